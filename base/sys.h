@@ -1,0 +1,25 @@
+// The few system services the pure base code needs. The product implements them with Win32
+// (sys_win32.cpp); the native build of the pure code uses POSIX (sys_posix.cpp).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Heap blocks whose usable size is exactly the size requested.
+void* sysHeapAlloc(uint64_t size);
+void* sysHeapRealloc(void* block, uint64_t size);
+void sysHeapFree(void* block);
+uint64_t sysHeapSize(const void* block);
+
+[[noreturn]] void sysAbort(const char* message);
+
+// Writes bytes to the process's standard output; false when the write failed.
+bool sysWriteStdout(const void* data, size_t length);
+
+// UTF-8 <-> UTF-16 with strict validation (invalid input fails). The length counts
+// units/bytes; the result is the number of units/bytes written or needed (buffer null),
+// and 0 on invalid input. On failure *error receives the system's error code.
+uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error);
+uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uint32_t capacity, uint32_t* error);
+
+// The text of a system error code: "code:message".
+void sysErrorText(uint32_t code, char* buffer, size_t size);

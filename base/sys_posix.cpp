@@ -1,0 +1,90 @@
+// POSIX side of the system seam, for native builds of the pure code (tests, fuzzing,
+// benchmarks). Heap blocks carry their requested size in a 16-byte header so that the
+// usable size is exact, as it is on the product's heap.
+#include "base/sys.h"
+#include "base/utf.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+static const size_t HEADER = 16;
+
+void* sysHeapAlloc(uint64_t size) {
+  if (size > (uint64_t)SIZE_MAX - HEADER) return nullptr;
+  char* p = (char*)malloc(HEADER + size);
+  if (!p) return nullptr;
+  memcpy(p, &size, sizeof size);
+  return p + HEADER;
+}
+
+void* sysHeapRealloc(void* block, uint64_t size) {
+  if (!block) return sysHeapAlloc(size);
+  if (size > (uint64_t)SIZE_MAX - HEADER) return nullptr;
+  char* p = (char*)realloc((char*)block - HEADER, HEADER + size);
+  if (!p) return nullptr;
+  memcpy(p, &size, sizeof size);
+  return p + HEADER;
+}
+
+void sysHeapFree(void* block) {
+  if (block) free((char*)block - HEADER);
+}
+
+uint64_t sysHeapSize(const void* block) {
+  uint64_t size;
+  memcpy(&size, (const char*)block - HEADER, sizeof size);
+  return size;
+}
+
+void sysAbort(const char* message) {
+  fflush(stdout);
+  if (message) {
+    ssize_t r = write(2, message, strlen(message));
+    r = write(2, "\n", 1);
+    (void)r;
+  }
+  abort();
+}
+
+bool sysWriteStdout(const void* data, size_t length) {
+  const char* p = (const char*)data;
+  while (length) {
+    ssize_t w = write(1, p, length);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    length -= (size_t)w;
+  }
+  return true;
+}
+
+// ERROR_NO_UNICODE_TRANSLATION, the code the system reports for invalid text.
+static const uint32_t NO_UNICODE_TRANSLATION = 1113;
+static const uint32_t INSUFFICIENT_BUFFER = 122;
+
+uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error) {
+  uint32_t need = utf8ToUtf16Units(text, length, nullptr, 0);
+  if (need == 0xFFFFFFFFu) { *error = NO_UNICODE_TRANSLATION; return 0; }
+  if (!buffer) return need;
+  if (need > capacity) { *error = INSUFFICIENT_BUFFER; return 0; }
+  return utf8ToUtf16Units(text, length, buffer, capacity);
+}
+
+uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uint32_t capacity, uint32_t* error) {
+  uint32_t need = utf16ToUtf8Bytes(text, length, nullptr, 0);
+  if (need == 0xFFFFFFFFu) { *error = NO_UNICODE_TRANSLATION; return 0; }
+  if (!buffer) return need;
+  if (need > capacity) { *error = INSUFFICIENT_BUFFER; return 0; }
+  return utf16ToUtf8Bytes(text, length, buffer, capacity);
+}
+
+void sysErrorText(uint32_t code, char* buffer, size_t size) {
+  const char* text = code == NO_UNICODE_TRANSLATION ? "No mapping for the Unicode character exists in the target multi-byte code page."
+                   : code == INSUFFICIENT_BUFFER ? "The data area passed to a system call is too small."
+                   : strerror((int)code);
+  snprintf(buffer, size, "%u:%s", code, text);
+}

@@ -1,0 +1,68 @@
+// Win32 side of the system seam: the product's heap, standard output and text conversion.
+#include "base/sys.h"
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void* sysHeapAlloc(uint64_t size) {
+  if (size > (uint64_t)(SIZE_T)-1) return nullptr;
+  return HeapAlloc(GetProcessHeap(), 0, (SIZE_T)size);
+}
+
+void* sysHeapRealloc(void* block, uint64_t size) {
+  if (!block) return sysHeapAlloc(size);
+  if (size > (uint64_t)(SIZE_T)-1) return nullptr;
+  return HeapReAlloc(GetProcessHeap(), 0, block, (SIZE_T)size);
+}
+
+void sysHeapFree(void* block) {
+  if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
+uint64_t sysHeapSize(const void* block) { return HeapSize(GetProcessHeap(), 0, block); }
+
+void sysAbort(const char* message) {
+  if (message) {
+    DWORD written;
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    WriteFile(err, message, (DWORD)strlen(message), &written, nullptr);
+    WriteFile(err, "\n", 1, &written, nullptr);
+  }
+  abort();
+}
+
+bool sysWriteStdout(const void* data, size_t length) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const char* p = (const char*)data;
+  while (length) {
+    DWORD chunk = length > 0x40000000 ? 0x40000000 : (DWORD)length, written = 0;
+    if (!WriteFile(out, p, chunk, &written, nullptr) || written == 0) return false;
+    p += written;
+    length -= written;
+  }
+  return true;
+}
+
+uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error) {
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, (int)length, (WCHAR*)buffer, buffer ? (int)capacity : 0);
+  if (n <= 0) *error = GetLastError();
+  return n > 0 ? (uint32_t)n : 0;
+}
+
+uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uint32_t capacity, uint32_t* error) {
+  int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, (const WCHAR*)text, (int)length, buffer,
+                              buffer ? (int)capacity : 0, nullptr, nullptr);
+  if (n <= 0) *error = GetLastError();
+  return n > 0 ? (uint32_t)n : 0;
+}
+
+void sysErrorText(uint32_t code, char* buffer, size_t size) {
+  WCHAR wide[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, wide, 512, nullptr);
+  while (n && (wide[n - 1] == '\n' || wide[n - 1] == '\r' || wide[n - 1] == ' ')) --n;
+  char text[1024];
+  int m = n ? WideCharToMultiByte(CP_UTF8, 0, wide, (int)n, text, sizeof text - 1, nullptr, nullptr) : 0;
+  text[m > 0 ? m : 0] = 0;
+  snprintf(buffer, size, "%u:%s", code, text);
+}

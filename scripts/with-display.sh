@@ -4,10 +4,11 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 xpid=""
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  # wine processes of the run have ended; the wineserver leaves by itself when idle
+  wineserver -w >/dev/null 2>&1 || true
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
 }
 if [ -z "${DISPLAY:-}" ]; then

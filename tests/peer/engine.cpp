@@ -1,0 +1,121 @@
+#include "engine.h"
+
+#include <cstdio>
+
+#include "vocab.h"
+
+namespace peer {
+
+namespace {
+std::string pathText(const std::vector<uint32_t>& path) {
+  std::string out = "[";
+  for (size_t i = 0; i < path.size(); ++i) out += (i ? "," : "") + std::to_string(path[i]);
+  return out + "]";
+}
+std::string hex32(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", v);
+  return buf;
+}
+}  // namespace
+
+Engine::Engine(const EngineConfig& config, Log& log) : config_(config), log_(log) {
+  addHandler({H_SYSTEM, 2}, [this](const Request& r, Outbox&) -> std::optional<Msg> {
+    if (r.cmd != CMD_GET) return errorReply(r.msg, ERROR_NOTIMP);
+    Msg m = reply(r.msg);
+    m.setString(VERSION_TEXT, config_.version);
+    return m;
+  });
+  addHandler({H_ZELK, ZELK_STATUS}, [this](const Request& r, Outbox& out) { return status(r, out); });
+}
+
+void Engine::addHandler(const std::vector<uint32_t>& path, Handler handler) { handlers_[path] = std::move(handler); }
+
+Msg Engine::reply(const Msg& request) {
+  Msg m;
+  m.setU32(SYS_TYPE, TYPE_REPLY);
+  m.setU32(SYS_STATUS, STATUS_OK);
+  if (request.has(SYS_REQID)) m.setU32(SYS_REQID, request.getU32(SYS_REQID));
+  return m;
+}
+
+Msg Engine::errorReply(const Msg& request, uint32_t code, const std::string& text) {
+  Msg m = reply(request);
+  m.setU32(SYS_STATUS, STATUS_ERROR);
+  m.setU32(SYS_ERRNO, code);
+  if (!text.empty()) m.setString(SYS_ERRSTR, text);
+  return m;
+}
+
+Msg Engine::statusFields() const {
+  Msg m;
+  m.setBool(STATUS_ENABLED, config_.enabled);
+  m.setString(STATUS_DATAPATH, config_.dataPath);
+  m.setString(STATUS_TEXT, config_.statusText);
+  m.setU32(STATUS_INSTANCE, config_.instance);
+  return m;
+}
+
+std::optional<Msg> Engine::status(const Request& r, Outbox&) {
+  if (r.cmd == CMD_GET) {
+    Msg m = reply(r.msg);
+    const Msg fields = statusFields();
+    for (const auto& [k, v] : fields.fields()) m.setValue(k, v);
+    return m;
+  }
+  if (r.cmd == CMD_SUBSCRIBE || r.cmd == CMD_UNSUBSCRIBE) {
+    const std::vector<uint32_t> from = r.msg.getU32Array(SYS_FROM);
+    if (from.empty()) return errorReply(r.msg, ERROR_MISSING, "subscription without SYS_FROM");
+    if (r.cmd == CMD_SUBSCRIBE) {
+      statusSubscribers_.insert({r.conn, from[0]});
+      log_.info(r.conn, "status subscriber " + std::to_string(from[0]));
+    } else {
+      statusSubscribers_.erase({r.conn, from[0]});
+    }
+    return reply(r.msg);
+  }
+  return errorReply(r.msg, ERROR_NOTIMP);
+}
+
+void Engine::setStatus(bool enabled, const std::string& dataPath, const std::string& text, uint32_t instance,
+                       Outbox& out) {
+  config_.enabled = enabled;
+  config_.dataPath = dataPath;
+  config_.statusText = text;
+  config_.instance = instance;
+  for (const auto& [conn, handler] : statusSubscribers_) {
+    Msg push = statusFields();
+    push.setU32Array(SYS_TO, {handler});
+    push.setU32(SYS_TYPE, TYPE_REQUEST);
+    push.setU32(SYS_CMD, CMD_NOTIFY);
+    out.send(conn, push);
+  }
+}
+
+void Engine::onClosed(uint64_t conn) {
+  for (auto it = statusSubscribers_.begin(); it != statusSubscribers_.end();)
+    it = it->first == conn ? statusSubscribers_.erase(it) : std::next(it);
+}
+
+void Engine::onMessage(uint64_t conn, const Msg& m, Outbox& out) {
+  Request r{conn, m, m.getU32Array(SYS_TO), m.getU32(SYS_CMD), m.getBool(SYS_REPLYEXP)};
+  std::optional<Msg> answer;
+  auto it = handlers_.find(r.path);
+  if (it != handlers_.end()) {
+    answer = it->second(r, out);
+  } else if (config_.echo) {
+    Msg e = m;
+    e.remove(SYS_TO);
+    e.remove(SYS_FROM);
+    e.remove(SYS_REPLYEXP);
+    e.setU32(SYS_TYPE, TYPE_REPLY);
+    e.setU32(SYS_STATUS, STATUS_OK);
+    answer = e;
+  } else {
+    log_.info(conn, "no handler for " + pathText(r.path) + " cmd " + hex32(r.cmd));
+    answer = errorReply(m, ERROR_BRKPATH);
+  }
+  if (r.replyExpected && answer) out.send(conn, *answer);
+}
+
+}  // namespace peer

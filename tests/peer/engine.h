@@ -1,0 +1,77 @@
+// Message-level behaviour of the test server: what it answers once a client is logged in.
+//
+// Handlers are registered by exact path (SYS_TO); a request to a path without a handler gets
+// "broken path" (or, in echo mode, its own fields back). Later parts add the server's lists
+// as further handlers on the same engine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "log.h"
+#include "m2.h"
+
+namespace peer {
+
+// Where the engine sends messages: replies and pushes to any connection.
+class Outbox {
+ public:
+  virtual ~Outbox() = default;
+  virtual void send(uint64_t conn, const Msg& m) = 0;
+};
+
+struct EngineConfig {
+  bool echo = false;
+  std::string version;             // string 22 of [24,2]; empty by default
+  bool enabled = true;             // bool 1 of [103,100]
+  std::string dataPath = "data/";  // string 2
+  std::string statusText = "running";  // string 3
+  uint32_t instance = 1;           // u32 4
+};
+
+struct Request {
+  uint64_t conn;
+  const Msg& msg;
+  std::vector<uint32_t> path;
+  uint32_t cmd;
+  bool replyExpected;
+};
+
+class Engine {
+ public:
+  // Returns the reply to send (only used when the request expects one), or nothing.
+  using Handler = std::function<std::optional<Msg>(const Request&, Outbox&)>;
+
+  Engine(const EngineConfig& config, Log& log);
+
+  void onMessage(uint64_t conn, const Msg& m, Outbox& out);
+  void onClosed(uint64_t conn);
+  void addHandler(const std::vector<uint32_t>& path, Handler handler);
+
+  // Status changes; each pushes the whole status to every subscriber.
+  void setStatus(bool enabled, const std::string& dataPath, const std::string& text, uint32_t instance, Outbox& out);
+  const EngineConfig& config() const { return config_; }
+  void setVersion(const std::string& v) { config_.version = v; }
+  void setEcho(bool on) { config_.echo = on; }
+  size_t statusSubscribers() const { return statusSubscribers_.size(); }
+
+  static Msg reply(const Msg& request);
+  static Msg errorReply(const Msg& request, uint32_t code, const std::string& text = "");
+
+ private:
+  Msg statusFields() const;
+  std::optional<Msg> status(const Request& r, Outbox& out);
+
+  EngineConfig config_;
+  Log& log_;
+  std::map<std::vector<uint32_t>, Handler> handlers_;
+  std::set<std::pair<uint64_t, uint32_t>> statusSubscribers_;  // (connection, handler id)
+};
+
+}  // namespace peer

@@ -1,0 +1,154 @@
+// zelk-peer: the independent test server. See README.md for the command line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server.h"
+
+namespace {
+
+int g_wakeFd = -1;
+
+void onSignal(int) {
+  if (g_wakeFd >= 0) {
+    const char b = 1;
+    ssize_t ignored = write(g_wakeFd, &b, 1);
+    (void)ignored;
+  }
+}
+
+void usage(FILE* to) {
+  std::fprintf(to,
+               "usage: zelk-peer [--port N] [--control-port N] [--users FILE] [--user NAME:PASSWORD[:plain|salted]]...\n"
+               "                 [--version TEXT] [--echo] [--seed N] [--transcript FILE] [--fault KNOB[=VALUE]]...\n"
+               "                 [--data-path TEXT] [--status-text TEXT] [--instance N] [--disabled] [--quiet]\n"
+               "Listens on 127.0.0.1 (port 8291 by default; 0 picks a free one) and prints\n"
+               "\"listening on 127.0.0.1:PORT\" when ready. Without users, \"admin\" with an empty\n"
+               "password logs in with the plain variant. Knobs:\n%s",
+               peer::Knobs::help());
+}
+
+bool parseNumber(const char* text, uint64_t max, uint64_t& out) {
+  if (!*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (*end || errno || v > max) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace peer;
+  ServerConfig config;
+  std::vector<std::string> userSpecs, userFiles;
+  std::string transcriptPath;
+  bool quiet = false;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "zelk-peer: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    uint64_t n = 0;
+    if (a == "--help" || a == "-h") {
+      usage(stdout);
+      return 0;
+    } else if (a == "--port") {
+      if (!parseNumber(value("--port"), 65535, n)) return usage(stderr), 2;
+      config.port = static_cast<uint16_t>(n);
+    } else if (a == "--control-port") {
+      if (!parseNumber(value("--control-port"), 65535, n)) return usage(stderr), 2;
+      config.controlPort = static_cast<uint16_t>(n);
+    } else if (a == "--users") {
+      userFiles.push_back(value("--users"));
+    } else if (a == "--user") {
+      userSpecs.push_back(value("--user"));
+    } else if (a == "--version") {
+      config.engine.version = value("--version");
+    } else if (a == "--echo") {
+      config.engine.echo = true;
+    } else if (a == "--seed") {
+      if (!parseNumber(value("--seed"), UINT64_MAX, n)) return usage(stderr), 2;
+      config.seed = n;
+    } else if (a == "--transcript") {
+      transcriptPath = value("--transcript");
+    } else if (a == "--fault") {
+      std::string why;
+      if (!config.knobs.apply(value("--fault"), &why)) {
+        std::fprintf(stderr, "zelk-peer: %s\n", why.c_str());
+        return 2;
+      }
+    } else if (a == "--data-path") {
+      config.engine.dataPath = value("--data-path");
+    } else if (a == "--status-text") {
+      config.engine.statusText = value("--status-text");
+    } else if (a == "--instance") {
+      if (!parseNumber(value("--instance"), 0xFFFFFFFFu, n)) return usage(stderr), 2;
+      config.engine.instance = static_cast<uint32_t>(n);
+    } else if (a == "--disabled") {
+      config.engine.enabled = false;
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else {
+      std::fprintf(stderr, "zelk-peer: unknown argument %s\n", a.c_str());
+      usage(stderr);
+      return 2;
+    }
+  }
+
+  FILE* transcript = nullptr;
+  if (!transcriptPath.empty()) {
+    transcript = transcriptPath == "-" ? stderr : std::fopen(transcriptPath.c_str(), "w");
+    if (!transcript) {
+      std::fprintf(stderr, "zelk-peer: cannot write %s: %s\n", transcriptPath.c_str(), std::strerror(errno));
+      return 2;
+    }
+  }
+  Log log(transcript, quiet);
+
+  UserStore users;
+  Rng enrol(config.seed, "enrol");
+  std::string why;
+  for (const auto& f : userFiles)
+    if (!users.loadFile(f, enrol, &why)) {
+      std::fprintf(stderr, "zelk-peer: %s\n", why.c_str());
+      return 2;
+    }
+  for (const auto& s : userSpecs)
+    if (!users.add(s, enrol, &why)) {
+      std::fprintf(stderr, "zelk-peer: %s\n", why.c_str());
+      return 2;
+    }
+  if (users.empty()) users.enrol("admin", "", Variant::Plain, enrol);
+
+  Server server(config, std::move(users), log);
+  if (!server.listen(&why)) {
+    std::fprintf(stderr, "zelk-peer: %s\n", why.c_str());
+    return 1;
+  }
+  g_wakeFd = server.wakeFd();
+  struct sigaction sa{};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  if (config.controlPort) std::printf("control on 127.0.0.1:%u\n", unsigned(server.controlPort()));
+  std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
+  std::fflush(stdout);
+  server.run();
+  if (transcript && transcript != stderr) std::fclose(transcript);
+  return 0;
+}

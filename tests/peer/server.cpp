@@ -1,0 +1,364 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <vector>
+
+namespace peer {
+
+namespace {
+
+constexpr uint64_t kDrainUs = 1000000;  // after our FIN, wait this long for the client's
+
+int listenOn(uint16_t port, uint16_t& bound, std::string* why) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    if (why) *why = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+    if (why) *why = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  bound = ntohs(a.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+uint64_t monotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+Server::Server(const ServerConfig& config, UserStore users, Log& log)
+    : config_(config), users_(std::move(users)), log_(log), engine_(config.engine, log), knobs_(config.knobs) {
+  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+}
+
+Server::~Server() {
+  for (auto& [id, c] : clients_)
+    if (c.fd >= 0) close(c.fd);
+  for (auto& [fd, c] : controllers_) close(fd);
+  for (int fd : {listenFd_, controlFd_, wake_[0], wake_[1]})
+    if (fd >= 0) close(fd);
+}
+
+bool Server::listen(std::string* why) {
+  if (wake_[0] < 0) {
+    if (why) *why = "cannot make the wake-up pipe";
+    return false;
+  }
+  listenFd_ = listenOn(config_.port, port_, why);
+  if (listenFd_ < 0) return false;
+  if (config_.controlPort) {
+    controlFd_ = listenOn(*config_.controlPort, controlPort_, why);
+    if (controlFd_ < 0) return false;
+  }
+  return true;
+}
+
+void Server::stop() {
+  const char b = 1;
+  if (write(wake_[1], &b, 1) < 0) {
+    // The pipe is full: a stop is already pending.
+  }
+}
+
+ConnContext Server::context() {
+  ConnContext ctx;
+  ctx.users = &users_;
+  ctx.engine = &engine_;
+  ctx.outbox = this;
+  ctx.log = &log_;
+  ctx.seed = config_.seed;
+  return ctx;
+}
+
+void Server::send(uint64_t conn, const Msg& m) {
+  auto it = clients_.find(conn);
+  if (it != clients_.end()) it->second.conn->sendMessage(m);
+}
+
+void Server::acceptClient() {
+  for (;;) {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const uint64_t id = nextId_++;
+    Client& c = clients_[id];
+    c.fd = fd;
+    c.conn = std::make_unique<Conn>(id, knobs_, context());
+    c.conn->start(monotonicUs());
+  }
+}
+
+void Server::acceptController() {
+  for (;;) {
+    int fd = accept4(controlFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    controllers_[fd].fd = fd;
+  }
+}
+
+void Server::finish(uint64_t id, const std::string& why) {
+  auto it = clients_.find(id);
+  if (it == clients_.end()) return;
+  if (!why.empty()) log_.info(id, why);
+  log_.trace(id, "closed");
+  close(it->second.fd);
+  clients_.erase(it);
+  engine_.onClosed(id);
+}
+
+void Server::readClient(Client& c) {
+  uint8_t buf[65536];
+  const uint64_t id = c.conn->id();
+  for (;;) {
+    const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      c.conn->receive(buf, static_cast<size_t>(n), monotonicUs());
+      continue;
+    }
+    if (n == 0) {
+      finish(id, c.shutdownSent || c.conn->closing() ? "" : "client closed the connection");
+      return;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    if (errno == EINTR) continue;
+    finish(id, std::string("receive failed: ") + std::strerror(errno));
+    return;
+  }
+}
+
+bool Server::writeClient(Client& c, uint64_t now) {
+  auto& out = c.conn->output();
+  while (!out.empty()) {
+    OutChunk& chunk = out.front();
+    if (chunk.notBeforeUs > now) return true;
+    const bool split = chunk.split;
+    const uint32_t gap = chunk.gapUs;
+    const size_t left = chunk.bytes.size() - c.offset;
+    const ssize_t n = ::send(c.fd, chunk.bytes.data() + c.offset, split ? 1 : left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+      return false;
+    }
+    c.offset += static_cast<size_t>(n);
+    const bool done = c.offset == chunk.bytes.size();
+    if (done) {
+      out.pop_front();
+      c.offset = 0;
+    }
+    if (split) {
+      // One byte a send(), back to poll() between bytes, gap microseconds apart.
+      if (!out.empty() && out.front().notBeforeUs < now + gap) out.front().notBeforeUs = now + gap;
+      return true;
+    }
+    if (!done) return true;
+  }
+  return true;
+}
+
+void Server::serviceController(Controller& c, bool readable, bool writable) {
+  if (readable) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+      if (n > 0) {
+        c.in.append(buf, static_cast<size_t>(n));
+        if (c.in.size() > 65536) {
+          c.in.clear();
+          c.out += "error: line too long\n";
+        }
+        continue;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        close(c.fd);
+        c.fd = -1;
+        return;
+      }
+      break;
+    }
+    size_t nl;
+    while ((nl = c.in.find('\n')) != std::string::npos) {
+      std::string line = c.in.substr(0, nl);
+      c.in.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      c.out += control(line) + "\n";
+    }
+  }
+  if ((writable || !c.out.empty()) && c.fd >= 0 && !c.out.empty()) {
+    const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) c.out.erase(0, static_cast<size_t>(n));
+  }
+}
+
+std::string Server::control(const std::string& line) {
+  const size_t sp = line.find(' ');
+  const std::string cmd = line.substr(0, sp);
+  const std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
+  std::string why;
+  log_.info(0, "control: " + line);
+  const EngineConfig& e = engine_.config();
+  if (cmd == "fault") {
+    if (!knobs_.apply(arg, &why)) return "error: " + why;
+    return "ok";
+  }
+  if (cmd == "user") {
+    Rng rng(config_.seed, "enrol " + arg.substr(0, arg.find(':')));
+    if (!users_.add(arg, rng, &why)) return "error: " + why;
+    return "ok";
+  }
+  if (cmd == "version") {
+    engine_.setVersion(arg);
+    return "ok";
+  }
+  if (cmd == "echo") {
+    if (arg != "on" && arg != "off") return "error: echo takes on or off";
+    engine_.setEcho(arg == "on");
+    return "ok";
+  }
+  if (cmd == "status-text") {
+    engine_.setStatus(e.enabled, e.dataPath, arg, e.instance, *this);
+    return "ok";
+  }
+  if (cmd == "data-path") {
+    engine_.setStatus(e.enabled, arg, e.statusText, e.instance, *this);
+    return "ok";
+  }
+  if (cmd == "enabled") {
+    if (arg != "0" && arg != "1") return "error: enabled takes 0 or 1";
+    engine_.setStatus(arg == "1", e.dataPath, e.statusText, e.instance, *this);
+    return "ok";
+  }
+  if (cmd == "instance") {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(arg.c_str(), &end, 10);
+    if (arg.empty() || *end || v > 0xFFFFFFFFul) return "error: instance takes a number";
+    engine_.setStatus(e.enabled, e.dataPath, e.statusText, static_cast<uint32_t>(v), *this);
+    return "ok";
+  }
+  if (cmd == "close-all") {
+    for (auto& [id, c] : clients_) c.conn->close("control close-all");
+    return "ok";
+  }
+  if (cmd == "connections") return "ok " + std::to_string(clients_.size());
+  if (cmd == "subscribers") return "ok " + std::to_string(engine_.statusSubscribers());
+  if (cmd == "stop") {
+    stop();
+    return "ok";
+  }
+  return "error: unknown command " + cmd;
+}
+
+void Server::run() {
+  log_.info(0, "listening on 127.0.0.1:" + std::to_string(port_));
+  std::vector<pollfd> fds;
+  std::vector<uint64_t> ids;
+  std::vector<int> ctlFds;
+  while (!stopping_) {
+    uint64_t now = monotonicUs();
+    fds.clear();
+    ids.clear();
+    ctlFds.clear();
+    fds.push_back({wake_[0], POLLIN, 0});
+    fds.push_back({listenFd_, POLLIN, 0});
+    fds.push_back({controlFd_, static_cast<short>(controlFd_ >= 0 ? POLLIN : 0), 0});
+    int64_t timeoutUs = -1;
+    auto consider = [&](uint64_t at) {
+      const int64_t wait = at > now ? int64_t(at - now) : 0;
+      if (timeoutUs < 0 || wait < timeoutUs) timeoutUs = wait;
+    };
+    for (auto& [id, c] : clients_) {
+      short events = POLLIN;
+      auto& out = c.conn->output();
+      if (!out.empty()) {
+        if (out.front().notBeforeUs <= now)
+          events |= POLLOUT;
+        else
+          consider(out.front().notBeforeUs);
+      } else if (c.conn->closing() && !c.shutdownSent) {
+        consider(now);
+      }
+      if (c.shutdownSent) consider(c.drainUntilUs);
+      fds.push_back({c.fd, events, 0});
+      ids.push_back(id);
+    }
+    for (auto& [fd, c] : controllers_) {
+      fds.push_back({fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+      ctlFds.push_back(fd);
+    }
+    const int timeoutMs = timeoutUs < 0 ? -1 : static_cast<int>((timeoutUs + 999) / 1000);
+    if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
+      log_.info(0, std::string("poll failed: ") + std::strerror(errno));
+      break;
+    }
+    now = monotonicUs();
+    if (fds[0].revents & POLLIN) {
+      char b[64];
+      while (read(wake_[0], b, sizeof b) > 0) {
+      }
+      stopping_ = true;
+      break;
+    }
+    if (fds[1].revents & POLLIN) acceptClient();
+    if (fds[2].revents & POLLIN) acceptController();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const pollfd& p = fds[3 + i];
+      auto it = clients_.find(ids[i]);
+      if (it == clients_.end()) continue;
+      Client& c = it->second;
+      if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+        readClient(c);
+        if (clients_.find(ids[i]) == clients_.end()) continue;
+      }
+      if (!writeClient(c, now)) {
+        finish(ids[i], std::string("send failed: ") + std::strerror(errno));
+        continue;
+      }
+      if (c.conn->closing() && c.conn->output().empty() && !c.shutdownSent) {
+        shutdown(c.fd, SHUT_WR);
+        c.shutdownSent = true;
+        c.drainUntilUs = now + kDrainUs;
+      }
+      if (c.shutdownSent && now >= c.drainUntilUs) finish(ids[i], "");
+    }
+    for (size_t i = 0; i < ctlFds.size(); ++i) {
+      const pollfd& p = fds[3 + ids.size() + i];
+      auto it = controllers_.find(ctlFds[i]);
+      if (it == controllers_.end()) continue;
+      serviceController(it->second, p.revents & (POLLIN | POLLHUP | POLLERR), p.revents & POLLOUT);
+      if (it->second.fd < 0) controllers_.erase(it);
+    }
+  }
+  log_.info(0, "stopping with " + std::to_string(clients_.size()) + " connection(s) open");
+  for (auto& [id, c] : clients_) {
+    close(c.fd);
+    c.fd = -1;
+  }
+  clients_.clear();
+}
+
+}  // namespace peer

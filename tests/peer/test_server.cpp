@@ -1,0 +1,320 @@
+// The test server over TCP on 127.0.0.1: logins, many connections, knobs on the wire, the
+// control port and the zelk-peer program itself.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "server.h"
+#include "test_client.h"
+#include "vocab.h"
+
+using namespace peer;
+
+namespace {
+
+Bytes randomBytes(uint8_t seed) {
+  Bytes b(32);
+  for (size_t i = 0; i < 32; ++i) b[i] = static_cast<uint8_t>(seed * 13 + i * 29 + 1);
+  return b;
+}
+
+class RunningServer {
+ public:
+  explicit RunningServer(ServerConfig config = ServerConfig(), const std::vector<std::string>& knobs = {}) {
+    config.port = 0;
+    config.controlPort = 0;
+    for (const auto& k : knobs) EXPECT_TRUE(config.knobs.apply(k, nullptr)) << k;
+    UserStore users;
+    Rng rng(config.seed, "enrol");
+    users.add("admin:secret", rng, nullptr);
+    users.add("salty:pepper:salted", rng, nullptr);
+    server_ = std::make_unique<Server>(config, std::move(users), log_);
+    std::string why;
+    EXPECT_TRUE(server_->listen(&why)) << why;
+    thread_ = std::thread([this] { server_->run(); });
+  }
+  ~RunningServer() {
+    server_->stop();
+    thread_.join();
+  }
+  uint16_t port() const { return server_->port(); }
+
+  // One line to the control port, and its answer.
+  std::string control(const std::string& line) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server_->controlPort());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      return "connect failed";
+    }
+    const std::string out = line + "\n";
+    EXPECT_EQ(send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+    std::string answer;
+    char c;
+    while (recv(fd, &c, 1, 0) == 1 && c != '\n') answer.push_back(c);
+    close(fd);
+    return answer;
+  }
+
+ private:
+  Log log_{nullptr, true};
+  std::unique_ptr<Server> server_;
+  std::thread thread_;
+};
+
+Msg request(std::vector<uint32_t> to, uint32_t cmd, uint32_t reqId) {
+  Msg m;
+  m.setU32Array(SYS_TO, to);
+  m.setU32(SYS_CMD, cmd);
+  m.setU32(SYS_REQID, reqId);
+  m.setU32(SYS_TYPE, TYPE_REQUEST);
+  m.setBool(SYS_REPLYEXP, true);
+  return m;
+}
+
+constexpr int kWait = 5000;
+
+}  // namespace
+
+TEST(PeerServer, BothVariantsOverTcp) {
+  ServerConfig config;
+  config.engine.version = "6.48";
+  RunningServer s(config);
+  for (const auto& [user, pw] : {std::pair<std::string, std::string>{"admin", "secret"}, {"salty", "pepper"}}) {
+    TestClient c;
+    ASSERT_TRUE(c.connect(s.port()));
+    ASSERT_EQ(c.login(user, pw, randomBytes(1), kWait), TestClient::Login::Ok) << user;
+    ASSERT_TRUE(c.sendMessage(request({24, 2}, CMD_GET, 3)));
+    Msg reply;
+    std::string why;
+    ASSERT_TRUE(c.receiveMessage(reply, kWait, &why)) << why;
+    EXPECT_EQ(reply.getU32(SYS_REQID), 3u);
+    EXPECT_EQ(reply.getString(VERSION_TEXT), "6.48");
+  }
+}
+
+TEST(PeerServer, ManyConnectionsInterleaved) {
+  RunningServer s;
+  constexpr int kClients = 8;
+  std::vector<std::unique_ptr<TestClient>> clients;
+  std::vector<std::unique_ptr<LoginClient>> logins;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<TestClient>());
+    ASSERT_TRUE(clients.back()->connect(s.port()));
+    logins.push_back(std::make_unique<LoginClient>(i % 2 ? "salty" : "admin", i % 2 ? "pepper" : "secret",
+                                                   randomBytes(static_cast<uint8_t>(i))));
+    ASSERT_TRUE(clients.back()->sendBlock(logins.back()->firstChallenge()));
+  }
+  std::vector<Bytes> answers(kClients);
+  for (int i = kClients - 1; i >= 0; --i) {
+    uint32_t ch;
+    Bytes pc;
+    ASSERT_EQ(clients[i]->readFrame(ch, pc, kWait), TestClient::Read::Frame);
+    ASSERT_TRUE(logins[i]->answer(pc, answers[i]));
+  }
+  for (int i = 0; i < kClients; ++i) ASSERT_TRUE(clients[i]->sendBlock(answers[i]));
+  for (int i = 0; i < kClients; ++i) {
+    uint32_t ch;
+    Bytes proof;
+    ASSERT_EQ(clients[i]->readFrame(ch, proof, kWait), TestClient::Read::Frame);
+    EXPECT_TRUE(logins[i]->checkProof(proof)) << i;
+  }
+}
+
+TEST(PeerServer, ABadClientDoesNotDisturbOthers) {
+  ServerConfig config;
+  config.engine.echo = true;
+  RunningServer s(config);
+  TestClient good;
+  ASSERT_TRUE(good.connect(s.port()));
+  ASSERT_EQ(good.login("admin", "secret", randomBytes(2), kWait), TestClient::Login::Ok);
+  const std::vector<Bytes> garbage = {
+      Bytes{3, 9, 1, 2, 3},                        // wrong channel
+      frameBlock(Bytes(4800, 'x'), 6, 6),          // an endless user name
+      Bytes{255, 6},                               // a frame header, then the close
+  };
+  for (const Bytes& g : garbage) {
+    TestClient bad;
+    ASSERT_TRUE(bad.connect(s.port()));
+    ASSERT_TRUE(bad.sendRaw(g));
+    if (g.size() > 2) EXPECT_TRUE(bad.waitClosed(kWait));
+  }
+  Msg m = request({9, 9}, 1, 77);
+  m.setString(STD_NAME, "still here");
+  ASSERT_TRUE(good.sendMessage(m));
+  Msg reply;
+  std::string why;
+  ASSERT_TRUE(good.receiveMessage(reply, kWait, &why)) << why;
+  EXPECT_EQ(reply.getString(STD_NAME), "still here");
+}
+
+TEST(PeerServer, CloseAtStepsOnTheWire) {
+  struct Case {
+    const char* knob;
+    TestClient::Login result;
+    int stage;
+  };
+  const Case cases[] = {
+      {"close-at=accept", TestClient::Login::Closed, 0},
+      {"close-at=challenge", TestClient::Login::Closed, 0},
+      {"close-at=peer-challenge", TestClient::Login::Closed, 2},
+      {"close-at=answer", TestClient::Login::Closed, 2},
+      {"wrong-proof", TestClient::Login::Rejected, 3},
+      {"no-proof", TestClient::Login::Timeout, 2},
+  };
+  for (const Case& c : cases) {
+    RunningServer s(ServerConfig(), {c.knob});
+    TestClient client;
+    ASSERT_TRUE(client.connect(s.port()));
+    EXPECT_EQ(client.login("admin", "secret", randomBytes(3), c.result == TestClient::Login::Timeout ? 300 : kWait),
+              c.result)
+        << c.knob;
+    EXPECT_EQ(client.stage, c.stage) << c.knob;
+  }
+  // A wrong password: a proof that does not match, then the server closes.
+  RunningServer s;
+  TestClient client;
+  ASSERT_TRUE(client.connect(s.port()));
+  EXPECT_EQ(client.login("salty", "wrong", randomBytes(3), kWait), TestClient::Login::Rejected);
+  EXPECT_TRUE(client.waitClosed(kWait));
+}
+
+TEST(PeerServer, SplitWritesArriveByteByByte) {
+  RunningServer s(ServerConfig(), {"split-writes=3000"});
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(4), kWait), TestClient::Login::Ok);
+  // 35 bytes of peer challenge and 45 of proof, each sent alone.
+  EXPECT_GT(c.reads.size(), 40u);
+}
+
+TEST(PeerServer, ChallengeDelay) {
+  RunningServer s(ServerConfig(), {"challenge-delay=300"});
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(4), kWait), TestClient::Login::Ok);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST(PeerServer, CoalescedProofAndCloseAfterReply) {
+  RunningServer s(ServerConfig(), {"coalesce-proof", "close-after-reply", "record=2"});
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(5), kWait), TestClient::Login::Ok);
+  Msg first;
+  std::string why;
+  ASSERT_TRUE(c.receiveMessage(first, kWait, &why)) << why;
+  EXPECT_EQ(first.getString(STD_DESCR), "sent with the proof");
+  ASSERT_TRUE(c.sendMessage(request({24, 2}, CMD_GET, 8)));
+  Msg reply;
+  ASSERT_TRUE(c.receiveMessage(reply, kWait, &why)) << why;
+  EXPECT_EQ(reply.getU32(SYS_REQID), 8u);
+  EXPECT_TRUE(c.waitClosed(kWait));
+}
+
+TEST(PeerServer, ControlPort) {
+  RunningServer s;
+  EXPECT_EQ(s.control("fault wrong-proof"), "ok");
+  EXPECT_EQ(s.control("fault bogus"), "error: unknown knob: bogus");
+  EXPECT_EQ(s.control("frobnicate"), "error: unknown command frobnicate");
+  {
+    TestClient c;
+    ASSERT_TRUE(c.connect(s.port()));
+    EXPECT_EQ(c.login("admin", "secret", randomBytes(6), kWait), TestClient::Login::Rejected);
+  }
+  EXPECT_EQ(s.control("fault none"), "ok");
+  EXPECT_EQ(s.control("user newbie:pw:salted"), "ok");
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("newbie", "pw", randomBytes(7), kWait), TestClient::Login::Ok);
+  Msg sub = request({103, 100}, CMD_SUBSCRIBE, 0);
+  sub.remove(SYS_REPLYEXP);
+  sub.setU32Array(SYS_FROM, {1001});
+  ASSERT_TRUE(c.sendMessage(sub));
+  for (int i = 0; i < 100 && s.control("subscribers") != "ok 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(s.control("connections"), "ok 1");
+  EXPECT_EQ(s.control("instance 9"), "ok");
+  Msg push;
+  std::string why;
+  ASSERT_TRUE(c.receiveMessage(push, kWait, &why)) << why;
+  EXPECT_EQ(push.getU32Array(SYS_TO), std::vector<uint32_t>{1001});
+  EXPECT_EQ(push.getU32(STATUS_INSTANCE), 9u);
+  EXPECT_EQ(s.control("close-all"), "ok");
+  EXPECT_TRUE(c.waitClosed(kWait));
+}
+
+// The program itself: the ready line, a login, SIGTERM.
+TEST(PeerProgram, StartsLogsInAndStopsOnSigterm) {
+  char transcript[] = "/tmp/zelk-peer-transcriptXXXXXX";
+  const int tfd = mkstemp(transcript);
+  ASSERT_GE(tfd, 0);
+  close(tfd);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl(ZELK_PEER_BINARY, ZELK_PEER_BINARY, "--port", "0", "--user", "ops:pa55:salted", "--seed", "5",
+          "--transcript", transcript, "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char ch;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+  close(out[0]);
+  const std::string prefix = "listening on 127.0.0.1:";
+  ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+  const int port = std::atoi(line.c_str() + prefix.size());
+  ASSERT_GT(port, 0);
+  {
+    TestClient c;
+    ASSERT_TRUE(c.connect(static_cast<uint16_t>(port)));
+    EXPECT_EQ(c.login("ops", "pa55", randomBytes(8), kWait), TestClient::Login::Ok);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(transcript);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("C>S first challenge"), std::string::npos);
+  EXPECT_NE(text.str().find("login salted for \"ops\""), std::string::npos);
+  std::remove(transcript);
+}
+
+TEST(PeerProgram, RejectsBadArguments) {
+  for (const char* bad : {"--fault=x", "--port"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      freopen("/dev/null", "w", stderr);
+      execl(ZELK_PEER_BINARY, ZELK_PEER_BINARY, bad, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+  }
+}

@@ -1,0 +1,2 @@
+#include "message/address.h"
+#include <gtest/gtest.h>

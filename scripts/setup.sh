@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev cmake make clang libclang-rt-14-dev
   libssl-dev fonts-dejavu-core
   x11-apps imagemagick xdotool xclip librsvg2-bin
+  tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors
 )
 missing=()

@@ -1,0 +1,270 @@
+#include "gui/gdi.h"
+#include "base/log.h"
+#include "gui/errortext.h"
+#include <cairo.h>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void logFailure(const char* what) {
+  string line(what);
+  line += win32ErrorText();
+  logLine(line);
+}
+
+string decimal(uint64_t v) {
+  char b[24];
+  snprintf(b, sizeof b, "%llu", (unsigned long long)v);
+  return string(b);
+}
+
+}  // namespace
+
+Font::~Font() {
+  if (handle && owned) DeleteObject(handle);
+}
+Brush::~Brush() {
+  if (handle) DeleteObject(handle);
+}
+Pen::~Pen() {
+  if (handle) DeleteObject(handle);
+}
+Bitmap::~Bitmap() {
+  if (handle) DeleteObject(handle);
+}
+Icon::~Icon() {
+  if (!handle) return;
+  if (cursor)
+    DestroyCursor(handle);
+  else
+    DestroyIcon(handle);
+}
+Region::~Region() {
+  if (handle) DeleteObject(handle);
+}
+
+Size Bitmap::getSize() {
+  BITMAPINFO info;
+  memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  HDC screen = GetDC(nullptr);
+  if (!screen) return Size();
+  GetDIBits(screen, handle, 0, 0, nullptr, &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return Size(info.bmiHeader.biWidth, info.bmiHeader.biHeight);
+}
+
+bool Region::containsPoint(Point p) { return PtInRegion(handle, p.x, p.y) != 0; }
+bool Region::intersectsRect(const Rect& r) {
+  RECT rc = {r.left, r.top, r.right, r.bottom};
+  return RectInRegion(handle, &rc) != 0;
+}
+Rect Region::getBox() {
+  RECT rc = {0, 0, 0, 0};
+  GetRgnBox(handle, &rc);
+  return Rect(rc.left, rc.top, rc.right, rc.bottom);
+}
+int Region::offset(Point p) { return OffsetRgn(handle, p.x, p.y); }
+int Region::combine(Region* other, int mode) {
+  return CombineRgn(handle, handle, other ? other->getHandle() : nullptr, mode);
+}
+
+Font* createFont(int height, bool bold, bool fixedPitch, uint8_t charSet) {
+  HFONT f = CreateFontW(-height, 0, 0, 0, bold ? 700 : 400, FALSE, FALSE, FALSE, charSet, OUT_STROKE_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
+                        fixedPitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS), nullptr);
+  if (!f) {
+    logFailure("CreateFont failed error=");
+    return nullptr;
+  }
+  return new Font(f);
+}
+
+Font* newFont(HFONT handle) { return new Font(handle); }
+
+Font* getStockFont(int stockId) {
+  HGDIOBJ o = GetStockObject(stockId);
+  if (!o) {
+    logFailure("GetStockObject for Font error=");
+    return nullptr;
+  }
+  return new Font((HFONT)o);
+}
+
+static Ptr<Font> fixedFont;
+static Ptr<Font> defaultGuiFont;
+
+Font* getFixedFont() {
+  if (!fixedFont) fixedFont = getStockFont(ANSI_FIXED_FONT);
+  return fixedFont.get();
+}
+
+Font* getDefaultGuiFont() {
+  if (!defaultGuiFont) defaultGuiFont = getStockFont(DEFAULT_GUI_FONT);
+  return defaultGuiFont.get();
+}
+
+void releaseDefaultGuiFont() { defaultGuiFont = nullptr; }
+
+Brush* createSolidBrush(COLORREF colour) {
+  HBRUSH b = CreateSolidBrush(colour);
+  if (!b) {
+    logFailure("CreateSolidBrush failed error=");
+    return nullptr;
+  }
+  return new Brush(b);
+}
+
+Brush* createHatchBrush(int style, COLORREF colour) {
+  HBRUSH b = CreateHatchBrush(style, colour);
+  if (!b) {
+    logFailure("CreateHatchBrush failed error=");
+    return nullptr;
+  }
+  return new Brush(b);
+}
+
+Brush* getStockBrush(int stockId) {
+  HGDIOBJ o = GetStockObject(stockId);
+  if (!o) {
+    logFailure("GetStockObject failed error=");
+    return nullptr;
+  }
+  return new Brush((HBRUSH)o);
+}
+
+Brush* createPatternBrush(HINSTANCE module, uint32_t bitmapId) {
+  HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(bitmapId));
+  if (!bitmap) {
+    logLine(string("Bitmap not found id=") + decimal(bitmapId));
+    return nullptr;
+  }
+  HBRUSH b = CreatePatternBrush(bitmap);
+  if (!b) logFailure("CreatePatternBrush failed error=");
+  DeleteObject(bitmap);
+  return b ? new Brush(b) : nullptr;
+}
+
+Pen* createPen(COLORREF colour) { return createPenEx(PS_SOLID, 1, colour); }
+
+Pen* createPenEx(int style, int width, COLORREF colour) {
+  HPEN p = CreatePen(style, width, colour);
+  if (!p) {
+    logFailure("CreatePen failed error=");
+    return nullptr;
+  }
+  return new Pen(p);
+}
+
+Pen* getStockPen(int stockId) {
+  HGDIOBJ o = GetStockObject(stockId);
+  return o ? new Pen((HPEN)o) : nullptr;
+}
+
+Bitmap* newBitmap(HBITMAP handle) { return new Bitmap(handle); }
+
+Bitmap* loadBitmap(HINSTANCE module, uint32_t id) {
+  HBITMAP b = LoadBitmapW(module, MAKEINTRESOURCEW(id));
+  if (!b) {
+    logLine(string("Bitmap not found id=") + decimal(id));
+    return nullptr;
+  }
+  return new Bitmap(b);
+}
+
+Icon* loadCursor(const wchar_t* systemId) {
+  HCURSOR c = LoadCursorW(nullptr, systemId);
+  return c ? new Icon(c, true) : nullptr;
+}
+
+static string hexId(const char* prefix, HINSTANCE module, uint32_t id) {
+  char b[96];
+  snprintf(b, sizeof b, "%s%p, id=%x", prefix, (void*)module, id);
+  return string(b);
+}
+
+Icon* loadCursorResource(HINSTANCE module, uint32_t id) {
+  HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 32, 32, LR_VGACOLOR);
+  if (!h) {
+    logLine(hexId("Cursor not found instance=", module, id));
+    return nullptr;
+  }
+  return new Icon((HICON)h, true);
+}
+
+Icon* loadIcon(HINSTANCE module, uint32_t id) {
+  HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, LR_CREATEDIBSECTION);
+  if (!h) {
+    logLine(hexId("Icon not found instance=", module, id));
+    return nullptr;
+  }
+  return new Icon((HICON)h, false);
+}
+
+Region* createPolygonRegion(const Point* points, int count) {
+  static_assert(sizeof(Point) == sizeof(POINT), "Point is laid out as POINT");
+  HRGN r = CreatePolygonRgn(reinterpret_cast<const POINT*>(points), count, WINDING);
+  return r ? new Region(r) : nullptr;
+}
+
+Region* createRectRegion(const Rect& r) {
+  RECT rc = {r.left, r.top, r.right, r.bottom};
+  HRGN h = CreateRectRgnIndirect(&rc);
+  return h ? new Region(h) : nullptr;
+}
+
+Region* createEllipseRegion(const Rect& r) {
+  RECT rc = {r.left, r.top, r.right, r.bottom};
+  HRGN h = CreateEllipticRgnIndirect(&rc);
+  return h ? new Region(h) : nullptr;
+}
+
+Region* createRoundRectRegion(const Rect& r, Size corner) {
+  HRGN h = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, corner.width, corner.height);
+  return h ? new Region(h) : nullptr;
+}
+
+COLORREF scaleColor(COLORREF colour, int percent) {
+  auto ch = [percent](uint32_t c) -> uint32_t {
+    int64_t v = ((int64_t)c * percent + 50) / 100;
+    return v > 255 ? 255 : (v < 0 ? 0 : (uint32_t)v);
+  };
+  return RGB(ch(GetRValue(colour)), ch(GetGValue(colour)), ch(GetBValue(colour)));
+}
+
+COLORREF getSysColor(COLORREF* out, int index) {
+  *out = GetSysColor(index);
+  return *out;
+}
+
+COLORREF lightenColor(COLORREF colour) {
+  auto ch = [](uint32_t c) -> uint32_t { return 255 - (255 - c) * 50 / 100; };
+  return RGB(ch(GetRValue(colour)), ch(GetGValue(colour)), ch(GetBValue(colour)));
+}
+
+Point minMagnitude(Point a, Point b) {
+  auto pick = [](int32_t p, int32_t q) -> int32_t {
+    if ((p < 0 && q > 0) || (p > 0 && q < 0)) return 0;
+    return (p < 0 ? -p : p) < (q < 0 ? -q : q) ? p : q;
+  };
+  return Point(pick(a.x, b.x), pick(a.y, b.y));
+}
+
+const string& emptyText() {
+  static const string empty;
+  return empty;
+}
+
+double segmentAngle(Point from, Point to) {
+  double dx = to.x - from.x, dy = to.y - from.y;
+  if (dx == 0) dx = 1e-6;
+  double a = atan(dy / dx);
+  return dx < 0 ? a + M_PI : a;
+}
+
+void lineToRotated(_cairo* cr, Point origin, int32_t x, int32_t y, double angle) {
+  double length = sqrt((double)x * x + (double)y * y);
+  double a = angle + segmentAngle(Point(0, 0), Point(x, y));
+  cairo_line_to(cr, origin.x + (int32_t)(length * cos(a)), origin.y + (int32_t)(length * sin(a)));
+}

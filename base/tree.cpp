@@ -1,0 +1,528 @@
+// The red-black engine: in-order steps, rotations, insertion and removal fix-ups shared by
+// the keyed tree (tree_base) and the intrusive tree (tree_head).
+#include "base/tree.h"
+
+// The engine's precondition failures stop the process through the C runtime's assertion
+// report in every build.
+#undef NDEBUG
+#include <cassert>
+
+namespace {
+
+inline bool isRed(const tree_node* n) { return n && n->red(); }
+inline bool isBlack(const tree_node* n) { return !n || !n->red(); }
+inline tree_node* parentOf(const tree_node* n) { return n->parent(); }
+inline void setColourOf(tree_node* n, bool red) {
+  if (red)
+    n->setRed();
+  else
+    n->setBlack();
+}
+
+tree_node* minimum(tree_node* x) {
+  while (x->left) x = x->left;
+  return x;
+}
+tree_node* maximum(tree_node* x) {
+  while (x->right) x = x->right;
+  return x;
+}
+
+}  // namespace
+
+tree_node* tree_node::next(const tree_node* node) {
+  tree_node* x = const_cast<tree_node*>(node);
+  if (x->right) return minimum(x->right);
+  tree_node* y = x->parent();
+  while (x == y->right) {
+    x = y;
+    y = y->parent();
+  }
+  // When the root is the rightmost node, the climb from it passes the header and stops
+  // with x the header and y the root: x is then the answer (the end).
+  if (x->right != y) x = y;
+  return x;
+}
+
+tree_node* tree_node::prev(const tree_node* node) {
+  tree_node* x = const_cast<tree_node*>(node);
+  // Only the header is red with a parent whose parent is itself; an empty header (no
+  // root) answers itself.
+  if (x->red() && (!x->parent() || x->parent()->parent() == x)) return x->right;
+  if (x->left) return maximum(x->left);
+  tree_node* y = x->parent();
+  while (x == y->left) {
+    x = y;
+    y = y->parent();
+  }
+  return y;
+}
+
+void tree_node::rotateLeft(tree_node* x, tree_node* header) {
+  tree_node* y = x->right;
+  tree_node* xp = x->parent();
+  x->right = y->left;
+  if (y->left) y->left->setParent(x);
+  y->setParent(xp);
+  if (x == header->parent())
+    header->setParent(y);
+  else if (x == xp->left)
+    xp->left = y;
+  else
+    xp->right = y;
+  y->left = x;
+  x->setParent(y);
+}
+
+void tree_node::rotateRight(tree_node* x, tree_node* header) {
+  tree_node* y = x->left;
+  tree_node* xp = x->parent();
+  x->left = y->right;
+  if (y->right) y->right->setParent(x);
+  y->setParent(xp);
+  if (x == header->parent())
+    header->setParent(y);
+  else if (x == xp->right)
+    xp->right = y;
+  else
+    xp->left = y;
+  y->right = x;
+  x->setParent(y);
+}
+
+void tree_node::remove(tree_node* node) {
+  if (node->parentWord) {
+    // Climb until the parent's parent is the node just left: only the header and the
+    // root point at each other.
+    tree_node* from = node;
+    tree_node* p = node->parent();
+    while (p->parent() != from) {
+      from = p;
+      p = p->parent();
+    }
+    reinterpret_cast<tree_head*>(p)->unlink(node);
+  }
+  node->parentWord = 0;
+  node->left = node->right = nullptr;
+}
+
+void treeAttach(bool left, tree_node* y, tree_node* z, tree_node* header) {
+  assert(y && z);
+  z->left = z->right = nullptr;
+  // Parent y, red, the element's bit 1 kept.
+  z->parentWord = (z->parentWord & 2) | reinterpret_cast<uintptr_t>(y) | 1;
+  if (y == header) {
+    header->setParent(z);
+    header->left = header->right = z;
+  } else if (left) {
+    y->left = z;
+    if (y == header->left) header->left = z;
+  } else {
+    y->right = z;
+    if (y == header->right) header->right = z;
+  }
+
+  tree_node* x = z;
+  while (x != header->parent() && parentOf(x)->red()) {
+    tree_node* xp = parentOf(x);
+    tree_node* xpp = parentOf(xp);
+    if (xp == xpp->left) {
+      tree_node* u = xpp->right;
+      if (isRed(u)) {
+        xp->setBlack();
+        u->setBlack();
+        xpp->setRed();
+        x = xpp;
+      } else {
+        if (x == xp->right) {
+          x = xp;
+          tree_node::rotateLeft(x, header);
+          xp = parentOf(x);
+        }
+        xp->setBlack();
+        xpp->setRed();
+        tree_node::rotateRight(xpp, header);
+      }
+    } else {
+      tree_node* u = xpp->left;
+      if (isRed(u)) {
+        xp->setBlack();
+        u->setBlack();
+        xpp->setRed();
+        x = xpp;
+      } else {
+        if (x == xp->left) {
+          x = xp;
+          tree_node::rotateRight(x, header);
+          xp = parentOf(x);
+        }
+        xp->setBlack();
+        xpp->setRed();
+        tree_node::rotateLeft(xpp, header);
+      }
+    }
+  }
+  header->parent()->setBlack();
+}
+
+void treeDetach(tree_node* z, tree_node* header) {
+  tree_node* y = z;  // the node that leaves its place
+  tree_node* x;      // the child that takes y's old place (may be null)
+  tree_node* xp;     // x's parent after the relinking
+  if (!y->left) {
+    x = y->right;
+  } else if (!y->right) {
+    x = y->left;
+  } else {
+    y = minimum(y->right);
+    x = y->right;
+  }
+  bool removedRed;
+  if (y != z) {
+    // The successor y takes z's place, links and colour; z's payload never moves.
+    z->left->setParent(y);
+    y->left = z->left;
+    if (y != z->right) {
+      xp = parentOf(y);
+      if (x) x->setParent(xp);
+      xp->left = x;
+      y->right = z->right;
+      z->right->setParent(y);
+    } else {
+      xp = y;
+    }
+    tree_node* zp = parentOf(z);
+    if (header->parent() == z)
+      header->setParent(y);
+    else if (zp->left == z)
+      zp->left = y;
+    else
+      zp->right = y;
+    y->setParent(zp);
+    removedRed = y->red();
+    setColourOf(y, z->red());
+  } else {
+    xp = parentOf(z);
+    if (x) x->setParent(xp);
+    if (header->parent() == z)
+      header->setParent(x);
+    else if (xp->left == z)
+      xp->left = x;
+    else
+      xp->right = x;
+    if (header->left == z) header->left = z->right ? minimum(x) : xp;
+    if (header->right == z) header->right = z->left ? maximum(x) : xp;
+    removedRed = z->red();
+  }
+
+  if (!removedRed) {
+    while (x != header->parent() && isBlack(x)) {
+      if (x == xp->left) {
+        tree_node* w = xp->right;
+        if (w->red()) {
+          w->setBlack();
+          xp->setRed();
+          tree_node::rotateLeft(xp, header);
+          w = xp->right;
+        }
+        if (isBlack(w->left) && isBlack(w->right)) {
+          w->setRed();
+          x = xp;
+          xp = parentOf(xp);
+        } else {
+          if (isBlack(w->right)) {
+            w->left->setBlack();
+            w->setRed();
+            tree_node::rotateRight(w, header);
+            w = xp->right;
+          }
+          setColourOf(w, xp->red());
+          xp->setBlack();
+          if (w->right) w->right->setBlack();
+          tree_node::rotateLeft(xp, header);
+          break;
+        }
+      } else {
+        tree_node* w = xp->left;
+        if (w->red()) {
+          w->setBlack();
+          xp->setRed();
+          tree_node::rotateRight(xp, header);
+          w = xp->left;
+        }
+        if (isBlack(w->right) && isBlack(w->left)) {
+          w->setRed();
+          x = xp;
+          xp = parentOf(xp);
+        } else {
+          if (isBlack(w->left)) {
+            w->right->setBlack();
+            w->setRed();
+            tree_node::rotateLeft(w, header);
+            w = xp->left;
+          }
+          setColourOf(w, xp->red());
+          xp->setBlack();
+          if (w->left) w->left->setBlack();
+          tree_node::rotateRight(xp, header);
+          break;
+        }
+      }
+    }
+    if (x) x->setBlack();
+  }
+}
+
+uint32_t treeDistance(const tree_node* first, const tree_node* last) {
+  uint32_t n = 0;
+  for (const tree_node* p = first; p != last; p = tree_node::next(p)) ++n;
+  return n;
+}
+
+// ---- tree_base -------------------------------------------------------------------------
+
+void tree_base::init(TreeLessFn lessFn, uint32_t offset, void* ctx) {
+  count = 0;
+  header.parentWord = 1;
+  header.left = header.right = &header;
+  less = lessFn;
+  keyOffset = offset;
+  context = ctx;
+}
+
+void tree_base::insertRebalance(bool goLeft, tree_node* y, tree_node* z) {
+  assert(y && z);
+  if (!goLeft && y != &header) goLeft = less(context, keyOf(z), keyOf(y));
+  treeAttach(goLeft, y, z, &header);
+  ++count;
+}
+
+void tree_base::linkAt(bool goLeft, tree_node* y, tree_node* z) {
+  treeAttach(goLeft, y, z, &header);
+  ++count;
+}
+
+tree_node* tree_base::uniquePosition(const void* key, tree_node** parent, bool* goLeft) const {
+  tree_node* y = const_cast<tree_node*>(&header);
+  bool left = true;
+  for (tree_node* x = header.parent(); x;) {
+    y = x;
+    left = less(context, key, keyOf(x));
+    x = left ? x->left : x->right;
+  }
+  *parent = y;
+  *goLeft = left;
+  tree_node* candidate = y;
+  if (left) {
+    if (y == header.left) return nullptr;  // before every node (or the tree is empty)
+    candidate = tree_node::prev(y);
+  }
+  if (less(context, keyOf(candidate), key)) return nullptr;
+  return candidate;
+}
+
+tree_node* tree_base::hintPosition(tree_node* hint, const void* key, tree_node** parent, bool* goLeft) const {
+  if (count > 0) {
+    if (hint == header.left) {
+      if (less(context, key, keyOf(hint))) {
+        *parent = hint;
+        *goLeft = true;
+        return nullptr;
+      }
+    } else if (hint == &header) {
+      if (less(context, keyOf(header.right), key)) {
+        *parent = header.right;
+        *goLeft = false;
+        return nullptr;
+      }
+    } else {
+      tree_node* before = tree_node::prev(hint);
+      if (less(context, keyOf(before), key) && less(context, key, keyOf(hint))) {
+        if (!before->right) {
+          *parent = before;
+          *goLeft = false;
+        } else {
+          *parent = hint;
+          *goLeft = true;
+        }
+        return nullptr;
+      }
+    }
+  }
+  return uniquePosition(key, parent, goLeft);
+}
+
+void tree_base::equalPosition(const void* key, tree_node** parent, bool* goLeft) const {
+  tree_node* y = const_cast<tree_node*>(&header);
+  bool left = true;
+  for (tree_node* x = header.parent(); x;) {
+    y = x;
+    left = less(context, key, keyOf(x));
+    x = left ? x->left : x->right;
+  }
+  *parent = y;
+  *goLeft = left;
+}
+
+tree_node* tree_base::lowerBound(const void* key) const {
+  return treeLowerBound(&header, [this, key](const tree_node* n) { return less(context, keyOf(n), key); });
+}
+
+tree_node* tree_base::upperBound(const void* key) const {
+  return treeUpperBound(&header, [this, key](const tree_node* n) { return less(context, key, keyOf(n)); });
+}
+
+tree_node* tree_base::find(const void* key) const {
+  tree_node* n = lowerBound(key);
+  if (n == &header || less(context, key, keyOf(n))) return end();
+  return n;
+}
+
+void tree_base::erase(tree_node* node, TreeDestroyFn destroy) {
+  treeDetach(node, &header);
+  destroy(node);
+  --count;
+}
+
+uint32_t tree_base::erase(const void* key, TreeDestroyFn destroy) {
+  tree_node* n = find(key);
+  if (n == &header) return 0;
+  erase(n, destroy);
+  return 1;
+}
+
+void tree_base::erase(tree_node* first, tree_node* last, TreeDestroyFn destroy) {
+  if (first == header.left && last == &header) {
+    clear(destroy);
+    return;
+  }
+  while (first != last) {
+    tree_node* after = tree_node::next(first);
+    erase(first, destroy);
+    first = after;
+  }
+}
+
+namespace {
+
+void destroySubtree(tree_node* x, TreeDestroyFn destroy) {
+  while (x) {
+    destroySubtree(x->right, destroy);
+    tree_node* l = x->left;
+    destroy(x);
+    x = l;
+  }
+}
+
+void clearSubtree(tree_node* x) {
+  while (x) {
+    clearSubtree(x->right);
+    tree_node* l = x->left;
+    x->parentWord = 0;
+    x->left = x->right = nullptr;
+    x = l;
+  }
+}
+
+// Copies the subtree at x (recursive on right children, iterative along left children);
+// each copy's parent word gets its new parent and keeps the clone's flag bits (colours).
+tree_node* copySubtree(const tree_node* x, tree_node* parent, TreeCloneFn clone) {
+  tree_node* top = clone(x);
+  top->left = top->right = nullptr;
+  top->setParent(parent);
+  if (x->right) top->right = copySubtree(x->right, top, clone);
+  tree_node* p = top;
+  for (x = x->left; x; x = x->left) {
+    tree_node* y = clone(x);
+    y->left = y->right = nullptr;
+    y->setParent(p);
+    p->left = y;
+    if (x->right) y->right = copySubtree(x->right, y, clone);
+    p = y;
+  }
+  return top;
+}
+
+}  // namespace
+
+void tree_base::clear(TreeDestroyFn destroy) {
+  if (count == 0) return;
+  destroySubtree(header.parent(), destroy);
+  header.setParent(nullptr);
+  header.left = header.right = &header;
+  count = 0;
+}
+
+void tree_base::copyFrom(const tree_base& other, TreeCloneFn clone, TreeDestroyFn destroy) {
+  if (&other == this) return;
+  clear(destroy);
+  if (!other.header.parent()) return;
+  tree_node* r = copySubtree(other.header.parent(), &header, clone);
+  header.setParent(r);
+  header.left = minimum(r);
+  header.right = maximum(r);
+  count = other.count;
+}
+
+namespace {
+
+// Exchanges two headers' trees; the caller swaps the counts. A side left empty points at
+// itself.
+void swapHeaders(tree_node& a, bool aEmpty, tree_node& b, bool bEmpty) {
+  std::swap(a.parentWord, b.parentWord);
+  std::swap(a.left, b.left);
+  std::swap(a.right, b.right);
+  tree_node* sides[2] = {&a, &b};
+  bool empties[2] = {bEmpty, aEmpty};  // after the exchange
+  for (int i = 0; i < 2; ++i) {
+    tree_node* h = sides[i];
+    if (empties[i]) {
+      h->parentWord = 1;
+      h->left = h->right = h;
+    } else {
+      h->parent()->setParent(h);
+    }
+  }
+}
+
+}  // namespace
+
+void tree_base::swap(tree_base& other) {
+  if (&other == this) return;
+  swapHeaders(header, count == 0, other.header, other.count == 0);
+  std::swap(count, other.count);
+}
+
+// ---- tree_head -------------------------------------------------------------------------
+
+tree_head::tree_head() : count(0) {
+  static_assert(offsetof(tree_head, header) == 0, "tree_node::remove finds the head at its header");
+  header.parentWord = 1;
+  header.left = header.right = &header;
+}
+
+void tree_head::attachAt(bool goLeft, tree_node* parent, tree_node* node) {
+  treeAttach(goLeft, parent, node, &header);
+  ++count;
+}
+
+void tree_head::unlink(tree_node* node) {
+  treeDetach(node, &header);
+  --count;
+  node->parentWord = 0;
+  node->left = node->right = nullptr;
+}
+
+void tree_head::detachAll() {
+  if (count == 0) return;
+  clearSubtree(header.parent());
+  header.setParent(nullptr);
+  header.left = header.right = &header;
+  count = 0;
+}
+
+void tree_head::swap(tree_head& other) {
+  if (&other == this) return;
+  swapHeaders(header, count == 0, other.header, other.count == 0);
+  std::swap(count, other.count);
+}

@@ -174,32 +174,35 @@ public:
   // {node, inserted}: an existing equal key keeps its value and nothing is made.
   template <class VV>
   std::pair<iterator, bool> insert(const K& key, VV&& value) {
-    std::pair<tree_node*, bool> r = tree.insertUnique(&key, [&](const void*) { return make(key, std::forward<VV>(value)); });
+    std::pair<tree_node*, bool> r =
+        tree.insertUniqueBy(keyBefore(key), nodeBefore(key), [&] { return make(key, std::forward<VV>(value)); });
     return {iterator(r.first), r.second};
   }
   template <class VV>
   std::pair<iterator, bool> insert(K&& key, VV&& value) {
     std::pair<tree_node*, bool> r =
-        tree.insertUnique(&key, [&](const void*) { return make(std::move(key), std::forward<VV>(value)); });
+        tree.insertUniqueBy(keyBefore(key), nodeBefore(key), [&] { return make(std::move(key), std::forward<VV>(value)); });
     return {iterator(r.first), r.second};
   }
   // Unique insertion tried first next to hint: with end() as hint, keys that arrive in
   // increasing order never descend the tree. Returns the new node or the equal one.
   template <class VV>
   iterator insert(iterator hint, const K& key, VV&& value) {
-    return iterator(tree.insertUnique(hint.link(), &key, [&](const void*) { return make(key, std::forward<VV>(value)); }));
+    return iterator(
+        tree.insertUniqueBy(hint.link(), keyBefore(key), nodeBefore(key), [&] { return make(key, std::forward<VV>(value)); }));
   }
   // Multimap insertion: the new node follows every equal key.
   template <class VV>
   iterator insertEqual(const K& key, VV&& value) {
-    return iterator(tree.insertEqual(&key, [&](const void*) { return make(key, std::forward<VV>(value)); }));
+    return iterator(tree.insertEqualBy(keyBefore(key), [&] { return make(key, std::forward<VV>(value)); }));
   }
 
   // The value of key; a node {key, V()} is made when the key is absent.
   V& operator[](const K& key) {
     tree_node* n = lowerBoundNode(key);
     if (n != tree.end() && !Less()(key, static_cast<node*>(n)->key)) return static_cast<node*>(n)->value;
-    return static_cast<node*>(tree.insertUnique(tree.end(), &key, [&](const void*) { return make(key, V()); }))->value;
+    return static_cast<node*>(tree.insertUniqueBy(tree.end(), keyBefore(key), nodeBefore(key), [&] { return make(key, V()); }))
+        ->value;
   }
 
   template <class Q>
@@ -294,13 +297,22 @@ private:
     copy->right = src->right;
     return copy;
   }
+  // The key order bound to one key, both ways, compared inline.
+  template <class Q>
+  static auto keyBefore(const Q& key) {
+    return [&key](const tree_node* n) { return Less()(key, static_cast<const node*>(n)->key); };
+  }
+  template <class Q>
+  static auto nodeBefore(const Q& key) {
+    return [&key](const tree_node* n) { return Less()(static_cast<const node*>(n)->key, key); };
+  }
   template <class Q>
   tree_node* lowerBoundNode(const Q& key) const {
-    return treeLowerBound(tree.end(), [&key](const tree_node* n) { return Less()(static_cast<const node*>(n)->key, key); });
+    return treeLowerBound(tree.end(), nodeBefore(key));
   }
   template <class Q>
   tree_node* upperBoundNode(const Q& key) const {
-    return treeUpperBound(tree.end(), [&key](const tree_node* n) { return Less()(key, static_cast<const node*>(n)->key); });
+    return treeUpperBound(tree.end(), keyBefore(key));
   }
   template <class Q>
   tree_node* findNode(const Q& key) const {

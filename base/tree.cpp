@@ -302,75 +302,9 @@ void tree_base::linkAt(bool goLeft, tree_node* y, tree_node* z) {
   ++count;
 }
 
-tree_node* tree_base::uniquePosition(const void* key, tree_node** parent, bool* goLeft) const {
-  tree_node* y = const_cast<tree_node*>(&header);
-  bool left = true;
-  for (tree_node* x = header.parent(); x;) {
-    y = x;
-    left = less(context, key, keyOf(x));
-    x = left ? x->left : x->right;
-  }
-  *parent = y;
-  *goLeft = left;
-  tree_node* candidate = y;
-  if (left) {
-    if (y == header.left) return nullptr;  // before every node (or the tree is empty)
-    candidate = tree_node::prev(y);
-  }
-  if (less(context, keyOf(candidate), key)) return nullptr;
-  return candidate;
-}
+tree_node* tree_base::lowerBound(const void* key) const { return treeLowerBound(&header, nodeBefore(key)); }
 
-tree_node* tree_base::hintPosition(tree_node* hint, const void* key, tree_node** parent, bool* goLeft) const {
-  if (count > 0) {
-    if (hint == header.left) {
-      if (less(context, key, keyOf(hint))) {
-        *parent = hint;
-        *goLeft = true;
-        return nullptr;
-      }
-    } else if (hint == &header) {
-      if (less(context, keyOf(header.right), key)) {
-        *parent = header.right;
-        *goLeft = false;
-        return nullptr;
-      }
-    } else {
-      tree_node* before = tree_node::prev(hint);
-      if (less(context, keyOf(before), key) && less(context, key, keyOf(hint))) {
-        if (!before->right) {
-          *parent = before;
-          *goLeft = false;
-        } else {
-          *parent = hint;
-          *goLeft = true;
-        }
-        return nullptr;
-      }
-    }
-  }
-  return uniquePosition(key, parent, goLeft);
-}
-
-void tree_base::equalPosition(const void* key, tree_node** parent, bool* goLeft) const {
-  tree_node* y = const_cast<tree_node*>(&header);
-  bool left = true;
-  for (tree_node* x = header.parent(); x;) {
-    y = x;
-    left = less(context, key, keyOf(x));
-    x = left ? x->left : x->right;
-  }
-  *parent = y;
-  *goLeft = left;
-}
-
-tree_node* tree_base::lowerBound(const void* key) const {
-  return treeLowerBound(&header, [this, key](const tree_node* n) { return less(context, keyOf(n), key); });
-}
-
-tree_node* tree_base::upperBound(const void* key) const {
-  return treeUpperBound(&header, [this, key](const tree_node* n) { return less(context, key, keyOf(n)); });
-}
+tree_node* tree_base::upperBound(const void* key) const { return treeUpperBound(&header, keyBefore(key)); }
 
 tree_node* tree_base::find(const void* key) const {
   tree_node* n = lowerBound(key);

@@ -132,43 +132,131 @@ public:
 
   // Where a unique key goes: the node with an equal key, or null with the parent and side
   // of the new node filled in.
-  tree_node* uniquePosition(const void* key, tree_node** parent, bool* goLeft) const;
+  tree_node* uniquePosition(const void* key, tree_node** parent, bool* goLeft) const {
+    return uniquePositionBy(keyBefore(key), nodeBefore(key), parent, goLeft);
+  }
   // The same, tried first next to hint (the leftmost, the end, or any node).
-  tree_node* hintPosition(tree_node* hint, const void* key, tree_node** parent, bool* goLeft) const;
+  tree_node* hintPosition(tree_node* hint, const void* key, tree_node** parent, bool* goLeft) const {
+    return hintPositionBy(hint, keyBefore(key), nodeBefore(key), parent, goLeft);
+  }
   // Where a key goes after every equal key already present.
-  void equalPosition(const void* key, tree_node** parent, bool* goLeft) const;
+  void equalPosition(const void* key, tree_node** parent, bool* goLeft) const {
+    equalPositionBy(keyBefore(key), parent, goLeft);
+  }
 
   // {node, inserted}: an equal node is returned with false and factory is not called;
   // otherwise factory(key) makes the node that is linked.
   template <class F>
   std::pair<tree_node*, bool> insertUnique(const void* key, F factory) {
-    tree_node* parent;
-    bool goLeft;
-    if (tree_node* same = uniquePosition(key, &parent, &goLeft)) return {same, false};
-    tree_node* node = factory(key);
-    linkAt(goLeft, parent, node);
-    return {node, true};
+    return insertUniqueBy(keyBefore(key), nodeBefore(key), [&] { return factory(key); });
   }
   // Unique insertion next to hint; appending in key order with the end as hint never
   // descends the tree. Returns the new node or the equal one.
   template <class F>
   tree_node* insertUnique(tree_node* hint, const void* key, F factory) {
-    tree_node* parent;
-    bool goLeft;
-    if (tree_node* same = hintPosition(hint, key, &parent, &goLeft)) return same;
-    tree_node* node = factory(key);
-    linkAt(goLeft, parent, node);
-    return node;
+    return insertUniqueBy(hint, keyBefore(key), nodeBefore(key), [&] { return factory(key); });
   }
   // Multiset insertion: the new node follows every equal key.
   template <class F>
   tree_node* insertEqual(const void* key, F factory) {
+    return insertEqualBy(keyBefore(key), [&] { return factory(key); });
+  }
+
+  // The same insertions for typed fronts that compare inline: keyBeforeNode(node) is true
+  // when the key orders before the node's key, nodeBeforeKey(node) when the node's key
+  // orders before the key; make() makes the node.
+  template <class KB, class NB, class Make>
+  std::pair<tree_node*, bool> insertUniqueBy(KB keyBeforeNode, NB nodeBeforeKey, Make make) {
     tree_node* parent;
     bool goLeft;
-    equalPosition(key, &parent, &goLeft);
-    tree_node* node = factory(key);
+    if (tree_node* same = uniquePositionBy(keyBeforeNode, nodeBeforeKey, &parent, &goLeft)) return {same, false};
+    tree_node* node = make();
+    linkAt(goLeft, parent, node);
+    return {node, true};
+  }
+  template <class KB, class NB, class Make>
+  tree_node* insertUniqueBy(tree_node* hint, KB keyBeforeNode, NB nodeBeforeKey, Make make) {
+    tree_node* parent;
+    bool goLeft;
+    if (tree_node* same = hintPositionBy(hint, keyBeforeNode, nodeBeforeKey, &parent, &goLeft)) return same;
+    tree_node* node = make();
     linkAt(goLeft, parent, node);
     return node;
+  }
+  template <class KB, class Make>
+  tree_node* insertEqualBy(KB keyBeforeNode, Make make) {
+    tree_node* parent;
+    bool goLeft;
+    equalPositionBy(keyBeforeNode, &parent, &goLeft);
+    tree_node* node = make();
+    linkAt(goLeft, parent, node);
+    return node;
+  }
+
+  // Descend going left when the key orders before the node, else right; when the last
+  // step went left the candidate for an equal key is the predecessor of the last node
+  // (none when that node is the leftmost), else the last node itself.
+  template <class KB, class NB>
+  tree_node* uniquePositionBy(KB keyBeforeNode, NB nodeBeforeKey, tree_node** parent, bool* goLeft) const {
+    tree_node* y = end();
+    bool left = true;
+    for (tree_node* x = root(); x;) {
+      y = x;
+      left = keyBeforeNode(static_cast<const tree_node*>(x));
+      x = left ? x->left : x->right;
+    }
+    *parent = y;
+    *goLeft = left;
+    tree_node* candidate = y;
+    if (left) {
+      if (y == header.left) return nullptr;  // before every node (or the tree is empty)
+      candidate = tree_node::prev(y);
+    }
+    if (nodeBeforeKey(static_cast<const tree_node*>(candidate))) return nullptr;
+    return candidate;
+  }
+  template <class KB, class NB>
+  tree_node* hintPositionBy(tree_node* hint, KB keyBeforeNode, NB nodeBeforeKey, tree_node** parent, bool* goLeft) const {
+    if (count > 0) {
+      if (hint == header.left) {
+        if (keyBeforeNode(static_cast<const tree_node*>(hint))) {
+          *parent = hint;
+          *goLeft = true;
+          return nullptr;
+        }
+      } else if (hint == end()) {
+        if (nodeBeforeKey(static_cast<const tree_node*>(header.right))) {
+          *parent = header.right;
+          *goLeft = false;
+          return nullptr;
+        }
+      } else {
+        tree_node* before = tree_node::prev(hint);
+        if (nodeBeforeKey(static_cast<const tree_node*>(before)) && keyBeforeNode(static_cast<const tree_node*>(hint))) {
+          if (!before->right) {
+            *parent = before;
+            *goLeft = false;
+          } else {
+            *parent = hint;
+            *goLeft = true;
+          }
+          return nullptr;
+        }
+      }
+    }
+    return uniquePositionBy(keyBeforeNode, nodeBeforeKey, parent, goLeft);
+  }
+  template <class KB>
+  void equalPositionBy(KB keyBeforeNode, tree_node** parent, bool* goLeft) const {
+    tree_node* y = end();
+    bool left = true;
+    for (tree_node* x = root(); x;) {
+      y = x;
+      left = keyBeforeNode(static_cast<const tree_node*>(x));
+      x = left ? x->left : x->right;
+    }
+    *parent = y;
+    *goLeft = left;
   }
 
   // First node not before key / first node after key / a node equal to key; end() when none.
@@ -194,6 +282,19 @@ public:
 protected:
   // insertRebalance with the side already decided by a position search.
   void linkAt(bool goLeft, tree_node* parent, tree_node* node);
+  // The stored comparator bound to one key, both ways.
+  struct KeyBefore {
+    const tree_base* t;
+    const void* key;
+    bool operator()(const tree_node* n) const { return t->less(t->context, key, t->keyOf(n)); }
+  };
+  struct NodeBefore {
+    const tree_base* t;
+    const void* key;
+    bool operator()(const tree_node* n) const { return t->less(t->context, t->keyOf(n), key); }
+  };
+  KeyBefore keyBefore(const void* key) const { return KeyBefore{this, key}; }
+  NodeBefore nodeBefore(const void* key) const { return NodeBefore{this, key}; }
 
   uint32_t count;
   tree_node header;

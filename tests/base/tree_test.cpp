@@ -451,15 +451,21 @@ TEST(Map, RandomSequencesAgreeWithStdMap) {
         auto it = m.find(k);
         auto mit = model.find(k);
         ASSERT_EQ(it == m.end(), mit == model.end());
-        if (mit != model.end()) ASSERT_EQ(it->value, mit->second);
+        if (mit != model.end()) {
+          ASSERT_EQ(it->value, mit->second);
+        }
         auto lb = m.lowerBound(k);
         auto mlb = model.lower_bound(k);
         ASSERT_EQ(lb == m.end(), mlb == model.end());
-        if (mlb != model.end()) ASSERT_EQ(lb->key, mlb->first);
+        if (mlb != model.end()) {
+          ASSERT_EQ(lb->key, mlb->first);
+        }
         auto ub = m.upperBound(k);
         auto mub = model.upper_bound(k);
         ASSERT_EQ(ub == m.end(), mub == model.end());
-        if (mub != model.end()) ASSERT_EQ(ub->key, mub->first);
+        if (mub != model.end()) {
+          ASSERT_EQ(ub->key, mub->first);
+        }
         ASSERT_EQ(m.count(k), (uint32_t)model.count(k));
         ASSERT_EQ(m.contains(k), model.count(k) == 1);
         break;
@@ -525,7 +531,9 @@ TEST(Map, RandomMultimapSequencesAgreeWithStdMultimap) {
         auto lb = m.lowerBound(k);
         auto mlb = model.lower_bound(k);
         ASSERT_EQ(lb == m.end(), mlb == model.end());
-        if (mlb != model.end()) ASSERT_EQ(lb->value, mlb->second);
+        if (mlb != model.end()) {
+          ASSERT_EQ(lb->value, mlb->second);
+        }
         break;
       }
     }
@@ -759,11 +767,15 @@ TEST(IntrusiveTree, RandomSequencesAgreeWithStdMultimap) {
         Item* lb = t.lowerBound(k);
         auto mlb = model.lower_bound(k);
         ASSERT_EQ(lb == nullptr, mlb == model.end());
-        if (lb) ASSERT_EQ(lb->serial, mlb->second);
+        if (lb) {
+          ASSERT_EQ(lb->serial, mlb->second);
+        }
         Item* ub = t.upperBound(k);
         auto mub = model.upper_bound(k);
         ASSERT_EQ(ub == nullptr, mub == model.end());
-        if (ub) ASSERT_EQ(ub->serial, mub->second);
+        if (ub) {
+          ASSERT_EQ(ub->serial, mub->second);
+        }
         break;
       }
     }

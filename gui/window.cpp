@@ -14,6 +14,9 @@ namespace {
 
 HINSTANCE moduleInstance = nullptr;
 
+// A class that is not registered: Windows reports 1407, Wine 1411.
+bool isMissingClass(DWORD error) { return error == ERROR_CANNOT_FIND_WND_CLASS || error == ERROR_CLASS_DOES_NOT_EXIST; }
+
 class Window;
 
 // Every Window from construction to destruction, sorted by address. No references held.
@@ -539,7 +542,7 @@ IWindow* createWindow(IBase* parent, IWidget* owner, const char* className, cons
                               creationParameter ? creationParameter : (void*)w);
   if (!hwnd) {
     DWORD error = GetLastError();
-    if (error != ERROR_CANNOT_FIND_WND_CLASS) {
+    if (!isMissingClass(error)) {
       logLine(string("ERROR: createWindow failed error=") + win32ErrorText(error));
       char b[32];
       snprintf(b, sizeof b, "cw:%d ", (int)error);
@@ -548,6 +551,7 @@ IWindow* createWindow(IBase* parent, IWidget* owner, const char* className, cons
     w->detach();
     w->dropHold();
     delete w;
+    SetLastError(error);  // callers tell a missing class by it
     return nullptr;
   }
   w->attach(hwnd);
@@ -606,7 +610,7 @@ bool registerWindowClass(const char* name, uint32_t classStyle, bool arrowCursor
 IWindow* createPaneWindow(IBase* parent, IWidget* owner, bool staticEdge) {
   uint32_t exStyle = staticEdge ? WS_EX_STATICEDGE : 0;
   IWindow* w = createWindow(parent, owner, "pallix_pane", string(), 0x42010000, exStyle);
-  if (!w && GetLastError() == ERROR_CANNOT_FIND_WND_CLASS) {
+  if (!w && isMissingClass(GetLastError())) {
     registerWindowClass("pallix_pane", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, true, COLOR_BTNFACE + 1, nullptr, 0, 0);
     w = createWindow(parent, owner, "pallix_pane", string(), 0x42010000, exStyle);
   }
@@ -618,7 +622,7 @@ IWindow* createCanvasWindow(IBase* parent, IWidget* owner, uint32_t style, uint3
   char name[32];
   snprintf(name, sizeof name, "pallix_%s%scanvas", doubleClicks ? "dbl_" : "", arrowCursor ? "cur_" : "");
   IWindow* w = createWindow(parent, owner, name, string(), style, exStyle, creationParameter);
-  if (!w && GetLastError() == ERROR_CANNOT_FIND_WND_CLASS) {
+  if (!w && isMissingClass(GetLastError())) {
     uint32_t classStyle = CS_VREDRAW | CS_HREDRAW | (doubleClicks ? CS_DBLCLKS : 0);
     registerWindowClass(name, classStyle, arrowCursor, 0, nullptr, 0, 0);
     w = createWindow(parent, owner, name, string(), style, exStyle, creationParameter);

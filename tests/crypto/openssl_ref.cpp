@@ -1,0 +1,1 @@
+// OpenSSL reference (filled below)

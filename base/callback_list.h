@@ -20,6 +20,7 @@
 #include "base/ibase.h"
 #include "base/list.h"
 #include <cstdint>
+#include <utility>
 
 // A link in a callback list: a connection's own link, or a place marker that a walk
 // keeps after the node it is calling.
@@ -51,6 +52,7 @@ public:
   class node : public IBase, public callback_link {
   public:
     explicit node(const callback& f) : fn(f) {}
+    explicit node(callback&& f) : fn(std::move(f)) {}
     ~node() override { unlink(); }  // leave the list before the callback is destroyed
 
   private:
@@ -66,6 +68,12 @@ public:
   node* connect(const callback& f) {
     if (!f) return nullptr;
     node* n = new node(f);
+    head.insertBefore(n);
+    return n;
+  }
+  node* connect(callback&& f) {
+    if (!f) return nullptr;
+    node* n = new node(std::move(f));
     head.insertBefore(n);
     return n;
   }

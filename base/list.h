@@ -268,9 +268,10 @@ public:
   // Erases every node whose value equals v, in one pass; returns how many.
   template <class U>
   uint32_t remove(const U& v) {
+    const U value(v);  // v may live in a node that is erased
     uint32_t n = 0;
     for (iterator it = begin(); it != end();) {
-      if (*it == v) {
+      if (*it == value) {
         it = erase(it);
         ++n;
       } else {

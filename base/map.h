@@ -57,8 +57,9 @@ struct key_less<strview> : text_less {};
 template <class K, class V, class Less = key_less<K>>
 class map {
 public:
+  // A node in key order; its key never changes while it is in the map.
   struct node : tree_node {
-    K key;
+    const K key;
     V value;
     template <class KK, class VV>
     node(KK&& k, VV&& v) : key(std::forward<KK>(k)), value(std::forward<VV>(v)) {}

@@ -97,7 +97,8 @@ TEST(Function, CopiesCloneTheCallableIndependently) {
     }
     EXPECT_EQ(Probe::live, 1);  // destroying the copy left the first intact
     EXPECT_EQ(f(2), 102);
-    f = f;  // self assignment changes nothing
+    function<int(int)>& same = f;
+    f = same;  // self assignment changes nothing
     EXPECT_EQ(Probe::live, 1);
     EXPECT_EQ(f(3), 103);
     function<int(int)> other(&twice);

@@ -281,6 +281,14 @@ TEST(ValueList, RemoveErasesEveryEqualPointerAndKeepsTheOrder) {
   EXPECT_EQ(std::vector<int*>(l.begin(), l.end()), (std::vector<int*>{nullptr, &y, &y, &y}));
 }
 
+TEST(ValueList, RemoveOfAValueHeldByTheListItself) {
+  list<string> l;
+  for (const char* s : {"a", "b", "a", "a"}) l.push_back(string(s));
+  EXPECT_EQ(l.remove(l.front()), 3u);  // the argument lives in the first node
+  EXPECT_EQ(l.size(), 1u);
+  EXPECT_EQ(l.front(), "b");
+}
+
 TEST(ValueList, AssignmentCopiesInOrder) {
   list<string> five, three;
   for (const char* s : {"a", "b", "c", "d", "e"}) five.push_back(string(s));
@@ -381,7 +389,9 @@ TEST(ValueList, RandomSequencesAgreeWithStdList) {
         auto after = l.erase(it);
         auto mafter = model.erase(std::next(model.begin(), pos));
         ASSERT_EQ(after == l.end(), mafter == model.end());
-        if (mafter != model.end()) ASSERT_EQ(std::string(after->c_str()), *mafter);
+        if (mafter != model.end()) {
+          ASSERT_EQ(std::string(after->c_str()), *mafter);
+        }
         break;
       }
       case 4:

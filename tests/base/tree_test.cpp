@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -20,7 +21,7 @@ std::string checkMap(const M& m, bool unique, std::vector<const tree_node*>* ord
   return treecheck::check(
       t.end(), t.size(),
       [](const tree_node* a, const tree_node* b) {
-        return key_less<decltype(Node::key)>()(static_cast<const Node*>(a)->key, static_cast<const Node*>(b)->key);
+        return key_less<std::remove_const_t<decltype(Node::key)>>()(static_cast<const Node*>(a)->key, static_cast<const Node*>(b)->key);
       },
       unique, order);
 }

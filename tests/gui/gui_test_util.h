@@ -87,7 +87,7 @@ struct Screenshot {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
   bool take(const std::string& ppmPath, const std::string& pngPath) {
-    std::string cmd = "import -window root ppm:" + ppmPath + " && /usr/bin/convert ppm:" + ppmPath + " " + pngPath;
+    std::string cmd = "import -window root -depth 8 ppm:" + ppmPath + " && /usr/bin/convert ppm:" + ppmPath + " " + pngPath;
     if (system(cmd.c_str()) != 0) return false;
     std::ifstream in(ppmPath, std::ios::binary);
     std::string magic;

@@ -22,6 +22,11 @@ std::string quoted(const std::string& s) {
   }
   return out + "\"";
 }
+// Plain proofs are one byte and a text; salted ones 32 bytes.
+std::string proofText(const Bytes& proof) {
+  if (proof.size() == 43) return "x=" + hex(proof.data(), 1) + " " + quoted(std::string(proof.begin() + 1, proof.end()));
+  return hex(proof);
+}
 }  // namespace
 
 Conn::Conn(uint64_t id, const Knobs& knobs, const ConnContext& ctx)
@@ -48,6 +53,18 @@ Bytes Conn::frame(const Bytes& block) const { return frameBlock(block, 6, knobs_
 
 void Conn::queue(const Bytes& wire, uint64_t notBeforeUs) {
   if (wire.empty()) return;
+  if (log_.tracing()) {
+    size_t frames = 0, at = 0;
+    std::string channels;
+    while (wire.size() - at >= 2 && wire.size() - at >= 2u + wire[at]) {
+      channels += (frames ? "," : "") + std::to_string(wire[at + 1]) + ":" + std::to_string(wire[at]);
+      ++frames;
+      at += 2 + wire[at];
+    }
+    log_.trace(id_, "S>C write of " + std::to_string(wire.size()) + " bytes, frames (channel:length) " + channels +
+                        (at != wire.size() ? " and " + std::to_string(wire.size() - at) + " bytes of a cut frame" : "") +
+                        (notBeforeUs ? ", delayed" : ""));
+  }
   OutChunk c;
   c.bytes = wire;
   c.notBeforeUs = notBeforeUs;
@@ -155,7 +172,7 @@ void Conn::onAnswer() {
                        (knobs_.badPassword == BadPassword::Close ? "" : ", sending a non-matching proof"));
     if (knobs_.badPassword == BadPassword::ProofThenClose) {
       const Bytes proof = login_.proof(rng_.bytes(1)[0], false);
-      log_.trace(id_, "S>C proof (not matching): " + hex(proof));
+      log_.trace(id_, "S>C proof (not matching): " + proofText(proof));
       queue(frame(proof));
     }
     close("login failed");
@@ -167,7 +184,7 @@ void Conn::onAnswer() {
     return;
   }
   const Bytes proof = login_.proof(rng_.bytes(1)[0], knobs_.wrongProof);
-  log_.trace(id_, std::string("S>C proof") + (knobs_.wrongProof ? " (corrupted by knob)" : "") + ": " + hex(proof));
+  log_.trace(id_, std::string("S>C proof") + (knobs_.wrongProof ? " (corrupted by knob)" : "") + ": " + proofText(proof));
   log_.info(id_, "login ok for " + quoted(login_.name()));
   state_ = State::Established;
   if (knobs_.wrongProof) {

@@ -151,7 +151,9 @@ TEST(PeerServer, ABadClientDoesNotDisturbOthers) {
     TestClient bad;
     ASSERT_TRUE(bad.connect(s.port()));
     ASSERT_TRUE(bad.sendRaw(g));
-    if (g.size() > 2) EXPECT_TRUE(bad.waitClosed(kWait));
+    if (g.size() > 2) {
+      EXPECT_TRUE(bad.waitClosed(kWait));
+    }
   }
   Msg m = request({9, 9}, 1, 77);
   m.setString(STD_NAME, "still here");

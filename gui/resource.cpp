@@ -183,23 +183,17 @@ Icon* loadIconFromBitmap(HINSTANCE module, uint32_t id) {
 }
 
 Icon* ResourceCache::getIcon(uint32_t id) {
-  for (IconEntry& e : icons)
-    if (e.id == id) return e.icon.get();
-  IconEntry e;
-  e.id = id;
-  e.icon = loadIconFromBitmap(module, id);
-  icons.push_back(e);
-  return e.icon.get();
+  if (Ptr<Icon>* cached = icons.get(id)) return cached->get();
+  Ptr<Icon> icon(loadIconFromBitmap(module, id));
+  icons.insert(id, icon);  // a missing picture is kept as null too
+  return icon.get();
 }
 
 Bitmap* ResourceCache::getBitmap(uint32_t id) {
-  for (BitmapEntry& e : bitmaps)
-    if (e.id == id) return e.bitmap.get();
-  BitmapEntry e;
-  e.id = id;
-  e.bitmap = loadBitmapResource(module, id);
-  bitmaps.push_back(e);
-  return e.bitmap.get();
+  if (Ptr<Bitmap>* cached = bitmaps.get(id)) return cached->get();
+  Ptr<Bitmap> bitmap(loadBitmapResource(module, id));
+  bitmaps.insert(id, bitmap);
+  return bitmap.get();
 }
 
 Ptr<ResourceCache> resourceImages;

@@ -3,6 +3,7 @@
 // process-wide cache of both by resource id (resourceImages). The pink colour
 // (255, 192, 192) is the transparency key of icons and the menu colour in bitmaps.
 #pragma once
+#include "base/map.h"
 #include "gui/gdi.h"
 
 // A theme-coloured bitmap: the pink entries of the colour table become COLOR_MENU.
@@ -19,17 +20,9 @@ public:
   virtual Bitmap* getBitmap(uint32_t id);
 
 private:
-  struct IconEntry {
-    uint32_t id;
-    Ptr<Icon> icon;
-  };
-  struct BitmapEntry {
-    uint32_t id;
-    Ptr<Bitmap> bitmap;
-  };
   HINSTANCE module;
-  vector<IconEntry> icons;
-  vector<BitmapEntry> bitmaps;
+  map<uint32_t, Ptr<Icon>> icons;
+  map<uint32_t, Ptr<Bitmap>> bitmaps;
 };
 
 // The process-wide cache; made first at start-up, released near the end.

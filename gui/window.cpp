@@ -1,5 +1,6 @@
 #include "gui/window.h"
 #include "base/log.h"
+#include "base/map.h"
 #include "base/widestring.h"
 #include "gui/errortext.h"
 #include "gui/guiassert.h"
@@ -19,24 +20,12 @@ bool isMissingClass(DWORD error) { return error == ERROR_CANNOT_FIND_WND_CLASS |
 
 class Window;
 
-// Every Window from construction to destruction, sorted by address. No references held.
-vector<Window*> liveWindows;
+// Every Window from construction to destruction, by address. No references held.
+map<const void*, uint8_t> liveWindows;
 
-bool isLive(const void* w) {
-  auto it = std::lower_bound(liveWindows.begin(), liveWindows.end(), w,
-                             [](Window* a, const void* b) { return (const void*)a < b; });
-  return it != liveWindows.end() && (const void*)*it == w;
-}
-
-void addLive(Window* w) {
-  auto it = std::lower_bound(liveWindows.begin(), liveWindows.end(), w);
-  liveWindows.insert(it, w);
-}
-
-void removeLive(Window* w) {
-  auto it = std::lower_bound(liveWindows.begin(), liveWindows.end(), w);
-  if (it != liveWindows.end() && *it == w) liveWindows.erase(it);
-}
+bool isLive(const void* w) { return liveWindows.contains(w); }
+void addLive(Window* w) { liveWindows.insert((const void*)w, (uint8_t)1); }
+void removeLive(Window* w) { liveWindows.erase((const void*)w); }
 
 // A debug line with the return addresses of the call, as the crash report wants them.
 string backtraceText(int n) {

@@ -5,6 +5,7 @@
 #include "gui_test_util.h"
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <cairo.h>
 #include <cmath>
 
 namespace {
@@ -351,4 +352,22 @@ TEST(Colours, SegmentAngle) {
   EXPECT_NEAR(segmentAngle(Point(0, 0), Point(1, 1)), M_PI / 4, 1e-9);
   EXPECT_NEAR(segmentAngle(Point(0, 0), Point(-1, 0)), M_PI, 1e-9);
   EXPECT_NEAR(segmentAngle(Point(0, 0), Point(0, 5)), M_PI / 2, 1e-6);
+}
+
+TEST(Colours, LineToRotatedTurnsTheVector) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+  cairo_t* cr = cairo_create(s);
+  cairo_move_to(cr, 0, 0);
+  lineToRotated(cr, Point(10, 10), 10, 0, M_PI / 2);  // (10, 0) turned a quarter: straight down
+  double x, y;
+  cairo_get_current_point(cr, &x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  // no turn: length 5 at the vector's own angle, each component truncated (4 - 1e-15 gives 3)
+  lineToRotated(cr, Point(10, 10), 3, 4, 0);
+  cairo_get_current_point(cr, &x, &y);
+  EXPECT_EQ(x, 13);
+  EXPECT_EQ(y, 13);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
 }

@@ -1,8 +1,11 @@
 #include "base/log.h"
-#include "base/sys.h"
+#include "base/consolebuf.h"
+#include "base/ostream.h"
 
 void logLine(strview line) {
-  string s(line);
-  s.push_back('\n');
-  sysWriteStdout(s.data(), s.length());
+  consolebuf* b = coutBuffer();
+  b->lock();
+  cout.write(line.data, line.length);
+  cout << endl;
+  b->unlock();
 }

@@ -1,5 +1,5 @@
-// The console log's lowest layer: one line to standard output. The console stream routes
-// through the same output, so lines from both keep their order.
+// One line to the console: the line and a newline through cout, flushed, held together
+// under cout's lock so that lines of different threads do not mix.
 #pragma once
 #include "base/string.h"
 

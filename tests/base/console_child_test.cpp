@@ -1,0 +1,54 @@
+// cout lines leave the process on its standard output in order (under wine: the wine
+// process's standard output), and the executable exports the stream interface.
+#include "test_files.h"
+#include <gtest/gtest.h>
+#include <string>
+
+#ifndef STREAM_CHILD
+#error "STREAM_CHILD names the child program"
+#endif
+
+// The command that runs the child program with the given arguments.
+static std::string child(const std::string& args) {
+#ifdef ZELK_NATIVE
+  return std::string(STREAM_CHILD) + " " + args;
+#else
+  return std::string("wine ") + STREAM_CHILD + ".so " + args;
+#endif
+}
+
+static std::string expectedOrder() {
+  std::string out;
+  for (int i = 0; i < 500; ++i) {
+    out += "cout line " + std::to_string(i) + "\n";
+    out += "logLine " + std::string(i % 300, (char)('a' + i % 26)) + "\n";
+    if (i % 50 == 0) {
+      char hexText[16];
+      snprintf(hexText, sizeof hexText, "%x", i);
+      out += std::string(300, 'x') + hexText + "\n";
+    }
+  }
+  return out + "end\n";
+}
+
+TEST(ConsoleChild, LinesKeepTheirOrder) {
+  std::string out = testfiles::capture(child("order 2>/dev/null"));
+  EXPECT_EQ(out, expectedOrder());
+}
+
+TEST(ConsoleChild, CerrCarriesItsOwnLines) {
+  std::string err = testfiles::capture(child("order 2>&1 >/dev/null"));
+  std::string expected;
+  for (int i = 0; i < 500; ++i) expected += "cerr line " + std::to_string(i) + "\n";
+  EXPECT_NE(err.find(expected), std::string::npos);
+}
+
+TEST(ConsoleChild, UnflushedOutputIsLostAtExit) {
+  EXPECT_EQ(testfiles::capture(child("unflushed 2>/dev/null")), "flushed\n");
+}
+
+#ifndef ZELK_NATIVE
+TEST(ConsoleChild, ExecutableExportsTheStreamInterface) {
+  EXPECT_EQ(testfiles::capture(child("exports 2>/dev/null")), "through the export table\nexports found: 21 of 21\n");
+}
+#endif

@@ -103,6 +103,9 @@ bool parseAddressPrefix(const char* text, Ipv4Prefix& out);
 string formatAddressRange(const Ipv4Range& range);
 string formatIpPort(const Ipv4Port& address);
 
+class ostream;
+ostream& operator<<(ostream& out, const IPv6Address& address);
+
 // "%2.2X:..." of 6 bytes; any other length gives "XX:XX:XX:XX:XX:XX".
 string formatMac(const vector<uint8_t>& bytes);
 string bytesToHexColons(const vector<uint8_t>& bytes);

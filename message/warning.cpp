@@ -1,12 +1,8 @@
 #include "message/warning.h"
-#include <cstdio>
+#include "base/ostream.h"
 
 namespace nv {
 
-void warningLine(const char* text) {
-  fputs(text, stderr);
-  fputc('\n', stderr);
-  fflush(stderr);
-}
+void warningLine(const char* text) { cerr << text << endl; }
 
 }  // namespace nv

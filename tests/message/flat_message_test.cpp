@@ -3,6 +3,8 @@
 #include "message/flat_message.h"
 #include "message/message_body.h"
 #include "message/vocabulary.h"
+#include "base/stringstream.h"
+#include "capture.h"
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -306,9 +308,12 @@ TEST(FlatMessage, SmallBufferIsNeverOverrun) {
   for (uint32_t cap = 0; cap < needed; ++cap) {
     std::vector<uint8_t> buf(cap);  // exactly cap bytes: ASan reports any overrun
     uint32_t length = cap;
-    testing::internal::CaptureStderr();
-    m.flatten(buf.data(), length);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    {
+      StreamCapture c(cerr);
+      m.flatten(buf.data(), length);
+      err = c.text();
+    }
     EXPECT_EQ(length, needed);
     EXPECT_EQ(err, "WARNING: too small buffer for flatten\n");
   }
@@ -421,6 +426,23 @@ TEST(FlatDump, DeepNestingStopsAtTheCap) {
   EXPECT_LT(text.size(), 1000000u);
   string mdump = message(flat).dumpText();
   EXPECT_NE(std::string(mdump.c_str()).find("(nested too deep)"), std::string::npos);
+}
+
+TEST(MessageDump, ToStreams) {
+  message m;
+  m.setU32(SYS_STATUS, STATUS_OK);
+  ostringstream os;
+  m.dump(os, "> ", 0);
+  EXPECT_EQ(os.str(), "> --- nv::message --------\n>  u32 [SYS_STATUS]=STATUS_OK\n");
+  ostringstream fs;
+  flat_message::dump(fs, "", m.flat(), 1);
+  EXPECT_EQ(fs.str(), "    --- nv::flat_message --------\n    SYS_STATUS_u|S=STATUS_OK\n");
+  ostringstream ks;
+  printKey(ks, 0x000A0042) << "/";
+  printKey(ks, SYS_TO);
+  indent(ks, "#", 1);
+  ks << IPv6Address::fromIpv4(0x0100007F);
+  EXPECT_EQ(ks.str(), "mepty::66/SYS_TO#    ::ffff:127.0.0.1");
 }
 
 TEST(MessageDump, Lines) {

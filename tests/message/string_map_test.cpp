@@ -1,6 +1,8 @@
 // StringMap: value encodings, both blob forms against hand-built bytes, the layout store's
 // failures, nested stores and lists, copy on write.
 #include "message/string_map.h"
+#include "base/stringstream.h"
+#include "capture.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <random>
@@ -9,14 +11,6 @@
 namespace {
 
 typedef StringMap::Holder Holder;
-
-// Log lines go to the process's standard output; the native build captures them through
-// file descriptor 1 (under wine the console handle does not follow a redirected fd 1).
-#ifdef ZELK_NATIVE
-const bool CAPTURES_LOG = true;
-#else
-const bool CAPTURES_LOG = false;
-#endif
 
 vector<uint8_t> H(const std::string& hex) {
   vector<uint8_t> out;
@@ -289,10 +283,13 @@ TEST(StringMap, OldForm) {
 
 TEST(StringMap, RefusesWhatNoBlobCanHold) {
   Holder s = fresh();
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(StringMap::set(s, string(256, 'n'), 1));
-  std::string log = testing::internal::GetCapturedStdout();
-  if (CAPTURES_LOG) EXPECT_NE(log.find("ERROR: StringMap: name of 256 bytes refused"), std::string::npos) << log;
+  std::string log;
+  {
+    StreamCapture c(cout);
+    EXPECT_FALSE(StringMap::set(s, string(256, 'n'), 1));
+    log = c.text();
+  }
+  EXPECT_NE(log.find("ERROR: StringMap: name of 256 bytes refused"), std::string::npos) << log;
   EXPECT_EQ(s->entryCount(), 0u);
   EXPECT_TRUE(StringMap::set(s, string(255, 'n'), 1));
 
@@ -300,12 +297,14 @@ TEST(StringMap, RefusesWhatNoBlobCanHold) {
   // write a length it cannot hold
   Holder big = fresh();
   StringMap::set(big, "v", string(70000, 'z'));
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(StringMap::setMapOld(s, "old", *big));
-  vector<uint8_t> buf(100000);
-  EXPECT_EQ(big->writeOld(buf.data(), buf.size()), -1);
-  log = testing::internal::GetCapturedStdout();
-  if (CAPTURES_LOG) EXPECT_NE(log.find("more than the old form holds"), std::string::npos) << log;
+  {
+    StreamCapture c(cout);
+    EXPECT_FALSE(StringMap::setMapOld(s, "old", *big));
+    vector<uint8_t> buf(100000);
+    EXPECT_EQ(big->writeOld(buf.data(), buf.size()), -1);
+    log = c.text();
+  }
+  EXPECT_NE(log.find("more than the old form holds"), std::string::npos) << log;
   EXPECT_EQ(s->find("old"), nullptr);
   // the current form holds it
   EXPECT_TRUE(StringMap::setMap(s, "new", *big));
@@ -318,10 +317,13 @@ TEST(StringMap, WriteIntoATooSmallBuffer) {
   StringMap::set(s, "second", 2);
   uint32_t n = s->size();
   std::vector<uint8_t> exact(n - 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(s->write(exact.data(), n - 1), -1);
-  std::string log = testing::internal::GetCapturedStdout();
-  if (CAPTURES_LOG) EXPECT_EQ(log, "do not fit in msg: second, 4\n");
+  std::string log;
+  {
+    StreamCapture c(cout);
+    EXPECT_EQ(s->write(exact.data(), n - 1), -1);
+    log = c.text();
+  }
+  EXPECT_EQ(log, "do not fit in msg: second, 4\n");
   std::vector<uint8_t> ok(n);
   EXPECT_EQ(s->write(ok.data(), n), (int64_t)n);
 }
@@ -347,6 +349,9 @@ TEST(StringMap, Dump) {
   StringMap::set(s, "a", 258);
   EXPECT_EQ(s->dumpText(), "  a=02010000\n  b=41\n");
   EXPECT_EQ(s->dumpText(2), "    a=02010000\n    b=41\n");
+  ostringstream os;
+  os << *s;
+  EXPECT_EQ(os.str(), "  a=02010000\n  b=41\n");
 }
 
 }  // namespace

@@ -228,3 +228,21 @@ TEST(FileStream, WritesAfterCloseFailHarmlessly) {
   EXPECT_TRUE(f.bad());
   EXPECT_EQ(readAll(path), "kept");
 }
+
+TEST(FileStream, MovedStreamsKeepTheFile) {
+  TempDir dir;
+  std::string path = dir.path("moved.txt");
+  ofstream a(hostPath(path).c_str(), ios::binary);
+  a << "first ";
+  ofstream b(std::move(a));
+  EXPECT_FALSE(a.is_open());
+  EXPECT_TRUE(a.bad());
+  b << "second";
+  b.close();
+  EXPECT_EQ(readAll(path), "first second");
+  ifstream c(hostPath(path).c_str(), ios::binary);
+  EXPECT_EQ(c.get(), 'f');
+  ifstream d(std::move(c));
+  EXPECT_EQ(d.get(), 'i');
+  EXPECT_EQ(c.get(), -1);
+}

@@ -107,3 +107,36 @@ TEST(StringStream, LongTextRoundTrip) {
   }
   EXPECT_EQ(n, 20000);
 }
+
+TEST(StringStream, BufferPrimitives) {
+  stringbuf b(string("abc"), ios::in);
+  EXPECT_EQ(b.in_avail(), 3);
+  EXPECT_EQ(b.snextc(), 'b');
+  EXPECT_EQ(b.sbumpc(), 'b');
+  EXPECT_EQ(b.sputbackc('b'), 'b');
+  EXPECT_EQ(b.sputbackc('x'), -1) << "only the byte before may go back";
+  EXPECT_EQ(b.sungetc(), 'a');
+  EXPECT_EQ(b.sungetc(), -1);
+  EXPECT_EQ(b.setbuf(nullptr, 0), &b);
+  EXPECT_EQ(b.seekoff(0, ios::cur, ios::in), 0);
+  EXPECT_EQ(b.seekoff(1, ios::cur, ios::in), -1);
+  EXPECT_EQ(b.seekpos(0, ios::in), -1);
+  char buf[8];
+  EXPECT_EQ(b.sgetn(buf, 8), 3u);
+  EXPECT_EQ(b.sgetc(), -1);
+  EXPECT_EQ(b.snextc(), -1);
+}
+
+TEST(StringStream, IoStreamSharesOneBuffer) {
+  stringbuf b(string(), ios::in | ios::out);
+  {
+    iostream io(&b);
+    io << "7 words";
+    int n = 0;
+    string w;
+    io >> n >> w;
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(S(w), "words");
+  }
+  EXPECT_EQ(S(b.str()), "7 words") << "the buffer outlives the stream";
+}

@@ -39,10 +39,11 @@ TEST_P(AesTest, Fips197Examples) {
       EXPECT_EQ(toHex(out), toHex(pt));
       EXPECT_EQ(aes->rounds(), r.bytes("KEY").size() / 4 + 6);
     } else {
-      for (auto& f : r.fields)
-        if (f.first[0] == 'W')
-          EXPECT_EQ(aes->keyScheduleWord((uint32_t)atoi(f.first.c_str() + 1)), strtoul(f.second.c_str(), nullptr, 16))
-              << f.first;
+      for (auto& f : r.fields) {
+        if (f.first[0] != 'W') continue;
+        EXPECT_EQ(aes->keyScheduleWord((uint32_t)atoi(f.first.c_str() + 1)), strtoul(f.second.c_str(), nullptr, 16))
+            << f.first;
+      }
     }
   }
 }

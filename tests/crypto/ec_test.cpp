@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-BigInt num(const std::string& hex) { return BigInt::fromBytes(view(fromHex(hex))); }
-
 // An RFC 7748 scalar after clamping, as a big-endian number.
 BigInt clampedScalar(Bytes k) {
   k[0] &= 248;

@@ -58,3 +58,25 @@ blob keyPointBytes(blobview scalarBytes);
 // A valid point derived from the bytes: h = SHA-256(bytes); the first valid
 // pointFromU(SHA-256(h), 0) for h, h + 1, ...
 CurvePoint hashToPoint(blobview bytes);
+
+// ---- Encodings that nothing in the client uses --------------------------------------------
+
+// A short Weierstrass curve y^2 = x^3 + a x + b over p, for the SEC1 encodings.
+struct WeierstrassCurve {
+  BigInt p, a, b;
+};
+// y^2 = x^3 + a x + b for p = 3 mod 4: y = rhs^((p + 1) / 4) with the given parity (odd or
+// even); false when x has no point.
+bool yFromX(const WeierstrassCurve& curve, const BigInt& x, bool odd, BigInt& y);
+bool isOnCurveAffine(const WeierstrassCurve& curve, const BigInt& x, const BigInt& y);
+// 4, then two big-endian halves X and Y; anything else gives two zeros.
+void decodeUncompressedPoint(blobview bytes, BigInt& x, BigInt& y);
+// 2 or 3 and x ((bitLength(p) + 7) / 8 bytes; y from yFromX with the parity of the first
+// byte), or 4, x and y. False when x has no point or the first byte is another.
+bool decodeSec1Point(const WeierstrassCurve& curve, blobview bytes, BigInt& x, BigInt& y);
+// 2 or 3 followed by x, or 4 followed by x and y, each exactly len bytes.
+blob encodeSec1Point(const BigInt& x, const BigInt& y, uint32_t len, bool compressed);
+// 32 little-endian bytes of u with the parity of v in the top bit of the last byte; the
+// decoder rejects u not below p (infinity).
+blob encodeLittleEndianPoint(const Curve25519& curve, const CurvePoint& pt);
+CurvePoint decodeLittleEndianPoint(const Curve25519& curve, blobview bytes);

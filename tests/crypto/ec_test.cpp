@@ -182,3 +182,67 @@ TEST(Curve25519, HashToPointIsStableAndValid) {
   EXPECT_NE(toHex(c.encodePoint(hashToPoint(view(fromHex("0102030406"))))), toHex(c.encodePoint(a)));
 }
 }  // namespace
+
+namespace {
+BigInt hexNum(const char* hex) { return BigInt::fromBytes(view(fromHex(hex))); }
+
+// SEC1 encodings on P-256 (SEC 2 / FIPS 186 parameters; p = 3 mod 4).
+TEST(PointEncodings, Sec1OnP256) {
+  WeierstrassCurve p256;
+  p256.p = hexNum("ffffffff00000001000000000000000000000000ffffffffffffffffffffffff");
+  p256.a = hexNum("ffffffff00000001000000000000000000000000fffffffffffffffffffffffc");
+  p256.b = hexNum("5ac635d8aa3a93e7b3ebbd55769886bc651d06b0cc53b0f63bce3c3e27d2604b");
+  BigInt gx = hexNum("6b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296");
+  BigInt gy = hexNum("4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5");
+  EXPECT_TRUE(isOnCurveAffine(p256, gx, gy));
+  BigInt y1 = gy;
+  y1.addSmall(1);
+  EXPECT_FALSE(isOnCurveAffine(p256, gx, y1));
+  blob c = encodeSec1Point(gx, gy, 32, true), u = encodeSec1Point(gx, gy, 32, false);
+  EXPECT_EQ(c.size(), 33u);
+  EXPECT_EQ(c[0], 3);  // gy is odd
+  EXPECT_EQ(u.size(), 65u);
+  BigInt x, y;
+  ASSERT_TRUE(decodeSec1Point(p256, c, x, y));
+  EXPECT_EQ(x, gx);
+  EXPECT_EQ(y, gy);
+  ASSERT_TRUE(decodeSec1Point(p256, u, x, y));
+  EXPECT_EQ(y, gy);
+  blob even = c;
+  even[0] = 2;
+  ASSERT_TRUE(decodeSec1Point(p256, even, x, y));
+  BigInt negY = p256.p;
+  negY.subtract(gy);
+  EXPECT_EQ(y, negY);
+  blob bad = c;
+  bad[0] = 5;
+  EXPECT_FALSE(decodeSec1Point(p256, bad, x, y));
+  EXPECT_FALSE(decodeSec1Point(p256, blobview(c.data(), 20), x, y));
+  decodeUncompressedPoint(u, x, y);
+  EXPECT_EQ(x, gx);
+  EXPECT_EQ(y, gy);
+  decodeUncompressedPoint(c, x, y);
+  EXPECT_TRUE(x.isZero());
+  EXPECT_TRUE(y.isZero());
+}
+
+TEST(PointEncodings, LittleEndian) {
+  Curve25519 c;
+  CurvePoint g = c.basePoint(), n = g;
+  c.negate(n);
+  blob eg = encodeLittleEndianPoint(c, g), en = encodeLittleEndianPoint(c, n);
+  EXPECT_EQ(toHex(eg), "09" + std::string(62, '0'));
+  EXPECT_EQ(toHex(en), "09" + std::string(60, '0') + "80");
+  EXPECT_EQ(toHex(c.encodePoint(decodeLittleEndianPoint(c, en))), toHex(c.encodePoint(n)));
+  Bytes big(32, 0xff);
+  big[31] = 0x7f;  // u = 2^255 - 1 >= p
+  EXPECT_TRUE(decodeLittleEndianPoint(c, view(big)).isInfinity());
+  EXPECT_TRUE(encodeLittleEndianPoint(c, CurvePoint()).empty());
+}
+
+#if ZELK_NATIVE
+TEST(PointEncodingsDeathTest, FixedLengthEncoderAsserts) {
+  EXPECT_DEATH(encodeSec1Point(hexNum("010203"), BigInt(1), 2, true), "tmp.size\\(\\) == len");
+}
+#endif
+}  // namespace

@@ -7,7 +7,8 @@
 #define AESNI __attribute__((target("aes,sse2")))
 
 namespace {
-AESNI inline __m128i key(const uint8_t* k, uint32_t i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(k + 16 * i)); }
+// Round keys sit in the AES object, wherever its owner put it: unaligned loads.
+AESNI inline __m128i key(const uint8_t* k, uint32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16 * i)); }
 
 AESNI inline __m128i encrypt1(const uint8_t* k, uint32_t nr, __m128i x) {
   x = _mm_xor_si128(x, key(k, 0));
@@ -24,9 +25,9 @@ AESNI inline __m128i decrypt1(const uint8_t* k, uint32_t nr, __m128i x) {
 
 AESNI void aesniDecryptionKeys(const uint8_t* enc, uint32_t nr, uint8_t* dec) {
   __m128i* d = reinterpret_cast<__m128i*>(dec);
-  _mm_store_si128(d, key(enc, nr));
-  for (uint32_t i = 1; i < nr; ++i) _mm_store_si128(d + i, _mm_aesimc_si128(key(enc, nr - i)));
-  _mm_store_si128(d + nr, key(enc, 0));
+  _mm_storeu_si128(d, key(enc, nr));
+  for (uint32_t i = 1; i < nr; ++i) _mm_storeu_si128(d + i, _mm_aesimc_si128(key(enc, nr - i)));
+  _mm_storeu_si128(d + nr, key(enc, 0));
 }
 
 AESNI void aesniEncryptBlock(const uint8_t* enc, uint32_t nr, const uint8_t* in, uint8_t* out) {

@@ -30,8 +30,8 @@ private:
   // row word i holds column c). Hardware path: round keys in byte order, encryption and
   // (inverse-mixed) decryption order.
   uint32_t rowKeys[60];
-  alignas(16) uint8_t hwEnc[15 * 16];
-  alignas(16) uint8_t hwDec[15 * 16];
+  uint8_t hwEnc[15 * 16];
+  uint8_t hwDec[15 * 16];
 };
 
 class AES128 : public AES {

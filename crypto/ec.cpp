@@ -128,8 +128,15 @@ CurvePoint Curve25519::decodePoint(blobview bytes) const {
 
 bool Curve25519::toAffine(const CurvePoint& pt, BigInt& u, BigInt& v) const {
   if (pt.isInfinity()) return false;
+  // 1/Z by Fermat's little theorem in the fixed-size field: constant time, unlike the
+  // extended Euclid, since encoded points may be secret (the salted login's verifier).
   ModValue zi = pt.Z;
-  zi.inverse();
+  if (zi.v != BigInt(1)) {
+    Fe z, inv;
+    z = toFe(pt.Z.toPlain());
+    feInvert(inv, z);
+    zi = mv(fromFe(inv));
+  }
   ModValue zi2 = zi;
   zi2.square();
   ModValue x = pt.X;

@@ -692,7 +692,9 @@ TEST(MessageModel, RandomOperationsAgainstStdMap) {
       uint32_t k = r.key();
       bool expect = model.count(k) != 0;
       ASSERT_EQ(has(m, k), expect);
-      if (expect) ASSERT_EQ(read(m, k), model[k]);
+      if (expect) {
+        ASSERT_EQ(read(m, k), model[k]);
+      }
     } else {
       // element operations on u32 and string arrays
       uint32_t field = r.below(6);

@@ -52,7 +52,7 @@ void string::allocateBlock(uint32_t length) {
 
 void string::init(const char* text, uint32_t length) {
   allocateBlock(length);
-  memcpy(block + 4, text, length);
+  if (length) memcpy(block + 4, text, length);
   setLength(length);
 }
 
@@ -101,7 +101,7 @@ string& string::assign(const char* text, uint32_t length) {
     return *this;
   }
   reserve(length);
-  memcpy(block + 4, text, length);
+  if (length) memcpy(block + 4, text, length);
   setLength(length);
   return *this;
 }

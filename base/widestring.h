@@ -40,3 +40,12 @@ string utf16ToUtf8(const wchar16* text, int length = -1);
 // terminator. An empty text gives 0xFFFFFFFF; a failed conversion is logged and gives
 // 0xFFFFFFFF, so a caller never takes a half-converted buffer for success.
 uint32_t utf8ToUtf16(const string& text, wchar16* buffer);
+
+// Code pages of convertCodePage: the system's ANSI code page and UTF-8.
+const uint32_t CODE_PAGE_ANSI = 0;
+const uint32_t CODE_PAGE_UTF8 = 65001;
+// Text from one code page to another through UTF-16 (the system's conversions, which
+// replace undecodable input). Any failure or an empty text gives the empty string.
+string convertCodePage(const string& text, uint32_t from, uint32_t to);
+// The text re-encoded as UTF-8: invalid sequences become U+FFFD.
+inline string normalizeUtf8(const string& text) { return convertCodePage(text, CODE_PAGE_UTF8, CODE_PAGE_UTF8); }

@@ -1,0 +1,19 @@
+// Calendar arithmetic of the client: seconds since 1970 in UTC, their broken-down form (the
+// C runtime's struct tm) and back.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+// Seconds since 1970 now.
+int64_t currentTime();
+// Now plus the local offset from UTC (2 * now - mktime(gmtime(now))); 0xFFFFFFFF when the
+// breakdown fails.
+int64_t currentLocalTime();
+// The broken-down UTC time of t; false when the C runtime cannot break it down.
+bool utcBreakdown(int64_t t, struct tm& out);
+// Seconds since 1970 of a broken-down UTC time (tm_year, tm_mon, tm_mday, tm_hour, tm_min,
+// tm_sec; tm_yday is computed). Computed modulo 2^32, so it is exact from 1970 up to
+// 2106-02-07 06:28:15; the fields must lie in their ranges.
+int64_t makeUtcTime(struct tm& broken);
+// The day of the year 0-365 from tm_mon, tm_mday and tm_year; stored into tm_yday too.
+int dayOfYear(struct tm& broken);

@@ -22,10 +22,12 @@ const char* sourcePath(const char* file) {
 }
 
 void assertFailed(const char* expression, const char* function, const char* file, int line) {
-  ostringstream text;
-  text << "BUG in zelk version " << ZELK_VERSION << ": " << "ASSERT " << expression << " failed in " << function
-       << " at " << sourcePath(file) << ":" << line;
-  cout << text.str() << endl;
+  {
+    ostringstream text;
+    text << "BUG in zelk version " << ZELK_VERSION << ": " << "ASSERT " << expression << " failed in " << function
+         << " at " << sourcePath(file) << ":" << line;
+    cout << text.str() << endl;
+  }  // nothing of this frame is left to destroy when the exception leaves it
   sysRaiseAssertion();
 }
 

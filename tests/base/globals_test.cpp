@@ -153,4 +153,29 @@ TEST(Assertion, ClearDuringAFireIsReported) {
   EXPECT_NE(r.status, 0);
 }
 
+TEST(Assertion, FailedUnlockIsFatal) {
+  looptest::ChildResult r = looptest::runChild(LOOP_CHILD, "unlock-free");
+  // The system's error text may end in its own line break: empty lines are dropped.
+  std::vector<std::string> out;
+  for (const std::string& l : looptest::lines(r.out))
+    if (!l.empty()) out.push_back(l);
+  ASSERT_EQ(out.size(), 2u) << r.out << r.err;
+  EXPECT_EQ(out[0].rfind("Mutex::unlock ReleaseSemaphore: ", 0), 0u) << out[0];
+  EXPECT_TRUE(std::regex_match(out[1], std::regex("BUG in zelk version [^:]+: ASSERT 0 failed in void Mutex::unlock\\(\\) "
+                                                  "at base/thread_(win32|posix).cpp:[0-9]+")))
+      << out[1];
+  EXPECT_NE(r.status, 0);
+}
+
+TEST(Assertion, RefusedSystemTimerIsFatal) {
+  looptest::ChildResult r = looptest::runChild(LOOP_CHILD, "settimer-fails");
+  std::vector<std::string> out = looptest::lines(r.out);
+  ASSERT_FALSE(out.empty()) << r.err;
+  EXPECT_TRUE(std::regex_match(out.back(), std::regex("BUG in zelk version [^:]+: ASSERT SetTimer\\(handle, 0, timeout, "
+                                                      "NULL\\) failed in void TimerManager::add\\(.*\\) at "
+                                                      "base/timer.cpp:[0-9]+")))
+      << out.back();
+  EXPECT_NE(r.status, 0);
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include "base/event.h"
 #include "base/globals.h"
 #include "base/ostream.h"
+#include "base/thread.h"
+#include "base/timer.h"
 #include "loop_child.h"
+#include <cstdio>
 #include <cstring>
 #ifndef ZELK_NATIVE
 #include "base/handle_manager.h"
@@ -19,6 +22,30 @@ public:
   Dependee* source;
 };
 
+// A system timer that the system refuses.
+class RefusingBackend : public TimerBackend {
+public:
+  uint32_t now() override { return 0; }
+  bool arm(uint32_t) override { return false; }
+  void disarm() override {}
+};
+
+#ifndef ZELK_NATIVE
+// Stands in for the crash handler: reports the exception it received and ends the process
+// with code 3. (A vectored handler: under Wine the frame-based search through the
+// program's own frames does not reach the unhandled-exception filter.)
+LONG WINAPI reportHandler(EXCEPTION_POINTERS* info) {
+  EXCEPTION_RECORD* r = info->ExceptionRecord;
+  char line[128];
+  snprintf(line, sizeof line, "handler: code %08lx parameters %lu write %lu address %lu", (unsigned long)r->ExceptionCode,
+           (unsigned long)r->NumberParameters, (unsigned long)(r->NumberParameters > 0 ? r->ExceptionInformation[0] : 9),
+           (unsigned long)(r->NumberParameters > 1 ? r->ExceptionInformation[1] : 9));
+  cout << line << endl;
+  TerminateProcess(GetCurrentProcess(), 3);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+#endif
+
 int run(const char* mode) {
   Allocator a;
   if (!strcmp(mode, "assert")) {
@@ -29,6 +56,15 @@ int run(const char* mode) {
     Ptr<Dependee> d = new Dependee;
     d->add(new ClearInFire(d));
     d->fire(nullptr);
+  } else if (!strcmp(mode, "unlock-free")) {
+    Mutex m;
+    m.unlock();
+  } else if (!strcmp(mode, "settimer-fails")) {
+    new BaseGlobals;
+    delete base->timerManager;
+    base->timerManager = new TimerManager;
+    base->timerManager->setBackend(new RefusingBackend);
+    new Timer(10, Timer::Callback());
   } else if (!strcmp(mode, "alloc-none-free")) {
     a.init(5, 5);
     a.alloc();
@@ -56,6 +92,10 @@ int run(const char* mode) {
     a.allocId(10);
     a.allocId(10);
 #ifndef ZELK_NATIVE
+  } else if (!strcmp(mode, "assert-handler")) {
+    AddVectoredExceptionHandler(1, &reportHandler);
+    new BaseGlobals;
+    failingCheck(4);
   } else if (!strcmp(mode, "too-many-handles")) {
     new BaseGlobals;
     for (int i = 1; i <= 64; ++i) {

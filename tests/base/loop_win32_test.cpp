@@ -368,6 +368,17 @@ TEST(Thread, ExitCodeIsTheBodysResult) {
   EXPECT_EQ(code, 7u);
 }
 
+// The crash handler still receives a failed assertion: an access violation, a write at
+// address 0, as from the write through a null pointer it replaces.
+TEST(Assertion, ReachesTheCrashHandler) {
+  looptest::ChildResult r = looptest::runChild(LOOP_CHILD, "assert-handler");
+  std::vector<std::string> out = looptest::lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out << r.err;
+  EXPECT_EQ(out[0].rfind("BUG in zelk version ", 0), 0u);
+  EXPECT_EQ(out[1], "handler: code c0000005 parameters 2 write 1 address 0");
+  EXPECT_EQ(r.status, 3);
+}
+
 TEST(HandleManager, TheSixtyFourthHandleFailsTheAssertion) {
   looptest::ChildResult r = looptest::runChild(LOOP_CHILD, "too-many-handles");
   std::vector<std::string> out = looptest::lines(r.out);

@@ -307,6 +307,7 @@ BOOL WINAPI failingGetMessage(LPMSG m, HWND, UINT, UINT) {
 }
 
 TEST_F(Loop, FailedGetMessageIsLoggedAndNotDispatched) {
+  failingCalls = 0;
   int hooked = 0;
   testHook() = [&](MSG*) {
     ++hooked;

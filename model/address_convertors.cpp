@@ -1,0 +1,223 @@
+// Address convertors.
+#include "model/address_convertors.h"
+#include "base/format.h"
+#include "base/ipv4text.h"
+#include "base/parse.h"
+#include "base/vector.h"
+#include "message/address.h"
+#include <cstring>
+
+namespace {
+
+uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
+// The address as a host-order number: the first byte in memory is the highest.
+uint32_t hostOrder(uint32_t networkOrder) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&networkOrder);
+  return (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
+}
+bool hostLess(uint32_t a, uint32_t b) { return hostOrder(a) < hostOrder(b); }
+
+struct AddressPair {
+  uint32_t first;
+  uint32_t second;
+};
+const AddressPair& pairOf(const void* v) { return *static_cast<const AddressPair*>(v); }
+bool pairLess(const void* a, const void* b) {
+  const AddressPair& x = pairOf(a);
+  const AddressPair& y = pairOf(b);
+  if (x.first != y.first) return hostLess(x.first, y.first);
+  return hostLess(x.second, y.second);
+}
+
+class IpAddressConvertor : public IConvertor {
+public:
+  explicit IpAddressConvertor(bool allowZero) : allowZero(allowZero) {}
+  void toString(string& out, const void* value) override { out = ipToText(u32Of(value)); }
+  void fromString(void* value, const string& text) override {
+    uint32_t a;
+    if (parseIpv4(text, a)) *static_cast<uint32_t*>(value) = a;
+  }
+  bool isValidString(const string& text) override {
+    uint32_t a;
+    return parseIpv4(text, a) && (allowZero || a != 0);
+  }
+  bool isSet(const void* value) override { return u32Of(value) != 0; }
+  void setDefault(void* value) override { *static_cast<uint32_t*>(value) = 0; }
+  void getDescription(string& out) override { out = allowZero ? "ip address" : "non zero ip address"; }
+  bool less(const void* a, const void* b) override { return hostLess(u32Of(a), u32Of(b)); }
+
+private:
+  bool allowZero;
+};
+
+class NetmaskConvertor : public IConvertor {
+public:
+  explicit NetmaskConvertor(bool allowZero) : allowZero(allowZero) {}
+  void toString(string& out, const void* value) override { out = formatPrefixLength(u32Of(value)); }
+  void fromString(void* value, const string& text) override {
+    uint32_t m;
+    if (parseNetmask(text.c_str(), m)) *static_cast<uint32_t*>(value) = m;
+  }
+  bool isValidString(const string& text) override {
+    uint32_t m;
+    return strlen(text.c_str()) == text.length() && parseNetmask(text.c_str(), m) && (allowZero || m != 0);
+  }
+  bool isSet(const void* value) override { return u32Of(value) != 0; }
+  void setDefault(void* value) override { *static_cast<uint32_t*>(value) = 0; }
+  void getDescription(string& out) override { out = "netmask"; }
+  bool less(const void* a, const void* b) override { return hostLess(u32Of(a), u32Of(b)); }
+
+private:
+  bool allowZero;
+};
+
+class NetworkAddressConvertor : public IConvertor {
+public:
+  NetworkAddressConvertor(bool allowZero, bool networkOnly) : allowZero(allowZero), networkOnly(networkOnly) {}
+  void toString(string& out, const void* value) override {
+    out = formatAddressPrefix(*static_cast<const Ipv4Prefix*>(value));
+  }
+  void fromString(void* value, const string& text) override {
+    Ipv4Prefix p;
+    if (parseAddressPrefix(text.c_str(), p)) *static_cast<Ipv4Prefix*>(value) = p;
+  }
+  bool isValidString(const string& text) override {
+    Ipv4Prefix p;
+    if (strlen(text.c_str()) != text.length() || !parseAddressPrefix(text.c_str(), p)) return false;
+    if (networkOnly && (p.address & ~p.netmask) != 0) return false;
+    return allowZero || p.address != 0;
+  }
+  bool isSet(const void* value) override { return pairOf(value).first != 0 || pairOf(value).second != 0; }
+  void setDefault(void* value) override { *static_cast<AddressPair*>(value) = AddressPair{0, 0}; }
+  void getDescription(string& out) override { out = "network address"; }
+  bool less(const void* a, const void* b) override { return pairLess(a, b); }
+
+private:
+  bool allowZero, networkOnly;
+};
+
+class IpRangeConvertor : public IConvertor {
+public:
+  IpRangeConvertor(bool allowZero, bool networkOnly) : allowZero(allowZero), networkOnly(networkOnly) {}
+  void toString(string& out, const void* value) override {
+    out = formatAddressRange(*static_cast<const Ipv4Range*>(value));
+  }
+  void fromString(void* value, const string& text) override {
+    uint32_t first, last;
+    if (parseAddressOrRange(text, first, last, networkOnly)) *static_cast<AddressPair*>(value) = AddressPair{first, last};
+  }
+  bool isValidString(const string& text) override {
+    uint32_t first, last;
+    return parseAddressOrRange(text, first, last, networkOnly) && (allowZero || first != 0);
+  }
+  bool isSet(const void* value) override { return allowZero || pairOf(value).first != 0 || pairOf(value).second != 0; }
+  void setDefault(void* value) override { *static_cast<AddressPair*>(value) = AddressPair{0, 0}; }
+  void getDescription(string& out) override { out = "ip address range"; }
+  bool less(const void* a, const void* b) override { return pairLess(a, b); }
+
+private:
+  bool allowZero, networkOnly;
+};
+
+class IpPortConvertor : public IConvertor {
+public:
+  void toString(string& out, const void* value) override {
+    const AddressPair& p = pairOf(value);
+    Ipv4Port ip;
+    ip.address = p.first;
+    ip.port = (uint16_t)p.second;
+    out = formatIpPort(ip);
+  }
+  bool isSet(const void* value) override { return pairOf(value).first != 0 || pairOf(value).second != 0; }
+  void getDescription(string& out) override { out = "ip address and port"; }
+  bool less(const void* a, const void* b) override {
+    const AddressPair& x = pairOf(a);
+    const AddressPair& y = pairOf(b);
+    if (x.first != y.first) return hostLess(x.first, y.first);
+    return x.second < y.second;
+  }
+};
+
+class Ipv6AddressConvertor : public IConvertor {
+public:
+  void toString(string& out, const void* value) override { out = static_cast<const IPv6Address*>(value)->toString(); }
+  void fromString(void* value, const string& text) override {
+    static_cast<IPv6Address*>(value)->parse(text.c_str(), text.length(), false);
+  }
+  bool isValidString(const string& text) override {
+    IPv6Address a;
+    return strlen(text.c_str()) == text.length() && a.parse(text.c_str(), text.length(), false);
+  }
+  bool isSet(const void* value) override { return !static_cast<const IPv6Address*>(value)->isAny(); }
+  void setDefault(void* value) override { *static_cast<IPv6Address*>(value) = IPv6Address(); }
+  void getDescription(string& out) override { out = "ipv6 address"; }
+  bool less(const void* a, const void* b) override { return memcmp(a, b, 16) < 0; }
+};
+
+bool bytesLess(const vector<uint8_t>& a, const vector<uint8_t>& b) {
+  return string::compareBytes(reinterpret_cast<const char*>(a.data()), a.size(), reinterpret_cast<const char*>(b.data()),
+                              b.size()) < 0;
+}
+
+class MacAddressConvertor : public IConvertor {
+public:
+  void toString(string& out, const void* value) override { out = formatMac(*static_cast<const vector<uint8_t>*>(value)); }
+  void fromString(void* value, const string& text) override {
+    vector<uint8_t> mac;
+    if (parseMac(text, mac)) *static_cast<vector<uint8_t>*>(value) = mac;
+  }
+  bool isValidString(const string& text) override {
+    vector<uint8_t> mac;
+    return parseMac(text, mac);
+  }
+  bool isSet(const void* value) override {
+    const vector<uint8_t>& v = *static_cast<const vector<uint8_t>*>(value);
+    for (uint32_t i = 0; i < v.size() && i < 6; ++i)
+      if (v[i]) return true;
+    return false;
+  }
+  void setDefault(void* value) override { static_cast<vector<uint8_t>*>(value)->assign(6, 0); }
+  void getDescription(string& out) override { out = "MAC address"; }
+  bool less(const void* a, const void* b) override {
+    return bytesLess(*static_cast<const vector<uint8_t>*>(a), *static_cast<const vector<uint8_t>*>(b));
+  }
+};
+
+vector<uint8_t> bytesOfString(const string& s) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
+  return vector<uint8_t>(p, p + s.length());
+}
+
+class PhysAddrConvertor : public IConvertor {
+public:
+  void toString(string& out, const void* value) override {
+    out = bytesToHexColons(bytesOfString(*static_cast<const string*>(value)));
+  }
+  void fromString(void* value, const string& text) override {
+    vector<uint8_t> b;
+    if (hexColonsToBytes(text, b)) static_cast<string*>(value)->assign(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  bool isValidString(const string& text) override {
+    vector<uint8_t> b;
+    return hexColonsToBytes(text, b);
+  }
+  bool isSet(const void* value) override { return !static_cast<const string*>(value)->empty(); }
+  void setDefault(void* value) override { static_cast<string*>(value)->clear(); }
+  void getDescription(string& out) override { out = "physaddr"; }
+  bool less(const void* a, const void* b) override {
+    return *static_cast<const string*>(a) < *static_cast<const string*>(b);
+  }
+};
+
+}  // namespace
+
+IConvertor* newIpAddressConvertor(bool allowZero) { return new IpAddressConvertor(allowZero); }
+IConvertor* newNetmaskConvertor(bool allowZero) { return new NetmaskConvertor(allowZero); }
+IConvertor* newNetworkAddressConvertor(bool allowZero, bool networkOnly) {
+  return new NetworkAddressConvertor(allowZero, networkOnly);
+}
+IConvertor* newIpRangeConvertor(bool allowZero, bool networkOnly) { return new IpRangeConvertor(allowZero, networkOnly); }
+IConvertor* newIpPortConvertor() { return new IpPortConvertor(); }
+IConvertor* newIpv6AddressConvertor() { return new Ipv6AddressConvertor(); }
+IConvertor* newMacAddressConvertor() { return new MacAddressConvertor(); }
+IConvertor* newPhysAddrConvertor() { return new PhysAddrConvertor(); }

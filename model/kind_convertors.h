@@ -1,0 +1,9 @@
+// The convertors of object references (display-only) and the default convertor of each
+// field kind (defaultConvertorFor, base/object/objectinterface.h).
+#pragma once
+#include "base/object/convertor.h"
+
+// A counted object pointer: "NULL", or a line feed and the object's field dump.
+IConvertor* newNullConvertor();
+// vector<Ptr<BaseObject>>: a line feed, then each object's dump ("NULL" for null ones).
+IConvertor* newObjectListConvertor();

@@ -1,0 +1,16 @@
+// The process-wide state every model test runs in: BaseGlobals with the core object types.
+#include "base/globals.h"
+#include "base/object/objecttype.h"
+#include <gtest/gtest.h>
+
+namespace {
+class ModelEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    new BaseGlobals;
+    registerCoreObjectTypes();
+  }
+  void TearDown() override { delete base; }
+};
+const auto* environment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+}  // namespace

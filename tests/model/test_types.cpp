@@ -1,0 +1,7 @@
+#include "tests/model/test_types.h"
+
+
+ZELK_DEFINE_OBJECT_TYPE(KitchenSink, BaseObject, 900, "Kitchen Sink", KITCHEN_SINK_FIELDS)
+ZELK_DEFINE_OBJECT_TYPE(Item, BaseObject, 901, "Test Item", ITEM_FIELDS)
+#define ORDERED_ITEM_FIELDS(F) F(U32, "group", group, 0x1DC370, KIND_DEFAULT, nullptr, FIELD_USER, 0)
+ZELK_DEFINE_OBJECT_TYPE(OrderedItem, OrderedObject, 902, "Test Ordered Item", ORDERED_ITEM_FIELDS)

@@ -58,6 +58,8 @@ TEST(MacVendors, TableShape) {
   for (uint32_t i = 0; i < MAC_VENDOR_COUNT; ++i) {
     ASSERT_NE(macVendorTable[i].name, nullptr) << i;
     ASSERT_LE(macVendorTable[i].id, 0xFFFFFFu);
-    if (i) ASSERT_LT(macVendorTable[i - 1].id, macVendorTable[i].id) << i;  // ascending, no duplicates
+    if (i) {
+      ASSERT_LT(macVendorTable[i - 1].id, macVendorTable[i].id) << i;  // ascending, no duplicates
+    }
   }
 }

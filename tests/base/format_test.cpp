@@ -145,8 +145,9 @@ TEST(NumberText, AgainstPrintf) {
     std::string bin;
     for (uint32_t v = u; v; v >>= 1) bin.insert(bin.begin(), (char)('0' + (v & 1)));
     EXPECT_EQ(S(formatBase(u, 2)), bin.empty() ? "0" : bin);
-    if (u >= 1000000)
+    if (u >= 1000000) {
       EXPECT_EQ(S(formatGrouped(u)), printfText("%u %03u %03u", u / 1000000, u / 1000 % 1000, u % 1000));
+    }
     double d;
     memcpy(&d, &r, 8);
     if (d == d && d != DBL_MAX) {

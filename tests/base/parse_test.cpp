@@ -281,8 +281,11 @@ TEST(ParseBytes, Mac) {
   for (const Case& c : cases) {
     vector<uint8_t> out{9};
     EXPECT_EQ(parseMac(c.text, out), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(B(out), c.bytes) << c.text;
-    else EXPECT_EQ(out.size(), 1u) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(B(out), c.bytes) << c.text;
+    } else {
+      EXPECT_EQ(out.size(), 1u) << c.text;
+    }
   }
 }
 

@@ -1,0 +1,429 @@
+// The file tool on real files (natively through POSIX, under wine through the wide Win32
+// calls): path texts, tree copy, moves across directories, deletion, names outside ASCII,
+// sizes beyond 4 GiB, the walker, temporary names and directories, the log lines, the
+// clean-up between client processes and starting a program that records its arguments.
+#include "base/consolebuf.h"
+#include "base/files.h"
+#include "base/ostream.h"
+#include "base/regexp.h"
+#include "test_files.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef FILES_CHILD
+#error "FILES_CHILD names the helper program"
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+std::string S(const string& s) { return std::string(s.data(), s.length()); }
+string P(const std::string& s) { return string(s.c_str(), (uint32_t)s.size()); }
+
+// A private directory; paths for the product (backslash separators) and for the test side.
+class Dir {
+public:
+  std::string unix(const std::string& rel = "") const {
+    std::string r = dir.unixPath();
+    if (!rel.empty()) r += "/" + rel;
+    return r;
+  }
+  string host(const std::string& rel = "") const {
+    std::string h = testfiles::hostPath(dir.unixPath());
+    std::string r = rel;
+    for (char& c : r)
+      if (c == '/') c = '\\';
+    return P(rel.empty() ? h : h + "\\" + r);
+  }
+  void write(const std::string& rel, const std::string& bytes) const {
+    fs::create_directories(fs::path(unix(rel)).parent_path());
+    testfiles::writeAll(unix(rel), bytes);
+  }
+
+private:
+  testfiles::TempDir dir;
+};
+
+// cout's output for the lifetime of the capture.
+class Capture {
+public:
+  Capture() {
+    cout.flush();
+    text().clear();
+    saved = coutBuffer()->setWriter(&write);
+  }
+  ~Capture() {
+    cout.flush();
+    coutBuffer()->setWriter(saved);
+  }
+  std::string str() {
+    cout.flush();
+    return text();
+  }
+
+private:
+  static std::string& text() {
+    static std::string t;
+    return t;
+  }
+  static int64_t write(SysHandle, const void* data, uint32_t n) {
+    text().append((const char*)data, n);
+    return n;
+  }
+  consolebuf::Writer saved;
+};
+
+std::set<std::string> listTree(const std::string& root) {
+  std::set<std::string> r;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).string();
+    r.insert(rel + (e.is_directory() ? "/" : "=" + testfiles::readAll(e.path().string())));
+  }
+  return r;
+}
+
+bool waitFor(const std::string& unixPath, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (fs::exists(unixPath)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The helper program as the command line of this configuration runs it.
+std::string childCommand(const std::string& args) {
+#ifdef ZELK_NATIVE
+  return std::string(FILES_CHILD) + " " + args;
+#else
+  return std::string("wine ") + FILES_CHILD + ".so " + args;
+#endif
+}
+}  // namespace
+
+TEST(FilePaths, Texts) {
+  EXPECT_EQ(S(appendSeparator(string("C:\\a"))), "C:\\a\\");
+  EXPECT_EQ(S(appendSeparator(string("C:\\a\\"))), "C:\\a\\");
+  EXPECT_EQ(S(appendSeparator(string())), "\\");
+  EXPECT_EQ(S(fileName(string("C:\\a\\b\\"))), "b");
+  EXPECT_EQ(S(fileName(string("C:\\a\\b.txt"))), "b.txt");
+  EXPECT_EQ(S(fileName(string("b"))), "");
+  EXPECT_EQ(S(fileName(string())), "");
+  EXPECT_EQ(S(parentDirectory(string("C:\\a\\b"))), "C:\\a\\");
+  EXPECT_EQ(S(parentDirectory(string("C:\\a\\b\\"))), "C:\\a\\");
+  EXPECT_EQ(S(parentDirectory(string("b"))), "");
+  EXPECT_EQ(S(toSlashPath(string("new\\bin\\x.dll"))), "new/bin/x.dll");
+  struct Case {
+    std::string name, safe;
+  } cases[] = {
+      {"a:b?.txt", "a-b-.txt"}, {".", "-"}, {"..", "--"}, {"...", "..."}, {"\"*/:<>?\\|", "---------"},
+      {std::string("a\tb\x01\x7f", 5), "a-b-\x7f"}, {"gr\xc3\xbc\xc3\x9f" "e", "gr\xc3\xbc\xc3\x9f" "e"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(S(sanitizeFileName(P(c.name))), c.safe) << c.name;
+  EXPECT_FALSE(currentDirectory().empty());
+  string t = tempPath();
+  ASSERT_GE(t.length(), 2u);
+#ifndef ZELK_NATIVE
+  EXPECT_EQ(S(t).substr(t.length() - 2), "\\\\");  // the system's separator and one more
+#endif
+}
+
+TEST(FileTree, TestsAndSizes) {
+  Dir d;
+  d.write("f.txt", "12345");
+  fs::create_directories(d.unix("sub/deeper"));
+  d.write("sub/g.bin", std::string(1000, 'x'));
+  d.write("sub/deeper/h", "ab");
+  EXPECT_TRUE(exists(d.host("f.txt")));
+  EXPECT_FALSE(isDirectory(d.host("f.txt")));
+  EXPECT_TRUE(isDirectory(d.host("sub")));
+  EXPECT_FALSE(exists(d.host("missing")));
+  EXPECT_EQ(fileSize(d.host("f.txt")), 5);
+  EXPECT_EQ(fileSize(d.host("missing")), -1);
+  EXPECT_EQ(pathSize(d.host()), 1007);
+  EXPECT_FALSE(isDirectoryEmpty(d.host("sub")));
+  fs::create_directories(d.unix("empty"));
+  EXPECT_TRUE(isDirectoryEmpty(d.host("empty")));
+  EXPECT_TRUE(isDirectoryEmpty(d.host("missing")));
+}
+
+// Sizes whose low 32 bits are all ones are sizes, not failures (sparse files).
+TEST(FileTree, LargeSizes) {
+  Dir d;
+  for (uint64_t size : {0xFFFFFFFFull, 0x1FFFFFFFFull}) {
+    std::string name = "big" + std::to_string(size);
+    d.write(name, "");
+    fs::resize_file(d.unix(name), size);
+    EXPECT_EQ(fileSize(d.host(name)), (int64_t)size);
+  }
+}
+
+TEST(FileTree, WalkerOrderAndRecursion) {
+  Dir d;
+  d.write("d/f", "1");
+  d.write("d/e/g", "2");
+  d.write("top", "3");
+  Ptr<DirectoryIterator> flat = new DirectoryIterator(d.host(), false);
+  std::multiset<std::string> names;
+  for (string n = flat->next(); !n.empty(); n = flat->next()) names.insert(S(n));
+  EXPECT_EQ(names, (std::multiset<std::string>{"d", "top"}));
+  EXPECT_TRUE(flat->next().empty());  // stays at the end
+
+  Ptr<DirectoryIterator> deep = new DirectoryIterator(d.host("d"), true);
+  std::vector<std::string> seen;
+  for (string n = deep->next(); !n.empty(); n = deep->next()) seen.push_back(S(n));
+  ASSERT_EQ(seen.size(), 3u);
+  // A subdirectory's name comes before its entries.
+  auto at = [&](const std::string& n) { return std::find(seen.begin(), seen.end(), n) - seen.begin(); };
+  EXPECT_LT(at("e"), at("e\\g"));
+  EXPECT_LT(at("f"), 3);
+
+  Ptr<DirectoryIterator> missing = new DirectoryIterator(d.host("nothing"), true);
+  EXPECT_TRUE(missing->next().empty());
+}
+
+TEST(FileTree, CopyMoveDeleteWithNamesOutsideAscii) {
+  Dir d;
+  const std::string umlaut = "gr\xc3\xbc\xc3\x9f" "e", japanese = "\xe6\x97\xa5\xe6\x9c\xac", emoji = "\xf0\x9f\x98\x80";
+  d.write("src/" + umlaut + ".txt", "hello");
+  d.write("src/" + japanese + "/" + emoji + "/deep.bin", std::string("\0\1\2", 3));
+  d.write("src/" + japanese + "/plain", "p");
+  fs::create_directories(d.unix("src/empty dir"));
+  auto want = listTree(d.unix("src"));
+
+  EXPECT_TRUE(copyTree(d.host("src"), d.host("copy")));
+  EXPECT_EQ(listTree(d.unix("copy")), want);
+  EXPECT_EQ(pathSize(d.host("copy")), 9);
+
+  // A move across directories, of a file and of a tree.
+  fs::create_directories(d.unix("other"));
+  EXPECT_TRUE(moveFile(d.host("copy/" + umlaut + ".txt"), d.host("other/" + emoji + ".txt")));
+  EXPECT_EQ(testfiles::readAll(d.unix("other/" + emoji + ".txt")), "hello");
+  EXPECT_FALSE(fs::exists(d.unix("copy/" + umlaut + ".txt")));
+  EXPECT_TRUE(moveFile(d.host("copy/" + japanese), d.host("other/moved")));
+  EXPECT_EQ(testfiles::readAll(d.unix("other/moved/" + emoji + "/deep.bin")), std::string("\0\1\2", 3));
+  // The target is replaced.
+  d.write("other/target", "old");
+  d.write("other/source", "new");
+  EXPECT_TRUE(moveFile(d.host("other/source"), d.host("other/target")));
+  EXPECT_EQ(testfiles::readAll(d.unix("other/target")), "new");
+
+  EXPECT_TRUE(deleteFile(d.host("other/" + emoji + ".txt")));
+  EXPECT_FALSE(fs::exists(d.unix("other/" + emoji + ".txt")));
+  EXPECT_TRUE(deleteFile(d.host("other/nothing")));  // nothing there: true
+
+  {
+    Capture log;
+    EXPECT_TRUE(deleteNode(d.host("src")));
+    EXPECT_NE(log.str().find("filetool: deleteNode " + S(d.host("src"))), std::string::npos);
+    EXPECT_NE(log.str().find("filetool: deleteDirectory: "), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(d.unix("src")));
+  EXPECT_TRUE(deleteNode(d.host("src")));  // a missing path deletes nothing and is true
+  EXPECT_TRUE(fs::exists(d.unix("other/moved/plain")));
+
+  EXPECT_TRUE(clearDirectory(d.host("other")));
+  EXPECT_TRUE(fs::exists(d.unix("other")));
+  EXPECT_TRUE(fs::is_empty(d.unix("other")));
+  EXPECT_FALSE(clearDirectory(string()));
+}
+
+TEST(FileTree, FailuresAreLoggedOnce) {
+  Dir d;
+  d.write("file", "x");
+  {
+    Capture log;
+    EXPECT_FALSE(copyFile(d.host("missing"), d.host("to")));
+    std::string text = log.str();
+    EXPECT_EQ(text.rfind("copy file: " + S(d.host("missing")) + "->" + S(d.host("to")) + ": ", 0), 0u) << text;
+    EXPECT_EQ(text.find("copy file: ", 1), std::string::npos) << text;  // one line, no second report
+  }
+  {
+    Capture log;
+    EXPECT_FALSE(moveFile(d.host("missing"), d.host("to")));
+    std::string text = log.str();
+    EXPECT_EQ(text.rfind("move file: ", 0), 0u) << text;
+    EXPECT_NE(text.find("copy file: "), std::string::npos) << text;  // the fallback's own failure
+    EXPECT_FALSE(fs::exists(d.unix("to")));
+  }
+  {
+    Capture log;
+    EXPECT_FALSE(createDirectoryParents(d.host("file/x/y")));
+    EXPECT_EQ(log.str(), "filetool: createDirectoryParents(" + S(d.host("file/x/y")) + "): not a directory: " + S(d.host("file")) + "\n");
+  }
+  EXPECT_TRUE(createDirectoryParents(d.host("x/y/z")));
+  EXPECT_TRUE(fs::is_directory(d.unix("x/y/z")));
+  EXPECT_TRUE(createDirectoryParents(d.host("x/y/z")));  // already there
+  EXPECT_TRUE(createDirectory(d.host("x")));
+  {
+    Capture log;
+    EXPECT_FALSE(createDirectory(d.host("missing/deeper")));
+    EXPECT_EQ(log.str().rfind("create directory " + S(d.host("missing/deeper")) + ": ", 0), 0u) << log.str();
+  }
+}
+
+#ifdef ZELK_NATIVE
+// Deletion removes links, never what they point to (natively, symbolic links stand for
+// junctions), and the walks do not enter them.
+TEST(FileTree, LinksAreNotFollowed) {
+  Dir d, outside;
+  outside.write("precious/file", "keep me");
+  d.write("tree/own", "x");
+  fs::create_directory_symlink(outside.unix("precious"), d.unix("tree/link"));
+  fs::create_symlink(outside.unix("precious/file"), d.unix("tree/filelink"));
+  EXPECT_EQ(pathSize(d.host("tree")), 1);
+  Ptr<DirectoryIterator> it = new DirectoryIterator(d.host("tree"), true);
+  int count = 0;
+  for (string n = it->next(); !n.empty(); n = it->next()) ++count;
+  EXPECT_EQ(count, 3);  // own, link, filelink; nothing below the link
+  EXPECT_FALSE(copyTree(d.host("tree"), d.host("copy")));  // the link is reported, not copied
+  EXPECT_TRUE(deleteNode(d.host("tree")));
+  EXPECT_FALSE(fs::exists(d.unix("tree")));
+  EXPECT_EQ(testfiles::readAll(outside.unix("precious/file")), "keep me");
+  fs::create_directory_symlink(outside.unix("precious"), d.unix("solo"));
+  EXPECT_TRUE(deleteNode(d.host("solo")));
+  EXPECT_TRUE(deleteDirectory(d.host("solo")));
+  EXPECT_EQ(testfiles::readAll(outside.unix("precious/file")), "keep me");
+}
+#endif
+
+TEST(TempFiles, NamesAndDirectories) {
+  Dir d;
+  string a = makeTempFileName(d.host() + "\\", string()), b = makeTempFileName(d.host() + "\\", string("zip"));
+  EXPECT_NE(S(a), S(b));
+  Ptr<Regexp> pattern = createRegexp(string(TEMP_NAME_PATTERN));
+  ASSERT_TRUE(pattern->isValid());
+  EXPECT_TRUE(pattern->matches(fileName(a)));
+  EXPECT_TRUE(pattern->matches(fileName(b)));
+  EXPECT_EQ(S(b).substr(b.length() - 8), ".tmp.zip");
+  // The counter rises by one, so names made in the same millisecond still differ.
+  std::string na = S(fileName(a)), nb = S(fileName(b));
+  EXPECT_EQ(na.substr(0, na.find('.')), nb.substr(0, nb.find('.')));  // the same process id
+  auto counter = [](const std::string& n) {
+    size_t end = n.find(".tmp"), start = n.rfind('.', end - 1) + 1;
+    return strtoul(n.substr(start, end - start).c_str(), nullptr, 16);
+  };
+  EXPECT_EQ(counter(nb), counter(na) + 1);
+  // Foreign names that merely contain the word are not temporary names.
+  for (const char* foreign : {"my-zelk-notes.tmp", "zelk.tmp", "zelk1.tmp", "zelkx.0000000g.1.tmp", "xzelk1.00000001.1.tmp", "zelk-tempdir.lock"})
+    EXPECT_FALSE(pattern->matches(string(foreign))) << foreign;
+  for (const char* own : {"zelk1f34.00a1b2c3.7.tmp", "zelk1.00000000.a.tmp.zip", "zelkffff.ffffffff.ffffffff.tmp"})
+    EXPECT_TRUE(pattern->matches(string(own))) << own;
+
+  string dirPath;
+  {
+    Ptr<TempDirectory> t = new TempDirectory(string("test"));
+    dirPath = t->path();
+    EXPECT_EQ(dirPath.back(), '\\');
+    EXPECT_TRUE(isDirectory(dirPath));
+    EXPECT_TRUE(createDirectoryParents(dirPath + "a\\b"));
+    EXPECT_TRUE(copyFile(P(FILES_CHILD), dirPath + "a\\b\\copy"));
+  }
+  EXPECT_FALSE(exists(dirPath));
+}
+
+TEST(Programs, SplitCommandLine) {
+  struct Case {
+    const char* line;
+    const char* program;
+    const char* parameters;
+  } cases[] = {
+      {"\"C:\\Program Files\\x.exe\" -a \"b c\"", "C:\\Program Files\\x.exe", " -a \"b c\""},
+      {"ping 10.0.0.1 -t", "ping", "10.0.0.1 -t"},
+      {"notepad", "notepad", ""},
+      {"\"unclosed path", "\"unclosed path", ""},
+      {"\"only\"", "only", ""},
+  };
+  for (const Case& c : cases) {
+    string program, parameters;
+    splitCommandLine(string(c.line), program, parameters);
+    EXPECT_EQ(S(program), c.program) << c.line;
+    EXPECT_EQ(S(parameters), c.parameters) << c.line;
+  }
+}
+
+// executeCommand starts the helper, which records the arguments it received; the program
+// path has blanks and letters outside ASCII, so it must be quoted.
+TEST(Programs, ExecuteCommandPassesArguments) {
+  Dir d;
+  std::string programDir = "dir with blanks \xc3\xa4";
+  fs::create_directories(d.unix(programDir));
+#ifdef ZELK_NATIVE
+  std::string programName = "files child";
+  fs::copy_file(FILES_CHILD, d.unix(programDir + "/" + programName));
+#else
+  std::string programName = "files child.exe.so";
+  fs::copy_file(std::string(FILES_CHILD) + ".so", d.unix(programDir + "/" + programName));
+#endif
+  std::string out = d.unix("args.txt");
+  string line = "\"" + d.host(programDir + "/" + programName) + "\" record " + P(out) + " first \"second word\" \xc3\xbc";
+  {
+    Capture log;
+    EXPECT_EQ(executeCommand(line), 0);
+    EXPECT_NE(log.str().find("execute: '" + S(d.host(programDir + "/" + programName)) + "' with ' record "), std::string::npos) << log.str();
+  }
+  ASSERT_TRUE(waitFor(out, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(testfiles::readAll(out), "first\nsecond word\n\xc3\xbc\n");
+
+  // A missing program gives the shell's error result and the log line.
+  Capture log;
+  intptr_t r = executeCommand("\"" + d.host("no such program") + "\" x");
+  EXPECT_GT(r, 0);
+  EXPECT_LE(r, 32);
+  EXPECT_NE(log.str().find("\nexecute: " + std::to_string(r) + ":"), std::string::npos) << log.str();
+  EXPECT_EQ(executeCommand(string()), 0);
+}
+
+// Two client processes and the lock-file rule: the first client to start cleans the
+// leftovers of earlier runs (and only names that temporary files get); a second client
+// started while it runs leaves the temp directory alone; a client cleans at most once.
+TEST(TempFiles, CleanUpBetweenClients) {
+  Dir temp, control;
+  std::string tempHost = S(temp.host()) + "\\";
+  auto leftover = [&](const std::string& name, bool directory) {
+    if (directory) temp.write(name + "/inner/file", "x");
+    else temp.write(name, "x");
+  };
+  leftover("zelk1f34.00a1b2c3.7.tmp", false);
+  leftover("zelkab.00000001.2.tmp.zip", true);
+  leftover("my-zelk-notes.tmp", false);  // foreign, merely contains the word
+  leftover("zelk.backup.tmp.txt", false);
+
+  // Client A starts alone: it cleans and then keeps running.
+  std::string stopA = control.unix("stopA");
+  FILE* a = popen(childCommand("clean '" + tempHost + "' '" + stopA + "'").c_str(), "r");
+  ASSERT_NE(a, nullptr);
+  std::string outA;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, a) && strcmp(buffer, "cleaned\n") != 0) outA += buffer;
+  EXPECT_NE(outA.find("WARNING: leftover temp node zelk1f34.00a1b2c3.7.tmp"), std::string::npos) << outA;
+  EXPECT_NE(outA.find("WARNING: leftover temp node zelkab.00000001.2.tmp.zip"), std::string::npos) << outA;
+  EXPECT_EQ(outA.find("my-zelk-notes"), std::string::npos) << outA;
+  EXPECT_FALSE(fs::exists(temp.unix("zelk1f34.00a1b2c3.7.tmp")));
+  EXPECT_FALSE(fs::exists(temp.unix("zelkab.00000001.2.tmp.zip")));
+  EXPECT_TRUE(fs::exists(temp.unix("my-zelk-notes.tmp")));
+  EXPECT_TRUE(fs::exists(temp.unix("zelk.backup.tmp.txt")));
+  EXPECT_TRUE(fs::exists(temp.unix("zelk-tempdir.lock")));
+
+  // Client B starts while A runs: A's temporary files stay.
+  leftover("zelk99.00000002.1.tmp", false);
+  std::string outB = testfiles::capture(childCommand("clean-twice '" + tempHost + "'"));
+  EXPECT_EQ(outB.substr(outB.rfind('\n', outB.size() - 2) + 1), "kept\n") << outB;
+  EXPECT_TRUE(fs::exists(temp.unix("zelk99.00000002.1.tmp")));
+
+  fs::create_directories(control.unix(""));
+  testfiles::writeAll(stopA, "stop");
+  pclose(a);
+
+  // With A gone, the next client cleans once, and not again in the same process.
+  std::string outC = testfiles::capture(childCommand("clean-twice '" + tempHost + "'"));
+  EXPECT_NE(outC.find("WARNING: leftover temp node zelk99.00000002.1.tmp"), std::string::npos) << outC;
+  EXPECT_EQ(outC.substr(outC.rfind('\n', outC.size() - 2) + 1), "kept\n") << outC;
+  EXPECT_FALSE(fs::exists(temp.unix("zelk99.00000002.1.tmp")));
+  EXPECT_TRUE(fs::exists(temp.unix("my-zelk-notes.tmp")));
+}

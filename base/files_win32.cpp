@@ -1,8 +1,15 @@
 // Win32 side of the file tool: every path goes to the wide-character calls.
+//
+// Under Wine a Unix symbolic link plays the part of a junction, but the system calls follow
+// it: RemoveDirectoryW tries the target and DeleteFileW deletes the target file and keeps
+// the link, and a link to a file shows no reparse attribute. So links are recognised by
+// their Unix name, and removed as links.
 #include "base/files_sys.h"
 #include "base/widestring.h"
 #include <windows.h>
 #include <shellapi.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +22,24 @@ struct WidePath {
   bool ok() const { return text.isValid(); }
   const WCHAR* get() const { return (const WCHAR*)text.c_str(); }
 };
+
+// The Unix name of a path when it is a symbolic link; empty otherwise.
+string unixLink(const WCHAR* path) {
+  char* name = wine_get_unix_file_name(path);
+  if (!name) return string();
+  string r;
+  struct stat s;
+  if (lstat(name, &s) == 0 && S_ISLNK(s.st_mode)) r = string(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return r;
+}
+
+// Removes a link itself; false (with the system's error) when it cannot.
+bool unlinkLink(const string& unixName) {
+  if (unlink(unixName.c_str()) == 0) return true;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
 
 uint32_t kindOf(DWORD attributes) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
@@ -29,7 +54,9 @@ uint32_t kindOf(DWORD attributes) {
 uint32_t sysPathKind(const string& path) {
   WidePath p(path);
   if (!p.ok()) return 0;
-  return kindOf(GetFileAttributesW(p.get()));
+  uint32_t kind = kindOf(GetFileAttributesW(p.get()));
+  if (!unixLink(p.get()).empty()) kind |= SYS_PATH_EXISTS | SYS_PATH_LINK;  // also a dangling one
+  return kind;
 }
 
 bool sysCreateDirectory(const string& path) {
@@ -39,12 +66,18 @@ bool sysCreateDirectory(const string& path) {
 
 bool sysRemoveDirectory(const string& path) {
   WidePath p(path);
-  return p.ok() && RemoveDirectoryW(p.get());
+  if (!p.ok()) return false;
+  string link = unixLink(p.get());
+  if (!link.empty()) return unlinkLink(link);
+  return RemoveDirectoryW(p.get());
 }
 
 bool sysDeleteFile(const string& path) {
   WidePath p(path);
-  return p.ok() && DeleteFileW(p.get());
+  if (!p.ok()) return false;
+  string link = unixLink(p.get());
+  if (!link.empty()) return unlinkLink(link);
+  return DeleteFileW(p.get());
 }
 
 bool sysCopyFile(const string& from, const string& to) {

@@ -266,9 +266,8 @@ TEST(FileTree, FailuresAreLoggedOnce) {
   }
 }
 
-#ifdef ZELK_NATIVE
-// Deletion removes links, never what they point to (natively, symbolic links stand for
-// junctions), and the walks do not enter them.
+// Deletion removes links, never what they point to, and the walks do not enter them. A
+// symbolic link stands for a junction: Wine shows it as a reparse point, natively it is one.
 TEST(FileTree, LinksAreNotFollowed) {
   Dir d, outside;
   outside.write("precious/file", "keep me");
@@ -289,7 +288,6 @@ TEST(FileTree, LinksAreNotFollowed) {
   EXPECT_TRUE(deleteDirectory(d.host("solo")));
   EXPECT_EQ(testfiles::readAll(outside.unix("precious/file")), "keep me");
 }
-#endif
 
 TEST(TempFiles, NamesAndDirectories) {
   Dir d;

@@ -43,8 +43,13 @@ void debugLog(strview text) {
 }
 
 string formatErrorCode(uint32_t code) {
+  // The system ends most messages with "\r\n" (some with a blank before it): the text goes
+  // into the middle of a log line, so the line break and the blanks at its end are dropped.
+  string message = sysErrorMessage(code);
+  uint32_t n = message.length();
+  while (n > 0 && (message[n - 1] == '\n' || message[n - 1] == '\r' || message[n - 1] == ' ')) --n;
   ostringstream text;
-  text << code << ":" << sysErrorMessage(code);
+  text << code << ":" << strview(message.c_str(), n);
   return text.str();
 }
 

@@ -30,8 +30,8 @@ const char* sourcePath(const char* file);
 // then writes "DEBUG: " and the text to cout.
 void debugLog(strview text);
 
-// "%u:%s" of the code and the system's message for it, as the system gives it (with any
-// line break at its end); the code, ":" and nothing when the system has no message.
+// "%u:%s" of the code and the system's message for it, without the line break (and blanks)
+// the system puts at its end; the code, ":" and nothing when the system has no message.
 string formatErrorCode(uint32_t code);
 // formatErrorCode of the code, or of the last error of the calling thread when code is 0.
 string& lastErrorText(string& out, uint32_t code = 0);

@@ -1,18 +1,16 @@
 #include "gui/dc.h"
-#include "base/log.h"
+#include "base/diag.h"
+#include "base/ostream.h"
 #include "base/widestring.h"
-#include "gui/errortext.h"
 #include "gui/window.h"
-#include <cstdio>
 
 namespace {
 
-void logFailure(const char* what) { logLine(string(what) + win32ErrorText()); }
-
-string pointerText(const void* p) {
-  char b[32];
-  snprintf(b, sizeof b, "0x%llx", (unsigned long long)(uintptr_t)p);
-  return string(b);
+// The failed call's words and the text of the last error, on one line.
+void logFailure(const char* what) {
+  string text;
+  lastErrorText(text);
+  cout << what << text << endl;
 }
 
 RECT toRECT(const Rect& r) {
@@ -267,7 +265,7 @@ bool DC::selectFont(Font* f) {
   if (!f) return false;
   HGDIOBJ old = SelectObject(handle, f->getHandle());
   if (!old) {
-    logLine(string("WARNING: DC::selectFont failed f=") + pointerText(f->getHandle()));
+    cout << "WARNING: DC::selectFont failed f=" << (const void*)f->getHandle() << endl;
     return false;
   }
   if (!font) initialFont = old;
@@ -279,7 +277,7 @@ bool DC::selectBitmap(Bitmap* b) {
   if (!b) return false;
   HGDIOBJ old = SelectObject(handle, b->getHandle());
   if (!old) {
-    logLine(string("WARNING: DC::selectBitmap failed f=") + pointerText(b->getHandle()));
+    cout << "WARNING: DC::selectBitmap failed f=" << (const void*)b->getHandle() << endl;
     return false;
   }
   if (!bitmap) initialBitmap = old;
@@ -363,7 +361,7 @@ DC* newBitmapDC(DC* target, Bitmap* bitmap) {
   BitmapDC* dc = new BitmapDC(target);
   HDC hdc = CreateCompatibleDC(target->getHandle());
   if (!hdc) {
-    logLine("CreateCompatibleDC failed for BitmapDC");
+    cout << "CreateCompatibleDC failed for BitmapDC" << endl;
     dc->useTarget();
   } else {
     dc->useOwn(hdc);
@@ -379,13 +377,13 @@ DC* newBufferDC(DC* target, const Rect& area) {
   dc->area = intersect(area, target->getClipBox());
   HDC hdc = CreateCompatibleDC(target->getHandle());
   if (!hdc) {
-    logLine("CreateCompatibleDC failed for BitmapDC");
+    cout << "CreateCompatibleDC failed for BitmapDC" << endl;
     dc->useTarget();
     return dc;
   }
   HBITMAP b = CreateCompatibleBitmap(target->getHandle(), dc->area.width(), dc->area.height());
   if (!b) {
-    logLine("CreateCompatibleBitmap failed for BitmapDC");
+    cout << "CreateCompatibleBitmap failed for BitmapDC" << endl;
     DeleteDC(hdc);
     dc->useTarget();
     return dc;

@@ -1,22 +1,16 @@
 #include "gui/gdi.h"
-#include "base/log.h"
-#include "gui/errortext.h"
+#include "base/diag.h"
+#include "base/ostream.h"
 #include <cairo.h>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
+// The failed call's words and the text of the last error, on one line.
 void logFailure(const char* what) {
-  string line(what);
-  line += win32ErrorText();
-  logLine(line);
-}
-
-string decimal(uint64_t v) {
-  char b[24];
-  snprintf(b, sizeof b, "%llu", (unsigned long long)v);
-  return string(b);
+  string text;
+  lastErrorText(text);
+  cout << what << text << endl;
 }
 
 }  // namespace
@@ -137,7 +131,7 @@ Brush* getStockBrush(int stockId) {
 Brush* createPatternBrush(HINSTANCE module, uint32_t bitmapId) {
   HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(bitmapId));
   if (!bitmap) {
-    logLine(string("Bitmap not found id=") + decimal(bitmapId));
+    cout << "Bitmap not found id=" << bitmapId << endl;
     return nullptr;
   }
   HBRUSH b = CreatePatternBrush(bitmap);
@@ -167,7 +161,7 @@ Bitmap* newBitmap(HBITMAP handle) { return new Bitmap(handle); }
 Bitmap* loadBitmap(HINSTANCE module, uint32_t id) {
   HBITMAP b = LoadBitmapW(module, MAKEINTRESOURCEW(id));
   if (!b) {
-    logLine(string("Bitmap not found id=") + decimal(id));
+    cout << "Bitmap not found id=" << id << endl;
     return nullptr;
   }
   return new Bitmap(b);
@@ -178,16 +172,14 @@ Icon* loadCursor(const wchar_t* systemId) {
   return c ? new Icon(c, true) : nullptr;
 }
 
-static string hexId(const char* prefix, HINSTANCE module, uint32_t id) {
-  char b[96];
-  snprintf(b, sizeof b, "%s%p, id=%x", prefix, (void*)module, id);
-  return string(b);
+static void logNotFound(const char* prefix, HINSTANCE module, uint32_t id) {
+  cout << prefix << (const void*)module << ", id=" << hex << id << dec << endl;
 }
 
 Icon* loadCursorResource(HINSTANCE module, uint32_t id) {
   HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 32, 32, LR_VGACOLOR);
   if (!h) {
-    logLine(hexId("Cursor not found instance=", module, id));
+    logNotFound("Cursor not found instance=", module, id);
     return nullptr;
   }
   return new Icon((HICON)h, true);
@@ -196,7 +188,7 @@ Icon* loadCursorResource(HINSTANCE module, uint32_t id) {
 Icon* loadIcon(HINSTANCE module, uint32_t id) {
   HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, LR_CREATEDIBSECTION);
   if (!h) {
-    logLine(hexId("Icon not found instance=", module, id));
+    logNotFound("Icon not found instance=", module, id);
     return nullptr;
   }
   return new Icon((HICON)h, false);

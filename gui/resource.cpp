@@ -1,18 +1,16 @@
 #include "gui/resource.h"
-#include "base/log.h"
-#include "gui/errortext.h"
-#include <cstdio>
+#include "base/diag.h"
+#include "base/ostream.h"
 #include <cstring>
 
 namespace {
 
-string decimal(int64_t v) {
-  char b[24];
-  snprintf(b, sizeof b, "%lld", (long long)v);
-  return string(b);
+// The failed call's words and the text of the last error, on one line.
+void logError(const char* what) {
+  string text;
+  lastErrorText(text);
+  cout << what << text << endl;
 }
-
-void logError(const char* what) { logLine(string(what) + win32ErrorText()); }
 
 const uint8_t PINK_R = 255, PINK_G = 192, PINK_B = 192;
 
@@ -28,7 +26,9 @@ struct BitmapResource {
 bool readBitmapResource(HINSTANCE module, uint32_t id, BitmapResource& out) {
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), (LPCWSTR)RT_BITMAP);
   if (!found) {
-    logLine(string("ERROR: Bitmap not found id=") + decimal(id) + ", error=" + win32ErrorText());
+    string text;
+    lastErrorText(text);
+    cout << "ERROR: Bitmap not found id=" << id << ", error=" << text << endl;
     return false;
   }
   HGLOBAL loaded = LoadResource(module, found);
@@ -60,9 +60,9 @@ bool readBitmapResource(HINSTANCE module, uint32_t id, BitmapResource& out) {
          count <= maxColours && need <= size;
   }
   if (!ok) {
-    logLine(string("ERROR: bad bmp format id=") + decimal(id));
-    logLine(string("biPlanes=") + decimal(h.biPlanes) + ", biBitCount=" + decimal(h.biBitCount) +
-            ", biCompression=" + decimal(h.biCompression));
+    cout << "ERROR: bad bmp format id=" << id << endl;
+    cout << "biPlanes=" << h.biPlanes << ", biBitCount=" << h.biBitCount << ", biCompression=" << h.biCompression
+         << endl;
     return false;
   }
   out.header = h;
@@ -78,13 +78,13 @@ bool readBitmapResource(HINSTANCE module, uint32_t id, BitmapResource& out) {
 HBITMAP makeBitmap(BitmapResource& r) {
   HDC screen = GetDC(nullptr);
   if (!screen) {
-    logLine("ERROR: loadIconFromBitmap could not get ScreenDC");
+    cout << "ERROR: loadIconFromBitmap could not get ScreenDC" << endl;
     return nullptr;
   }
   HBITMAP b = CreateDIBitmap(screen, &r.header, CBM_INIT, r.pixels, reinterpret_cast<BITMAPINFO*>(&r.header),
                              DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
-  if (!b) logLine("ERROR: CreateDIBitmap failed");
+  if (!b) cout << "ERROR: CreateDIBitmap failed" << endl;
   return b;
 }
 
@@ -165,7 +165,7 @@ Icon* loadIconFromBitmap(HINSTANCE module, uint32_t id) {
   }
   HBITMAP maskBitmap = CreateBitmap(width, height, 1, 1, mask.data());
   if (!maskBitmap) {
-    logLine("ERROR: CreateMaskBitmap failed");
+    cout << "ERROR: CreateMaskBitmap failed" << endl;
     DeleteObject(colour);
     return nullptr;
   }

@@ -1,15 +1,13 @@
 #include "gui/window.h"
-#include "base/log.h"
+#include "base/diag.h"
 #include "base/map.h"
+#include "base/ostream.h"
+#include "base/stringstream.h"
 #include "base/widestring.h"
-#include "gui/errortext.h"
-#include "gui/guiassert.h"
+#include "gui/window_event_registry.h"
 #include "gui/windowevents.h"
 #include <algorithm>
 #include <cstdio>
-
-// Exported by kernel32 (from ntdll); Wine's headers do not declare it.
-extern "C" USHORT WINAPI RtlCaptureStackBackTrace(ULONG skip, ULONG count, PVOID* frames, PULONG hash);
 
 namespace {
 
@@ -27,25 +25,15 @@ bool isLive(const void* w) { return liveWindows.contains(w); }
 void addLive(Window* w) { liveWindows.insert((const void*)w, (uint8_t)1); }
 void removeLive(Window* w) { liveWindows.erase((const void*)w); }
 
-// A debug line with the return addresses of the call, as the crash report wants them.
-string backtraceText(int n) {
-  void* frames[100];
-  if (n > 100) n = 100;
-  USHORT count = RtlCaptureStackBackTrace(1, (ULONG)n, frames, nullptr);
-  string text("backtrace:");
-  for (USHORT i = 0; i < count; ++i) {
-    char b[32];
-    snprintf(b, sizeof b, "%s[%p]", i ? ", " : "", frames[i]);
-    text += b;
-  }
-  return text;
-}
-
-void debugLine(const string& text) {
-  string line("DEBUG: ");
-  line += text;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  logLine(line);
+// "backtrace:[a, b, ...]": up to n return addresses in hexadecimal, the first one in the
+// caller (the capture's own frame and this function's are dropped).
+__attribute__((noinline)) string backtraceText(uint32_t n) {
+  vector<uintptr_t> frames = captureBacktrace(n + 2);
+  ostringstream text;
+  text << "backtrace:[" << hex;
+  for (uint32_t i = 2; i < frames.size(); ++i) text << (i > 2 ? ", " : "") << (unsigned long long)frames[i];
+  text << "]";
+  return text.str();
 }
 
 int32_t fireEvent(IWindow* w, uint32_t message, int32_t code, uint64_t wordParam, uint64_t pointerParam) {
@@ -62,7 +50,7 @@ public:
   }
   ~Window() override {
     removeLive(this);
-    GUI_ASSERT(handle == 0);
+    ZELK_ASSERT(handle == 0);
   }
 
   // Binds the native handle: GWLP_USERDATA holds this Window.
@@ -253,9 +241,12 @@ public:
   void onDestroy(WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 private:
+  // The event source of one of this window's messages: from the installed sink, else from
+  // the registry, which installs itself as the sink for the window's later fires.
   Dependee* event(uint32_t message) {
     IWindowEventSink* sink = getWindowEventSink();
-    return sink ? sink->getEvent(this, message, 0) : nullptr;
+    if (!sink) sink = getWindowEventRegistry();
+    return sink->getEvent(this, message, 0);
   }
   int trackPos(int bar) {
     if (!handle) return 0;
@@ -358,7 +349,7 @@ bool Window::processMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
 }
 
 bool Window::processDefaultMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  GUI_ASSERT(defProc != windowProc);
+  ZELK_ASSERT(defProc != windowProc);
   if (!handle) return false;
   *result = CallWindowProcW(defProc, handle, message, wParam, lParam);
   if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
@@ -415,7 +406,7 @@ bool Window::setRect(WindowPosBatch* batch, Rect* rect, uint32_t flags) {
     HDWP h = DeferWindowPos(batch->getHandle(), handle, nullptr, rect->left, rect->top, rect->width(),
                             rect->height(), flags | SWP_NOZORDER);
     batch->setHandle(h);
-    if (!h) logLine("ERROR: DeferWindowPos failed");
+    if (!h) cout << "ERROR: DeferWindowPos failed" << endl;
     return h != nullptr;
   }
   return SetWindowPos(handle, nullptr, rect->left, rect->top, rect->width(), rect->height(), flags | SWP_NOZORDER) != 0;
@@ -471,7 +462,7 @@ IWindow* parentWindowOf(IBase* parent, bool& failed) {
   if (!parent) return nullptr;
   IWindow* w = queryAs<IWindow>(parent, IID_WINDOW);
   if (!w) {
-    logLine("ERROR: createWindow parent is not IWindow");
+    cout << "ERROR: createWindow parent is not IWindow" << endl;
     failed = true;
   }
   return w;
@@ -532,10 +523,11 @@ IWindow* createWindow(IBase* parent, IWidget* owner, const char* className, cons
   if (!hwnd) {
     DWORD error = GetLastError();
     if (!isMissingClass(error)) {
-      logLine(string("ERROR: createWindow failed error=") + win32ErrorText(error));
-      char b[32];
-      snprintf(b, sizeof b, "cw:%d ", (int)error);
-      debugLine(string(b) + backtraceText(100) + "\n");
+      string text;
+      cout << "ERROR: createWindow failed error=" << lastErrorText(text, error) << endl;
+      ostringstream debug;
+      debug << "cw:" << (int)error << " " << backtraceText(100);
+      debugLog(debug.str());
     }
     w->detach();
     w->dropHold();
@@ -562,13 +554,21 @@ IWindow* createWindow(IBase* parent, IWidget* owner, HWND existing) {
 }
 
 WindowPosBatch::WindowPosBatch() : handle(BeginDeferWindowPos(10)) {
-  if (!handle) logLine(string("ERROR: BeginDeferWindowPos failed err=") + win32ErrorText());
+  if (!handle) {
+    string text;
+    lastErrorText(text);  // before any output can change the last error
+    cout << "ERROR: BeginDeferWindowPos failed err=" << text << endl;
+  }
 }
 
 WindowPosBatch::~WindowPosBatch() { end(); }
 
 void WindowPosBatch::end() {
-  if (handle && !EndDeferWindowPos(handle)) logLine(string("ERROR: EndDeferWindowPos failed err=") + win32ErrorText());
+  if (handle && !EndDeferWindowPos(handle)) {
+    string text;
+    lastErrorText(text);  // before any output can change the last error
+    cout << "ERROR: EndDeferWindowPos failed err=" << text << endl;
+  }
   handle = nullptr;
 }
 
@@ -621,7 +621,7 @@ IWindow* createCanvasWindow(IBase* parent, IWidget* owner, uint32_t style, uint3
 
 IWindow* getParentWindow(IBase* object) {
   IWindow* w = queryAs<IWindow>(object, IID_WINDOW);
-  GUI_ASSERT(w);
+  ZELK_ASSERT(w);
   for (IWindow* p = w->getParent(); p && p->getHandle() && p->isChild(w); p = w->getParent()) w = p;
   return w;
 }

@@ -55,9 +55,8 @@ struct RegistryHolder {
 
 WindowEventRegistry* getWindowEventRegistry() {
   static RegistryHolder holder;
-  if (!holder.registry) {
-    holder.registry = new WindowEventRegistry;
-    setWindowEventSink(holder.registry);
-  }
+  if (!holder.registry) holder.registry = new WindowEventRegistry;
+  // Whenever no other sink is installed the windows fire into the registry.
+  if (!getWindowEventSink()) setWindowEventSink(holder.registry);
   return holder.registry;
 }

@@ -57,5 +57,6 @@ private:
   map<Key, Ptr<Dependee>, KeyLess> sources;
 };
 
-// The one registry, made on first use and installed as the windows' event sink.
+// The one registry, made on first use; installed as the windows' event sink whenever no
+// sink is installed at the call.
 WindowEventRegistry* getWindowEventRegistry();

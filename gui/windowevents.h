@@ -1,6 +1,7 @@
 // Where a Window hands the events of its messages: WM_DESTROY, WM_SETFOCUS, WM_KILLFOCUS
 // and the WM_COMMAND, WM_NOTIFY and WM_DRAWITEM that controls send to their parents. The
-// window event registry installs itself here; without one, events go nowhere.
+// window event registry installs itself here when it is first reached, also through a
+// window's getDestroyEvent and the like; another sink may replace it (tests do).
 #pragma once
 #include <cstdint>
 

@@ -75,6 +75,17 @@ TEST(ErrorText, KnownCodeCarriesTheSystemText) {
   EXPECT_GT(t.length(), 4u);
 }
 
+// The system's messages end in "\r\n" under Win32; the text is part of one log line.
+TEST(ErrorText, NoLineBreakAtTheEnd) {
+  for (uint32_t code : {2u, 5u, 14u, 1400u}) {
+    string t = formatErrorCode(code);
+    ASSERT_GT(t.length(), 0u);
+    char last = t[t.length() - 1];
+    EXPECT_TRUE(last != '\n' && last != '\r' && last != ' ') << code;
+    EXPECT_EQ(t.find("\n"), -1) << code;
+  }
+}
+
 TEST(TraceScope, NestedScopesIndentByFour) {
   looptest::Globals g;
   looptest::CoutCapture c;

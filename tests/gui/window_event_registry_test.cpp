@@ -156,4 +156,46 @@ TEST_F(RegistryTest, ListenerMayRemoveTheWindowDuringAFire) {
   top->getWindow()->destroy();
 }
 
+// A program where nothing reached the registry yet: the first event source a window is
+// asked for brings the registry in as the sink, and real messages reach its subscribers.
+class WindowEventsTest : public RegistryTest {
+protected:
+  void SetUp() override {
+    globals = new BaseGlobals;
+    previous = setWindowEventSink(nullptr);
+  }
+};
+
+TEST_F(WindowEventsTest, DestroyAndFocusReachASubscriber) {
+  top = new Owner;
+  ASSERT_TRUE(top->create(nullptr, "STATIC", WS_POPUP | WS_VISIBLE));
+  Ptr<Owner> a = new Owner, b = new Owner;
+  IWindow* wa = a->create(top->getWindow(), "EDIT", WS_CHILD | WS_VISIBLE);
+  IWindow* wb = b->create(top->getWindow(), "EDIT", WS_CHILD | WS_VISIBLE);
+  ASSERT_TRUE(wa && wb);
+  Ptr<IWindow> keep(wa);  // the object outlives its native window
+  EXPECT_EQ(getWindowEventSink(), nullptr);
+
+  Dependee* destroyed = wa->getDestroyEvent();
+  ASSERT_NE(destroyed, nullptr);
+  registry = getWindowEventRegistry();
+  EXPECT_EQ(getWindowEventSink(), static_cast<IWindowEventSink*>(registry));
+  EXPECT_EQ(destroyed, registry->getEvent(wa, WM_DESTROY, 0));
+  EXPECT_EQ(wa->getSetFocusEvent(), registry->getEvent(wa, WM_SETFOCUS, 0));
+  EXPECT_EQ(wa->getKillFocusEvent(), registry->getEvent(wa, WM_KILLFOCUS, 0));
+
+  Ptr<EventLog> log = new EventLog;
+  Ptr<IBase> s1 = subscribe(wa->getSetFocusEvent(), log), s2 = subscribe(wa->getKillFocusEvent(), log),
+             s3 = subscribe(wa->getDestroyEvent(), log);
+  SetForegroundWindow(top->getWindow()->getHandle());
+  wa->setFocus();
+  ASSERT_TRUE(wa->hasFocus());
+  wb->setFocus();
+  ASSERT_TRUE(wb->hasFocus());
+  wa->destroy();
+  EXPECT_EQ(log->entries, (std::vector<E>{{WM_SETFOCUS, 0}, {WM_KILLFOCUS, 0}, {WM_DESTROY, 0}}));
+  EXPECT_EQ(log->lastSource, static_cast<IBase*>(wa));
+  top->getWindow()->destroy();
+}
+
 }  // namespace

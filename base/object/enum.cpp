@@ -95,6 +95,13 @@ IEnum* getSingleEnum(const char* name, uint32_t id) {
 
 IEnum* getMacVendorEnum() { return getArrayEnum(macVendorTable); }
 
+BaseObject* findByName(IEnum* collection, strview name, uint32_t exceptId) {
+  if (!collection) return nullptr;
+  for (BaseObject* item = collection->next(nullptr); item; item = collection->next(item))
+    if (strview(item->name) == name && item->getId() != exceptId) return item;
+  return nullptr;
+}
+
 // ---- sorts ---------------------------------------------------------------------------------
 
 void sortIdsByName(uint32_t* first, uint32_t* last, IEnum* enumeration) {

@@ -76,5 +76,9 @@ IEnum* getSingleEnum(const char* name, uint32_t id);
 // The MAC vendors of the IEEE registry, by their 24-bit prefix.
 IEnum* getMacVendorEnum();
 
+// The first item (in walk order) whose name is exactly the text and whose id is not
+// exceptId; null when none.
+BaseObject* findByName(IEnum* collection, strview name, uint32_t exceptId);
+
 // Sorts ids so that their names (IEnum::nameOf) ascend in byte order; not stable.
 void sortIdsByName(uint32_t* first, uint32_t* last, IEnum* enumeration);

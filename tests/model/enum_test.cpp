@@ -119,6 +119,18 @@ TEST(Enumerations, SortIdsByName) {
   EXPECT_EQ(std::vector<uint32_t>(ids, ids + 6), (std::vector<uint32_t>{99, 4, 3, 2, 1, 5}));
 }
 
+TEST(Enumerations, FindByName) {
+  static const MapEntry table[] = {{1, "eth1"}, {2, "eth2"}, {3, "eth1"}, {4, "ETH1"}, {0, nullptr}};
+  IEnum* e = getArrayEnum(table);
+  ASSERT_NE(findByName(e, "eth1", 0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(findByName(e, "eth1", 0xFFFFFFFFu)->getId(), 1u);
+  EXPECT_EQ(findByName(e, "eth1", 1)->getId(), 3u);  // the object itself is left out
+  EXPECT_EQ(findByName(e, "ETH1", 0xFFFFFFFFu)->getId(), 4u);
+  EXPECT_EQ(findByName(e, "eth", 0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(findByName(e, "eth2", 2), nullptr);
+  EXPECT_EQ(findByName(nullptr, "eth2", 2), nullptr);
+}
+
 #ifdef ZELK_NATIVE
 TEST(EnumerationsDeathTest, RepeatedIdIsAProgrammingError) {
   static const MapEntry twice[] = {{1, "a"}, {1, "b"}, {0, nullptr}};

@@ -3,6 +3,7 @@
 #include "message/message_body.h"
 #include <cstdarg>
 #include "message/utils.h"
+#include "base/diag.h"
 #include <cstdio>
 #include <cstring>
 
@@ -215,6 +216,18 @@ vector<uint32_t> makePath(uint32_t first, ...) {
   }
   va_end(args);
   return path;
+}
+
+__attribute__((noinline)) string backtraceText(uint32_t count) {
+  vector<uintptr_t> frames = captureBacktrace(count + 2);
+  string text = "backtrace:[";
+  // The first two entries are captureBacktrace and this function.
+  for (uint32_t i = 2; i < frames.size(); ++i) {
+    if (i > 2) text += ", ";
+    text += format("%llx", (unsigned long long)frames[i]);
+  }
+  text += "]";
+  return text;
 }
 
 // ---- the message dump ------------------------------------------------------------------------

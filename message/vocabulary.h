@@ -149,6 +149,9 @@ void indent(ostream& out, const char* prefix, uint32_t level);
 string formatError(uint32_t code, strview text);
 // The arguments up to a terminating 0xFFFFFFFF (-1), which is not included.
 vector<uint32_t> makePath(uint32_t first, ...);
+// "backtrace:[a, b, ...]": up to count return addresses of the caller's stack in
+// hexadecimal, for the log lines of oversize messages.
+string backtraceText(uint32_t count);
 
 }  // namespace nv
 

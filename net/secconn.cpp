@@ -1,0 +1,227 @@
+// The secured connection: the channel-6 login handshake, the record keys and the records.
+#include "net/secconn.h"
+#include "base/diag.h"
+#include "base/ostream.h"
+#include "base/version.h"
+#include "message/utils.h"
+#include "message/vocabulary.h"
+#include "net/random.h"
+#include "ucrypto/chap.h"
+#include "ucrypto/hash.h"
+#include "ucrypto/hmac.h"
+#include <cstring>
+
+SecConn::SecConn(Medium* medium)
+    : state(Idle), authenticator(nullptr), receiveCipher(nullptr), sendCipher(nullptr) {
+  framer = new Framer(medium, Framer::FrameCallback(&SecConn::frameThunk, this));
+  medium->dataCallback = Medium::DataCallback(&SecConn::dataThunk, this);
+  medium->errorCallback = Medium::ErrorCallback(&SecConn::errorThunk, this);
+}
+
+SecConn::~SecConn() {
+  completion.reset();
+  handshakeTimer = nullptr;
+  receiveBuffer.clear();
+  dropKeys();
+  delete authenticator;
+  authenticator = nullptr;
+  if (framer) {
+    // The framer or the medium may outlive this connection for the rest of a delivery
+    // that is running: they must not call back into it.
+    framer->setCallback(Framer::FrameCallback());
+    framer->getMedium()->dataCallback.reset();
+    framer->getMedium()->errorCallback.reset();
+  }
+  framer = nullptr;
+}
+
+Connection* newSecConn(Medium* medium) { return new SecConn(medium); }
+
+void SecConn::dropKeys() {
+  delete receiveCipher;
+  delete sendCipher;
+  receiveCipher = sendCipher = nullptr;
+  if (!receiveKeyBlock.empty()) secureZero(receiveKeyBlock.data(), receiveKeyBlock.size());
+  if (!sendKeyBlock.empty()) secureZero(sendKeyBlock.data(), sendKeyBlock.size());
+  receiveKeyBlock.clear();
+  sendKeyBlock.clear();
+}
+
+string SecConn::describe() const {
+  string prefix = framer ? framer->getMedium()->describe() : string();
+  return nv::format("SecConn(%p): %s", (const void*)this, prefix.c_str());
+}
+
+void SecConn::frameThunk(void* self, const uint8_t* payload, uint32_t length, uint32_t channel) {
+  static_cast<SecConn*>(self)->onFrame(payload, length, channel);
+}
+
+// The medium's data: (null, 0) says that the TCP connection is made, which starts the
+// handshake's clock; everything else is framed.
+void SecConn::dataThunk(void* self, const uint8_t* bytes, uint32_t length) {
+  SecConn* c = static_cast<SecConn*>(self);
+  if (!bytes && length == 0) {
+    if (c->state == ChallengeSent && !c->handshakeTimer) c->armHandshakeTimer();
+    return;
+  }
+  Framer* f = c->framer;  // no counted hold: the framer must see when its owner lets go
+  f->onData(bytes, length);
+}
+
+void SecConn::errorThunk(void* self, const string& reason) { static_cast<SecConn*>(self)->notifyClosed(reason); }
+
+void SecConn::armHandshakeTimer() {
+  handshakeTimer = new Timer(HANDSHAKE_TIMEOUT_MS, Timer::Callback(this, &SecConn::onTimeout));
+}
+
+void SecConn::onTimeout() {
+  handshakeTimer = nullptr;
+  fail("timeout");
+}
+
+void SecConn::start(const string& user, const string& password, const Completion& done) {
+  completion = done;
+  uint8_t random[32];
+  string why;
+  if (!secureRandom(random, sizeof random, why)) {
+    // No login key from a weak source: the login ends here, once the caller has returned.
+    cout << describe() << "no login key: " << why << endl;
+    postClosed(why);
+    return;
+  }
+  Authenticator* fresh = new Authenticator(user, password, blobview(random, sizeof random));
+  secureZero(random, sizeof random);
+  delete authenticator;
+  authenticator = fresh;
+  sendChallenge();
+}
+
+void SecConn::sendChallenge() {
+  blob challenge = authenticator->firstChallenge();
+  cout << describe() << "sending first challenge" << endl;
+  // The clock runs from the moment the TCP connection is made; until then the challenge
+  // waits in the medium's queue.
+  if (framer->getMedium()->isConnected())
+    armHandshakeTimer();
+  else
+    handshakeTimer = nullptr;
+  framer->send(challenge.data(), challenge.size(), CHANNEL);
+  state = ChallengeSent;
+}
+
+void SecConn::onFrame(const uint8_t* payload, uint32_t length, uint32_t channel) {
+  if (channel != CHANNEL) {
+    cout << describe() << "ignore frame proto:" << channel << ", len:" << length << endl;
+    return;
+  }
+  switch (state) {
+    case Idle: fail("received garbage"); break;
+    case ChallengeSent: onPeerChallenge(payload, length); break;
+    case AnswerSent: onResponse(payload, length); break;
+    case Established: receiveRecords(payload, length); break;
+    case Rejected: fail("received garbage"); break;
+  }
+}
+
+void SecConn::onPeerChallenge(const uint8_t* payload, uint32_t length) {
+  cout << describe() << "recvd peer challenge " << length << endl;
+  handshakeTimer = nullptr;
+  blob answer = authenticator->answer(blobview(payload, length));
+  if (answer.empty()) {
+    fail("bogus challenge");
+    return;
+  }
+  framer->send(answer.data(), answer.size(), CHANNEL);
+  state = AnswerSent;
+
+  const string& master = authenticator->masterKey();
+  SHA1 sha;
+  blob receiveStart = mppeStartKey(master, false, false);
+  blob sendStart = mppeStartKey(master, true, false);
+  dropKeys();
+  receiveKeyBlock = hkdf(sha, blobview(), blobview(), receiveStart, KEY_BLOCK_SIZE);
+  sendKeyBlock = hkdf(sha, blobview(), blobview(), sendStart, KEY_BLOCK_SIZE);
+  secureZero(receiveStart.data(), receiveStart.size());
+  secureZero(sendStart.data(), sendStart.size());
+  sendCipher = makeRecordCipher(sendKeyBlock);
+  receiveCipher = makeRecordCipher(receiveKeyBlock);
+  // A server that goes silent after the answer would otherwise leave the login pending.
+  armHandshakeTimer();
+}
+
+void SecConn::onResponse(const uint8_t* payload, uint32_t length) {
+  cout << describe() << "recvd response" << endl;
+  handshakeTimer = nullptr;
+  bool ok = authenticator->checkResponse(blobview(payload, length));
+  if (ok) {
+    state = Established;
+    delete authenticator;
+    authenticator = nullptr;
+  } else {
+    state = Rejected;
+  }
+  Completion done = completion;  // the completion may release this connection
+  done(ok);
+}
+
+// Takes every complete record in the buffer; a record's length is judged as soon as its
+// two bytes are in, so that a bad one fails at once instead of waiting for 64 KiB.
+void SecConn::receiveRecords(const uint8_t* payload, uint32_t length) {
+  receiveBuffer.insert(receiveBuffer.end(), payload, payload + length);
+  addRef();  // the message callback may release this connection
+  while (receiveBuffer.size() >= 2) {
+    uint32_t recordLength = (uint32_t)receiveBuffer[0] << 8 | receiveBuffer[1];
+    if (recordLength < 32 || recordLength % 16 != 0 || !receiveCipher) {
+      fail("decryption failed");
+      break;
+    }
+    if (receiveBuffer.size() < HEADER_SIZE + recordLength) break;
+    blob plain(recordLength);
+    receiveCipher->setIV(receiveBuffer.data() + 2, IV_SIZE);
+    int n = receiveCipher->decrypt(receiveBuffer.data() + HEADER_SIZE, recordLength, plain.data());
+    if (n < 0) {
+      fail("decryption failed");
+      break;
+    }
+    receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + HEADER_SIZE + recordLength);
+    nv::message msg;
+    msg.parse(plain.data(), (uint32_t)n);  // a malformed message keeps the fields read before the fault
+    MessageCallback deliver = messageCallback;
+    deliver(msg);
+    if (refCount() == 1) break;  // the owner let go during the callback
+  }
+  release();
+}
+
+uint32_t SecConn::send(const nv::message& original) {
+  if (state != Established || !sendCipher) return nv::ERROR_FAILED;
+  // The trace entry goes into a copy, so that a message sent again does not grow.
+  nv::message msg(original);
+  msg.addString(nv::SYS_TRACE, string("zelk-") + clientVersion());
+  uint32_t n = msg.flatSize();
+  if (n >= 0x10000) {
+    cout << describe() << "send msg too long " << n << " " << nv::backtraceText(100) << endl;
+    return nv::ERROR_TOOBIG;
+  }
+  blob flat(n);
+  msg.flatten(flat.data(), n);
+  // A larger flat form would give a record length beyond 16 bits.
+  if (n > MAX_FLAT_SIZE) {
+    cout << describe() << "send msg too long " << n << " " << nv::backtraceText(100) << endl;
+    return nv::ERROR_TOOBIG;
+  }
+  uint32_t recordLength = sendCipher->outputLength(n);
+  blob record(HEADER_SIZE + recordLength);
+  string why;
+  if (!secureRandom(record.data() + 2, IV_SIZE, why)) {
+    cout << describe() << "no record IV: " << why << endl;
+    postClosed(why);
+    return nv::ERROR_FAILED;
+  }
+  record[0] = (uint8_t)(recordLength >> 8);
+  record[1] = (uint8_t)recordLength;
+  sendCipher->setIV(record.data() + 2, IV_SIZE);
+  sendCipher->encrypt(flat.data(), n, record.data() + HEADER_SIZE);
+  framer->send(record.data(), record.size(), CHANNEL);
+  return 0;
+}

@@ -425,3 +425,49 @@ TEST(TempFiles, CleanUpBetweenClients) {
   EXPECT_FALSE(fs::exists(temp.unix("zelk99.00000002.1.tmp")));
   EXPECT_TRUE(fs::exists(temp.unix("my-zelk-notes.tmp")));
 }
+
+TEST(FileDiagnostics, DumpTree) {
+  Dir d;
+  d.write("a/b.txt", "1234");
+  d.write("c", "");
+  Capture log;
+  dumpTree(d.host(), 0);
+  std::string text = log.str();
+  EXPECT_NE(text.find("  " + S(d.host("c")) + " 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    " + S(d.host("a/b.txt")) + " 4\n"), std::string::npos) << text;
+}
+
+TEST(FileDiagnostics, ScanRecordFile) {
+  auto u32 = [](uint32_t v) { return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)}; };
+  auto record = [&](uint16_t type, const std::string& body) {
+    return std::string{(char)type, (char)(type >> 8)} + u32((uint32_t)body.size()) + body;
+  };
+  std::string first(32, '\0');
+  first.replace(16, 4, u32(0x11223344));
+  first.replace(20, 4, u32(77));
+  std::string bytes = std::string(8, 'H') + record(5, "skip") + record(0x12, first + "tail") + record(0x18, std::string("label\0rest", 10));
+  Dir d;
+  d.write("rec", bytes);
+  auto scan = [&](const std::string& content, uint32_t* firstOut, string* text) {
+    d.write("rec", content);
+    FILE* f = fopen(d.unix("rec").c_str(), "rb");
+    uint32_t r = scanRecordFile(f, firstOut, text);
+    fclose(f);
+    return r;
+  };
+  uint32_t firstValue = 0;
+  string text;
+  EXPECT_EQ(scan(bytes, &firstValue, &text), 0x11223344u);
+  EXPECT_EQ(firstValue, 77u);
+  EXPECT_EQ(S(text), "label");
+  firstValue = 0;
+  EXPECT_EQ(scan(bytes, &firstValue, nullptr), 0x11223344u);  // stops at the first result
+  // The text before the result: it reads on until it finds one.
+  std::string textFirst = std::string(8, 'H') + record(0x18, "early") + record(1, first);
+  EXPECT_EQ(scan(textFirst, &firstValue, &text), 0x11223344u);
+  EXPECT_EQ(S(text), "early");
+  EXPECT_EQ(scan(std::string(8, 'H') + record(5, "x"), &firstValue, &text), 0u);       // none found
+  EXPECT_EQ(scan(bytes.substr(0, bytes.size() - 3), &firstValue, &text), 0u);          // cut short
+  EXPECT_EQ(scan(std::string(8, 'H') + record(1, "short"), &firstValue, nullptr), 0u); // too short to hold it
+  EXPECT_EQ(scanRecordFile(nullptr, nullptr, nullptr), 0u);
+}

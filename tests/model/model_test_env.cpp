@@ -1,6 +1,8 @@
 // The process-wide state every model test runs in: BaseGlobals with the core object types.
 #include "base/globals.h"
 #include "base/object/objecttype.h"
+#include "model/collection.h"
+#include "model/condition.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,7 +12,11 @@ public:
     new BaseGlobals;
     registerCoreObjectTypes();
   }
-  void TearDown() override { delete base; }
+  void TearDown() override {
+    releaseOtherIdCache();
+    setConditionCaches(nullptr);
+    delete base;
+  }
 };
 const auto* environment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
 }  // namespace

@@ -69,3 +69,34 @@ class OrderedItem : public OrderedObject {
   ZELK_OBJECT_CLASS(OrderedItem)
   uint32_t group = 0;
 };
+
+// Stand-ins of the server types the conditions read by field name.
+#define TEST_DEVICE_FIELDS(F)                                                               \
+  F(IpList, "addresses", addresses, 0x1DC758, KIND_DEFAULT, nullptr, FIELD_USER, {})         \
+  F(Id, "agentID", agentId, 0x1DC759, KIND_DEFAULT, nullptr, FIELD_USER, 0xFFFFFFFF)
+class TestDevice : public BaseObject {
+  ZELK_OBJECT_CLASS(TestDevice)
+  TEST_DEVICE_FIELDS(ZELK_DECLARE_FIELD)
+};
+
+#define TEST_SNMP_ROW_FIELDS(F)                                                             \
+  F(Id, "agentID", agentId, 0x1DCB40, KIND_DEFAULT, nullptr, FIELD_USER, 0xFFFFFFFF)         \
+  F(Ip, "addr", addr, 0x1DCB41, KIND_DEFAULT, nullptr, FIELD_USER, 0)
+class TestSnmpRow : public BaseObject {
+  ZELK_OBJECT_CLASS(TestSnmpRow)
+  TEST_SNMP_ROW_FIELDS(ZELK_DECLARE_FIELD)
+};
+
+#define TEST_DATA_SOURCE_FIELDS(F) F(String, "unit", unit, 0x1DCF28, KIND_DEFAULT, nullptr, FIELD_USER, "")
+class TestDataSource : public BaseObject {
+  ZELK_OBJECT_CLASS(TestDataSource)
+  TEST_DATA_SOURCE_FIELDS(ZELK_DECLARE_FIELD)
+};
+
+#define TEST_MAC_MAPPING_FIELDS(F)                                                          \
+  F(Ip, "address", address, 0x1DD310, KIND_DEFAULT, nullptr, FIELD_USER, 0)                  \
+  F(Raw, "mac", mac, 0x1DD311, KIND_DEFAULT, nullptr, FIELD_USER, {})
+class TestMacMapping : public BaseObject {
+  ZELK_OBJECT_CLASS(TestMacMapping)
+  TEST_MAC_MAPPING_FIELDS(ZELK_DECLARE_FIELD)
+};

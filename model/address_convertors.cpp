@@ -2,6 +2,11 @@
 #include "model/address_convertors.h"
 #include "base/format.h"
 #include "base/ipv4text.h"
+#include "base/map.h"
+#include "base/object/baseobject.h"
+#include "base/object/enum.h"
+#include "base/object/objectinterface.h"
+#include "model/session_services.h"
 #include "base/parse.h"
 #include "base/vector.h"
 #include "message/address.h"
@@ -221,3 +226,153 @@ IConvertor* newIpPortConvertor() { return new IpPortConvertor(); }
 IConvertor* newIpv6AddressConvertor() { return new Ipv6AddressConvertor(); }
 IConvertor* newMacAddressConvertor() { return new MacAddressConvertor(); }
 IConvertor* newPhysAddrConvertor() { return new PhysAddrConvertor(); }
+
+// ---- vendors and the MAC addresses of an address ------------------------------------------------
+
+string macVendorName(const uint8_t* bytes, uint32_t length) {
+  if (length != 6) return string("unknown");
+  uint32_t prefix = (uint32_t)bytes[0] << 16 | (uint32_t)bytes[1] << 8 | bytes[2];
+  return IEnum::nameOf(getMacVendorEnum(), prefix);
+}
+
+namespace {
+// The vendor without blanks, cut to its first 10 bytes.
+string shortVendor(const uint8_t* bytes, uint32_t length) {
+  string v = stripBlanks(macVendorName(bytes, length));
+  if (v.length() > 10) v.resize(10);
+  return v;
+}
+}  // namespace
+
+string formatMacWithVendor(const vector<uint8_t>& bytes) {
+  string v = shortVendor(bytes.data(), bytes.size());
+  if (v.empty()) return formatMac(bytes);
+  if (bytes.size() == 6) v.append(formatString(":%2.2X:%2.2X:%2.2X", bytes[3], bytes[4], bytes[5]));
+  return v;
+}
+
+namespace {
+
+const uint8_t* stringBytes(const string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+class ManufacturerConvertor : public IConvertor {
+public:
+  void toString(string& out, const void* value) override {
+    const string& s = *static_cast<const string*>(value);
+    out = s.length() == 6 ? macVendorName(stringBytes(s), 6) : string();
+  }
+  void getDescription(string& out) override { out = "manufacturer"; }
+};
+
+class ManufacturerBytesConvertor : public IConvertor {
+public:
+  void toString(string& out, const void* value) override {
+    const vector<uint8_t>& v = *static_cast<const vector<uint8_t>*>(value);
+    out = macVendorName(v.data(), v.size());
+  }
+  void getDescription(string& out) override { out = "manufacturer"; }
+};
+
+class PhysAddrVendorConvertor : public PhysAddrConvertor {
+public:
+  explicit PhysAddrVendorConvertor(IServerConfig* config)
+      : holder(config ? config->configObject() : nullptr), config(config) {}
+  void toString(string& out, const void* value) override {
+    const string& s = *static_cast<const string*>(value);
+    vector<uint8_t> all = bytesOfString(s);
+    if (!config || !config->resolveMACAddressManufacturer()) {
+      out = bytesToHexColons(all);
+      return;
+    }
+    string vendor = s.length() == 6 ? shortVendor(stringBytes(s), 6) : string();
+    if (vendor.empty()) {
+      out = bytesToHexColons(all);
+      return;
+    }
+    out = vendor;
+    out.append(":");
+    vector<uint8_t> rest(all.size() > 3 ? all.data() + 3 : all.end(), all.end());
+    out.append(bytesToHexColons(rest));
+  }
+
+private:
+  Ptr<BaseObject> holder;
+  IServerConfig* config;
+};
+
+class MacVendorConvertor : public IConvertor {
+public:
+  explicit MacVendorConvertor(IServerConfig* config) : holder(config ? config->configObject() : nullptr), config(config) {}
+  void toString(string& out, const void* value) override {
+    const vector<uint8_t>& v = *static_cast<const vector<uint8_t>*>(value);
+    out = config && config->resolveMACAddressManufacturer() ? formatMacWithVendor(v) : formatMac(v);
+  }
+  bool isSet(const void* value) override { return static_cast<const vector<uint8_t>*>(value)->size() == 6; }
+
+private:
+  Ptr<BaseObject> holder;
+  IServerConfig* config;
+};
+
+struct BytesLess {
+  bool operator()(const vector<uint8_t>& a, const vector<uint8_t>& b) const { return bytesLess(a, b); }
+};
+
+class AddressMacsConvertor : public IConvertor {
+public:
+  AddressMacsConvertor(ISessionServices* session, bool firstOnly, bool vendorInline)
+      : firstOnly(firstOnly), vendorInline(vendorInline), manufacturer(new ManufacturerBytesConvertor) {
+    ObjectInterface* type = ObjectInterface::byName("Mac Mapping");
+    IEnum* root = session ? session->getRootList() : nullptr;
+    BaseObject* list = type && root ? root->find(type->typeId) : nullptr;
+    if (list) {
+      ObjectList* l = static_cast<ObjectList*>(list);
+      mirror = session->getMirror(l->getId(), l->ordered);
+    }
+  }
+  void toString(string& out, const void* value) override {
+    out.clear();
+    if (!mirror) return;
+    uint32_t address = *static_cast<const uint32_t*>(value);
+    map<vector<uint8_t>, bool, BytesLess> macs;
+    for (BaseObject* m = mirror->next(nullptr); m; m = mirror->next(m)) {
+      ObjectInterface* i = m->getInterface();
+      ObjectProperty* a = i ? i->findProperty("address") : nullptr;
+      ObjectProperty* mac = i ? i->findProperty("mac") : nullptr;
+      if (!a || !mac || *static_cast<const uint32_t*>(a->member(m)) != address) continue;
+      macs.insert(*static_cast<const vector<uint8_t>*>(mac->member(m)), true);
+      if (firstOnly) break;
+    }
+    bool first = true;
+    for (auto& e : macs) {
+      if (!first) out.append(", ");
+      first = false;
+      if (vendorInline) {
+        out.append(formatMacWithVendor(e.key));
+      } else {
+        out.append(formatMac(e.key));
+        out.append(" - ");
+        string vendor;
+        manufacturer->toString(vendor, &e.key);
+        out.append(vendor);
+      }
+    }
+  }
+
+private:
+  bool firstOnly, vendorInline;
+  Ptr<IEnum> mirror;
+  Ptr<IConvertor> manufacturer;
+};
+
+}  // namespace
+
+IConvertor* newManufacturerConvertor() { return new ManufacturerConvertor(); }
+IConvertor* newManufacturerBytesConvertor() { return new ManufacturerBytesConvertor(); }
+IConvertor* newPhysAddrVendorConvertor(IServerConfig* config) { return new PhysAddrVendorConvertor(config); }
+IConvertor* newMacVendorConvertor(ISessionServices* session) {
+  return new MacVendorConvertor(session ? session->getConfig() : nullptr);
+}
+IConvertor* newAddressMacsConvertor(ISessionServices* session, bool firstOnly, bool vendorInline) {
+  return new AddressMacsConvertor(session, firstOnly, vendorInline);
+}

@@ -4,9 +4,11 @@
 #include "base/parse.h"
 #include "base/sizetext.h"
 #include "base/displaytext.h"
+#include "base/object/enum.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -417,3 +419,62 @@ string CountConvertor::presetText(uint32_t value) {
   return string("10G");
 }
 IConvertor* newCountConvertor(uint32_t minimum, uint32_t maximum) { return new CountConvertor(minimum, maximum); }
+
+// ---- numbers named by an enumeration --------------------------------------------------------
+
+bool parseUnsignedOrName(const string& text, IEnum* names, uint32_t& value) {
+  if (!names) return false;
+  for (BaseObject* item = names->next(nullptr); item; item = names->next(item))
+    if (names->itemName(item) == text) {
+      value = item->getId();
+      return true;
+    }
+  unsigned v;
+  if (sscanf(text.c_str(), "%u", &v) != 1 || !names->find(v)) return false;
+  value = v;
+  return true;
+}
+
+NamedNumberConvertor::NamedNumberConvertor(IEnum* n, uint32_t base, uint32_t minimum, uint32_t maximum, bool idForm)
+    : names(n), changed(new Dependee), base(base), minimum(minimum), maximum(maximum), idForm(idForm) {
+  if (names) subscription = names->subscribe(EnumCallback(this, &NamedNumberConvertor::onNamesChanged));
+}
+
+NamedNumberConvertor::~NamedNumberConvertor() { subscription = nullptr; }
+
+void NamedNumberConvertor::onNamesChanged(uint32_t code, void* item) {
+  Ptr<Dependee> hold(changed);
+  hold->fire(nullptr);
+}
+
+void NamedNumberConvertor::toString(string& out, const void* value) {
+  uint32_t v = u32Of(value);
+  BaseObject* item = names ? names->find(v) : nullptr;
+  if (idForm)
+    out = item ? formatString("%u (%s)", v, names->itemName(item).c_str()) : formatString("%u", v);
+  else
+    out = item ? names->itemName(item) : formatBase(v, base);
+}
+
+void NamedNumberConvertor::fromString(void* value, const string& text) {
+  uint32_t v;
+  if (!parseUnsignedOrName(text, names, v)) v = parseUnsignedBase(text, base);
+  *static_cast<uint32_t*>(value) = v;
+}
+
+bool NamedNumberConvertor::isValidString(const string& text) {
+  uint32_t v;
+  if (parseUnsignedOrName(text, names, v)) return true;
+  uint64_t n;
+  return readWholeUnsigned(text, base, n) && n >= minimum && n <= maximum;
+}
+
+bool NamedNumberConvertor::isSet(const void* value) { return u32Of(value) != 0; }
+void NamedNumberConvertor::setDefault(void* value) { *static_cast<uint32_t*>(value) = 0; }
+EventSource* NamedNumberConvertor::getChangeSource() { return changed; }
+bool NamedNumberConvertor::less(const void* a, const void* b) { return u32Of(a) < u32Of(b); }
+
+IConvertor* newNamedNumberConvertor(IEnum* names, uint32_t base, uint32_t minimum, uint32_t maximum) {
+  return new NamedNumberConvertor(names, base, minimum, maximum, false);
+}
+IConvertor* newNamedIdConvertor(IEnum* names) { return new NamedNumberConvertor(names, 10, 0, 0xFFFFFFFF, true); }

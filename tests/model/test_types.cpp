@@ -8,4 +8,5 @@ ZELK_DEFINE_OBJECT_TYPE(OrderedItem, OrderedObject, 902, "Test Ordered Item", OR
 ZELK_DEFINE_OBJECT_TYPE(TestDevice, BaseObject, 903, "Test Device", TEST_DEVICE_FIELDS)
 ZELK_DEFINE_OBJECT_TYPE(TestSnmpRow, BaseObject, 904, "Test Snmp Row", TEST_SNMP_ROW_FIELDS)
 ZELK_DEFINE_OBJECT_TYPE(TestDataSource, BaseObject, 905, "Test Data Source", TEST_DATA_SOURCE_FIELDS)
-ZELK_DEFINE_OBJECT_TYPE(TestMacMapping, BaseObject, 906, "Test Mac Mapping", TEST_MAC_MAPPING_FIELDS)
+// Registered under the server type's name, which the address MAC convertor looks for.
+ZELK_DEFINE_OBJECT_TYPE(TestMacMapping, BaseObject, 62, "Mac Mapping", TEST_MAC_MAPPING_FIELDS)

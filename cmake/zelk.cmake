@@ -13,11 +13,23 @@ if(ZELK_NATIVE)
   set(ZELK_IS_CLANG OFF)
   if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
     set(ZELK_IS_CLANG ON)
+    # Coverage instrumentation for libFuzzer in every library, so fuzz targets that link
+    # the libraries see the code they exercise.
+    if(ZELK_SANITIZE)
+      add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
   endif()
 else()
   set(ZELK_WINE ON)
   set(CMAKE_EXECUTABLE_SUFFIX .exe)
   set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
+  # The test server is a native program: the product's tests take it from the native build
+  # beside this one (build/wine -> build/native, build/NAME-wine -> build/NAME-native).
+  get_filename_component(zelk_build_name "${CMAKE_BINARY_DIR}" NAME)
+  string(REGEX REPLACE "wine$" "native" zelk_native_name "${zelk_build_name}")
+  get_filename_component(zelk_build_parent "${CMAKE_BINARY_DIR}" DIRECTORY)
+  set(ZELK_PEER "${zelk_build_parent}/${zelk_native_name}/tests/peer/zelk-peer" CACHE FILEPATH
+      "The test server program (zelk-peer) of a native build")
 endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
@@ -53,6 +65,23 @@ function(zelk_test name)
     if(T_ENV)
       set_tests_properties(native.${name} PROPERTIES ENVIRONMENT "${T_ENV}")
     endif()
+  endif()
+endfunction()
+
+# zelk_use_peer(<test>): the test starts the test server program through
+# tests/net/peer_process.h (compiled into it here). Natively the program is this build's
+# zelk-peer target; in the product configuration it is ZELK_PEER (a native build's). The
+# environment variable ZELK_PEER overrides both when the test runs.
+function(zelk_use_peer name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/net/peer_process.cpp)
+  if(ZELK_NATIVE)
+    target_compile_definitions(${name} PRIVATE "ZELK_PEER_BINARY=\"$<TARGET_FILE:zelk-peer>\"")
+    add_dependencies(${name} zelk-peer)
+  else()
+    target_compile_definitions(${name} PRIVATE "ZELK_PEER_BINARY=\"${ZELK_PEER}\"")
   endif()
 endfunction()
 

@@ -22,7 +22,7 @@ std::vector<Frame> referenceFrames(const std::string& wire) {
   std::vector<Frame> out;
   uint32_t previous = 255;
   size_t at = 0;
-  while (wire.size() - at >= 2 && wire.size() - at >= 2 + (uint8_t)wire[at]) {
+  while (wire.size() - at >= 2 && wire.size() - at >= 2u + (uint8_t)wire[at]) {
     uint32_t n = (uint8_t)wire[at];
     uint32_t channel = (uint8_t)wire[at + 1];
     if (channel == 255) channel = previous;

@@ -4,6 +4,7 @@
 #include "base/timer.h"
 #include "model/cache.h"
 #include "tests/model/capture.h"
+#include "tests/model/driven_time.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -32,44 +33,6 @@ TokenCache* newCache(int* builds = nullptr) {
     return new Token(k.a * 1000 + k.b);
   });
 }
-
-// A timer backend the test drives, and a cache clock it sets.
-class DrivenBackend : public TimerBackend {
-public:
-  uint32_t now() override { return ticks; }
-  bool arm(uint32_t ms) override { return true; }
-  void disarm() override {}
-  uint32_t ticks = 1000;
-};
-
-int64_t testClock = 0;
-int64_t readTestClock() { return testClock; }
-
-class DrivenTime {
-public:
-  DrivenTime() {
-    backend = new DrivenBackend;
-    base->timerManager->setBackend(backend);
-    saved = CacheBase::now;
-    CacheBase::now = &readTestClock;
-    testClock = 10;
-  }
-  ~DrivenTime() {
-    CacheBase::now = saved;
-    base->timerManager->setBackend(createTimerManagerBackendForTests());
-  }
-  // Moves both clocks on and runs what is due.
-  void advance(uint32_t seconds) {
-    testClock += seconds;
-    backend->ticks += seconds * 1000;
-    base->timerManager->onTimer(nullptr);
-  }
-  static TimerBackend* createTimerManagerBackendForTests() { return new DrivenBackend; }
-
-private:
-  DrivenBackend* backend;
-  int64_t (*saved)();
-};
 
 }  // namespace
 

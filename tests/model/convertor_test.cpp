@@ -14,6 +14,7 @@
 #include "model/text_convertors.h"
 #include "model/time_convertors.h"
 #include "model/version.h"
+#include "tests/model/driven_time.h"
 #include "tests/model/session_standin.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -660,6 +661,44 @@ TEST(TimeConvertors, Age) {
   uint32_t now = (uint32_t)currentTime();
   std::string t = show(local.get(), now - 5);
   EXPECT_TRUE(t == "00:00:05" || t == "00:00:06") << t;
+}
+
+namespace {
+struct Ticks : EventListener {
+  int fired = 0;
+  void onEvent(IEvent*) override { ++fired; }
+};
+}  // namespace
+
+TEST(TimeConvertors, AgeTicksWhileListenedTo) {
+  DrivenTime time;
+  Ptr<IConvertor> c(newAgeConvertor(nullptr));
+  uint32_t pending = base->timerManager->size();
+  EventSource* source = c->getChangeSource();
+  EXPECT_EQ(base->timerManager->size(), pending + 1);  // a 0 ms tick
+  EXPECT_EQ(c->getChangeSource(), source);
+  EXPECT_EQ(base->timerManager->size(), pending + 1);  // no second one while it waits
+  Ptr<Ticks> ticks(new Ticks);
+  Ptr<IBase> sub(subscribe(source, ticks));
+  time.advanceMs(0);
+  EXPECT_EQ(ticks->fired, 1);
+  EXPECT_EQ(base->timerManager->size(), pending + 1);  // then every second
+  time.advanceMs(999);
+  EXPECT_EQ(ticks->fired, 1);
+  time.advanceMs(1);
+  EXPECT_EQ(ticks->fired, 2);
+  sub = nullptr;  // the last listener leaves: the next tick arms nothing
+  time.advance(1);
+  EXPECT_EQ(ticks->fired, 2);
+  EXPECT_EQ(base->timerManager->size(), pending);
+  time.advance(5);
+  // Asked again, it starts again.
+  sub = subscribe(c->getChangeSource(), ticks);
+  time.advanceMs(0);
+  EXPECT_EQ(ticks->fired, 3);
+  sub = nullptr;
+  c = nullptr;  // the pending tick goes with the convertor
+  EXPECT_EQ(base->timerManager->size(), pending);
 }
 
 TEST(TimeConvertors, Interval) {

@@ -63,8 +63,10 @@ IBase* ObjectCollection::subscribe(const EnumCallback& callback) {
   return listeners->connect(callback);
 }
 
-void ObjectCollection::insert(BaseObject* element) {
-  if (byId.insertUnique(element).second) element->addRef();
+bool ObjectCollection::insert(BaseObject* element) {
+  if (!byId.insertUnique(element).second) return false;
+  element->addRef();
+  return true;
 }
 
 void ObjectCollection::clear() {

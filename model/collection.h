@@ -46,8 +46,9 @@ public:
   // Null for an empty callback.
   IBase* subscribe(const EnumCallback& callback) override;
 
-  // Takes a reference and inserts into the id tree; the caller announces it.
-  void insert(BaseObject* element);
+  // Takes a reference and inserts into the id tree; the caller announces it. An element
+  // whose id is taken already is not inserted (false).
+  bool insert(BaseObject* element);
   // Removes every element from the lowest id up: each gets id -1 and loses the
   // collection's reference. Nothing is announced.
   void clear();
@@ -76,15 +77,16 @@ public:
     if (ObjectInterface* i = T::typeInterface()) name = i->name;
   }
   // An element with id -1 is numbered one above the highest id (1 when empty); inserted,
-  // then announced as added.
-  void add(T* element) {
+  // then announced as added. An element whose id is taken already is not added (false).
+  bool add(T* element) {
     Ptr<T> hold(element);
     if (element->id == -1) {
       BaseObject* last = byId.last();
       element->id = last ? (int32_t)(last->getId() + 1) : 1;
     }
-    insert(element);
+    if (!insert(element)) return false;
     emit(ENUM_ADDED, element);
+    return true;
   }
   // Announced as removed while still present, then taken out: id -1, reference dropped.
   void remove(uint32_t id) { removeElement(id); }

@@ -35,7 +35,18 @@
 // add per row, and keeps it in a global of its own. A start-up registration simply calls
 // the getters in table order; later calls return the same interface. Constructors of model
 // classes must not ask for their own interface (the prototype is made while the interface
-// is being built).
+// is being built). A second type of the same name (or of the same name without blanks)
+// stops the process with the assertion report.
+//
+// The factory is createObject<Class>: `new Class`. A type whose new objects need more (a
+// list that names its element type, say) specialises it:
+//   template <> BaseObject* createObject<Panel>() { Panel* p = new Panel; ...; return p; }
+// declared before ZELK_DEFINE_OBJECT_TYPE(Panel, ...).
+//
+// Fields are read and written by the interface (base/object/objectinterface.h):
+//   object->putFields(msg, MASK_SEND);                  // user fields, for adds and changes
+//   object->putFields(msg, MASK_SEND | MASK_CHANGED);   // "sys-id" and what changed since
+//   object->getFields(msg, MASK_APPLY);                 // user and status fields of a record
 //
 // Binding tags (member type / typed add):
 //   Bool bool / addBool         U32 uint32_t / addU32        Int int32_t / addU32

@@ -71,6 +71,12 @@ TEST(ObjectCollection, NumbersNewElements) {
   c->add(item(-1));
   EXPECT_EQ(walk(c), (std::vector<uint32_t>{1, 2, 3, 10, 11}));
   EXPECT_EQ(r.take(), (Events{{0, 1}, {0, 2}, {0, 3}, {0, 10}, {0, 11}}));
+  // An id that is taken: not added, not announced.
+  Ptr<Item> twin(item(10));
+  EXPECT_FALSE(c->add(twin));
+  EXPECT_EQ(twin->refCount(), 1u);
+  EXPECT_FALSE(twin->inTree());
+  EXPECT_TRUE(r.take().empty());
   EXPECT_EQ(c->getInterface(), ObjectList::typeInterface());
   EXPECT_EQ(c->queryInterface(20), static_cast<void*>(static_cast<IEnum*>(c.get())));
 }

@@ -16,6 +16,7 @@
 #include "net/client_context.h"
 #include "net/random.h"
 #include "net/secconn.h"
+#include "net/udp.h"
 #include "net/socket_api.h"
 #include "tests/base/loop_test_util.h"
 #include "tests/net/peer_process.h"
@@ -428,6 +429,28 @@ TEST_F(PeerTcp, FramesAfterARefusedProofAreGarbage) {
   EXPECT_EQ(client.login, 0);
   ASSERT_EQ(client.reasons.size(), 1u);
   EXPECT_EQ(client.reasons[0], "received garbage");
+}
+
+TEST_F(PeerTcp, UdpDatagramsOnLoopback) {
+  uint16_t port = nettest::unusedLoopbackPort();
+  Ptr<UDP> receiver = newUDP();
+  Ptr<UDP> sender = newUDP();
+  std::vector<std::string> got;
+  uint16_t from = 0;
+  receiver->setCallback([&](Datagram& d) {
+    if (!d.failed) got.push_back(std::string((const char*)d.bytes, d.length));
+    from = d.port;
+  });
+  ASSERT_TRUE(receiver->bind(port));
+  EXPECT_TRUE(sender->sendTo("ping", 4, LOOPBACK, port));
+  EXPECT_TRUE(sender->sendTo("pong!", 5, LOOPBACK, port));
+  ASSERT_TRUE(run([&] { return got.size() == 2; }));
+  EXPECT_EQ(got[0], "ping");
+  EXPECT_EQ(got[1], "pong!");
+  EXPECT_NE(from, 0);
+  EXPECT_EQ(context->udpDatagramsSent, 2u);
+  EXPECT_EQ(context->udpDatagramsReceived, 2u);
+  EXPECT_EQ(context->udpBytesReceived, 9u);
 }
 
 // Fixed client randomness (the login key and every IV) and a seeded server make a whole

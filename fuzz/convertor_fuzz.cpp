@@ -7,6 +7,7 @@
 #include "message/address.h"
 #include "model/address_convertors.h"
 #include "model/collection.h"
+#include "model/file_writer.h"
 #include "model/kind_convertors.h"
 #include "model/list_convertors.h"
 #include "model/number_convertors.h"
@@ -110,6 +111,19 @@ const Entry ENTRIES[] = {
     {[] { return newSpecialValueConvertor(newIdConvertor(), 0, "none"); }, AT(u32a), false},
     {[] { return newNamedNumberConvertor(getMacVendorEnum(), 16, 0, 0xFFFFFF); }, AT(u32a), false},
     {[] { return newNamedIdConvertor(getMacVendorEnum()); }, AT(u32a), false},
+    {[] { return newDateConvertor(nullptr, false); }, AT(u32a), false},
+    {[] { return newAgeConvertor(nullptr); }, AT(u32a), false},
+    {[] { return newBytesConvertor(); }, AT(u32a), false},
+    {[] { return newBytes64Convertor(); }, AT(u64), false},
+    {[] { return newBitrateConvertor(); }, AT(u32a), false},
+    {[] { return newGroupedNumber64Convertor(); }, AT(u64), false},
+    {[] { return newIpPortConvertor(); }, AT(u32a), false},
+    {[] { return newTextListConvertor(); }, AT(strings), false},
+    {[] { return newRangeListConvertor(16); }, AT(u32s), false},
+    {[] { return newManufacturerConvertor(); }, AT(s1), false},
+    {[] { return newManufacturerBytesConvertor(); }, AT(bytes), false},
+    {[] { return newPhysAddrVendorConvertor(nullptr); }, AT(s1), false},
+    {[] { return newNullConvertor(); }, AT(u64), false},
 };
 const size_t ENTRY_COUNT = sizeof(ENTRIES) / sizeof(*ENTRIES);
 
@@ -139,7 +153,35 @@ void check(const Entry& e, const string& text) {
   if (c->less(v, w) || c->less(w, v)) abort();
 }
 
+// The File data convertor keeps the text for its object; the name of the object decides
+// where it may go: an accepted name never climbs out, names no drive or device, and has no
+// empty part.
+#define FUZZ_FILE_FIELDS(F) F(String, "fullName", fullName, 0x1E2001, KIND_DEFAULT, nullptr, FIELD_STATUS, "")
+class FuzzFile : public BaseObject {
+  ZELK_OBJECT_CLASS(FuzzFile)
+  FUZZ_FILE_FIELDS(ZELK_DECLARE_FIELD)
+};
+
+void checkFileName(const string& text) {
+  Ptr<FuzzFile> f(new FuzzFile);
+  f->fullName = text;
+  Ptr<IConvertor> data(newFileWriterConvertor(string("root")));
+  data->fromString(f.get(), text);
+  if (!hasPendingFileData(f)) abort();
+  discardPendingFileData(f);
+  string relative;
+  if (!importedFilePath(f, relative)) return;
+  if (relative.empty() || relative[0] == '\\' || relative.back() == '\\') abort();
+  for (uint32_t i = 0; i < relative.length(); ++i)
+    if (relative[i] == ':' || relative[i] == '/' || (uint8_t)relative[i] < 0x20) abort();
+  if (relative.find("\\\\") >= 0) abort();
+  string wrapped = string("\\") + relative + string("\\");
+  if (wrapped.find("\\..\\") >= 0 || wrapped.find("\\.\\") >= 0) abort();
+}
+
 }  // namespace
+
+ZELK_DEFINE_OBJECT_TYPE(FuzzFile, BaseObject, 0xFFFFFFFF, "Fuzz File", FUZZ_FILE_FIELDS)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static BaseGlobals* globals = [] {
@@ -149,7 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)globals;
   if (size == 0) return 0;
-  const Entry& e = ENTRIES[data[0] % ENTRY_COUNT];
-  check(e, string(reinterpret_cast<const char*>(data + 1), (uint32_t)(size - 1)));
+  string text(reinterpret_cast<const char*>(data + 1), (uint32_t)(size - 1));
+  if (data[0] == 255) {
+    checkFileName(text);
+    return 0;
+  }
+  check(ENTRIES[data[0] % ENTRY_COUNT], text);
   return 0;
 }

@@ -4,13 +4,7 @@
 // a bogus challenge, garbage after a refused proof), and a whole handshake replayed as a
 // fixed transcript. Under wine the sockets are Winsock's and events come through the real
 // wait loop; natively they are BSD sockets and a poll() pump.
-#ifndef ZELK_NATIVE
-#include <winsock2.h>
-#include <windows.h>
-#include "base/handle_manager.h"
-#endif
-#include "base/globals.h"
-#include "base/timer.h"
+#include "tests/net/live_loop.h"
 #include "base/version.h"
 #include "message/vocabulary.h"
 #include "net/client_context.h"
@@ -28,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -41,14 +36,9 @@ const uint32_t LOOPBACK = 0x0100007F;  // 127.0.0.1 in network order
 const uint32_t PAYLOAD_KEY = 0x00FE7001;  // raw test payload (type bits set by setRaw)
 const uint32_t ECHO_PATH = 77;           // a path without a handler: echoed in echo mode
 
-uint64_t nowMs() {
-  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+uint64_t nowMs() { return nettest::LiveLoop::nowMs(); }
 
-// The process state of the client: BaseGlobals with the real timers and message window,
-// the ClientContext, and the wait loop that delivers socket events.
+// The client side as the session builds it.
 class Client {
 public:
   // As the session does: a medium, connected; the connection over it; the close listener,
@@ -86,45 +76,16 @@ public:
 
 class PeerTcp : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-#ifndef ZELK_NATIVE
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 1), &data);
-#endif
-  }
   void SetUp() override {
-    globals = new BaseGlobals;
-    context = new ClientContext;
-#ifndef ZELK_NATIVE
-    // A thread timer keeps messages coming, so that runUntil can give up in time.
-    guard = SetTimer(nullptr, 0, 20, nullptr);
-#endif
+    loop.reset(new nettest::LiveLoop);
+    context = loop->context;
   }
   void TearDown() override {
     client.tearDown();
-    run([] { return false; }, 50);  // deliver what is pending to nobody
-#ifndef ZELK_NATIVE
-    KillTimer(nullptr, guard);
-#endif
     setRandomSource(RandomSource());
-    delete context;
-    delete globals;
+    loop.reset();
   }
-
-  // Runs the loop until done() holds; false when ms passed first.
-  bool run(const std::function<bool()>& done, uint32_t ms = 10000) {
-    uint64_t start = nowMs();
-    while (!done()) {
-      if (nowMs() - start > ms) return false;
-#ifdef ZELK_NATIVE
-      pumpSocketEvents(5);
-      base->timerManager->onTimer(nullptr);
-#else
-      getHandleManager().runOnce();
-#endif
-    }
-    return true;
-  }
+  bool run(const std::function<bool()>& done, uint32_t ms = 10000) { return loop->run(done, ms); }
 
   void startPeer(std::vector<std::string> args) {
     std::vector<std::string> all = {"--user", "admin:secret", "--user", "ops:pw:salted", "--echo", "--quiet"};
@@ -151,13 +112,10 @@ protected:
     return std::string((const char*)b.data(), b.size());
   }
 
-  BaseGlobals* globals = nullptr;
+  std::unique_ptr<nettest::LiveLoop> loop;
   ClientContext* context = nullptr;
   PeerProcess peer;
   Client client;
-#ifndef ZELK_NATIVE
-  UINT_PTR guard = 0;
-#endif
 };
 
 TEST_F(PeerTcp, LoginInBothVariants) {

@@ -308,11 +308,19 @@ TEST_F(PeerTcp, EveryFaultKnobEndsWithItsReason) {
     if (client.login == 1 && client.conn) {
       for (int i = 0; i < f.echoes; ++i) client.conn->send(echoRequest((uint32_t)i, std::string(600, (char)('a' + i))));
     }
-    // Wait for the expected end; without one, give the server time to misbehave.
-    if (*f.reason)
+    auto replyCount = [this] {
+      uint32_t n = 0;
+      for (const nv::message& m : client.received) n += m.hasU32(nv::SYS_REQID) ? 1 : 0;
+      return n;
+    };
+    // Wait for the expected end; without one, for the expected replies, and then give the
+    // server time to misbehave.
+    if (*f.reason) {
       EXPECT_TRUE(run([this] { return !client.reasons.empty(); }, 8000));
-    else
-      run([] { return false; }, 500);
+    } else {
+      run([&] { return replyCount() >= (uint32_t)f.replies || !client.reasons.empty(); }, 8000);
+      run([] { return false; }, 300);
+    }
     uint32_t replies = 0;
     for (const nv::message& m : client.received)
       if (m.hasU32(nv::SYS_REQID)) {

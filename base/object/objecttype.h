@@ -130,6 +130,7 @@ public:
       ZELK_ASSERT(objectBaseOffsetIsZero<Class>());                                                              \
       FIELDS(ZELK_ADD_FIELD)                                                                                     \
       (void)i;                                                                                                   \
+      (void)static_cast<Self*>(nullptr);                                                                         \
     }                                                                                                            \
     return global;                                                                                               \
   }

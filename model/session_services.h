@@ -3,10 +3,16 @@
 // says so.
 #pragma once
 #include "base/displaytext.h"
+#include "base/function.h"
+#include "base/vector.h"
 #include <cstdint>
 
 class BaseObject;
+class IBase;
 class IEnum;
+namespace nv {
+class message;
+}
 
 // The session's server configuration ("Server Configuration", the first object of the
 // list [103, 3]) as the convertors and conditions read it. The configuration object is a
@@ -37,4 +43,26 @@ public:
   virtual IEnum* getRootList() = 0;
   // The connection's Device mirror; never null while the connection exists.
   virtual IEnum* getDeviceMirror() = 0;
+
+  // The services below have defaults that serve nothing, so small stand-ins need not
+  // implement them.
+
+  // The mirror of the list of a type (found by type id in the root list), or null.
+  virtual IEnum* getTypeList(uint32_t typeId) { return nullptr; }
+  // Sends a request through the connection's messenger: the callback gets the reply, or an
+  // ERROR_TIMEOUT error reply after timeoutMs (0: no time-out). The returned handle (count
+  // 0) is held until the reply; releasing it withdraws the request. Null when not connected.
+  virtual IBase* sendRequest(nv::message& msg, const function<void(nv::message&)>& callback, uint32_t timeoutMs) {
+    return nullptr;
+  }
+  // Command 30 for a device to a list (the server re-reads the device's SNMP data), when
+  // the device is in the Device mirror and has an address; no reply is awaited.
+  virtual void sendDeviceCommand30(IEnum* list, uint32_t deviceId) {}
+  // An SNMP get of the OID at the address through the device (as agent) with every SNMP
+  // profile; the callback gets the answer (raw field 104: a flat message whose string
+  // field 5 is the value) or the last error. Handle and null as for sendRequest.
+  virtual IBase* snmpGet(uint32_t address, const vector<uint32_t>& oid, uint32_t deviceId,
+                         const function<void(nv::message&)>& callback) {
+    return nullptr;
+  }
 };

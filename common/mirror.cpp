@@ -1,0 +1,269 @@
+// The mirror of a server list and the mirror refresher.
+#include "common/mirror.h"
+#include "base/diag.h"
+#include "base/format.h"
+#include "base/ostream.h"
+#include "message/vocabulary.h"
+
+// ---- AMirror ------------------------------------------------------------------------------
+
+AMirror::AMirror() : refreshing(false), filter(7), objectId(-1), synced(false) {
+  id = -1;
+  ReadyList::create(readyCallbacks);
+}
+
+AMirror::~AMirror() {
+  stop();
+  path.clear();
+  readyCallbacks = nullptr;
+  pendingPage = nullptr;
+  handler = nullptr;
+  messenger = nullptr;
+}
+
+string AMirror::logPrefix() const {
+  string out("AMirror-");
+  out.append(type);
+  out.append("-[");
+  for (uint32_t i = 0; i < path.size(); ++i) {
+    if (i) out.append(", ");
+    out.append(decimalText(path[i]));
+  }
+  out.append("]-");
+  out.append(ordered ? "1" : "0");
+  out.append(": ");
+  return out;
+}
+
+void AMirror::start(const vector<uint32_t>& newPath, bool isOrdered, int32_t newObjectId) {
+  ZELK_ASSERT(newPath.size() != 0);
+  stop();
+  refreshing = false;
+  path = newPath;
+  objectId = newObjectId;
+  ordered = isOrdered && canOrder();
+  id = (int32_t)path.back();
+  if (isOrdered && !ordered) cout << logPrefix() << "objects of this list cannot keep the server's order; id order used" << endl;
+  if (!messenger) return;
+  handler = messenger->addHandler(PendingRequest::Callback(this, &AMirror::onNotify));
+  nv::message subscription;
+  subscription.setU32(nv::SYS_CMD, nv::CMD_SUBSCRIBE);
+  subscription.setU32Array(nv::SYS_FROM, vector<uint32_t>{handler->id});
+  subscription.setU32Array(nv::SYS_TO, path);
+  messenger->send(subscription, PendingRequest::Callback(), 0);
+  refresh(filter);
+}
+
+void AMirror::stop() {
+  if (!messenger || !handler) return;
+  nv::message unsubscription;
+  unsubscription.setU32(nv::SYS_CMD, nv::CMD_UNSUBSCRIBE);
+  unsubscription.setU32Array(nv::SYS_FROM, vector<uint32_t>{handler->id});
+  unsubscription.setU32Array(nv::SYS_TO, path);
+  messenger->send(unsubscription, PendingRequest::Callback(), 0);
+}
+
+void AMirror::refresh(uint32_t newFilter) {
+  if (refreshing) return;
+  filter = newFilter;
+  refreshing = true;
+  for (BaseObject* o = byId.first(); o; o = byId.next(o)) o->setStale(true);
+  requestPage(0xFFFFFFFFu);
+}
+
+void AMirror::requestPage(uint32_t cookie) {
+  if (!messenger) return;
+  nv::message request;
+  request.setU32(nv::SYS_CMD, nv::CMD_GETALL);
+  request.setU32Array(nv::SYS_TO, path);
+  request.setU32(nv::STD_GETALLID, cookie);
+  request.setU32(nv::STD_FILTER, filter);
+  if (objectId != -1) request.setU32(nv::STD_ID, (uint32_t)objectId);
+  pendingPage = messenger->send(request, PendingRequest::Callback(this, &AMirror::onPage), 0);
+}
+
+void AMirror::onPage(nv::message& reply) {
+  Ptr<AMirror> self(this);
+  string errorText;
+  if (reply.isError(nullptr, &errorText)) {
+    // A failed page ends the load, but what the mirror holds stays: a transient error must
+    // not empty the view.
+    cout << logPrefix() << "onGetall: " << nv::errorText(reply) << endl;
+    pendingPage = nullptr;
+    if (!synced) {
+      synced = true;
+      emit(ENUM_RESET, nullptr);
+      Ptr<ReadyList> waiting(readyCallbacks);
+      waiting->emitOnce();
+    }
+    if (refreshing) {
+      refreshing = false;
+      for (BaseObject* o = byId.first(); o; o = byId.next(o)) o->setStale(false);
+    }
+    return;
+  }
+  uint32_t count = 0;
+  if (reply.hasMessageArray(nv::STD_OBJS)) {
+    nv::field_ref objects = reply.messageArrayRef(nv::STD_OBJS);
+    count = objects.size();
+    for (uint32_t i = 0; i < count; ++i) apply(objects.getMessage(i));
+  }
+  uint32_t cookie = reply.getU32(nv::STD_GETALLID, 0xFFFFFFFFu);
+  if (cookie != 0xFFFFFFFFu && count > 0) {
+    requestPage(cookie);
+    return;
+  }
+  pendingPage = nullptr;
+  if (!synced) {
+    synced = true;
+    emit(ENUM_RESET, nullptr);
+    Ptr<ReadyList> waiting(readyCallbacks);
+    waiting->emitOnce();
+  }
+  if (refreshing) {
+    refreshing = false;
+    vector<Ptr<BaseObject>> gone;
+    for (BaseObject* o = next(nullptr); o; o = next(o))
+      if (o->isStale()) gone.push_back(Ptr<BaseObject>(o));
+    for (uint32_t i = 0; i < gone.size(); ++i)
+      if (gone[i]->isStale() && find(gone[i]->getId()) == gone[i].get()) removeObject(gone[i]);
+  }
+}
+
+void AMirror::onNotify(nv::message& msg) {
+  if (msg.getU32(nv::SYS_CMD, 0) != nv::CMD_NOTIFY) return;
+  if (!msg.hasMessageArray(nv::STD_OBJS)) return;
+  Ptr<AMirror> self(this);
+  nv::field_ref objects = msg.messageArrayRef(nv::STD_OBJS);
+  uint32_t count = objects.size();
+  for (uint32_t i = 0; i < count; ++i) apply(objects.getMessage(i));
+}
+
+void AMirror::removeObject(BaseObject* object) {
+  Ptr<BaseObject> hold(object);
+  if (synced) emit(ENUM_REMOVED, object);
+  if (!object->inTree() || find(object->getId()) != object) return;  // a listener took it out already
+  byId.unlink(object);
+  if (ordered) static_cast<OrderedObject*>(object)->orderHook()->unlink();
+  object->setStale(false);
+  object->id = -1;
+  object->release();
+}
+
+void AMirror::placeOrdered(BaseObject* object) {
+  OrderedObject* o = static_cast<OrderedObject*>(object);
+  o->orderHook()->unlink();
+  BaseObject* before = o->nextId == -1 ? nullptr : find((uint32_t)o->nextId);
+  // An object that names itself as its successor stands at the end.
+  if (before == object) before = nullptr;
+  placeInOrder(o, static_cast<OrderedObject*>(before));
+}
+
+void AMirror::apply(const nv::message& record) {
+  uint32_t objectIdValue = 0;
+  if (!record.findU32(nv::STD_ID, objectIdValue) || objectIdValue == 0xFFFFFFFFu) {
+    cout << logPrefix() << "record without id ignored" << endl;
+    return;
+  }
+  uint32_t dead = record.getU32(nv::STD_DEAD, 0);
+  BaseObject* object = find(objectIdValue);
+  if (dead) {
+    if (object) removeObject(object);
+    return;
+  }
+  uint32_t nextId = 0;
+  bool hasNext = record.findU32(nv::STD_NEXTID, nextId);
+  if (object) {
+    Ptr<BaseObject> hold(object);
+    object->setStale(false);
+    object->getFields(record, MASK_APPLY);
+    object->id = (int32_t)objectIdValue;  // the tree's key stays what it was
+    if (ordered) {
+      if (hasNext) static_cast<OrderedObject*>(object)->nextId = (int32_t)nextId;
+      placeOrdered(object);
+    }
+    if (synced) emit(ENUM_CHANGED, object);
+    return;
+  }
+  Ptr<BaseObject> created(create());
+  if (!created) return;
+  created->getFields(record, MASK_APPLY);
+  created->id = (int32_t)objectIdValue;
+  if (!insert(created)) return;
+  if (ordered) {
+    if (hasNext) static_cast<OrderedObject*>(created.get())->nextId = (int32_t)nextId;
+    placeOrdered(created);
+  }
+  if (synced) emit(ENUM_ADDED, created);
+}
+
+IBase* AMirror::whenReady(const ReadyCallback& callback) {
+  if (!callback) return nullptr;
+  if (synced) {
+    callback();
+    return nullptr;
+  }
+  return readyCallbacks->connect(callback);
+}
+
+PendingRequest* AMirror::sendCommand(uint32_t command, const PendingRequest::Callback& callback, BaseObject* object,
+                                     bool flag) {
+  if (!messenger) {
+    cout << logPrefix() << "sendCommand without a connection" << endl;
+    return nullptr;
+  }
+  nv::message request;
+  request.setU32(nv::SYS_CMD, command);
+  request.setU32Array(nv::SYS_TO, path);
+  request.setBool(MIRROR_COMMAND_FLAG, flag);
+  if (object) object->putFields(request, MASK_SEND);
+  return messenger->send(request, callback, 0);
+}
+
+// ---- MirrorRefresher ------------------------------------------------------------------------
+
+MirrorRefresher::MirrorRefresher() {}
+
+MirrorRefresher::~MirrorRefresher() {
+  completion.reset();
+  queue.clear();
+  current = nullptr;
+  finished.clear();
+}
+
+void MirrorRefresher::add(AMirror* mirror, const EnumCallback& callback) {
+  ZELK_ASSERT(mirror);
+  Ptr<Entry> entry(new Entry);
+  entry->mirror = mirror;
+  entry->callback = callback;
+  queue.push_back(entry);
+}
+
+void MirrorRefresher::start(const function<void()>& done) {
+  completion = done;
+  next();
+}
+
+void MirrorRefresher::next() {
+  Ptr<MirrorRefresher> self(this);
+  if (current) {
+    Ptr<Entry> entry(current);
+    current = nullptr;
+    if (entry->callback) entry->subscription = entry->mirror->subscribe(entry->callback);
+    entry->ready = nullptr;
+    finished.push_back(entry);
+  }
+  if (queue.size()) {
+    Ptr<Entry> entry(queue[0]);
+    queue.erase(queue.begin());
+    current = entry;
+    // A loaded mirror calls back at once, so a run of loaded mirrors passes in this call.
+    IBase* ready = entry->mirror->whenReady(AMirror::ReadyCallback(this, &MirrorRefresher::next));
+    if (current == entry) entry->ready = ready;
+    return;
+  }
+  if (completion) {
+    function<void()> done(completion);
+    done();
+  }
+}

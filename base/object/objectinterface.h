@@ -20,6 +20,7 @@ class BaseObject;
 class IConvertor;
 class IZibField;
 class ObjectInterface;
+class StringMap;
 class ostream;
 namespace nv {
 class message;
@@ -170,6 +171,11 @@ public:
   string logPrefix() const;
   // fromBytes of every field selected by the mask whose name is a key of the map.
   void forEachStringField(BaseObject* object, const map<string, string>& values, uint32_t mask);
+  // The XML record of an object: its element with one child per user field whose text
+  // differs from the prototype's; and the reading of such a record into an object (bad
+  // texts are logged and skipped). Defined with the XML export (model/xml.h).
+  void writeXml(BaseObject* object, ostream& out);
+  void readXml(BaseObject* object, const StringMap& record);
 
   // The field of that name, or null.
   ObjectProperty* findProperty(strview fieldName) const;

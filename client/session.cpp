@@ -145,7 +145,7 @@ void Session::openConnection() {
 }
 
 void Session::disconnect() {
-  Ptr<Session> self(this);
+  // Holds no reference to itself: the destructor calls it too.
   onDisconnected();
   statusHandler = nullptr;
   currentRequest = nullptr;

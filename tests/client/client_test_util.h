@@ -45,6 +45,12 @@ public:
     }
     return nv::message();
   }
+  // The last message sent to exactly this path with this command, or an empty one.
+  nv::message lastToPath(const vector<uint32_t>& to, uint32_t cmd) const {
+    for (size_t i = sent.size(); i-- > 0;)
+      if (sent[i].getU32Array(nv::SYS_TO) == to && sent[i].getU32(nv::SYS_CMD, 0) == cmd) return sent[i];
+    return nv::message();
+  }
   size_t countCommand(uint32_t cmd) const {
     size_t n = 0;
     for (const nv::message& m : sent)

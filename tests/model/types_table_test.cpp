@@ -5,12 +5,15 @@
 #include "base/globals.h"
 #include "base/object/baseobject.h"
 #include "base/object/convertor.h"
+#include "base/object/enum.h"
 #include "base/object/objectinterface.h"
 #include "base/object/zibfield.h"
+#include "base/stringstream.h"
 #include "base/format.h"
 #include "message/message.h"
 #include "message/vocabulary.h"
 #include "model/types/types.h"
+#include "model/xml.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -252,6 +255,23 @@ TEST(TypeTable, FactoryObjectsEqualTheirPrototypes) {
   }
 }
 
+// The XML export writes the fields whose text differs from the prototype's: none for a
+// new object.
+TEST(TypeTable, FactoryObjectsExportEmptyRecords) {
+  for (ObjectInterface* type : allTypes()) {
+    if (!type->factory || type->name.empty()) continue;
+    SCOPED_TRACE(s(type->name));
+    Ptr<BaseObject> made(type->factory());
+    // The one default that is the current time.
+    if (s(type->name) == "Service")
+      static_cast<Service*>(made.get())->timeSinceChanged = static_cast<Service*>(type->prototype.get())->timeSinceChanged;
+    ostringstream out;
+    type->writeXml(made, out);
+    std::string element = s(type->strippedName);
+    EXPECT_EQ(" <" + element + ">\r\n </" + element + ">\r\n", s(out.str()));
+  }
+}
+
 // A value of the member's kind that differs from the prototype's.
 void setOtherValue(ObjectProperty* p, BaseObject* object, const BaseObject* prototype, uint32_t seed) {
   void* m = p->member(object);
@@ -312,6 +332,59 @@ TEST(TypeTable, EveryFieldTravelsThroughAFlatMessageAndBack) {
       EXPECT_TRUE(p->equal(read, sent)) << s(p->name) << ": " << s(p->toString(read)) << " != " << s(p->toString(sent));
     }
   }
+}
+
+// Every user field's text reads back: objects of every server type with values in all
+// their fields go through an XML export and import unchanged.
+TEST(TypeTable, EveryUserFieldTravelsThroughXmlAndBack) {
+  std::string text = "<?xml version=\"1.0\"?>\r\n<zelk version=\"test\">\r\n";
+  std::vector<Ptr<BaseObject>> sent;
+  for (ObjectInterface* type : allTypes()) {
+    if (!type->factory || type->name.empty() || s(type->name).rfind("Pallix", 0) == 0) continue;
+    Ptr<BaseObject> o(type->factory());
+    uint32_t seed = 21;
+    for (ObjectProperty* p : propertiesOf(type)) {
+      setOtherValue(p, o, type->prototype, seed++);
+      // Values the text forms can show: colours of 24 bits, lists without empty texts, an
+      // item of a choice, whole networks.
+      void* m = p->member(o);
+      if (p->kind == KIND_COLOR) *static_cast<uint32_t*>(m) &= 0xFFFFFF;
+      if (p->kind == KIND_U32_LIST) *static_cast<vector<uint32_t>*>(m) = vector<uint32_t>{seed, 0xFFFFFF, 7};
+      if (p->kind == KIND_STRING_LIST)
+        *static_cast<vector<string>*>(m) = vector<string>{string("a"), formatString("b%u", seed)};
+      if (IEnum* choices = static_cast<IEnum*>(p->convertor ? p->convertor->queryInterface(IID_ENUM) : nullptr)) {
+        BaseObject* last = nullptr;
+        for (BaseObject* item = choices->next(nullptr); item; item = choices->next(item)) last = item;
+        *static_cast<uint32_t*>(p->member(o)) = last->getId();
+      } else if (s(p->convertor->description()).find("network address") != std::string::npos) {
+        *static_cast<vector<uint32_t>*>(p->member(o)) = vector<uint32_t>{0x0000000A, 0x000000FF};
+      }
+    }
+    ostringstream out;
+    type->writeXml(o, out);
+    text += s(out.str());
+    sent.push_back(o);
+  }
+  text += "</zelk>\r\n";
+  Ptr<IXmlStore> store(newXmlStoreFromText(string(text.c_str(), (uint32_t)text.size())));
+  Ptr<StringMap> record;
+  size_t n = 0;
+  while (store->next(record)) {
+    ASSERT_LT(n, sent.size());
+    BaseObject* original = sent[n++];
+    ObjectInterface* type = original->getInterface();
+    SCOPED_TRACE(s(type->name));
+    Ptr<BaseObject> read(createObjectFromRecord(*record));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(type, read->getInterface());
+    for (ObjectProperty* p : propertiesOf(type)) {
+      if (!p->hasFlag(FIELD_USER) || neverEqualKind(p->kind)) continue;
+      EXPECT_EQ(s(p->toString(original)), s(p->toString(read))) << s(p->name);
+      EXPECT_TRUE(p->equal(original, read)) << s(p->name);
+    }
+  }
+  EXPECT_EQ("", s(store->errorText()));
+  EXPECT_EQ(sent.size(), n);
 }
 
 }  // namespace

@@ -95,14 +95,37 @@ void Engine::setStatus(bool enabled, const std::string& dataPath, const std::str
 void Engine::onClosed(uint64_t conn) {
   for (auto it = statusSubscribers_.begin(); it != statusSubscribers_.end();)
     it = it->first == conn ? statusSubscribers_.erase(it) : std::next(it);
+  for (auto it = held_.begin(); it != held_.end();) it = it->first == conn ? held_.erase(it) : std::next(it);
+  for (auto& f : closeListeners_) f(conn);
+}
+
+size_t Engine::releaseHeld(Outbox& out) {
+  std::vector<std::pair<uint64_t, Msg>> held;
+  held.swap(held_);
+  for (const auto& [conn, m] : held) out.send(conn, m);
+  return held.size();
 }
 
 void Engine::onMessage(uint64_t conn, const Msg& m, Outbox& out) {
   Request r{conn, m, m.getU32Array(SYS_TO), m.getU32(SYS_CMD), m.getBool(SYS_REPLYEXP)};
+  const std::optional<Rule> rule = rules_.take(r.path, r.cmd);
+  if (rule) {
+    log_.info(conn, "rule \"" + rule->spec + "\" for " + pathText(r.path) + " cmd " + hex32(r.cmd));
+    if (rule->action == RuleAction::Error) {
+      if (r.replyExpected) out.send(conn, errorReply(m, rule->code, rule->text));
+      return;
+    }
+    if (rule->action == RuleAction::Close) {
+      out.closeConnection(conn, "rule " + rule->spec);
+      return;
+    }
+  }
   std::optional<Msg> answer;
   auto it = handlers_.find(r.path);
   if (it != handlers_.end()) {
     answer = it->second(r, out);
+  } else if (fallback_ && fallback_(r, out, answer)) {
+    // taken
   } else if (config_.echo) {
     Msg e = m;
     e.remove(SYS_TO);
@@ -115,7 +138,17 @@ void Engine::onMessage(uint64_t conn, const Msg& m, Outbox& out) {
     log_.info(conn, "no handler for " + pathText(r.path) + " cmd " + hex32(r.cmd));
     answer = errorReply(m, ERROR_BRKPATH);
   }
-  if (r.replyExpected && answer) out.send(conn, *answer);
+  if (!r.replyExpected || !answer) return;
+  if (rule && rule->action == RuleAction::Silent) return;
+  if (rule && rule->action == RuleAction::Hold) {
+    held_.emplace_back(conn, *answer);
+    return;
+  }
+  if (rule && rule->action == RuleAction::Delay) {
+    out.sendLater(conn, *answer, rule->delayMs);
+    return;
+  }
+  out.send(conn, *answer);
 }
 
 }  // namespace peer

@@ -1,8 +1,9 @@
 // Message-level behaviour of the test server: what it answers once a client is logged in.
 //
-// Handlers are registered by exact path (SYS_TO); a request to a path without a handler gets
-// "broken path" (or, in echo mode, its own fields back). Later parts add the server's lists
-// as further handlers on the same engine.
+// Handlers are registered by exact path (SYS_TO); paths without one go to the fallback (the
+// server's lists, files, tables and lookups, see services.h), and a request nobody takes gets
+// "broken path" (or, in echo mode, its own fields back). Reply rules (rules.h) sit in front of
+// every handler.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "log.h"
 #include "m2.h"
+#include "rules.h"
 
 namespace peer {
 
@@ -24,6 +26,10 @@ class Outbox {
  public:
   virtual ~Outbox() = default;
   virtual void send(uint64_t conn, const Msg& m) = 0;
+  // A message that goes out later; outboxes without a clock send it at once.
+  virtual void sendLater(uint64_t conn, const Msg& m, uint32_t delayMs) { send(conn, m); }
+  // Ends a connection once its queued bytes are out; outboxes without connections ignore it.
+  virtual void closeConnection(uint64_t conn, const std::string& why) {}
 };
 
 struct EngineConfig {
@@ -47,12 +53,21 @@ class Engine {
  public:
   // Returns the reply to send (only used when the request expects one), or nothing.
   using Handler = std::function<std::optional<Msg>(const Request&, Outbox&)>;
+  // Takes requests to paths without a handler: false when the path is not its own.
+  using Fallback = std::function<bool(const Request&, Outbox&, std::optional<Msg>& answer)>;
 
   Engine(const EngineConfig& config, Log& log);
 
   void onMessage(uint64_t conn, const Msg& m, Outbox& out);
   void onClosed(uint64_t conn);
   void addHandler(const std::vector<uint32_t>& path, Handler handler);
+  void setFallback(Fallback f) { fallback_ = std::move(f); }
+  void addCloseListener(std::function<void(uint64_t)> f) { closeListeners_.push_back(std::move(f)); }
+
+  Rules& rules() { return rules_; }
+  // Replies kept by "hold" rules: sends them all in arrival order; returns how many.
+  size_t releaseHeld(Outbox& out);
+  size_t held() const { return held_.size(); }
 
   // Status changes; each pushes the whole status to every subscriber.
   void setStatus(bool enabled, const std::string& dataPath, const std::string& text, uint32_t instance, Outbox& out);
@@ -71,6 +86,10 @@ class Engine {
   EngineConfig config_;
   Log& log_;
   std::map<std::vector<uint32_t>, Handler> handlers_;
+  Fallback fallback_;
+  std::vector<std::function<void(uint64_t)>> closeListeners_;
+  Rules rules_;
+  std::vector<std::pair<uint64_t, Msg>> held_;
   std::set<std::pair<uint64_t, uint32_t>> statusSubscribers_;  // (connection, handler id)
 };
 

@@ -26,10 +26,25 @@ void usage(FILE* to) {
                "usage: zelk-peer [--port N] [--control-port N] [--users FILE] [--user NAME:PASSWORD[:plain|salted]]...\n"
                "                 [--version TEXT] [--echo] [--seed N] [--transcript FILE] [--fault KNOB[=VALUE]]...\n"
                "                 [--data-path TEXT] [--status-text TEXT] [--instance N] [--disabled] [--quiet]\n"
+               "                 [--data-dir DIR] [--seed-file FILE|@minimal|@demo]... [--generate-devices N]\n"
+               "                 [--generate-outages N] [--page-bytes N] [--page-objects N] [--login-panel ID]\n"
+               "                 [--reply-delay MS] [--rule SPEC]... [--file-fault SPEC]... [--clock SECONDS]\n"
+               "                 [--control LINE]...\n"
                "Listens on 127.0.0.1 (port 8291 by default; 0 picks a free one) and prints\n"
                "\"listening on 127.0.0.1:PORT\" when ready. Without users, \"admin\" with an empty\n"
-               "password logs in with the plain variant. Knobs:\n%s",
+               "password logs in with the plain variant. See README.md for the seed format, the rules\n"
+               "and the control lines. Knobs:\n%s",
                peer::Knobs::help());
+}
+
+// One word of a control line, quoted so that blanks and quotes survive.
+std::string quoteWord(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
 }
 
 bool parseNumber(const char* text, uint64_t max, uint64_t& out) {
@@ -100,6 +115,28 @@ int main(int argc, char** argv) {
       config.engine.enabled = false;
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--data-dir") {
+      config.dataDir = value("--data-dir");
+    } else if (a == "--seed-file") {
+      config.startup.push_back("seed " + quoteWord(value("--seed-file")));
+    } else if (a == "--generate-devices" || a == "--generate-outages") {
+      const char* v = value(a.c_str());
+      if (!parseNumber(v, 100000000, n)) return usage(stderr), 2;
+      config.startup.push_back(std::string("generate ") + (a == "--generate-devices" ? "devices " : "outages ") + v);
+    } else if (a == "--page-bytes" || a == "--page-objects" || a == "--login-panel" || a == "--clock") {
+      const char* v = value(a.c_str());
+      if (!parseNumber(v, 0xFFFFFFFFu, n)) return usage(stderr), 2;
+      config.startup.push_back(a.substr(2) + " " + v);
+    } else if (a == "--reply-delay") {
+      const char* v = value("--reply-delay");
+      if (!parseNumber(v, 0xFFFFFFFFu, n)) return usage(stderr), 2;
+      config.startup.push_back(std::string("rule * * delay ") + v);
+    } else if (a == "--rule") {
+      config.startup.push_back(std::string("rule ") + value("--rule"));
+    } else if (a == "--file-fault") {
+      config.startup.push_back(std::string("file-fault ") + value("--file-fault"));
+    } else if (a == "--control") {
+      config.startup.push_back(value("--control"));
     } else {
       std::fprintf(stderr, "zelk-peer: unknown argument %s\n", a.c_str());
       usage(stderr);
@@ -133,6 +170,10 @@ int main(int argc, char** argv) {
   if (users.empty()) users.enrol("admin", "", Variant::Plain, enrol);
 
   Server server(config, std::move(users), log);
+  if (!server.prepare(&why)) {
+    std::fprintf(stderr, "zelk-peer: %s\n", why.c_str());
+    return 2;
+  }
   if (!server.listen(&why)) {
     std::fprintf(stderr, "zelk-peer: %s\n", why.c_str());
     return 1;

@@ -52,8 +52,27 @@ uint64_t monotonicUs() {
 }
 
 Server::Server(const ServerConfig& config, UserStore users, Log& log)
-    : config_(config), users_(std::move(users)), log_(log), engine_(config.engine, log), knobs_(config.knobs) {
+    : config_(config),
+      users_(std::move(users)),
+      log_(log),
+      engine_(config.engine, log),
+      services_(engine_, log),
+      knobs_(config.knobs) {
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+  std::string why;
+  if (!services_.setDataDir(config_.dataDir, &why)) log_.info(0, why);
+}
+
+bool Server::prepare(std::string* why) {
+  if (!services_.setDataDir(config_.dataDir, why)) return false;
+  for (const auto& line : config_.startup) {
+    const std::string answer = control(line);
+    if (answer.rfind("error", 0) == 0) {
+      if (why) *why = line + ": " + answer.substr(7);
+      return false;
+    }
+  }
+  return true;
 }
 
 Server::~Server() {
@@ -98,6 +117,15 @@ ConnContext Server::context() {
 void Server::send(uint64_t conn, const Msg& m) {
   auto it = clients_.find(conn);
   if (it != clients_.end()) it->second.conn->sendMessage(m);
+}
+
+void Server::sendLater(uint64_t conn, const Msg& m, uint32_t delayMs) {
+  later_.emplace(monotonicUs() + uint64_t(delayMs) * 1000, std::make_pair(conn, m));
+}
+
+void Server::closeConnection(uint64_t conn, const std::string& why) {
+  auto it = clients_.find(conn);
+  if (it != clients_.end()) it->second.conn->close(why);
 }
 
 void Server::acceptClient() {
@@ -264,13 +292,26 @@ std::string Server::control(const std::string& line) {
     for (auto& [id, c] : clients_) c.conn->close("control close-all");
     return "ok";
   }
+  if (cmd == "close") {
+    char* end = nullptr;
+    const unsigned long long id = std::strtoull(arg.c_str(), &end, 10);
+    auto it = arg.empty() || *end ? clients_.end() : clients_.find(id);
+    if (it == clients_.end()) return "error: no connection " + arg;
+    it->second.conn->close("control close");
+    return "ok";
+  }
+  if (cmd == "connection-ids") {
+    std::string ids;
+    for (const auto& [id, c] : clients_) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+    return "ok " + ids;
+  }
   if (cmd == "connections") return "ok " + std::to_string(clients_.size());
   if (cmd == "subscribers") return "ok " + std::to_string(engine_.statusSubscribers());
   if (cmd == "stop") {
     stop();
     return "ok";
   }
-  return "error: unknown command " + cmd;
+  return services_.control(line, *this);
 }
 
 void Server::run() {
@@ -310,6 +351,7 @@ void Server::run() {
       fds.push_back({fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
       ctlFds.push_back(fd);
     }
+    if (!later_.empty()) consider(later_.begin()->first);
     const int timeoutMs = timeoutUs < 0 ? -1 : static_cast<int>((timeoutUs + 999) / 1000);
     if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
       log_.info(0, std::string("poll failed: ") + std::strerror(errno));
@@ -325,6 +367,11 @@ void Server::run() {
     }
     if (fds[1].revents & POLLIN) acceptClient();
     if (fds[2].revents & POLLIN) acceptController();
+    while (!later_.empty() && later_.begin()->first <= now) {
+      const auto due = later_.begin()->second;
+      later_.erase(later_.begin());
+      send(due.first, due.second);
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
       const pollfd& p = fds[3 + i];
       auto it = clients_.find(ids[i]);

@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "knobs.h"
 #include "log.h"
+#include "services.h"
 #include "users.h"
 
 namespace peer {
@@ -22,6 +23,8 @@ struct ServerConfig {
   std::optional<uint64_t> seed;
   Knobs knobs;
   EngineConfig engine;
+  std::string dataDir;               // empty: a temporary directory, removed at the end
+  std::vector<std::string> startup;  // control lines run by prepare(), in order
 };
 
 class Server : public Outbox {
@@ -29,6 +32,8 @@ class Server : public Outbox {
   Server(const ServerConfig& config, UserStore users, Log& log);
   ~Server() override;
 
+  // Sets up the data directory and runs the start-up control lines; false with a reason.
+  bool prepare(std::string* why);
   // Binds and listens; false with a reason.
   bool listen(std::string* why);
   uint16_t port() const { return port_; }
@@ -42,6 +47,9 @@ class Server : public Outbox {
   int wakeFd() const { return wake_[1]; }
 
   void send(uint64_t conn, const Msg& m) override;
+  void sendLater(uint64_t conn, const Msg& m, uint32_t delayMs) override;
+  void closeConnection(uint64_t conn, const std::string& why) override;
+  Services& services() { return services_; }
 
   // Control commands (the control port's lines). Returns the answer line.
   std::string control(const std::string& line);
@@ -72,7 +80,9 @@ class Server : public Outbox {
   UserStore users_;
   Log& log_;
   Engine engine_;
+  Services services_;
   Knobs knobs_;
+  std::multimap<uint64_t, std::pair<uint64_t, Msg>> later_;  // due time -> (connection, message)
   int listenFd_ = -1, controlFd_ = -1;
   int wake_[2] = {-1, -1};
   uint16_t port_ = 0, controlPort_ = 0;

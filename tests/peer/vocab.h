@@ -68,5 +68,94 @@ constexpr uint32_t STATUS_INSTANCE = 0x08000004;  // u32 4
 constexpr uint32_t H_SYSTEM = 24;
 constexpr uint32_t H_ZELK = 103;
 constexpr uint32_t ZELK_STATUS = 100;
+constexpr uint32_t ZELK_ROOT = 1;        // [103,1]: the root list and the transactions
+constexpr uint32_t ZELK_DEVICE = 78;     // [103,78,device,...]: a request routed through a device
+constexpr uint32_t ZELK_ALL_ROUTERS = 79;
+constexpr uint32_t H_DNS = 14;           // [14] or [103,78,agent,14]: DNS names of an address
+constexpr uint32_t H_SNMP = 34;          // [34,2] query, [34] walk step
+constexpr uint32_t H_FILES = 72;         // [72,1] file transfer
+constexpr uint32_t H_NAMES = 104;        // [104]: the name of an address
+
+constexpr uint32_t ERROR_EXISTS = 0xFE0007;
+constexpr uint32_t ERROR_NOTALLOWED = 0xFE0009;
+constexpr uint32_t ERROR_UNKNOWNNEXTID = 0xFE000B;
+constexpr uint32_t ERROR_BUSY = 0xFE000C;
+constexpr uint32_t ERROR_TIMEOUT = 0xFE000D;
+constexpr uint32_t ERROR_TOOMUCH = 0xFE000E;
+
+// Commands of the server's own handler (plain numbers).
+constexpr uint32_t CMD_LOGIN_PANEL = 3;   // on the Panel list
+constexpr uint32_t CMD_UPGRADE = 8;       // on [103,15]
+constexpr uint32_t CMD_UNDO = 10;
+constexpr uint32_t CMD_REDO = 11;
+constexpr uint32_t CMD_TX_CONTAINER = 14;
+constexpr uint32_t CMD_TX_BEGIN = 15;
+constexpr uint32_t CMD_TX_FINISH = 16;
+constexpr uint32_t CMD_DB_RESET = 19;     // push of a streamed table: reload
+constexpr uint32_t CMD_REREAD = 30;       // re-read a device's table
+
+// Keys of the server's own handler (namespace 0x10, block 1).
+constexpr uint32_t K_FLAG = 0x001003EA;          // bool: command 3 on the Panel list
+constexpr uint32_t K_TX_ID = 0x081003EF;         // u32 transaction id
+constexpr uint32_t K_COPY_DONE = 0x001003F0;     // bool: last batch of a copy
+constexpr uint32_t K_TX_COPY = 0x001003F1;       // bool
+constexpr uint32_t K_TX_PASTE = 0x001003F2;      // bool
+constexpr uint32_t K_DB_RECORDS = 0x301003F4;    // raw: records of a streamed table
+constexpr uint32_t K_DB_COUNT = 0x081003F5;      // u32: records in a batch
+constexpr uint32_t K_DB_INDEX = 0x201003F6;      // string: index name
+constexpr uint32_t K_DB_FILTER = 0x901003F7;     // u64 array: filter
+constexpr uint32_t K_AGENT = 0x081003FC;         // u32, command 30
+constexpr uint32_t K_ADDRESS = 0x081003FD;       // u32, command 30
+constexpr uint32_t K_FORCE = 0x00100404;         // bool, command 8
+constexpr uint32_t K_VERSION_NAME = 0x20100405;  // string, command 8
+constexpr uint32_t K_LOGIN_PANEL = 0x0810040C;   // u32: reply to command 3
+constexpr uint32_t K_PROFILE = 0x0810040D;       // u32, command 30
+constexpr uint32_t K_PASTE_TARGET = 0x08100411;  // u32
+
+// Fields of "Object List" (the root list's entries and every list type).
+constexpr uint32_t F_LIST_TYPE = 0x201007D0;
+constexpr uint32_t F_LIST_ORDERED = 0x001007D1;
+// Fields the engine reads or writes itself.
+constexpr uint32_t F_CONFIG_UNDO_SIZE = 0x0810100C;
+constexpr uint32_t F_CONFIG_SECONDS = 0x08101013;
+constexpr uint32_t F_CONFIG_MSECONDS = 0x08101014;
+constexpr uint32_t F_HISTORY_STATUS = 0x08100BB8;
+constexpr uint32_t F_HISTORY_TIME = 0x08100BB9;
+constexpr uint32_t F_FILE_FULLNAME = 0x20106979;
+constexpr uint32_t F_FILE_PARENT = 0x0810697A;
+constexpr uint32_t F_FILE_TYPE = 0x0810697B;
+constexpr uint32_t F_FILE_SIZE = 0x0810697C;
+constexpr uint32_t F_FILE_CTIME = 0x0810697D;
+constexpr uint32_t F_FILE_MTIME = 0x0810697E;
+
+// File transfer (namespace 0).
+constexpr uint32_t FT_NAME = 0x20000001;   // string 1
+constexpr uint32_t FT_WANT = 0x08000002;   // u32 2: bytes asked for
+constexpr uint32_t FT_DATA = 0x30000005;   // raw 5
+constexpr uint32_t FT_LAST = 0x00000006;   // bool 6
+constexpr uint32_t FT_SIZE = 0x1000000E;   // u64 14
+constexpr uint32_t FT_OPEN_UPLOAD = 1, FT_WRITE = 2, FT_OPEN_DOWNLOAD = 3, FT_READ = 4, FT_CLOSE = 5;
+
+// SNMP requests (namespace 0) and varbinds.
+constexpr uint32_t SNMP_VERSION = 0x08000064;    // u32 100
+constexpr uint32_t SNMP_TARGET = 0x08000065;     // u32 101
+constexpr uint32_t SNMP_PORT = 0x08000066;       // u32 102
+constexpr uint32_t SNMP_NEXT = 0x00000067;       // bool 103: get-next
+constexpr uint32_t SNMP_VARBINDS = 0xA8000068;   // message array 104
+constexpr uint32_t SNMP_ANSWER = 0x30000068;     // raw 104: the first varbind, flat
+constexpr uint32_t SNMP_COMMUNITY = 0x20000005;  // string 5
+constexpr uint32_t VB_OID = 0x88000001;          // u32 array 1
+constexpr uint32_t VB_TYPE = 0x08000002;         // u32 2
+constexpr uint32_t VB_U32 = 0x08000003;          // u32 3
+constexpr uint32_t VB_IP = 0x08000004;           // u32 4
+constexpr uint32_t VB_STRING = 0x20000005;       // string 5
+constexpr uint32_t VB_OIDVAL = 0x88000006;       // u32 array 6
+constexpr uint32_t VB_U64 = 0x10000007;          // u64 7
+
+// Name lookups.
+constexpr uint32_t DNS_ADDRESS = 0x08000004;     // u32 4 (request to [14], command 4)
+constexpr uint32_t DNS_NAMES = 0xA0000005;       // string array 5
+constexpr uint32_t DNS_ADDRESSES = 0x88000006;   // u32 array 6
+constexpr uint32_t NAME_ADDRESS = 0x08000003;    // u32 3 (request to [104], command 3)
 
 }  // namespace peer

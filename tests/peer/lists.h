@@ -1,0 +1,148 @@
+// The server's lists at message level: subscriptions, pages, changes with notifications, the
+// configuration read, the panel, upgrade and re-read commands, server transactions with copy
+// and paste, and undo and redo over a shared history.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "log.h"
+#include "store.h"
+
+namespace peer {
+
+// The server's clock: seconds and milliseconds (fixed when set, else the real time).
+struct Clock {
+  std::optional<uint32_t> fixedSeconds;
+  void now(uint32_t& seconds, uint32_t& milliseconds) const;
+  uint32_t seconds() const {
+    uint32_t s, ms;
+    now(s, ms);
+    return s;
+  }
+};
+
+// The outcome of one change: 0 or an ERROR_* code with a text; the id of an added record.
+struct Outcome {
+  uint32_t error = 0;
+  std::string text;
+  uint32_t id = kNone;
+  bool ok() const { return error == 0; }
+};
+
+// One record before and after a change, for undo and redo.
+struct Change {
+  Path path;
+  uint32_t id = kNone;
+  Image before, after;
+};
+
+class ListService {
+ public:
+  ListService(Store& store, Log& log, const Clock& clock);
+
+  // A request to a list path; false when no list lives at the path.
+  bool handle(const Request& r, Outbox& out, std::optional<Msg>& answer);
+  void onClosed(uint64_t conn);
+
+  // Changes made by the server itself (seed, control port, uploads): notified, not recorded
+  // in the history.
+  Outcome add(List& list, const Msg& fields, uint32_t next, Outbox& out, uint32_t id = kNone);
+  Outcome set(List& list, uint32_t id, const Msg& fields, Outbox& out);
+  Outcome remove(List& list, uint32_t id, Outbox& out);
+  Outcome move(List& list, uint32_t id, uint32_t next, Outbox& out);
+  // Notifies the records as they are, without changing them (bursts for benchmarks).
+  size_t touch(List& list, size_t count, Outbox& out);
+  // Notifies one record as it is (a root entry of a list declared while clients listen).
+  void announce(List& list, uint32_t id, Outbox& out) { notifyRecord(list, id, out); }
+
+  // Settings.
+  void setPageBytes(uint32_t n) { pageBytes_ = n; }
+  void setPageObjects(uint32_t n) { pageObjects_ = n; }
+  uint32_t pageBytes() const { return pageBytes_; }
+  uint32_t pageObjects() const { return pageObjects_; }
+  void setLoginPanel(std::optional<uint32_t> id) { loginPanel_ = id; }
+  // The panel command 3 answers: the set one, else the lowest id of the Panel list, else kNone.
+  uint32_t loginPanel() const;
+
+  // Commands that only get recorded (8, 30): the last request of each command, as one line.
+  std::string lastCommand(uint32_t cmd) const;
+  uint32_t commandCount(uint32_t cmd) const;
+
+  size_t subscribers(const Path& path) const;
+  size_t transactions() const { return txs_.size(); }
+  size_t historySize() const { return steps_.size(); }
+  // The descriptions of the history, oldest first, each with "+" (can be undone) or "-"
+  // (can be redone) in front.
+  std::vector<std::string> history() const;
+
+  // The byte limit of every message the service builds (record limit and page setting).
+  size_t limit() const;
+
+ private:
+  struct Step {
+    uint32_t historyId = kNone;
+    std::string descr;
+    std::vector<Change> changes;
+    bool undone = false;
+  };
+  struct Tx {
+    uint64_t conn = 0;
+    std::vector<Msg> messages;
+    bool copying = false;
+    std::vector<std::string> copyResults;
+    size_t copyAt = 0;
+  };
+
+  std::optional<Msg> subscribe(const Request& r, List& list);
+  std::optional<Msg> getall(const Request& r, List& list);
+  std::optional<Msg> getobj(const Request& r, List& list);
+  std::optional<Msg> single(const Request& r, List& list, Outbox& out);
+  std::optional<Msg> rootCommand(const Request& r, Outbox& out);
+  std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
+  void record(const Request& r);
+
+  // Carries out one change message (SYS_TO a list path, the command given); its before and
+  // after images go to `changes`.
+  Outcome apply(const Msg& m, uint32_t cmd, std::vector<Change>* changes, Outbox& out);
+  Outcome doAdd(List& list, const Msg& fields, uint32_t next, uint32_t id, std::vector<Change>* changes, Outbox& out);
+  Outcome doSet(List& list, uint32_t id, const Msg& fields, std::vector<Change>* changes, Outbox& out);
+  Outcome doRemove(List& list, uint32_t id, std::vector<Change>* changes, Outbox& out);
+  Outcome doMove(List& list, uint32_t id, uint32_t next, std::vector<Change>* changes, Outbox& out);
+  void restore(const Change& c, bool forward, Outbox& out);
+
+  // Notifications: sent at once, or collected while a transaction runs.
+  void notifyRecord(List& list, uint32_t id, Outbox& out);
+  void notifyDead(List& list, uint32_t id, Outbox& out);
+  void notify(List& list, const std::string& flat, Outbox& out);
+  void beginBatch();
+  void flushBatch(Outbox& out);
+  void dropBatch();
+
+  // History.
+  void addStep(const std::string& descr, std::vector<Change> changes, Outbox& out);
+  void setHistoryStatus(Step& s, uint32_t status, Outbox& out);
+  std::string describe(const List& list, uint32_t cmd, size_t n) const;
+  void refreshClock(List& list, uint32_t id);
+
+  Store& store_;
+  Log& log_;
+  const Clock& clock_;
+  uint32_t pageBytes_;
+  uint32_t pageObjects_ = 0xFFFFFFFF;
+  std::optional<uint32_t> loginPanel_;
+  std::map<uint32_t, std::string> lastCommand_;
+  std::map<uint32_t, uint32_t> commandCount_;
+  std::vector<Step> steps_;
+  std::map<uint32_t, Tx> txs_;
+  uint32_t nextTx_ = 1;
+  bool batching_ = false;
+  std::vector<std::pair<Path, std::string>> batch_;
+};
+
+}  // namespace peer

@@ -1,0 +1,352 @@
+// Seed files: the test server's data in one readable line per list, record or table row.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fields.h"
+#include "services.h"
+#include "text.h"
+#include "vocab.h"
+
+namespace peer {
+
+// Built from seeds/*.seed by the build (seeds_builtin.cpp); null for an unknown name.
+const char* builtinSeedText(const std::string& name);
+
+namespace {
+
+bool fail(std::string* why, const std::string& text) {
+  if (why) *why = text;
+  return false;
+}
+
+bool isFlagWord(const std::string& w) {
+  return w == "ordered" || w == "unordered" || w == "hidden" || w.rfind("name=", 0) == 0;
+}
+
+bool valuePrefix(const std::string& text, uint32_t& type, std::string& rest) {
+  struct P {
+    const char* prefix;
+    uint32_t type;
+  };
+  static const P prefixes[] = {{"b:", T_BOOL},         {"u:", T_U32},         {"q:", T_U64},
+                               {"s:", T_STRING},       {"r:", T_RAW},         {"a6:", T_ADDR6},
+                               {"ba:", T_BOOL_ARRAY},  {"ua:", T_U32_ARRAY},  {"qa:", T_U64_ARRAY},
+                               {"sa:", T_STRING_ARRAY}};
+  for (const auto& p : prefixes)
+    if (text.rfind(p.prefix, 0) == 0) {
+      type = p.type;
+      rest = text.substr(std::strlen(p.prefix));
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool Services::builtinSeed(const std::string& name, std::string& text) {
+  if (name.empty() || name[0] != '@') return false;
+  const char* t = builtinSeedText(name.substr(1));
+  if (!t) return false;
+  text = t;
+  return true;
+}
+
+bool Services::loadSeedFile(const std::string& path, std::string* why, Outbox* out) {
+  std::string text;
+  if (!builtinSeed(path, text)) {
+    if (!path.empty() && path[0] == '@') return fail(why, "no built-in seed " + path + " (@minimal, @demo)");
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return fail(why, "cannot read " + path + ": " + std::strerror(errno));
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return loadSeedText(text, path, why, out);
+}
+
+bool Services::loadSeedText(const std::string& text, const std::string& source, std::string* why, Outbox* out) {
+  NullOutbox null;
+  Outbox& o = out ? *out : null;
+  size_t at = 0, lineNo = 0;
+  while (at <= text.size()) {
+    const size_t nl = text.find('\n', at);
+    const std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    ++lineNo;
+    std::vector<std::string> words;
+    std::string e;
+    if (!splitWords(line, words, &e) || (!words.empty() && !seedLine(words, o, &e)))
+      return fail(why, source + ":" + std::to_string(lineNo) + ": " + e);
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  return true;
+}
+
+bool Services::fieldsOf(const List& list, const std::vector<std::string>& words, size_t from, Msg& fields,
+                        std::vector<uint32_t>& statusKeys, std::string* why) const {
+  for (size_t i = from; i < words.size(); ++i) {
+    std::string word = words[i];
+    bool status = false;
+    if (!word.empty() && word[0] == '!') {
+      status = true;
+      word.erase(0, 1);
+    }
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || eq == 0) return fail(why, "a field is NAME=VALUE: " + words[i]);
+    const std::string name = word.substr(0, eq);
+    std::string valueText = word.substr(eq + 1);
+    uint32_t key, type;
+    if (name.rfind("0x", 0) == 0) {
+      if (!parseU32(name, key)) return fail(why, "bad key " + name);
+      std::string rest;
+      if (valuePrefix(valueText, type, rest)) {
+        valueText = rest;
+      } else if (name.size() == 10) {
+        type = Msg::typeOf(key);
+      } else {
+        return fail(why, "give the type of " + name + " (b: u: q: s: r: ua: qa: sa:) or write the full key");
+      }
+      key = Msg::typed(key, type);
+    } else {
+      const FieldName* f = findField(list.type, name);
+      if (!f) {
+        std::string known;
+        for (const auto& n : fieldNames(list.type)) known += (known.empty() ? "" : " ") + n;
+        return fail(why, "no field \"" + name + "\" in \"" + list.type + "\" (known: " + known +
+                             "; other keys as 0xKEY=TYPE:VALUE)");
+      }
+      key = f->key;
+      type = Msg::typeOf(key);
+      status = status || f->status;
+    }
+    Value v;
+    std::string e;
+    if (!parseValue(type, valueText, v, &e)) return fail(why, name + ": " + e);
+    fields.setValue(key, v);
+    if (status) statusKeys.push_back(key);
+  }
+  return true;
+}
+
+bool Services::objectLine(const std::vector<std::string>& w, Outbox& out, std::string* why) {
+  Path path;
+  if (!parseListPath(w[0], path)) return fail(why, "bad list " + w[0]);
+  List* list = store.find(path);
+  if (!list) return fail(why, "no list " + pathText(path) + " (declare it first with \"list\" or \"table\")");
+  if (path == Store::rootPath()) return fail(why, "root entries come from \"list\" lines");
+  if (w.size() < 2) return fail(why, "a record line is LIST ID FIELD=VALUE...");
+  uint32_t id = kNone;
+  if (w[1] != "+" && (!parseU32(w[1], id) || id == 0 || id == kNone))
+    return fail(why, "an id is a number from 1 (or + for the next free one): " + w[1]);
+  Msg fields;
+  std::vector<uint32_t> status;
+  if (!fieldsOf(*list, w, 2, fields, status, why)) return false;
+  for (uint32_t k : status) list->statusKeys.insert(k);
+  const Outcome o = lists.add(*list, fields, kNone, out, id);
+  if (!o.ok()) return fail(why, o.text.empty() ? "cannot add the record" : o.text);
+  return true;
+}
+
+bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::string* why) {
+  const std::string& d = w[0];
+  auto num = [&](size_t i, uint32_t& v) {
+    if (i >= w.size() || (!parseU32(w[i], v) && !parseIpv4(w[i], v)))
+      return fail(why, d + ": a number is missing or bad" + (i < w.size() ? ": " + w[i] : std::string()));
+    return true;
+  };
+  auto text = [&](size_t i, std::string& s) {
+    if (i >= w.size()) return fail(why, d + ": a text is missing");
+    return unquote(w[i], s, why);
+  };
+  if (d == "list") {
+    uint32_t id;
+    if (!num(1, id) || id == 0 || id == ZELK_ROOT) return fail(why, "list takes a list id other than 0 and 1");
+    std::string type;
+    size_t i = 2;
+    if (i < w.size() && !isFlagWord(w[i])) {
+      if (!text(i, type)) return false;
+      ++i;
+    } else {
+      const TypeInfo* t = findType(id);
+      if (!t) return fail(why, "no known type with id " + std::to_string(id) + "; give its name");
+      type = t->name;
+    }
+    const TypeInfo* known = findTypeByName(type);
+    bool ordered = known ? known->ordered : false, hidden = false;
+    std::string name;
+    for (; i < w.size(); ++i) {
+      if (w[i] == "ordered") ordered = true;
+      else if (w[i] == "unordered") ordered = false;
+      else if (w[i] == "hidden") hidden = true;
+      else if (w[i].rfind("name=", 0) == 0) {
+        if (!unquote(w[i].substr(5), name, why)) return false;
+      } else return fail(why, "list: unknown word " + w[i]);
+    }
+    if (store.find({H_ZELK, id})) return fail(why, "list " + std::to_string(id) + " is declared twice");
+    store.declare(id, type, ordered, name, hidden);
+    if (!hidden) lists.announce(store.root(), id, out);
+    return true;
+  }
+  if (d == "table") {
+    Path path;
+    std::string type;
+    if (w.size() < 3 || !parseListPath(w[1], path) || !text(2, type)) return fail(why, "table PATH \"Type\" [ordered]");
+    if (store.find(path)) return fail(why, "table " + pathText(path) + " is declared twice");
+    store.declarePath(path, type, w.size() > 3 && w[3] == "ordered");
+    return true;
+  }
+  if (d == "login-panel") {
+    uint32_t id;
+    if (w.size() == 2 && w[1] == "none") {
+      lists.setLoginPanel(std::nullopt);
+      return true;
+    }
+    if (!num(1, id)) return false;
+    lists.setLoginPanel(id);
+    return true;
+  }
+  if (d == "snmp" || d == "snmp-error") {
+    uint32_t target;
+    std::string community;
+    if (!num(1, target) || !text(2, community)) return false;
+    if (d == "snmp-error") {
+      uint32_t code;
+      if (!num(3, code)) return false;
+      lookups.setError(target, community, code);
+      return true;
+    }
+    std::vector<uint32_t> oid;
+    SnmpValue v;
+    if (w.size() < 5 || !parseOid(w[3], oid)) return fail(why, "snmp TARGET COMMUNITY OID VALUE [version=N]");
+    if (!v.parse(w[4], why)) return false;
+    lookups.setValue(target, community, oid, v);
+    if (w.size() > 5) {
+      uint32_t version;
+      if (w[5].rfind("version=", 0) != 0 || !parseU32(w[5].substr(8), version)) return fail(why, "snmp: version=N");
+      lookups.setVersion(target, community, version);
+    }
+    return true;
+  }
+  if (d == "dns" || d == "hostname") {
+    uint32_t address;
+    if (!num(1, address)) return false;
+    std::vector<std::string> names;
+    for (size_t i = 2; i < w.size(); ++i) {
+      std::string n;
+      if (!text(i, n)) return false;
+      names.push_back(n);
+    }
+    if (d == "hostname") {
+      if (names.size() != 1) return fail(why, "hostname ADDRESS NAME");
+      lookups.setName(address, names[0]);
+    } else {
+      lookups.setDns(address, names);
+    }
+    return true;
+  }
+  if (d == "outage") {
+    Outage o;
+    if (!num(1, o.service) || !num(2, o.device) || !num(3, o.third) || !num(4, o.time) || !num(5, o.status) ||
+        !num(6, o.value))
+      return false;
+    if (!tables.addOutage(o, out)) return fail(why, "outage of service " + std::to_string(o.service) + " at " +
+                                                        std::to_string(o.time) + " is there already");
+    return true;
+  }
+  if (d == "chart") {
+    uint32_t table, source, time;
+    if (!num(1, table) || !num(2, source) || !num(3, time) || w.size() != 5) return fail(why, "chart TABLE SOURCE TIME VALUE");
+    if (table <= 3) table += kChartTableFirst;
+    if (table < kChartTableFirst || table > kChartTableLast) return fail(why, "chart tables are 69 to 72 (or levels 0 to 3)");
+    char* end = nullptr;
+    const double v = std::strtod(w[4].c_str(), &end);
+    if (!end || *end) return fail(why, "chart: bad value " + w[4]);
+    if (!tables.addValue(table, source, time, v, out)) return fail(why, "chart value there already");
+    return true;
+  }
+  if (d == "file") {
+    std::string name, bytes;
+    if (w.size() != 3 || !text(1, name)) return fail(why, "file NAME SIZE|\"TEXT\"");
+    uint32_t size;
+    if (w[2][0] == '"') {
+      if (!unquote(w[2], bytes, why)) return false;
+    } else if (parseU32(w[2], size)) {
+      bytes.resize(size);
+      for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    } else {
+      return fail(why, "file: a size or a \"text\"");
+    }
+    return files.writeFile(name, bytes, why);
+  }
+  if (d == "generate") {
+    if (w.size() < 3) return fail(why, "generate devices N | outages N ... | values TABLE SOURCE N ...");
+    uint32_t n;
+    if (w[1] == "devices") {
+      if (!num(2, n)) return false;
+      generateDevices(n, out);
+      return true;
+    }
+    if (w[1] == "outages") {
+      uint32_t services = 50, devices = 20, newest = clock.seconds(), step = 60;
+      if (!num(2, n)) return false;
+      if ((w.size() > 3 && !num(3, services)) || (w.size() > 4 && !num(4, devices)) || (w.size() > 5 && !num(5, newest)) ||
+          (w.size() > 6 && !num(6, step)))
+        return false;
+      tables.generateOutages(n, services, devices, newest, step);
+      return true;
+    }
+    if (w[1] == "values") {
+      uint32_t table, source, newest = clock.seconds(), step = 60;
+      if (!num(2, table) || !num(3, source) || !num(4, n)) return false;
+      if (table <= 3) table += kChartTableFirst;
+      if (table < kChartTableFirst || table > kChartTableLast) return fail(why, "chart tables are 69 to 72");
+      if ((w.size() > 5 && !num(5, newest)) || (w.size() > 6 && !num(6, step))) return false;
+      tables.generateValues(table, source, n, newest, step);
+      return true;
+    }
+    return fail(why, "generate devices, outages or values");
+  }
+  if (!d.empty() && ((d[0] >= '0' && d[0] <= '9') || d[0] == '[')) return objectLine(w, out, why);
+  return fail(why, "unknown line: " + d);
+}
+
+void Services::generateDevices(size_t n, Outbox& out) {
+  List* devices = store.find({H_ZELK, 15});
+  if (!devices) {
+    store.declare(15, "Device", false, "", false);
+    devices = store.find({H_ZELK, 15});
+    lists.announce(store.root(), 15, out);
+  }
+  uint32_t type = kNone;
+  if (const List* types = store.find({H_ZELK, 14}); types && !types->records.empty()) type = types->records.begin()->first;
+  const uint32_t kAddresses = findField("Device", "addresses")->key;
+  const uint32_t kType = findField("Device", "typeID")->key;
+  const uint32_t kStatus = findField("Device", "status")->key;
+  const uint32_t kProbe = findField("Device", "probeEnabled")->key;
+  const uint32_t kUser = findField("Device", "user")->key;
+  const uint32_t kCount = findField("Device", "servicesCount")->key;
+  const uint32_t kUp = findField("Device", "servicesUp")->key;
+  for (uint32_t k : {kStatus, kCount, kUp}) devices->statusKeys.insert(k);
+  const size_t first = devices->records.size() + 1;
+  for (size_t i = first; i < first + n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "device-%06zu", i);
+    const uint32_t status = i % 17 == 0 ? 3 : 1;
+    Msg f;
+    f.setString(STD_NAME, name);
+    const uint32_t ip = 10u | uint32_t((i >> 16) & 255) << 8 | uint32_t((i >> 8) & 255) << 16 | uint32_t(i & 255) << 24;
+    f.setU32Array(kAddresses, {ip});
+    f.setU32(kType, type);
+    f.setU32(kStatus, status);
+    f.setBool(kProbe, true);
+    f.setString(kUser, "admin");
+    f.setU32(kCount, 1);
+    f.setU32(kUp, status == 1 ? 1 : 0);
+    lists.add(*devices, f, kNone, out);
+  }
+}
+
+}  // namespace peer

@@ -1,0 +1,74 @@
+// Everything the test server answers beyond the version and the status: the lists, file
+// transfer, streamed tables and look-ups, with their seed data and their control lines. It
+// installs itself as the engine's fallback for paths without a handler of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "files.h"
+#include "lists.h"
+#include "log.h"
+#include "lookups.h"
+#include "store.h"
+#include "tables.h"
+
+namespace peer {
+
+class Services {
+ public:
+  Services(Engine& engine, Log& log);
+  ~Services();
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  // The directory on disk that holds the server's files. Empty: a new temporary directory,
+  // removed again when the services end.
+  bool setDataDir(const std::string& dir, std::string* why);
+  const std::string& dataDir() const { return files.root(); }
+
+  // Seed data (see README.md, "Seed files"). A path "@minimal" or "@demo" names a seed built
+  // into the program. Errors name the source and the line.
+  // Changes are notified through out when given (a seed loaded while clients listen).
+  bool loadSeedFile(const std::string& path, std::string* why, Outbox* out = nullptr);
+  bool loadSeedText(const std::string& text, const std::string& source, std::string* why, Outbox* out = nullptr);
+  static bool builtinSeed(const std::string& name, std::string& text);
+
+  // One seed line or control line that changes data ("list", "obj", "generate", ...); the
+  // changes are notified through out.
+  bool seedLine(const std::vector<std::string>& words, Outbox& out, std::string* why);
+
+  // n devices (names "device-000001" ...) in the Device list, declared when missing.
+  void generateDevices(size_t n, Outbox& out);
+
+  // A control line that is not the transport's: the answer line ("ok", "ok <text>",
+  // "error: <why>"); "error: unknown command X" for a line nobody takes.
+  std::string control(const std::string& line, Outbox& out);
+
+  Engine& engine;
+  Log& log;
+  Clock clock;
+  Store store;
+  ListService lists;
+  FileService files;
+  TableService tables;
+  LookupService lookups;
+
+ private:
+  bool route(const Request& r, Outbox& out, std::optional<Msg>& answer);
+  bool objectLine(const std::vector<std::string>& words, Outbox& out, std::string* why);
+  bool fieldsOf(const List& list, const std::vector<std::string>& words, size_t from, Msg& fields,
+                std::vector<uint32_t>& statusKeys, std::string* why) const;
+
+  std::string tempDir_;  // made here, removed at the end
+};
+
+// An OutBox that drops everything (seed loading before any connection exists).
+class NullOutbox : public Outbox {
+ public:
+  void send(uint64_t, const Msg&) override {}
+};
+
+}  // namespace peer

@@ -1,6 +1,7 @@
 // The object model's per-row work: a mirror applying 10,000 "Snmp Interface" records
 // (getFields, mask 7), the XML export and import of those rows, and the expansion of 1,000
 // map labels.
+#include "base/format.h"
 #include "base/globals.h"
 #include "base/object/objecttype.h"
 #include "base/stringstream.h"

@@ -145,6 +145,7 @@ public:
   // The model's session services.
   IEnum* getMirror(uint32_t listId, bool ordered) override;
   IEnum* getRootList() override;
+  IBase* sessionObject() override { return this; }
   IEnum* getTypeList(uint32_t typeId) override { return getTypeMirror(typeId); }
   IBase* sendRequest(nv::message& msg, const function<void(nv::message&)>& callback, uint32_t timeoutMs) override;
   void sendDeviceCommand30(IEnum* list, uint32_t deviceId) override;

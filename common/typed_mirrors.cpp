@@ -1,6 +1,7 @@
 // The 66 typed mirror instances.
 #include "common/typed_mirrors.h"
 #include "base/object/objectinterface.h"
+#include "message/vocabulary.h"
 #include "model/router/zib_rows.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"
@@ -128,4 +129,11 @@ AMirror* newInterfaceMirror(const string& typeName, ZibMsng* messenger) {
   ObjectInterface* i = ObjectInterface::byName(typeName);
   if (!i || !i->factory) return nullptr;
   return new InterfaceMirror(i, messenger);
+}
+
+AMirror* newZibInterfaceMirror(ZibMsng* messenger, uint32_t deviceId) {
+  // Count 0 for the caller: starting calls nothing back.
+  AMirror* m = new TypedMirror<ZibInterface>(messenger);
+  m->start(nv::makePath(103, 78, deviceId, 20, 0, 0xFFFFFFFFu), false, -1);
+  return m;
 }

@@ -42,3 +42,7 @@ AMirror* newSharedMirror(uint32_t typeId, ZibMsng* messenger);
 // A new mirror (count 0) of any registered type name through its factory, for lists whose
 // type has no typed mirror; null for an unknown name.
 AMirror* newInterfaceMirror(const string& typeName, ZibMsng* messenger);
+
+// A new private mirror (count 0) of a router's interfaces ("Pallix Interface"), started on
+// [103, 78, device, 20, 0], unordered.
+AMirror* newZibInterfaceMirror(ZibMsng* messenger, uint32_t deviceId);

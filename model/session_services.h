@@ -47,6 +47,9 @@ public:
   // The services below have defaults that serve nothing, so small stand-ins need not
   // implement them.
 
+  // The counted object behind the services, so that holders can keep it alive (null when
+  // there is none).
+  virtual IBase* sessionObject() { return nullptr; }
   // The mirror of the list of a type (found by type id in the root list), or null.
   virtual IEnum* getTypeList(uint32_t typeId) { return nullptr; }
   // Sends a request through the connection's messenger: the callback gets the reply, or an

@@ -2,7 +2,7 @@
 // texts, every failure text, the poll, the getters and the services of the object model.
 #include "client/session.h"
 #include "model/types/types.h"
-#include "tests/client/client_test_util.h"
+#include "tests/client/session_fixture.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -11,88 +11,6 @@
 using namespace clienttest;
 
 namespace {
-
-// One root entry: an "Object List" record of a type.
-nv::message rootEntry(uint32_t typeId, const char* typeName, bool ordered = false) {
-  nv::message r = record(typeId, typeName);
-  r.setString(0x1007D0, string(typeName));
-  r.setBool(0x1007D1, ordered);
-  return r;
-}
-
-nv::message statusFields(bool enabled, const char* dataPath, const char* text, uint32_t instance) {
-  nv::message m;
-  m.setBool(1, enabled);
-  m.setString(2, string(dataPath));
-  m.setString(3, string(text));
-  m.setU32(4, instance);
-  return m;
-}
-
-class SessionTest : public ::testing::Test {
-public:
-  DrivenTimers timers;
-  Ptr<FakeConnection> connection;
-  uint32_t connectedTo = 0;
-  uint16_t port = 0;
-  Ptr<Session> session{new Session};
-  std::ostringstream reports;
-
-  SessionTest() {
-    Session::setConnectionFactory([this](uint32_t address, uint16_t p) -> Connection* {
-      connection = new FakeConnection;
-      connectedTo = address;
-      port = p;
-      return connection;
-    });
-  }
-  ~SessionTest() override {
-    session = nullptr;
-    Session::setConnectionFactory(Session::ConnectionFactory());
-  }
-
-  void connect(const char* address = "127.0.0.1", uint32_t p = 8291) {
-    Ptr<ServerLogin> login(new ServerLogin(address, p, "admin", "secret"));
-    session->connect(login, [this](uint32_t code) { reports << code << ":" << text(session->getStatusText()) << " "; });
-  }
-  std::string take() {
-    std::string s = reports.str();
-    reports.str("");
-    return s;
-  }
-  nv::message last(uint32_t first, uint32_t cmd = 0xFFFFFFFFu) { return connection->lastTo(first, cmd); }
-  void answer(const nv::message& request, nv::message fields) {
-    nv::message r = replyTo(request);
-    r.merge(fields);
-    connection->deliver(r);
-  }
-  nv::message versionReply(const char* version) {
-    nv::message m;
-    m.setString(22, string(version));
-    return m;
-  }
-  // Runs the sequence up to the first status reply.
-  void toStatus(const char* version = "1.0") {
-    connect();
-    timers.tick(0);
-    connection->completeLogin(true);
-    answer(last(24, nv::CMD_GET), versionReply(version));
-  }
-  // ... and on to the loaded root list.
-  void toRoot(const std::vector<nv::message>& entries, const char* version = "1.0") {
-    toStatus(version);
-    answer(last(103, nv::CMD_GET), statusFields(true, "data", "running", 7));
-    connection->deliver(page(last(103, nv::CMD_GETALL), entries));
-  }
-  std::vector<nv::message> loginEntries() {
-    return {rootEntry(3, "Server Configuration"), rootEntry(15, "Device"), rootEntry(58, "Snmp Profile"),
-            rootEntry(14, "Device Type", true)};
-  }
-  void toConnected(const char* version = "1.0") {
-    toRoot(loginEntries(), version);
-    connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
-  }
-};
 
 TEST_F(SessionTest, ANewSessionIsQuiet) {
   EXPECT_EQ(session->getStatus(), 0u);
@@ -373,9 +291,9 @@ TEST_F(SessionTest, GettersFindListsThroughTheRootList) {
   // A type the root list does not name gives null and makes nothing.
   uint32_t before = session->mirrorCount();
   StreamCapture log(cout);
-  EXPECT_EQ(session->getToolMirror(), nullptr);
+  EXPECT_EQ(session->getChartMirror(), nullptr);
   EXPECT_EQ(session->mirrorCount(), before);
-  EXPECT_NE(log.text().find("the server lists no Tool list"), std::string::npos);
+  EXPECT_NE(log.text().find("the server lists no Chart list"), std::string::npos);
   // The overloads skip the root list.
   AMirror* notes = session->getNoteMirror(9, false);
   ASSERT_TRUE(notes);

@@ -41,6 +41,7 @@ class RunningServer {
     users.add("salty:pepper:salted", rng, nullptr);
     server_ = std::make_unique<Server>(config, std::move(users), log_);
     std::string why;
+    EXPECT_TRUE(server_->prepare(&why)) << why;
     EXPECT_TRUE(server_->listen(&why)) << why;
     thread_ = std::thread([this] { server_->run(); });
   }
@@ -319,4 +320,154 @@ TEST(PeerProgram, RejectsBadArguments) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
   }
+}
+
+// The lists over TCP: pages, notifications caused by control lines, delayed replies, closes.
+TEST(PeerServer, ListsOverTcp) {
+  ServerConfig config;
+  config.startup = {"seed @minimal", "generate devices 500", "page-objects 100"};
+  RunningServer s(config);
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(9), kWait), TestClient::Login::Ok);
+  Msg sub = request({103, 15}, CMD_SUBSCRIBE, 0);
+  sub.remove(SYS_REPLYEXP);
+  sub.remove(SYS_REQID);
+  sub.remove(SYS_TYPE);
+  sub.setU32Array(SYS_FROM, {1001});
+  ASSERT_TRUE(c.sendMessage(sub));
+  // Every page of 500 devices, 100 at a time.
+  size_t records = 0, pages = 0;
+  uint32_t cookie = 0xFFFFFFFF;
+  std::string why;
+  for (uint32_t id = 10;; ++id) {
+    Msg page = request({103, 15}, CMD_GETALL, id);
+    page.setU32(STD_GETALLID, cookie);
+    page.setU32(STD_FILTER, 7);
+    ASSERT_TRUE(c.sendMessage(page));
+    Msg reply;
+    ASSERT_TRUE(c.receiveMessage(reply, kWait, &why)) << why;
+    ASSERT_EQ(reply.getU32(SYS_REQID), id);
+    std::vector<Msg> objs;
+    ASSERT_TRUE(reply.getMessageArray(STD_OBJS, objs));
+    records += objs.size();
+    ++pages;
+    cookie = reply.getU32(STD_GETALLID, 0xFFFFFFFF);
+    if (cookie == 0xFFFFFFFF) break;
+  }
+  EXPECT_EQ(records, 500u);
+  EXPECT_EQ(pages, 5u);
+  // A change made on the control port reaches the subscriber.
+  EXPECT_EQ(s.control("list-subscribers 15"), "ok 1");
+  const std::string added = s.control("add 15 name=\"from control\" status=3");
+  ASSERT_EQ(added.rfind("ok ", 0), 0u) << added;
+  Msg push;
+  ASSERT_TRUE(c.receiveMessage(push, kWait, &why)) << why;
+  EXPECT_EQ(push.getU32Array(SYS_TO), std::vector<uint32_t>{1001});
+  EXPECT_EQ(push.getU32(SYS_CMD), CMD_NOTIFY);
+  std::vector<Msg> objs;
+  ASSERT_TRUE(push.getMessageArray(STD_OBJS, objs));
+  ASSERT_EQ(objs.size(), 1u);
+  EXPECT_EQ(objs[0].getString(STD_NAME), "from control");
+  // A delayed reply is overtaken by a later one.
+  EXPECT_EQ(s.control("rule [24,2] get delay 400 count=1"), "ok");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(c.sendMessage(request({24, 2}, CMD_GET, 50)));
+  ASSERT_TRUE(c.sendMessage(request({103, 100}, CMD_GET, 51)));
+  Msg first, second;
+  ASSERT_TRUE(c.receiveMessage(first, kWait, &why)) << why;
+  ASSERT_TRUE(c.receiveMessage(second, kWait, &why)) << why;
+  EXPECT_EQ(first.getU32(SYS_REQID), 51u);
+  EXPECT_EQ(second.getU32(SYS_REQID), 50u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  // Closing one connection by its id.
+  const std::string ids = s.control("connection-ids");
+  ASSERT_EQ(ids.rfind("ok ", 0), 0u);
+  EXPECT_EQ(s.control("close 999"), "error: no connection 999");
+  EXPECT_EQ(s.control("close " + ids.substr(3)), "ok");
+  EXPECT_TRUE(c.waitClosed(kWait));
+}
+
+TEST(PeerProgram, SeedOptionsAndTheirErrors) {
+  auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
+    char errPath[] = "/tmp/zelk-peer-errXXXXXX";
+    const int efd = mkstemp(errPath);
+    int pipeOut[2];
+    if (efd < 0 || pipe(pipeOut) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(pipeOut[1], 1);
+      dup2(efd, 2);
+      close(pipeOut[0]);
+      std::vector<char*> argv{const_cast<char*>(ZELK_PEER_BINARY)};
+      for (auto& a : args) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      execv(ZELK_PEER_BINARY, argv.data());
+      _exit(127);
+    }
+    close(pipeOut[1]);
+    char ch;
+    while (read(pipeOut[0], &ch, 1) == 1) {
+      out.push_back(ch);
+      if (out.find("listening on") != std::string::npos && ch == '\n') {
+        // Ready: ask it to stop through the control port.
+        const size_t at = out.find("control on 127.0.0.1:");
+        const int port = at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 21);
+        if (port > 0) {
+          int fd = socket(AF_INET, SOCK_STREAM, 0);
+          sockaddr_in a{};
+          a.sin_family = AF_INET;
+          a.sin_port = htons(static_cast<uint16_t>(port));
+          a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            const std::string lines = "count 15\ncount 10\nstop\n";
+            send(fd, lines.data(), lines.size(), MSG_NOSIGNAL);
+            char c2;
+            while (recv(fd, &c2, 1, 0) == 1) err.push_back(c2);  // the answers
+          }
+          close(fd);
+        } else {
+          kill(pid, SIGTERM);
+        }
+      }
+    }
+    close(pipeOut[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(errPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    err += text.str();
+    close(efd);
+    std::remove(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out, err;
+  EXPECT_EQ(run({"--port", "0", "--control-port", "0", "--quiet", "--seed-file", "@demo", "--generate-devices", "100",
+                 "--control", "page-objects 10"},
+                out, err),
+            0);
+  EXPECT_NE(out.find("listening on 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(err.rfind("ok ", 0), 0u) << err;
+  const int devices = std::atoi(err.c_str() + 3);
+  EXPECT_GE(devices, 120);
+  out.clear();
+  err.clear();
+  char seed[] = "/tmp/zelk-peer-seedXXXXXX";
+  const int sfd = mkstemp(seed);
+  ASSERT_GE(sfd, 0);
+  const std::string bad = "list 15\n15 1 name=x\n15 1 name=y\n";
+  ASSERT_EQ(write(sfd, bad.data(), bad.size()), ssize_t(bad.size()));
+  close(sfd);
+  EXPECT_EQ(run({"--port", "0", "--seed-file", seed}, out, err), 2);
+  EXPECT_NE(err.find(std::string(seed) + ":3: id 1 is taken"), std::string::npos) << err;
+  std::remove(seed);
+  out.clear();
+  err.clear();
+  EXPECT_EQ(run({"--port", "0", "--control", "frobnicate"}, out, err), 2);
+  EXPECT_NE(err.find("unknown command frobnicate"), std::string::npos) << err;
+  out.clear();
+  err.clear();
+  EXPECT_EQ(run({"--port", "0", "--rule", "15 getall bogus"}, out, err), 2);
+  EXPECT_NE(err.find("unknown action bogus"), std::string::npos) << err;
 }

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the product and starts the client under wine.
+# Builds the product and starts the client under wine. Until the main window exists the
+# client is the console program client/zelk: the test server (tests/peer) starts with its
+# demo seed on a free port of 127.0.0.1 and the program connects to it; the console shows
+# the session's lines. Ctrl-C ends both.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
@@ -11,4 +14,18 @@ if [ ! -f "$program" ]; then
   echo "run: the client program is not built yet (only its libraries and tests exist)"
   exit 0
 fi
-exec "$here/scripts/with-display.sh" wine "$program" "$@"
+# The test server is a native program of its own build.
+cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
+cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
+out=$(mktemp)
+"$build/peer-run/zelk-peer" --port 0 --seed-file "$here/tests/peer/seeds/demo.seed" --quiet >"$out" &
+peer=$!
+trap 'kill $peer 2>/dev/null || true; rm -f "$out"' EXIT
+for _ in $(seq 100); do grep -q '^listening on' "$out" && break; sleep 0.1; done
+port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")
+if [ -z "$port" ]; then
+  echo "run: the test server did not start"
+  exit 1
+fi
+echo "run: test server on 127.0.0.1:$port (demo seed)"
+"$here/scripts/with-display.sh" wine "$program" --connect "127.0.0.1:$port" admin '""' "$@"

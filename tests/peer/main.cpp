@@ -1,4 +1,5 @@
 // zelk-peer: the independent test server. See README.md for the command line.
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ void usage(FILE* to) {
                "                 [--data-path TEXT] [--status-text TEXT] [--instance N] [--disabled] [--quiet]\n"
                "                 [--data-dir DIR] [--seed-file FILE|@minimal|@demo]... [--generate-devices N]\n"
                "                 [--generate-outages N] [--page-bytes N] [--page-objects N] [--login-panel ID]\n"
-               "                 [--reply-delay MS] [--rule SPEC]... [--file-fault SPEC]... [--clock SECONDS]\n"
+               "                 [--reply-delay MS] [--rule RULE]... [--file-fault FAULT]... [--clock SECONDS]\n"
                "                 [--control LINE]...\n"
                "Listens on 127.0.0.1 (port 8291 by default; 0 picks a free one) and prints\n"
                "\"listening on 127.0.0.1:PORT\" when ready. Without users, \"admin\" with an empty\n"
@@ -61,6 +62,10 @@ bool parseNumber(const char* text, uint64_t max, uint64_t& out) {
 
 int main(int argc, char** argv) {
   using namespace peer;
+  // Pages and batches of 64 KiB come and go all the time: keep the freed memory instead of
+  // returning it to the system and faulting it in again for the next message.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   ServerConfig config;
   std::vector<std::string> userSpecs, userFiles;
   std::string transcriptPath;

@@ -1,6 +1,7 @@
 // The object model's per-row work: a mirror applying 10,000 "Snmp Interface" records
-// (getFields, mask 7), the XML export and import of those rows, and the expansion of 1,000
-// map labels.
+// (getFields, mask 7), the XML export and import of those rows, and the expansion of the
+// labels and tooltips of 1,000 map items (devices with their services and notes, and links
+// over interface rows).
 #include "base/format.h"
 #include "base/globals.h"
 #include "base/object/objecttype.h"
@@ -10,6 +11,7 @@
 #include "model/snmp/snmp_types.h"
 #include "model/router/zib_types.h"
 #include "model/template.h"
+#include "model/types/types.h"
 #include "model/xml.h"
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -19,9 +21,7 @@ namespace {
 void setUp() {
   static BaseGlobals* globals = [] {
     BaseGlobals* g = new BaseGlobals;
-    registerCoreObjectTypes();
-    registerSnmpTableTypes();
-    registerZibObjectTypes();
+    registerObjectTypes();
     return g;
   }();
   (void)globals;
@@ -146,5 +146,68 @@ static void BM_ExpandMapLabels1000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ExpandMapLabels1000)->Unit(benchmark::kMillisecond);
+
+// The server configuration's default device label and tooltip for the 1,000 devices of a
+// map, with four services each (of 20 probes) and one note each.
+static void BM_ExpandDeviceLabels1000(benchmark::State& state) {
+  setUp();
+  Ptr<Config> config(new Config);
+  Ptr<TypedCollection<ClientDevice>> devices(new TypedCollection<ClientDevice>);
+  Ptr<TypedCollection<DeviceType>> types(new TypedCollection<DeviceType>);
+  Ptr<TypedCollection<Service>> services(new TypedCollection<Service>);
+  Ptr<TypedCollection<Probe>> probes(new TypedCollection<Probe>);
+  Ptr<TypedCollection<Note>> notes(new TypedCollection<Note>);
+  DeviceType* type = new DeviceType;
+  type->id = 100000;
+  type->name = "router";
+  types->add(type);
+  for (uint32_t p = 0; p < 20; ++p) {
+    Probe* probe = new Probe;
+    probe->id = (int32_t)(200000 + p);
+    probe->name = formatString("probe%u", p);
+    probes->add(probe);
+  }
+  for (uint32_t n = 0; n < 1000; ++n) {
+    ClientDevice* d = new ClientDevice;
+    d->id = (int32_t)(n + 1);
+    d->name = formatString("device%u", n);
+    d->addresses = vector<uint32_t>({0x0100000A + (n << 24)});
+    d->macs = vector<uint8_t>({0, 0x0C, 0x42, 1, 2, (uint8_t)n});
+    d->typeID = 100000;
+    devices->add(d);
+    for (uint32_t k = 0; k < 4; ++k) {
+      Service* s = new Service;
+      s->id = (int32_t)(300000 + n * 4 + k);
+      s->deviceID = n + 1;
+      s->probeID = 200000 + (n + k) % 20;
+      s->status = k % 3;
+      services->add(s);
+    }
+    Note* note = new Note;
+    note->id = (int32_t)(400000 + n);
+    note->objID = n + 1;
+    note->name = "in rack 4";
+    notes->add(note);
+  }
+  TemplateSources sources;
+  sources.config = config;
+  sources.devices = devices;
+  sources.deviceTypes = types;
+  sources.services = services;
+  sources.probes = probes;
+  sources.notes = notes;
+  Ptr<TemplateContextSet> set(buildTemplateVariables(sources, string("admin"), string()));
+  TemplateContext* c = set->get(TEMPLATE_DEVICE);
+  for (auto _ : state) {
+    uint64_t length = 0;
+    for (BaseObject* d = devices->next(nullptr); d; d = devices->next(d)) {
+      length += expandTemplate(c, config->mapDeviceLabel, d).length();
+      length += expandTemplate(c, config->mapDeviceTooltip, d).length();
+    }
+    benchmark::DoNotOptimize(length);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ExpandDeviceLabels1000)->Unit(benchmark::kMillisecond);
 
 

@@ -1,4 +1,5 @@
 // The template contexts of one connection: which member and convertor gives each variable.
+#include "base/map.h"
 #include "base/object/enum.h"
 #include "base/object/objectinterface.h"
 #include "base/object/valuetype.h"
@@ -32,21 +33,28 @@ private:
 // The objects of an enumeration that refer to the value (a u32 id, or with keyIsList a u32
 // list holding it), optionally only those whose u32 at filterOffset is filterValue; shown
 // by their names, or by the names that their u32 at nameIdOffset has in `names`, joined by
-// the separator.
+// the separator. The ids of the referring objects are kept by key, in the enumeration's
+// order, and rebuilt on first use after the enumeration announced a change.
 class ReferrerNamesConvertor : public IConvertor {
 public:
   ReferrerNamesConvertor(IEnum* items, uint32_t keyOffset, bool keyIsList, uint32_t filterOffset, uint32_t filterValue,
                          IEnum* names, uint32_t nameIdOffset, const char* separator)
       : items(items), keyOffset(keyOffset), keyIsList(keyIsList), filterOffset(filterOffset),
-        filterValue(filterValue), names(names), nameIdOffset(nameIdOffset), separator(separator) {}
+        filterValue(filterValue), names(names), nameIdOffset(nameIdOffset), separator(separator), stale(true) {
+    if (items) subscription = items->subscribe(EnumCallback(this, &ReferrerNamesConvertor::onItemsChanged));
+  }
+  ~ReferrerNamesConvertor() override { subscription = nullptr; }
 
   void toString(string& out, const void* value) override {
     out.clear();
     if (!items) return;
-    uint32_t key = *static_cast<const uint32_t*>(value);
+    if (stale) rebuild();
+    const vector<uint32_t>* ids = index.get(*static_cast<const uint32_t*>(value));
+    if (!ids) return;
     bool first = true;
-    for (BaseObject* item = items->next(nullptr); item; item = items->next(item)) {
-      if (!refersTo(item, key)) continue;
+    for (uint32_t id : *ids) {
+      BaseObject* item = items->find(id);
+      if (!item) continue;
       if (filterOffset != NONE && u32At(item, filterOffset) != filterValue) continue;
       if (!first) out.append(separator);
       first = false;
@@ -61,11 +69,25 @@ private:
   static uint32_t u32At(BaseObject* o, uint32_t offset) {
     return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
   }
-  bool refersTo(BaseObject* item, uint32_t key) {
-    if (!keyIsList) return u32At(item, keyOffset) == key;
-    const vector<uint32_t>& list =
-        *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(item) + keyOffset);
-    return list.contains(key);
+  void onItemsChanged(uint32_t code, void* item) { stale = true; }
+  void rebuild() {
+    index.clear();
+    for (BaseObject* item = items->next(nullptr); item; item = items->next(item)) {
+      if (!keyIsList) {
+        index[u32At(item, keyOffset)].push_back(item->getId());
+        continue;
+      }
+      const vector<uint32_t>& keys =
+          *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(item) + keyOffset);
+      for (uint32_t n = 0; n < keys.size(); ++n) {
+        // A key listed twice names the item once.
+        bool seen = false;
+        for (uint32_t m = 0; m < n && !seen; ++m) seen = keys[m] == keys[n];
+        if (!seen) index[keys[n]].push_back(item->getId());
+      }
+    }
+    // An enumeration that cannot announce changes is read again every time.
+    stale = !subscription;
   }
 
   Ptr<IEnum> items;
@@ -76,6 +98,9 @@ private:
   Ptr<IEnum> names;
   uint32_t nameIdOffset;
   const char* separator;
+  Ptr<IBase> subscription;
+  bool stale;
+  map<uint32_t, vector<uint32_t>> index;
 };
 
 // vector<uint32_t>: an object identifier in dotted form ("1.3.6.1.2.1").

@@ -6,60 +6,13 @@
 #include "model/snmp/snmp_types.h"
 #include "model/xml.h"
 #include "tests/model/test_types.h"
-#include "tests/model/xml_fixture.h"
+#include "tests/model/xml_check_native.h"
 #include <gtest/gtest.h>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
-
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-std::string run(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    status = -1;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
-
-const char* PYTHON_READER = R"(
-import sys, re, xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-assert root.tag == 'zelk', root.tag
-def unescape(t):
-    out = bytearray(); i = 0; b = t.encode('ascii')
-    while i < len(b):
-        if b[i:i+1] == b'\\':
-            if b[i+1:i+2] == b'\\': out += b'\\'; i += 2
-            else: out.append(int(b[i+1:i+3], 16)); i += 3
-        else: out.append(b[i]); i += 1
-    return bytes(out)
-for record in root:
-    for field in record:
-        print(record.tag, field.tag, unescape(field.text or '').hex())
-    print(record.tag, '-')
-)";
+using namespace xmlcheck;
 
 TEST(XmlNative, ExportReadByXmllintAndPython) {
   registerSnmpTableTypes();
@@ -68,7 +21,6 @@ TEST(XmlNative, ExportReadByXmllintAndPython) {
   KitchenSink::typeInterface();
   vector<Ptr<BaseObject>> made;
   vector<BaseObject*> objects;
-  std::string expected;
   uint32_t seed = 1;
   for (const char* type :
        {"Pallix File", "Pallix Interface", "Pallix Ip", "Pallix Torch", "Pallix Neighbor", "Pallix Simple Queue",
@@ -80,45 +32,22 @@ TEST(XmlNative, ExportReadByXmllintAndPython) {
     fillUserFields(o, seed++);
     made.push_back(o);
     objects.push_back(o);
-    for (const Ptr<ObjectProperty>& p : i->properties) {
-      if (!p->hasFlag(FIELD_USER | FIELD_EXPORTED)) continue;
-      string text = p->toString(o);
-      if (text == p->toString(i->prototype)) continue;
-      expected += s(i->strippedName) + " " + s(p->name) + " " + hex(s(text)) + "\n";
-    }
-    expected += s(i->strippedName) + " -\n";
   }
-  // A record at all defaults and one with only a name.
+  // A record at all defaults.
   Ptr<Item> plain(new Item);
   objects.push_back(plain);
-  expected += "TestItem -\n";
-
-  char dir[] = "/tmp/zelk-xml-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string path = std::string(dir) + "/export.xml", script = std::string(dir) + "/read.py";
-  string text = exportText(objects);
-  {
-    std::ofstream f(path, std::ios::binary);
-    f.write(text.data(), text.length());
-    std::ofstream py(script);
-    py << PYTHON_READER;
-  }
-  int status = 0;
-  std::string lint = run("xmllint --noout '" + path + "' 2>&1", status);
-  EXPECT_EQ(status, 0) << lint;
-  EXPECT_EQ(lint, "");
-  std::string read = run("python3 '" + script + "' '" + path + "' 2>&1", status);
-  EXPECT_EQ(status, 0) << read;
-  EXPECT_EQ(read, expected);
+  ExternalRead r = readExternally(objects);
+  EXPECT_EQ(r.lintStatus, 0) << r.lint;
+  EXPECT_EQ(r.lint, "");
+  EXPECT_EQ(r.pythonStatus, 0) << r.python;
+  EXPECT_EQ(r.python, expectedLines(objects));
   // The text is plain ASCII with CR LF line ends.
+  const string& text = r.text;
   for (uint32_t n = 0; n < text.length(); ++n) {
     unsigned char c = (unsigned char)text[n];
     ASSERT_TRUE((c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n') << n;
     if (c == '\n') ASSERT_EQ(text[n - 1], '\r') << n;
   }
-  unlink(path.c_str());
-  unlink(script.c_str());
-  rmdir(dir);
 }
 
 // Export texts that xmllint rejects are rejected here too, and the other way round.
@@ -150,7 +79,7 @@ TEST(XmlNative, AgreesWithXmllintOnWellFormedness) {
     Ptr<StringMap> record;
     while (store->next(record)) {
     }
-    EXPECT_EQ(status == 0, store->errorText().empty()) << t << ": " << s(store->errorText());
+    EXPECT_EQ(status == 0, store->errorText().empty()) << t << ": " << str(store->errorText());
   }
   unlink(path.c_str());
   rmdir(dir);

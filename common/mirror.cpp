@@ -189,12 +189,28 @@ void AMirror::apply(const nv::message& record) {
   if (!created) return;
   created->getFields(record, MASK_APPLY);
   created->id = (int32_t)objectIdValue;
+  releaseEmptyTexts(created);
   if (!insert(created)) return;
   if (ordered) {
     if (hasNext) static_cast<OrderedObject*>(created.get())->nextId = (int32_t)nextId;
     placeOrdered(created);
   }
   if (synced) emit(ENUM_ADDED, created);
+}
+
+void AMirror::releaseEmptyTexts(BaseObject* object) {
+  ObjectInterface* i = object->getInterface();
+  if (!i) return;
+  if (i != textOffsetsOf) {
+    textOffsets.clear();
+    for (ObjectProperty* p : i->properties)
+      if (p->kind == KIND_STRING) textOffsets.push_back(p->offset);
+    textOffsetsOf = i;
+  }
+  for (uint32_t offset : textOffsets) {
+    string* text = reinterpret_cast<string*>(reinterpret_cast<char*>(object) + offset);
+    if (text->empty() && !text->isSharedEmpty()) *text = string();
+  }
 }
 
 IBase* AMirror::whenReady(const ReadyCallback& callback) {

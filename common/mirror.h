@@ -95,6 +95,9 @@ protected:
   // ring and the tree, id -1, the mirror's reference dropped.
   void removeObject(BaseObject* object);
   void placeOrdered(BaseObject* object);
+  // Gives the empty text fields of a new object back their shared empty block: a field
+  // default of "" holds a 16-byte block of its own, which across a large list adds up.
+  void releaseEmptyTexts(BaseObject* object);
 
   Ptr<PendingRequest> handler;
   Ptr<PendingRequest> pendingPage;
@@ -104,6 +107,9 @@ protected:
   bool synced;
   Ptr<ReadyList> readyCallbacks;
   vector<uint32_t> path;
+  // The offsets of the text fields of the mirror's objects (found on the first new object).
+  vector<uint32_t> textOffsets;
+  ObjectInterface* textOffsetsOf = nullptr;
 };
 
 // The mirror of one model class T: makes T's, copies T's. Its name and element type are

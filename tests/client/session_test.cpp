@@ -2,6 +2,7 @@
 // texts, every failure text, the poll, the getters and the services of the object model.
 #include "client/session.h"
 #include "model/types/types.h"
+#include "model/template.h"
 #include "tests/client/session_fixture.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
@@ -345,6 +346,21 @@ TEST_F(SessionTest, LogLinesCarryTheSessionPrefix) {
   EXPECT_NE(prefix.find(":127.0.0.1: "), std::string::npos) << prefix;
   EXPECT_EQ(prefix.rfind("Session 0x", 0), 0u) << prefix;
   EXPECT_NE(log.text().find("server version: 3.0"), std::string::npos) << log.text();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, TemplateVariablesAreBuiltOnce) {
+  toConnected();
+  TemplateContextSet* variables = session->getVariableContext();
+  ASSERT_TRUE(variables);
+  EXPECT_EQ(session->getVariableContext(), variables);
+  session->disconnect();
+  timers.tick(0);
+  toConnected();
+  EXPECT_TRUE(session->getVariableContext());
 }
 
 }  // namespace

@@ -68,10 +68,12 @@ protected:
   Ptr<TypedCollection<Device>> devices{new TypedCollection<Device>};
   Ptr<TypedCollection<Tool>> tools{new TypedCollection<Tool>};
   Ptr<IConvertor> shown{defaultConvertorFor(KIND_STRING)};
-  uint32_t keyOffset = ZELK_FIELD_OFFSET(Tool, deviceID);
-  uint32_t nameOffset = ZELK_FIELD_OFFSET(Tool, name);
+  uint32_t keyOffset = 0;
+  uint32_t nameOffset = 0;
 
   void SetUp() override {
+    keyOffset = ZELK_FIELD_OFFSET(Tool, deviceID);
+    nameOffset = ZELK_FIELD_OFFSET(Tool, name);
     tools->add(tool(5, "ping", 7));
     tools->add(tool(2, "trace", 7));
     tools->add(tool(9, "walk", 8));

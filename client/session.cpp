@@ -144,6 +144,16 @@ void Session::openConnection() {
   connection->start(login->user, login->password, Connection::Completion(this, &Session::onLogin));
 }
 
+void Session::onResolved(nv::message& reply) {
+  vector<uint32_t> addresses = reply.getU32Array(6);
+  if (addresses.empty()) {
+    setStatus(0, string("cannot resolve address"));
+    return;
+  }
+  address = addresses[0];
+  openConnection();
+}
+
 void Session::disconnect() {
   // Holds no reference to itself: the destructor calls it too.
   onDisconnected();

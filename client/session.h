@@ -165,6 +165,10 @@ public:
 
   // The steps of the start-up sequence (public for tests).
   void openConnection();
+  // The completion of an asynchronous name look-up (its reply: the addresses in the u32
+  // array 6): opens the connection with the first address, or ends with status 0 "cannot
+  // resolve address". Nothing in the client starts such a look-up yet.
+  void onResolved(nv::message& reply);
   void onConnectionLost(string reason);
   void onLogin(bool ok);
   void onVersion(nv::message& reply);

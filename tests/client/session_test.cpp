@@ -364,3 +364,21 @@ TEST_F(SessionTest, TemplateVariablesAreBuiltOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, AnAsynchronousLookupOpensWithItsFirstAddress) {
+  nv::message none;
+  session->onResolved(none);
+  EXPECT_EQ(session->getStatus(), 0u);
+  EXPECT_EQ(text(session->getStatusText()), "cannot resolve address");
+  EXPECT_FALSE(connection);
+  nv::message found;
+  found.setU32Array(6, vector<uint32_t>{0x0200000A, 0x0300000A});
+  session->onResolved(found);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connectedTo, 0x0200000Au);
+  EXPECT_EQ(connection->starts, 1);
+}
+
+}  // namespace

@@ -1,13 +1,13 @@
 #include "base/ipv4text.h"
+#include "base/parse.h"
 #include <cstdio>
 #include <cstring>
 
 namespace {
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
+// The value of c as a digit of the base (8, 10 or 16), or -1.
+int digitIn(char c, uint32_t base) {
+  int d = hexDigitValue(c);
+  return d >= 0 && (uint32_t)d < base ? d : -1;
 }
 uint32_t toHost(uint32_t net) {
   uint8_t b[4];
@@ -20,17 +20,6 @@ uint32_t toNet(uint32_t host) {
   memcpy(&v, b, 4);
   return v;
 }
-
-// A prefix length 0-32 taken whole, or a dotted mask.
-bool parseMask(strview text, uint32_t& out) {
-  uint32_t v = 0, i = 0;
-  for (; i < text.length && text[i] >= '0' && text[i] <= '9' && v <= 32; ++i) v = v * 10 + (uint32_t)(text[i] - '0');
-  if (i > 0 && i == text.length && v <= 32) {
-    out = toNet(v == 0 ? 0 : 0xFFFFFFFFu << (32 - v));
-    return true;
-  }
-  return parseIpv4(text, out);
-}
 }  // namespace
 
 bool parseIpv4(strview text, uint32_t& out) {
@@ -41,15 +30,15 @@ bool parseIpv4(strview text, uint32_t& out) {
     if (count == 4) return false;
     uint32_t base = 10;
     if (i + 1 < text.length && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && i + 2 < text.length &&
-        digitValue(text[i + 2]) < 16) {
+        digitIn(text[i + 2], 16) >= 0) {
       base = 16;
       i += 2;
     } else if (i < text.length && text[i] == '0') {
       base = 8;
     }
     uint32_t value = 0, start = i;
-    for (; i < text.length && digitValue(text[i]) < (int)base; ++i) {
-      value = value * base + (uint32_t)digitValue(text[i]);
+    for (; i < text.length && digitIn(text[i], base) >= 0; ++i) {
+      value = value * base + (uint32_t)digitIn(text[i], base);
       if (value > 255) return false;
     }
     if (i == start) return false;
@@ -63,6 +52,16 @@ bool parseIpv4(strview text, uint32_t& out) {
   b[3] = (uint8_t)parts[count - 1];
   memcpy(&out, b, 4);
   return true;
+}
+
+bool parseIpv4Mask(strview text, uint32_t& out) {
+  uint32_t v = 0, i = 0;
+  for (; i < text.length && text[i] >= '0' && text[i] <= '9' && v <= 32; ++i) v = v * 10 + (uint32_t)(text[i] - '0');
+  if (i > 0 && i == text.length && v <= 32) {
+    out = toNet(v == 0 ? 0 : 0xFFFFFFFFu << (32 - v));
+    return true;
+  }
+  return parseIpv4(text, out);
 }
 
 string ipToText(uint32_t address) {
@@ -83,7 +82,7 @@ bool parseAddressOrRange(strview text, uint32_t& first, uint32_t& last, bool req
   if (slash && slash + 1 != text.end()) {
     uint32_t address, mask;
     if (parseIpv4(strview(text.data, (uint32_t)(slash - text.data)), address) &&
-        parseMask(strview(slash + 1, (uint32_t)(text.end() - slash - 1)), mask)) {
+        parseIpv4Mask(strview(slash + 1, (uint32_t)(text.end() - slash - 1)), mask)) {
       if (requireNetwork && (address & ~mask) != 0) return false;
       first = address & mask;
       last = address | ~mask;

@@ -10,6 +10,9 @@
 // least one digit, at most 255. The last part is the lowest byte, the earlier ones fill the
 // highest bytes in order ("10.1.2" is 10.1.0.2, "7" is 0.0.0.7). No blanks or signs.
 bool parseIpv4(strview text, uint32_t& out);
+// A netmask: a prefix length "0" to "32" taken whole (that many leading one bits), or any
+// other text read as a dotted mask by parseIpv4.
+bool parseIpv4Mask(strview text, uint32_t& out);
 // "a.b.c.d".
 string ipToText(uint32_t address);
 string& formatIpv4(uint32_t address, string& out);

@@ -7,12 +7,6 @@
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -25,8 +19,8 @@ bool readUnsigned(const char* text, uint32_t base, uint64_t limit, uint64_t& val
   while (isSpace(*p)) ++p;
   if (*p == '-') return false;
   if (*p == '+') ++p;
-  if (base == 0) base = p[0] != '0' ? 10 : (p[1] == 'x' || p[1] == 'X') && hexValue(p[2]) >= 0 ? 16 : 8;
-  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexValue(p[2]) >= 0) p += 2;
+  if (base == 0) base = p[0] != '0' ? 10 : (p[1] == 'x' || p[1] == 'X') && hexDigitValue(p[2]) >= 0 ? 16 : 8;
+  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigitValue(p[2]) >= 0) p += 2;
   if (base < 2 || base > 36) {
     value = 0;
     pos = text;
@@ -67,6 +61,13 @@ bool readDecimal(const char* p, const char* end, uint64_t limit, uint64_t& out) 
 bool leapYear(uint32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 }  // namespace
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 bool parseU64(strview text, uint64_t& out) {
   string s(text);
@@ -266,7 +267,7 @@ bool hexToBytes(strview text, vector<uint8_t>& out) {
   vector<uint8_t> r;
   r.reserve(text.length / 2);
   for (uint32_t i = 0; i < text.length; i += 2) {
-    int h = hexValue(text[i]), l = hexValue(text[i + 1]);
+    int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
     if (h < 0 || l < 0) return false;
     r.push_back((uint8_t)(h << 4 | l));
   }
@@ -278,7 +279,7 @@ bool hexColonsToBytes(strview text, vector<uint8_t>& out) {
   if (text.length == 0 || text.length % 3 != 2) return false;
   vector<uint8_t> r;
   for (uint32_t i = 0; i < text.length; i += 3) {
-    int h = hexValue(text[i]), l = hexValue(text[i + 1]);
+    int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
     if (h < 0 || l < 0) return false;
     if (i + 2 < text.length && text[i + 2] != ':') return false;
     r.push_back((uint8_t)(h << 4 | l));
@@ -300,9 +301,9 @@ bool parseMac(strview text, vector<uint8_t>& out) {
       afterColon = true;
       ++i;
     } else {
-      int h = hexValue(c);
+      int h = hexDigitValue(c);
       if (h < 0 || count == 6) return false;
-      int l = i + 1 < text.length ? hexValue(text[i + 1]) : -1;
+      int l = i + 1 < text.length ? hexDigitValue(text[i + 1]) : -1;
       bytes[count++] = (uint8_t)(l < 0 ? h : h << 4 | l);
       i += l < 0 ? 1 : 2;
       any = true;
@@ -347,7 +348,7 @@ bool unescapeC(strview text, string& out) {
       }
       case 'x': {
         if (i + 2 > text.length) return false;
-        int h = hexValue(text[i]), l = hexValue(text[i + 1]);
+        int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
         if (h < 0 || l < 0) return false;
         r.push_back((char)(h << 4 | l));
         i += 2;
@@ -375,7 +376,7 @@ bool unescapeText(strview text, string& out) {
       continue;
     }
     if (i + 2 > text.length) return false;
-    int h = hexValue(text[i]), l = hexValue(text[i + 1]);
+    int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
     if (h < 0 || l < 0) return false;
     r.push_back((char)(h << 4 | l));
     i += 2;

@@ -36,6 +36,8 @@ bool parseInterval(strview text, uint32_t multiplier, uint32_t& out);
 // 1250); fraction digits beyond the scale's precision are ignored, "-0.5" gives -500.
 bool parseScaledInt(strview text, int32_t& out, uint32_t scale);
 
+// The value of a hex digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
 // Pairs of hex digits (either case), nothing else. out is emptied first and stays empty on
 // failure.
 bool hexToBytes(strview text, vector<uint8_t>& out);

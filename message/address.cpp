@@ -1,5 +1,6 @@
 #include "message/address.h"
-#include <cstdarg>
+#include "base/ipv4text.h"
+#include "base/parse.h"
 #include "message/utils.h"
 #include <cstdio>
 #include <cstring>
@@ -38,52 +39,7 @@ uint32_t textEnd(const char* text, uint32_t length) {
   while (n < length && text[n]) ++n;
   return n;
 }
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The lenient dotted IPv4 form of the text parsers: one to four parts, each decimal,
-// "0x" hexadecimal or leading-0 octal, at most 255; the last part is the lowest byte and
-// the earlier parts fill the highest bytes in order ("10.1" is 10.0.0.1, "7" is 0.0.0.7).
-bool parseIpv4Loose(const char* text, uint32_t& out) {
-  uint32_t parts[4];
-  int count = 0;
-  const char* p = text;
-  for (;;) {
-    if (count == 4) return false;
-    uint32_t base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-      base = 16;
-      p += 2;
-    } else if (p[0] == '0' && isDigit(p[1])) {
-      base = 8;
-      ++p;
-    }
-    uint32_t value = 0;
-    int digits = 0;
-    for (;; ++p, ++digits) {
-      int d = hexValue(*p);
-      if (d < 0 || (uint32_t)d >= base) break;
-      value = value * base + (uint32_t)d;
-      if (value > 255) return false;
-    }
-    if (digits == 0) return false;
-    parts[count++] = value;
-    if (*p == 0) break;
-    if (*p != '.') return false;
-    ++p;
-  }
-  uint8_t b[4] = {0, 0, 0, 0};
-  for (int i = 0; i < count - 1; ++i) b[i] = (uint8_t)parts[i];
-  b[3] = (uint8_t)parts[count - 1];
-  memcpy(&out, b, 4);
-  return true;
-}
-
 
 }  // namespace
 
@@ -117,8 +73,8 @@ bool IPv6Address::parse(const char* text, uint32_t length, bool allowIpv4) {
   if (pos < end || gapAt < 0) {
     for (;;) {
       uint32_t start = pos, value = 0;
-      while (pos < end && hexValue(text[pos]) >= 0) {
-        value = value * 16 + (uint32_t)hexValue(text[pos++]);
+      while (pos < end && hexDigitValue(text[pos]) >= 0) {
+        value = value * 16 + (uint32_t)hexDigitValue(text[pos++]);
         if (value > 0xFFFF) return false;
       }
       if (pos == start) return false;  // empty group
@@ -330,11 +286,7 @@ bool parseIpv4Parts(uint32_t& out, const char* text, uint32_t length) {
   return true;
 }
 
-string ipv4ToText(uint32_t address) {
-  uint8_t b[4];
-  memcpy(b, &address, 4);
-  return nv::format("%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
-}
+string ipv4ToText(uint32_t address) { return ipToText(address); }
 
 void ipv4Add(uint32_t& address, uint32_t n) { address = toNet(toHost(address) + n); }
 
@@ -351,23 +303,13 @@ string formatAddressPrefix(const Ipv4Prefix& prefix) {
   return ipv4ToText(prefix.address) + "/" + formatPrefixLength(prefix.netmask);
 }
 
-bool parseNetmask(const char* text, uint32_t& out) {
-  const char* p = text;
-  uint32_t value = 0;
-  while (isDigit(*p) && value <= 32) value = value * 10 + (uint32_t)(*p++ - '0');
-  if (p != text && *p == 0 && value <= 32) {
-    out = toNet(value == 0 ? 0 : 0xFFFFFFFFu << (32 - value));
-    return true;
-  }
-  return parseIpv4Loose(text, out);
-}
+bool parseNetmask(const char* text, uint32_t& out) { return parseIpv4Mask(text, out); }
 
 bool parseAddressPrefix(const char* text, Ipv4Prefix& out) {
   const char* slash = strchr(text, '/');
   if (!slash || slash[1] == 0) return false;
-  string address(text, (uint32_t)(slash - text));
   Ipv4Prefix r;
-  if (!parseIpv4Loose(address.c_str(), r.address) || !parseNetmask(slash + 1, r.netmask)) return false;
+  if (!parseIpv4(strview(text, (uint32_t)(slash - text)), r.address) || !parseNetmask(slash + 1, r.netmask)) return false;
   out = r;
   return true;
 }

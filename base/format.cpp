@@ -6,29 +6,18 @@
 #include <ctime>
 
 namespace {
-// printf into an 80-byte buffer, the size of every number text here.
-string fmt80(const char* format, ...) __attribute__((format(printf, 1, 2)));
-string fmt80(const char* format, ...) {
-  char buf[80];
-  va_list ap;
-  va_start(ap, format);
-  int n = vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  if (n < 0) return string();
-  return string(buf, n < (int)sizeof buf ? (uint32_t)n : (uint32_t)sizeof buf - 1);
-}
 const char HEX_LOWER[] = "0123456789abcdef";
 }  // namespace
 
 // ---- numbers -----------------------------------------------------------------------------------
 
-string formatInt(int32_t value) { return fmt80("%d", value); }
+string formatInt(int32_t value) { return formatString("%d", value); }
 string formatU64(uint64_t value) { return formatUnsigned(false, value); }
-string formatDouble(double value) { return fmt80("%.10g", value); }
+string formatDouble(double value) { return formatString("%.10g", value); }
 
 string formatReal(double value) {
   if (value == MISSING_VALUE) return string();
-  return fmt80("%G", value);
+  return formatString("%G", value);
 }
 
 string formatUnsigned(bool negative, uint64_t magnitude) {
@@ -49,8 +38,8 @@ string decimalText(uint64_t value) { return formatUnsigned(false, value); }
 
 string formatBase(uint32_t value, uint32_t base) {
   switch (base) {
-    case 16: return fmt80("%x", value);
-    case 8: return fmt80("%o", value);
+    case 16: return formatString("%x", value);
+    case 8: return formatString("%o", value);
     case 2: {
       if (value == 0) return string("0");
       char buf[33];
@@ -58,31 +47,31 @@ string formatBase(uint32_t value, uint32_t base) {
       for (int bit = 31 - __builtin_clz(value); bit >= 0; --bit) buf[n++] = (char)('0' + ((value >> bit) & 1));
       return string(buf, (uint32_t)n);
     }
-    default: return fmt80("%u", value);
+    default: return formatString("%u", value);
   }
 }
 
 string formatIdRange(uint32_t first, uint32_t last, uint32_t base) {
-  if (base == 16) return first == last ? fmt80("%x", first) : fmt80("%x-%x", first, last);
-  return first == last ? fmt80("%u", first) : fmt80("%u-%u", first, last);
+  if (base == 16) return first == last ? formatString("%x", first) : formatString("%x-%x", first, last);
+  return first == last ? formatString("%u", first) : formatString("%u-%u", first, last);
 }
 
 string formatCount(uint32_t n) {
-  if (n < 1000 || n % 1000 != 0) return fmt80("%u", n);
-  if (n % 1000000 == 0) return fmt80("%uM", n / 1000000);
-  return fmt80("%uk", n / 1000);
+  if (n < 1000 || n % 1000 != 0) return formatString("%u", n);
+  if (n % 1000000 == 0) return formatString("%uM", n / 1000000);
+  return formatString("%uk", n / 1000);
 }
 
 string formatGrouped(uint32_t n) {
-  if (n < 1000) return fmt80("%u", n);
-  if (n < 1000000) return fmt80("%u %3.3u", n / 1000, n % 1000);
-  return fmt80("%u %3.3u %3.3u", n / 1000000, n / 1000 % 1000, n % 1000);
+  if (n < 1000) return formatString("%u", n);
+  if (n < 1000000) return formatString("%u %3.3u", n / 1000, n % 1000);
+  return formatString("%u %3.3u %3.3u", n / 1000000, n / 1000 % 1000, n % 1000);
 }
 
 string formatGrouped64(uint64_t n) {
-  if (n < 1000) return fmt80("%" PRIu64, n);
-  if (n < 1000000) return fmt80("%" PRIu64 " %3.3u", n / 1000, (unsigned)(n % 1000));
-  return fmt80("%" PRIu64 " %3.3u %3.3u", n / 1000000, (unsigned)(n / 1000 % 1000), (unsigned)(n % 1000));
+  if (n < 1000) return formatString("%" PRIu64, n);
+  if (n < 1000000) return formatString("%" PRIu64 " %3.3u", n / 1000, (unsigned)(n % 1000));
+  return formatString("%" PRIu64 " %3.3u %3.3u", n / 1000000, (unsigned)(n / 1000 % 1000), (unsigned)(n % 1000));
 }
 
 string formatScaled(double x, int digits) {
@@ -126,10 +115,10 @@ string formatScaled(double x, int digits) {
 string formatDecimals(uint32_t value, uint32_t divisor) {
   switch (divisor) {
     case 0: return string();
-    case 10: return fmt80(".%01u", value % 10);
-    case 100: return fmt80(".%02u", value % 100);
-    case 1000: return fmt80(".%03u", value % 1000);
-    default: return fmt80(".%f", (double)(value % divisor) / divisor);
+    case 10: return formatString(".%01u", value % 10);
+    case 100: return formatString(".%02u", value % 100);
+    case 1000: return formatString(".%03u", value % 1000);
+    default: return formatString(".%f", (double)(value % divisor) / divisor);
   }
 }
 
@@ -146,11 +135,16 @@ string formatFraction(int32_t value, uint32_t divisor) {
 string formatYesNo(bool value) { return string(value ? "yes" : "no"); }
 
 string formatString(const char* format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  int n = vsnprintf(buf, sizeof buf, format, ap);
+  string s = formatStringV(format, ap);
   va_end(ap);
+  return s;
+}
+
+string formatStringV(const char* format, va_list args) {
+  char buf[1024];
+  int n = vsnprintf(buf, sizeof buf, format, args);
   if (n < 0) return string();
   return string(buf, n < (int)sizeof buf ? (uint32_t)n : (uint32_t)sizeof buf - 1);
 }
@@ -172,16 +166,16 @@ string formatClock(int64_t t, int64_t reference) {
 
 string formatDuration(uint32_t seconds) {
   string s;
-  if (seconds >= 86400) s = fmt80("%ud ", seconds / 86400);
-  s.append(fmt80("%02u:%02u:%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60));
+  if (seconds >= 86400) s = formatString("%ud ", seconds / 86400);
+  s.append(formatString("%02u:%02u:%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60));
   return s;
 }
 
 string formatTimeTicks(uint32_t hundredths) {
   string s;
-  if (hundredths >= 8640000) s = fmt80("%ud ", hundredths / 8640000);
+  if (hundredths >= 8640000) s = formatString("%ud ", hundredths / 8640000);
   uint32_t seconds = hundredths / 100;
-  s.append(fmt80("%02u:%02u:%02u.%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60, hundredths % 100));
+  s.append(formatString("%02u:%02u:%02u.%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60, hundredths % 100));
   return s;
 }
 

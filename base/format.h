@@ -8,6 +8,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 
 // The largest finite double marks a missing value (chart data); it shows as empty text.
@@ -53,8 +54,11 @@ string formatDecimals(uint32_t value, uint32_t divisor);
 string formatFraction(int32_t value, uint32_t divisor);
 string formatYesNo(bool value);  // "yes" or "no"
 
-// printf into at most 1023 bytes (longer results are cut).
+// printf into at most 1023 bytes (longer results are cut); the empty text when the format
+// fails.
 string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with the arguments as a va_list, for printf-style functions of other modules.
+string formatStringV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // ---- clock times -------------------------------------------------------------------------------
 

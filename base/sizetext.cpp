@@ -1,42 +1,32 @@
 #include "base/sizetext.h"
+#include "base/format.h"
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-string fmt80(const char* format, ...) __attribute__((format(printf, 1, 2)));
-string fmt80(const char* format, ...) {
-  char buf[80];
-  va_list ap;
-  va_start(ap, format);
-  int n = vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  if (n < 0) return string();
-  return string(buf, n < (int)sizeof buf ? (uint32_t)n : (uint32_t)sizeof buf - 1);
-}
 
 // "%<whole>.%1u <unit>" of count in units of 2^shift, the tenth truncated.
 string binaryUnits(uint64_t count, unsigned shift, const char* unit) {
   uint64_t rest = count & ((1ull << shift) - 1);
   unsigned tenth = (unsigned)((rest * 10) >> shift);
-  return fmt80("%" PRIu64 ".%1u %s", count >> shift, tenth, unit);
+  return formatString("%" PRIu64 ".%1u %s", count >> shift, tenth, unit);
 }
 }  // namespace
 
 string formatBytes(uint32_t bytes) { return formatBytes64(bytes); }
 
 string formatBytes64(uint64_t bytes) {
-  if (bytes <= 4999) return fmt80("%u B", (unsigned)bytes);
+  if (bytes <= 4999) return formatString("%u B", (unsigned)bytes);
   if (bytes <= 4999999) return binaryUnits(bytes, 10, "kB");
   if (bytes <= 4999999999ull) return binaryUnits(bytes, 20, "MB");
   return binaryUnits(bytes, 30, "GB");
 }
 
 string formatKilobytes(uint32_t n) {
-  if (n <= 4999) return fmt80("%u kB", n);
-  if (n <= 4999999) return fmt80("%u.%1u MB", n / 1000, n / 100 % 10);
-  return fmt80("%u.%1u GB", n / 1000000, n / 100000 % 10);
+  if (n <= 4999) return formatString("%u kB", n);
+  if (n <= 4999999) return formatString("%u.%1u MB", n / 1000, n / 100 % 10);
+  return formatString("%u.%1u GB", n / 1000000, n / 100000 % 10);
 }
 
 string formatBitRate(double bps) {
@@ -46,7 +36,7 @@ string formatBitRate(double bps) {
     char buf[80];
     snprintf(buf, sizeof buf, "%.3G", bps / scale);
     // The unit that keeps the rounded number below 1000 (the largest unit takes the rest).
-    if (u == 3 || !(strtod(buf, nullptr) >= 1000)) return fmt80("%s %s", buf, UNITS[u]);
+    if (u == 3 || !(strtod(buf, nullptr) >= 1000)) return formatString("%s %s", buf, UNITS[u]);
   }
 }
 
@@ -62,14 +52,14 @@ string formatInterval(uint32_t value, uint32_t units) {
     hours = 24;
   }
   string s;
-  if (days) s = fmt80("%ud ", days);
-  s.append(fmt80("%2.2d:%2.2d:%2.2d", (int)hours, (int)minutes, (int)secs));
+  if (days) s = formatString("%ud ", days);
+  s.append(formatString("%2.2d:%2.2d:%2.2d", (int)hours, (int)minutes, (int)secs));
   if (fraction) {
     switch (units) {
-      case 10: s.append(fmt80(".%1.1d", (int)fraction)); break;
-      case 100: s.append(fmt80(".%2.2d", (int)fraction)); break;
-      case 1000: s.append(fmt80(".%3.3d", (int)fraction)); break;
-      default: s.append(fmt80(".%f", (double)fraction / units)); break;
+      case 10: s.append(formatString(".%1.1d", (int)fraction)); break;
+      case 100: s.append(formatString(".%2.2d", (int)fraction)); break;
+      case 1000: s.append(formatString(".%3.3d", (int)fraction)); break;
+      default: s.append(formatString(".%f", (double)fraction / units)); break;
     }
   }
   return s;

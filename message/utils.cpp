@@ -1,4 +1,6 @@
 #include "message/utils.h"
+#include "base/format.h"
+#include "base/parse.h"
 #include "base/sys.h"
 #include "message/message.h"
 #include <qrcodegen/qrcodegen.h>
@@ -11,14 +13,11 @@
 namespace nv {
 
 string format(const char* fmt, ...) {
-  char buffer[1024];
   va_list args;
   va_start(args, fmt);
-  int n = vsnprintf(buffer, sizeof buffer, fmt, args);
+  string s = formatStringV(fmt, args);
   va_end(args);
-  if (n < 0) n = 0;
-  if (n >= (int)sizeof buffer) n = sizeof buffer - 1;
-  return string(buffer, (uint32_t)n);
+  return s;
 }
 
 string formatNumber(double value, int digits) {
@@ -227,21 +226,12 @@ vector<string> splitWords(const char* text) {
   return out;
 }
 
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 vector<uint8_t> parseHex(const char* text) {
   vector<uint8_t> out;
   for (const char* p = text; *p; ++p) {
-    int hi = hexDigit(*p);
+    int hi = hexDigitValue(*p);
     if (hi < 0) continue;
-    int lo = hexDigit(p[1]);
+    int lo = hexDigitValue(p[1]);
     if (lo < 0) return vector<uint8_t>();
     out.push_back((uint8_t)(hi << 4 | lo));
     ++p;

@@ -22,6 +22,9 @@ uint32_t sysLastSocketError() { return (uint32_t)errno; }
 uint32_t sysCurrentThreadId() { return (uint32_t)syscall(SYS_gettid); }
 
 string sysErrorMessage(uint32_t code) {
+  // The UTF conversions of the POSIX seam report invalid text with the Win32 code (no errno
+  // is that large); it keeps the system's message for it.
+  if (code == 1113) return string("No mapping for the Unicode character exists in the target multi-byte code page.");
   // Only the codes the C library knows have a message; others give the empty text.
   char buffer[256];
   const char* text = strerror_r((int)code, buffer, sizeof buffer);

@@ -20,6 +20,3 @@ bool sysWriteStdout(const void* data, size_t length);
 // and 0 on invalid input. On failure *error receives the system's error code.
 uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error);
 uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uint32_t capacity, uint32_t* error);
-
-// The text of a system error code: "code:message".
-void sysErrorText(uint32_t code, char* buffer, size_t size);

@@ -81,10 +81,3 @@ uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uin
   if (need > capacity) { *error = INSUFFICIENT_BUFFER; return 0; }
   return utf16ToUtf8Bytes(text, length, buffer, capacity);
 }
-
-void sysErrorText(uint32_t code, char* buffer, size_t size) {
-  const char* text = code == NO_UNICODE_TRANSLATION ? "No mapping for the Unicode character exists in the target multi-byte code page."
-                   : code == INSUFFICIENT_BUFFER ? "The data area passed to a system call is too small."
-                   : strerror((int)code);
-  snprintf(buffer, size, "%u:%s", code, text);
-}

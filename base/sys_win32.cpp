@@ -57,12 +57,3 @@ uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uin
   return n > 0 ? (uint32_t)n : 0;
 }
 
-void sysErrorText(uint32_t code, char* buffer, size_t size) {
-  WCHAR wide[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, wide, 512, nullptr);
-  while (n && (wide[n - 1] == '\n' || wide[n - 1] == '\r' || wide[n - 1] == ' ')) --n;
-  char text[1024];
-  int m = n ? WideCharToMultiByte(CP_UTF8, 0, wide, (int)n, text, sizeof text - 1, nullptr, nullptr) : 0;
-  text[m > 0 ? m : 0] = 0;
-  snprintf(buffer, size, "%u:%s", code, text);
-}

@@ -1,4 +1,5 @@
 #include "base/widestring.h"
+#include "base/diag.h"
 #include "base/log.h"
 #include "base/sys.h"
 #include <cstdlib>
@@ -19,11 +20,9 @@ WideString::WideString(strview s) : text(nullptr), len(0), valid(true) {
 WideString::~WideString() { free(text); }
 
 static void logConversionError(const char* call, uint32_t error) {
-  char buf[600];
-  sysErrorText(error, buf, sizeof buf);
   string line(call);
   line.append(": ");
-  line.append(buf);
+  line.append(formatErrorCode(error));
   logLine(line);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 struct list_node {
@@ -149,79 +150,53 @@ class list : public list_base {
 public:
   typedef T value_type;
 
-  // A position in the list: the node itself. end() is the sentinel.
-  class iterator {
+  // A position in the list: the node itself. end() is the sentinel. V is T, or const T for
+  // the const iterator, which a mutable one converts to.
+  template <class V>
+  class basic_iterator {
+    static const bool constant = std::is_const<V>::value;
+    typedef typename std::conditional<constant, const list_node, list_node>::type Link;
+    typedef typename std::conditional<constant, const node, node>::type Node;
+
   public:
     typedef std::bidirectional_iterator_tag iterator_category;
     typedef T value_type;
     typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef T& reference;
-    iterator() : n(nullptr) {}
-    explicit iterator(list_node* p) : n(p) {}
-    T& operator*() const { return static_cast<node*>(n)->value; }
-    T* operator->() const { return &static_cast<node*>(n)->value; }
-    iterator& operator++() {
+    typedef V* pointer;
+    typedef V& reference;
+    basic_iterator() : n(nullptr) {}
+    explicit basic_iterator(Link* p) : n(p) {}
+    template <class W, typename std::enable_if<constant && std::is_same<const W, V>::value && !std::is_const<W>::value, int>::type = 0>
+    basic_iterator(const basic_iterator<W>& it) : n(it.link()) {}
+    V& operator*() const { return static_cast<Node*>(n)->value; }
+    V* operator->() const { return &static_cast<Node*>(n)->value; }
+    basic_iterator& operator++() {
       n = n->next;
       return *this;
     }
-    iterator operator++(int) {
-      iterator old = *this;
+    basic_iterator operator++(int) {
+      basic_iterator old = *this;
       n = n->next;
       return old;
     }
-    iterator& operator--() {
+    basic_iterator& operator--() {
       n = n->prev;
       return *this;
     }
-    iterator operator--(int) {
-      iterator old = *this;
+    basic_iterator operator--(int) {
+      basic_iterator old = *this;
       n = n->prev;
       return old;
     }
-    bool operator==(const iterator& o) const { return n == o.n; }
-    bool operator!=(const iterator& o) const { return n != o.n; }
-    list_node* link() const { return n; }
+    bool operator==(const basic_iterator& o) const { return n == o.n; }
+    bool operator!=(const basic_iterator& o) const { return n != o.n; }
+    Link* link() const { return n; }
 
   private:
-    list_node* n;
+    Link* n;
   };
-  class const_iterator {
-  public:
-    typedef std::bidirectional_iterator_tag iterator_category;
-    typedef T value_type;
-    typedef ptrdiff_t difference_type;
-    typedef const T* pointer;
-    typedef const T& reference;
-    const_iterator() : n(nullptr) {}
-    explicit const_iterator(const list_node* p) : n(p) {}
-    const_iterator(iterator it) : n(it.link()) {}
-    const T& operator*() const { return static_cast<const node*>(n)->value; }
-    const T* operator->() const { return &static_cast<const node*>(n)->value; }
-    const_iterator& operator++() {
-      n = n->next;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator old = *this;
-      n = n->next;
-      return old;
-    }
-    const_iterator& operator--() {
-      n = n->prev;
-      return *this;
-    }
-    const_iterator operator--(int) {
-      const_iterator old = *this;
-      n = n->prev;
-      return old;
-    }
-    bool operator==(const const_iterator& o) const { return n == o.n; }
-    bool operator!=(const const_iterator& o) const { return n != o.n; }
-
-  private:
-    const list_node* n;
-  };
+  typedef basic_iterator<T> iterator;
+  typedef basic_iterator<const T> const_iterator;
 
   list() {}
   list(const list& other) {

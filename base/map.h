@@ -65,79 +65,8 @@ public:
     node(KK&& k, VV&& v) : key(std::forward<KK>(k)), value(std::forward<VV>(v)) {}
   };
 
-  class iterator {
-  public:
-    typedef std::bidirectional_iterator_tag iterator_category;
-    typedef node value_type;
-    typedef ptrdiff_t difference_type;
-    typedef node* pointer;
-    typedef node& reference;
-    iterator() : n(nullptr) {}
-    explicit iterator(tree_node* p) : n(p) {}
-    node& operator*() const { return *static_cast<node*>(n); }
-    node* operator->() const { return static_cast<node*>(n); }
-    iterator& operator++() {
-      n = tree_node::next(n);
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator old = *this;
-      n = tree_node::next(n);
-      return old;
-    }
-    iterator& operator--() {
-      n = tree_node::prev(n);
-      return *this;
-    }
-    iterator operator--(int) {
-      iterator old = *this;
-      n = tree_node::prev(n);
-      return old;
-    }
-    bool operator==(const iterator& o) const { return n == o.n; }
-    bool operator!=(const iterator& o) const { return n != o.n; }
-    tree_node* link() const { return n; }
-
-  private:
-    tree_node* n;
-  };
-  class const_iterator {
-  public:
-    typedef std::bidirectional_iterator_tag iterator_category;
-    typedef node value_type;
-    typedef ptrdiff_t difference_type;
-    typedef const node* pointer;
-    typedef const node& reference;
-    const_iterator() : n(nullptr) {}
-    explicit const_iterator(const tree_node* p) : n(p) {}
-    const_iterator(iterator it) : n(it.link()) {}
-    const node& operator*() const { return *static_cast<const node*>(n); }
-    const node* operator->() const { return static_cast<const node*>(n); }
-    const_iterator& operator++() {
-      n = tree_node::next(n);
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator old = *this;
-      n = tree_node::next(n);
-      return old;
-    }
-    const_iterator& operator--() {
-      n = tree_node::prev(n);
-      return *this;
-    }
-    const_iterator operator--(int) {
-      const_iterator old = *this;
-      n = tree_node::prev(n);
-      return old;
-    }
-    bool operator==(const const_iterator& o) const { return n == o.n; }
-    bool operator!=(const const_iterator& o) const { return n != o.n; }
-    const tree_node* link() const { return n; }
-
-  private:
-    const tree_node* n;
-  };
+  typedef tree_iterator<node> iterator;
+  typedef tree_iterator<const node> const_iterator;
 
   map() { tree.init(&lessThunk, keyOffset(), nullptr); }
   map(const map& other) {

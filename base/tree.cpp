@@ -19,6 +19,12 @@ inline void setColourOf(tree_node* n, bool red) {
     n->setBlack();
 }
 
+// The header of an empty tree: red, no root, leftmost and rightmost itself.
+void makeEmpty(tree_node& header) {
+  header.parentWord = 1;
+  header.left = header.right = &header;
+}
+
 tree_node* minimum(tree_node* x) {
   while (x->left) x = x->left;
   return x;
@@ -58,37 +64,91 @@ tree_node* tree_node::prev(const tree_node* node) {
   return y;
 }
 
-void tree_node::rotateLeft(tree_node* x, tree_node* header) {
-  tree_node* y = x->right;
+namespace {
+
+// A side of a node. Each mirrored case of the rebalancing is written once, for the side
+// Near and its mirror Far: the textbook case with Near = left, and its mirror image.
+typedef tree_node* tree_node::*Side;
+constexpr Side LEFT = &tree_node::left;
+constexpr Side RIGHT = &tree_node::right;
+
+// Rotates x down to its Near side: its Far child takes its place.
+template <Side Near, Side Far>
+void rotate(tree_node* x, tree_node* header) {
+  tree_node* y = x->*Far;
   tree_node* xp = x->parent();
-  x->right = y->left;
-  if (y->left) y->left->setParent(x);
+  x->*Far = y->*Near;
+  if (y->*Near) (y->*Near)->setParent(x);
   y->setParent(xp);
   if (x == header->parent())
     header->setParent(y);
-  else if (x == xp->left)
-    xp->left = y;
+  else if (x == xp->*Near)
+    xp->*Near = y;
   else
-    xp->right = y;
-  y->left = x;
+    xp->*Far = y;
+  y->*Near = x;
   x->setParent(y);
 }
 
-void tree_node::rotateRight(tree_node* x, tree_node* header) {
-  tree_node* y = x->left;
-  tree_node* xp = x->parent();
-  x->left = y->right;
-  if (y->right) y->right->setParent(x);
-  y->setParent(xp);
-  if (x == header->parent())
-    header->setParent(y);
-  else if (x == xp->right)
-    xp->right = y;
-  else
-    xp->left = y;
-  y->right = x;
-  x->setParent(y);
+// One step of the fix-up after an insertion, with the red parent xp the Near child of xpp:
+// the node where the climb goes on (the root's colour ends it).
+template <Side Near, Side Far>
+tree_node* attachStep(tree_node* x, tree_node* header) {
+  tree_node* xp = parentOf(x);
+  tree_node* xpp = parentOf(xp);
+  tree_node* u = xpp->*Far;
+  if (isRed(u)) {
+    xp->setBlack();
+    u->setBlack();
+    xpp->setRed();
+    return xpp;
+  }
+  if (x == xp->*Far) {
+    x = xp;
+    rotate<Near, Far>(x, header);
+    xp = parentOf(x);
+  }
+  xp->setBlack();
+  xpp->setRed();
+  rotate<Far, Near>(xpp, header);
+  return x;
 }
+
+// One step of the fix-up after a removal, with the doubly black x (possibly null) the Near
+// child of xp: true when the tree is balanced again, else x and xp move up.
+template <Side Near, Side Far>
+bool detachStep(tree_node*& x, tree_node*& xp, tree_node* header) {
+  tree_node* w = xp->*Far;
+  if (w->red()) {
+    w->setBlack();
+    xp->setRed();
+    rotate<Near, Far>(xp, header);
+    w = xp->*Far;
+  }
+  if (isBlack(w->*Near) && isBlack(w->*Far)) {
+    w->setRed();
+    x = xp;
+    xp = parentOf(xp);
+    return false;
+  }
+  if (isBlack(w->*Far)) {
+    (w->*Near)->setBlack();
+    w->setRed();
+    rotate<Far, Near>(w, header);
+    w = xp->*Far;
+  }
+  setColourOf(w, xp->red());
+  xp->setBlack();
+  if (w->*Far) (w->*Far)->setBlack();
+  rotate<Near, Far>(xp, header);
+  return true;
+}
+
+}  // namespace
+
+void tree_node::rotateLeft(tree_node* x, tree_node* header) { rotate<LEFT, RIGHT>(x, header); }
+
+void tree_node::rotateRight(tree_node* x, tree_node* header) { rotate<RIGHT, LEFT>(x, header); }
 
 void tree_node::remove(tree_node* node) {
   if (node->parentWord) {
@@ -125,42 +185,7 @@ void treeAttach(bool left, tree_node* y, tree_node* z, tree_node* header) {
   tree_node* x = z;
   while (x != header->parent() && parentOf(x)->red()) {
     tree_node* xp = parentOf(x);
-    tree_node* xpp = parentOf(xp);
-    if (xp == xpp->left) {
-      tree_node* u = xpp->right;
-      if (isRed(u)) {
-        xp->setBlack();
-        u->setBlack();
-        xpp->setRed();
-        x = xpp;
-      } else {
-        if (x == xp->right) {
-          x = xp;
-          tree_node::rotateLeft(x, header);
-          xp = parentOf(x);
-        }
-        xp->setBlack();
-        xpp->setRed();
-        tree_node::rotateRight(xpp, header);
-      }
-    } else {
-      tree_node* u = xpp->left;
-      if (isRed(u)) {
-        xp->setBlack();
-        u->setBlack();
-        xpp->setRed();
-        x = xpp;
-      } else {
-        if (x == xp->left) {
-          x = xp;
-          tree_node::rotateRight(x, header);
-          xp = parentOf(x);
-        }
-        xp->setBlack();
-        xpp->setRed();
-        tree_node::rotateLeft(xpp, header);
-      }
-    }
+    x = xp == parentOf(xp)->left ? attachStep<LEFT, RIGHT>(x, header) : attachStep<RIGHT, LEFT>(x, header);
   }
   header->parent()->setBlack();
 }
@@ -217,57 +242,7 @@ void treeDetach(tree_node* z, tree_node* header) {
 
   if (!removedRed) {
     while (x != header->parent() && isBlack(x)) {
-      if (x == xp->left) {
-        tree_node* w = xp->right;
-        if (w->red()) {
-          w->setBlack();
-          xp->setRed();
-          tree_node::rotateLeft(xp, header);
-          w = xp->right;
-        }
-        if (isBlack(w->left) && isBlack(w->right)) {
-          w->setRed();
-          x = xp;
-          xp = parentOf(xp);
-        } else {
-          if (isBlack(w->right)) {
-            w->left->setBlack();
-            w->setRed();
-            tree_node::rotateRight(w, header);
-            w = xp->right;
-          }
-          setColourOf(w, xp->red());
-          xp->setBlack();
-          if (w->right) w->right->setBlack();
-          tree_node::rotateLeft(xp, header);
-          break;
-        }
-      } else {
-        tree_node* w = xp->left;
-        if (w->red()) {
-          w->setBlack();
-          xp->setRed();
-          tree_node::rotateRight(xp, header);
-          w = xp->left;
-        }
-        if (isBlack(w->right) && isBlack(w->left)) {
-          w->setRed();
-          x = xp;
-          xp = parentOf(xp);
-        } else {
-          if (isBlack(w->left)) {
-            w->right->setBlack();
-            w->setRed();
-            tree_node::rotateLeft(w, header);
-            w = xp->left;
-          }
-          setColourOf(w, xp->red());
-          xp->setBlack();
-          if (w->left) w->left->setBlack();
-          tree_node::rotateRight(xp, header);
-          break;
-        }
-      }
+      if (x == xp->left ? detachStep<LEFT, RIGHT>(x, xp, header) : detachStep<RIGHT, LEFT>(x, xp, header)) break;
     }
     if (x) x->setBlack();
   }
@@ -283,8 +258,7 @@ uint32_t treeDistance(const tree_node* first, const tree_node* last) {
 
 void tree_base::init(TreeLessFn lessFn, uint32_t offset, void* ctx) {
   count = 0;
-  header.parentWord = 1;
-  header.left = header.right = &header;
+  makeEmpty(header);
   less = lessFn;
   keyOffset = offset;
   context = ctx;
@@ -382,8 +356,7 @@ tree_node* copySubtree(const tree_node* x, tree_node* parent, TreeCloneFn clone)
 void tree_base::clear(TreeDestroyFn destroy) {
   if (count == 0) return;
   destroySubtree(header.parent(), destroy);
-  header.setParent(nullptr);
-  header.left = header.right = &header;
+  makeEmpty(header);
   count = 0;
 }
 
@@ -411,8 +384,7 @@ void swapHeaders(tree_node& a, bool aEmpty, tree_node& b, bool bEmpty) {
   for (int i = 0; i < 2; ++i) {
     tree_node* h = sides[i];
     if (empties[i]) {
-      h->parentWord = 1;
-      h->left = h->right = h;
+      makeEmpty(*h);
     } else {
       h->parent()->setParent(h);
     }
@@ -431,8 +403,7 @@ void tree_base::swap(tree_base& other) {
 
 tree_head::tree_head() : count(0) {
   static_assert(offsetof(tree_head, header) == 0, "tree_node::remove finds the head at its header");
-  header.parentWord = 1;
-  header.left = header.right = &header;
+  makeEmpty(header);
 }
 
 void tree_head::attachAt(bool goLeft, tree_node* parent, tree_node* node) {
@@ -450,8 +421,7 @@ void tree_head::unlink(tree_node* node) {
 void tree_head::detachAll() {
   if (count == 0) return;
   clearSubtree(header.parent());
-  header.setParent(nullptr);
-  header.left = header.right = &header;
+  makeEmpty(header);
   count = 0;
 }
 

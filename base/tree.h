@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 struct tree_node {
@@ -61,6 +62,55 @@ static_assert(alignof(tree_node) >= 4, "the parent word keeps two flag bits");
 template <int Tag>
 struct tree_link : tree_node {};
 
+// The in-order iterator of every tree front: Elem is the element (const Elem for a const
+// iterator), reached from its node through Link, the tree_node base it is linked by. The
+// end is the header. A mutable iterator converts to the const one.
+template <class Elem, class Link = tree_node>
+class tree_iterator {
+  static const bool constant = std::is_const<Elem>::value;
+  typedef typename std::conditional<constant, const tree_node, tree_node>::type Node;
+  typedef typename std::conditional<constant, const Link, Link>::type LinkNode;
+
+public:
+  typedef std::bidirectional_iterator_tag iterator_category;
+  typedef typename std::remove_const<Elem>::type value_type;
+  typedef ptrdiff_t difference_type;
+  typedef Elem* pointer;
+  typedef Elem& reference;
+  tree_iterator() : n(nullptr) {}
+  explicit tree_iterator(Node* p) : n(p) {}
+  template <class E, typename std::enable_if<constant && std::is_same<const E, Elem>::value && !std::is_const<E>::value, int>::type = 0>
+  tree_iterator(const tree_iterator<E, Link>& it) : n(it.link()) {}
+  Elem& operator*() const { return *element(); }
+  Elem* operator->() const { return element(); }
+  tree_iterator& operator++() {
+    n = tree_node::next(n);
+    return *this;
+  }
+  tree_iterator operator++(int) {
+    tree_iterator old = *this;
+    n = tree_node::next(n);
+    return old;
+  }
+  tree_iterator& operator--() {
+    n = tree_node::prev(n);
+    return *this;
+  }
+  tree_iterator operator--(int) {
+    tree_iterator old = *this;
+    n = tree_node::prev(n);
+    return old;
+  }
+  bool operator==(const tree_iterator& o) const { return n == o.n; }
+  bool operator!=(const tree_iterator& o) const { return n != o.n; }
+  // The node (the header for the end).
+  Node* link() const { return n; }
+
+private:
+  Elem* element() const { return static_cast<Elem*>(static_cast<LinkNode*>(n)); }
+  Node* n;
+};
+
 // The engine on a bare header. treeAttach links node under parent (on the left when left
 // is set) and restores the red-black rules; treeDetach unlinks node with rebalancing. Both
 // leave the count of the owning header to the caller.
@@ -98,6 +148,21 @@ tree_node* treeUpperBound(const tree_node* header, Pred keyBeforeNode) {
   return result;
 }
 uint32_t treeDistance(const tree_node* first, const tree_node* last);
+// Descends from the root going left where keyBeforeNode(node) holds, else right: the last
+// node met (the header of an empty tree), and in goLeft whether the last step went left.
+// A new node linked there on that side follows every node equal to the key.
+template <class Pred>
+tree_node* treeDescend(const tree_node* header, Pred keyBeforeNode, bool* goLeft) {
+  tree_node* y = const_cast<tree_node*>(header);
+  bool left = true;
+  for (tree_node* x = header->parent(); x;) {
+    y = x;
+    left = keyBeforeNode(static_cast<const tree_node*>(x));
+    x = left ? x->left : x->right;
+  }
+  *goLeft = left;
+  return y;
+}
 
 // less(context, keyA, keyB): true when keyA orders before keyB (a strict weak order).
 typedef bool (*TreeLessFn)(void* context, const void* keyA, const void* keyB);
@@ -198,13 +263,8 @@ public:
   // (none when that node is the leftmost), else the last node itself.
   template <class KB, class NB>
   tree_node* uniquePositionBy(KB keyBeforeNode, NB nodeBeforeKey, tree_node** parent, bool* goLeft) const {
-    tree_node* y = end();
-    bool left = true;
-    for (tree_node* x = root(); x;) {
-      y = x;
-      left = keyBeforeNode(static_cast<const tree_node*>(x));
-      x = left ? x->left : x->right;
-    }
+    bool left;
+    tree_node* y = treeDescend(&header, keyBeforeNode, &left);
     *parent = y;
     *goLeft = left;
     tree_node* candidate = y;
@@ -248,15 +308,7 @@ public:
   }
   template <class KB>
   void equalPositionBy(KB keyBeforeNode, tree_node** parent, bool* goLeft) const {
-    tree_node* y = end();
-    bool left = true;
-    for (tree_node* x = root(); x;) {
-      y = x;
-      left = keyBeforeNode(static_cast<const tree_node*>(x));
-      x = left ? x->left : x->right;
-    }
-    *parent = y;
-    *goLeft = left;
+    *parent = treeDescend(&header, keyBeforeNode, goLeft);
   }
 
   // First node not before key / first node after key / a node equal to key; end() when none.
@@ -332,13 +384,8 @@ public:
   template <class Cmp>
   tree_node* insertEqual(Cmp cmp, tree_node* node) {
     if (node->parentWord) unlink(node);
-    tree_node* y = &header;
-    bool goLeft = true;
-    for (tree_node* x = header.parent(); x;) {
-      y = x;
-      goLeft = cmp(static_cast<const tree_node*>(node), static_cast<const tree_node*>(x));
-      x = goLeft ? x->left : x->right;
-    }
+    bool goLeft;
+    tree_node* y = treeDescend(&header, insertedBefore(cmp, node), &goLeft);
     attachAt(goLeft, y, node);
     return node;
   }
@@ -347,13 +394,8 @@ public:
   template <class Cmp>
   std::pair<tree_node*, bool> insertUnique(Cmp cmp, tree_node* node) {
     if (node->parentWord) unlink(node);
-    tree_node* y = &header;
-    bool goLeft = true;
-    for (tree_node* x = header.parent(); x;) {
-      y = x;
-      goLeft = cmp(static_cast<const tree_node*>(node), static_cast<const tree_node*>(x));
-      x = goLeft ? x->left : x->right;
-    }
+    bool goLeft;
+    tree_node* y = treeDescend(&header, insertedBefore(cmp, node), &goLeft);
     tree_node* candidate = y;
     if (goLeft) {
       if (y == header.left) {  // also the empty tree, whose leftmost is the header
@@ -389,6 +431,11 @@ public:
 
 protected:
   void attachAt(bool goLeft, tree_node* parent, tree_node* node);
+  // cmp bound to the node being inserted: true where it orders before the node met.
+  template <class Cmp>
+  static auto insertedBefore(Cmp cmp, const tree_node* node) {
+    return [cmp, node](const tree_node* x) { return cmp(node, x); };
+  }
 
   tree_node header;
   uint32_t count;
@@ -405,42 +452,7 @@ public:
   static const T* element(const tree_node* n) { return static_cast<const T*>(static_cast<const Link*>(n)); }
   static tree_node* nodeOf(T* e) { return static_cast<Link*>(e); }
 
-  class iterator {
-  public:
-    typedef std::bidirectional_iterator_tag iterator_category;
-    typedef T value_type;
-    typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef T& reference;
-    iterator() : n(nullptr) {}
-    explicit iterator(tree_node* p) : n(p) {}
-    T& operator*() const { return *element(n); }
-    T* operator->() const { return element(n); }
-    iterator& operator++() {
-      n = tree_node::next(n);
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator old = *this;
-      n = tree_node::next(n);
-      return old;
-    }
-    iterator& operator--() {
-      n = tree_node::prev(n);
-      return *this;
-    }
-    iterator operator--(int) {
-      iterator old = *this;
-      n = tree_node::prev(n);
-      return old;
-    }
-    bool operator==(const iterator& o) const { return n == o.n; }
-    bool operator!=(const iterator& o) const { return n != o.n; }
-    tree_node* node() const { return n; }
-
-  private:
-    tree_node* n;
-  };
+  typedef tree_iterator<T, Link> iterator;
   iterator begin() const { return iterator(header.left); }
   iterator end() const { return iterator(const_cast<tree_node*>(&header)); }
 

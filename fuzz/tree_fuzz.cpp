@@ -10,15 +10,8 @@
 
 namespace {
 
-struct Item : tree_node {
-  uint32_t key = 0;
-  uint32_t serial = 0;
-};
-struct ItemLess {
-  bool operator()(const Item& a, const Item& b) const { return a.key < b.key; }
-  bool operator()(const Item& a, uint32_t k) const { return a.key < k; }
-  bool operator()(uint32_t k, const Item& a) const { return k < a.key; }
-};
+using treecheck::Item;
+using treecheck::ItemIndex;
 
 void require(bool ok) {
   if (!ok) abort();
@@ -31,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Map m;
   std::multimap<uint32_t, uint32_t> model;
   std::map<uint32_t, const void*> where;
-  tree_index<Item, ItemLess> t;
+  ItemIndex t;
   std::vector<Item> pool(32);
   for (uint32_t i = 0; i < pool.size(); ++i) pool[i].serial = i;
   uint32_t serial = 0;
@@ -106,12 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    const tree_base& b = m.base();
-    require(treecheck::check(
-                b.end(), b.size(),
-                [](const tree_node* x, const tree_node* y) { return static_cast<const Map::node*>(x)->key < static_cast<const Map::node*>(y)->key; },
-                false)
-                .empty());
+    require(treecheck::checkMap(m, false).empty());
     require(m.size() == model.size());
     auto mit = model.begin();
     for (auto& e : m) {
@@ -119,11 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(where[e.value] == &e);
       ++mit;
     }
-    require(treecheck::check(
-                t.end().node(), t.size(),
-                [](const tree_node* x, const tree_node* y) { return ItemLess()(*tree_index<Item, ItemLess>::element(x), *tree_index<Item, ItemLess>::element(y)); },
-                false)
-                .empty());
+    require(treecheck::checkIndex(t, false).empty());
     uint32_t linked = 0;
     for (Item& e : pool) linked += !e.unlinked();
     require(linked == t.size());

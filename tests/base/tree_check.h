@@ -1,8 +1,11 @@
 // A checker of the red-black tree shape for tests: red-black rules, parent links, order,
-// leftmost/rightmost, count, and the in-order steps in both directions.
+// leftmost/rightmost, count, and the in-order steps in both directions; the checks of a map
+// and of an intrusive tree of test items through it.
 #pragma once
+#include "base/map.h"
 #include "base/tree.h"
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace treecheck {
@@ -69,6 +72,37 @@ std::string check(const tree_node* header, uint32_t count, NodeLess nodeLess, bo
   }
   if (order) *order = w.inOrder;
   return "";
+}
+
+// The tree under a map, ordered by the map's key order.
+template <class M>
+std::string checkMap(const M& m, bool unique, std::vector<const tree_node*>* order = nullptr) {
+  typedef typename M::node Node;
+  const tree_base& t = m.base();
+  return check(
+      t.end(), t.size(),
+      [](const tree_node* a, const tree_node* b) {
+        return key_less<std::remove_const_t<decltype(Node::key)>>()(static_cast<const Node*>(a)->key, static_cast<const Node*>(b)->key);
+      },
+      unique, order);
+}
+
+// An element of the intrusive-tree tests, ordered by key; serial tells equal keys apart.
+struct Item : tree_node {
+  uint32_t key = 0;
+  uint32_t serial = 0;
+};
+struct ItemLess {
+  bool operator()(const Item& a, const Item& b) const { return a.key < b.key; }
+  bool operator()(const Item& a, uint32_t k) const { return a.key < k; }
+  bool operator()(uint32_t k, const Item& a) const { return k < a.key; }
+};
+typedef tree_index<Item, ItemLess> ItemIndex;
+
+inline std::string checkIndex(const ItemIndex& t, bool unique) {
+  return check(
+      t.end().link(), t.size(),
+      [](const tree_node* a, const tree_node* b) { return ItemLess()(*ItemIndex::element(a), *ItemIndex::element(b)); }, unique);
 }
 
 }  // namespace treecheck

@@ -14,17 +14,11 @@
 
 namespace {
 
-template <class M>
-std::string checkMap(const M& m, bool unique, std::vector<const tree_node*>* order = nullptr) {
-  typedef typename M::node Node;
-  const tree_base& t = m.base();
-  return treecheck::check(
-      t.end(), t.size(),
-      [](const tree_node* a, const tree_node* b) {
-        return key_less<std::remove_const_t<decltype(Node::key)>>()(static_cast<const Node*>(a)->key, static_cast<const Node*>(b)->key);
-      },
-      unique, order);
-}
+using treecheck::checkIndex;
+using treecheck::checkMap;
+using treecheck::Item;
+using treecheck::ItemIndex;
+using treecheck::ItemLess;
 
 template <class M>
 typename M::iterator nth(M& m, uint32_t i) {
@@ -552,22 +546,6 @@ TEST(Map, RandomMultimapSequencesAgreeWithStdMultimap) {
 
 // ---- intrusive trees -------------------------------------------------------------------------
 
-struct Item : tree_node {
-  uint32_t key = 0;
-  uint32_t serial = 0;
-};
-struct ItemLess {
-  bool operator()(const Item& a, const Item& b) const { return a.key < b.key; }
-  bool operator()(const Item& a, uint32_t k) const { return a.key < k; }
-  bool operator()(uint32_t k, const Item& a) const { return k < a.key; }
-};
-typedef tree_index<Item, ItemLess> ItemIndex;
-
-std::string checkIndex(const ItemIndex& t, bool unique) {
-  return treecheck::check(
-      t.end().node(), t.size(),
-      [](const tree_node* a, const tree_node* b) { return ItemLess()(*ItemIndex::element(a), *ItemIndex::element(b)); }, unique);
-}
 
 TEST(IntrusiveTree, EmptyHeadAnswersNull) {
   ItemIndex t;
@@ -635,9 +613,9 @@ TEST(IntrusiveTree, SwapWithAnEmptySide) {
   }
   a.swap(b);
   EXPECT_EQ(a.size(), 0u);
-  EXPECT_EQ(a.end().node()->parentWord, 1u);
-  EXPECT_EQ(a.end().node()->left, a.end().node());
-  EXPECT_EQ(a.end().node()->right, a.end().node());
+  EXPECT_EQ(a.end().link()->parentWord, 1u);
+  EXPECT_EQ(a.end().link()->left, a.end().link());
+  EXPECT_EQ(a.end().link()->right, a.end().link());
   EXPECT_EQ(checkIndex(a, true), "");
   EXPECT_EQ(checkIndex(b, true), "");
   EXPECT_EQ(b.size(), 5u);

@@ -307,20 +307,29 @@ static void checkRest(istream& s, const char* end) {
 
 static const uint32_t INTEGER_WORD = 15, DOUBLE_WORD = 63, FLOAT_WORD = 31;
 
+// Reads the word of a number (at most limit bytes) and stores convert(word, &end); the
+// stream fails when the word holds more than the number.
+template <class T, class Convert>
+static istream& readNumber(istream& s, T& n, uint32_t limit, Convert convert) {
+  char word[64];
+  if (numberWord(s, word, limit)) {
+    char* end;
+    n = (T)convert(word, &end);
+    checkRest(s, end);
+  }
+  return s;
+}
+
 // The C runtime of the product has a 32-bit long: strtol and strtoul clamp to 32 bits.
-static int32_t toInt32(istream& s, const char* word) {
-  char* end;
-  long long v = strtoll(word, &end, (int)s.base());
-  checkRest(s, end);
+static int32_t toInt32(const char* word, char** end, int base) {
+  long long v = strtoll(word, end, base);
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
 }
 
-static uint32_t toUint32(istream& s, const char* word) {
-  char* end;
+static uint32_t toUint32(const char* word, char** end, int base) {
   errno = 0;
-  unsigned long long v = strtoull(word, &end, (int)s.base());
+  unsigned long long v = strtoull(word, end, base);
   bool overflow = errno == ERANGE;
-  checkRest(s, end);
   const char* p = word;
   while (isWhite((unsigned char)*p)) ++p;
   bool negative = *p == '-';
@@ -330,95 +339,45 @@ static uint32_t toUint32(istream& s, const char* word) {
 }
 
 istream& operator>>(istream& s, int& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) n = toInt32(s, word);
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toInt32(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, short& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) n = (short)toInt32(s, word);
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toInt32(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, unsigned int& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) n = toUint32(s, word);
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toUint32(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, unsigned short& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) n = (unsigned short)toInt32(s, word);
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toInt32(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, long& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) {
-    char* end;
-    n = strtol(word, &end, (int)s.base());
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtol(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, unsigned long& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) {
-    char* end;
-    n = strtoul(word, &end, (int)s.base());
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtoul(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, long long& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) {
-    char* end;
-    n = strtoll(word, &end, (int)s.base());
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtoll(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, unsigned long long& n) {
-  char word[64];
-  if (numberWord(s, word, INTEGER_WORD)) {
-    char* end;
-    n = strtoull(word, &end, (int)s.base());
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtoull(w, e, (int)s.base()); });
 }
 
 istream& operator>>(istream& s, float& d) {
-  char word[64];
-  if (numberWord(s, word, FLOAT_WORD)) {
-    char* end;
-    d = strtof(word, &end);
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, d, FLOAT_WORD, [](const char* w, char** e) { return strtof(w, e); });
 }
 
 istream& operator>>(istream& s, double& d) {
-  char word[64];
-  if (numberWord(s, word, DOUBLE_WORD)) {
-    char* end;
-    d = strtod(word, &end);
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, d, DOUBLE_WORD, [](const char* w, char** e) { return strtod(w, e); });
 }
 
 istream& operator>>(istream& s, long double& d) {
-  char word[64];
-  if (numberWord(s, word, DOUBLE_WORD)) {
-    char* end;
-    d = strtold(word, &end);
-    checkRest(s, end);
-  }
-  return s;
+  return readNumber(s, d, DOUBLE_WORD, [](const char* w, char** e) { return strtold(w, e); });
 }

@@ -1,6 +1,6 @@
 #include "ucrypto/modarith.h"
 
-void PseudoMersenneArith::multiply(BigInt& out, const BigInt& a, const BigInt& b) const {
+void ModArith::multiply(BigInt& out, const BigInt& a, const BigInt& b) const {
   if (&out == &b) {
     out.multiply(a);
   } else {
@@ -10,7 +10,7 @@ void PseudoMersenneArith::multiply(BigInt& out, const BigInt& a, const BigInt& b
   reduce(out);
 }
 
-void PseudoMersenneArith::square(BigInt& out, const BigInt& a) const {
+void ModArith::square(BigInt& out, const BigInt& a) const {
   if (&out != &a) out = a;
   out.square();
   reduce(out);
@@ -64,22 +64,6 @@ void MontgomeryArith::reduce(BigInt& t) const {
   t.dropLowWords(k);
   t.trim();
   while (t.compare(m) >= 0) t.subtract(m);
-}
-
-void MontgomeryArith::multiply(BigInt& out, const BigInt& a, const BigInt& b) const {
-  if (&out == &b) {
-    out.multiply(a);
-  } else {
-    if (&out != &a) out = a;
-    out.multiply(b);
-  }
-  reduce(out);
-}
-
-void MontgomeryArith::square(BigInt& out, const BigInt& a) const {
-  if (&out != &a) out = a;
-  out.square();
-  reduce(out);
 }
 
 void MontgomeryArith::multiplySmall(BigInt& v, uint32_t k) const {

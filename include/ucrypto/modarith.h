@@ -7,9 +7,10 @@ class ModArith {
 public:
   explicit ModArith(const BigInt& modulus) : m(modulus) {}
   virtual void reduce(BigInt& v) const = 0;
-  virtual void multiply(BigInt& out, const BigInt& a, const BigInt& b) const = 0;
+  // The plain product (or square) of the residues, then reduce; out may be a or b.
+  virtual void multiply(BigInt& out, const BigInt& a, const BigInt& b) const;
   virtual void multiplySmall(BigInt& v, uint32_t k) const = 0;
-  virtual void square(BigInt& out, const BigInt& a) const = 0;
+  virtual void square(BigInt& out, const BigInt& a) const;
   virtual ~ModArith() {}
   // Plain value (below the modulus) to the context's form, from a copy or in place.
   virtual void toInternal(BigInt& out, const BigInt& plain) const = 0;
@@ -26,9 +27,7 @@ class PseudoMersenneArith : public ModArith {
 public:
   PseudoMersenneArith(const BigInt& modulus, uint32_t c) : ModArith(modulus), c(c) {}
   void reduce(BigInt& v) const override { v.foldReduce(m, c); }
-  void multiply(BigInt& out, const BigInt& a, const BigInt& b) const override;
   void multiplySmall(BigInt& v, uint32_t k) const override;
-  void square(BigInt& out, const BigInt& a) const override;
   void toInternal(BigInt& out, const BigInt& plain) const override;
   void toInternal(BigInt& v) const override { reduce(v); }
   void toPlain(BigInt& out, const BigInt& v) const override { out = v; }
@@ -42,9 +41,7 @@ class MontgomeryArith : public ModArith {
 public:
   explicit MontgomeryArith(const BigInt& modulus);
   void reduce(BigInt& v) const override;  // REDC
-  void multiply(BigInt& out, const BigInt& a, const BigInt& b) const override;
   void multiplySmall(BigInt& v, uint32_t k) const override;
-  void square(BigInt& out, const BigInt& a) const override;
   void toInternal(BigInt& out, const BigInt& plain) const override;
   void toInternal(BigInt& v) const override;
   void toPlain(BigInt& out, const BigInt& v) const override;

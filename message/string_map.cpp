@@ -102,14 +102,30 @@ bool StringMap::set(Holder& holder, const string& name, const char* text) {
 bool StringMap::set(Holder& holder, const string& name, const void* data, uint32_t length) {
   return setBytes(holder, name, data, length);
 }
+namespace {
+// The values as consecutive little-endian words.
+template <class T, void (*put)(uint8_t*, T)>
+vector<uint8_t> wordBytes(const vector<T>& values) {
+  vector<uint8_t> b(values.size() * (uint32_t)sizeof(T));
+  for (uint32_t i = 0; i < values.size(); ++i) put(b.data() + sizeof(T) * i, values[i]);
+  return b;
+}
+// The whole little-endian words of a value; bytes after the last whole word are ignored.
+template <class T, T (*get)(const uint8_t*)>
+vector<T> wordsOf(const string& value) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
+  vector<T> out(value.length() / (uint32_t)sizeof(T));
+  for (uint32_t i = 0; i < out.size(); ++i) out[i] = get(p + sizeof(T) * i);
+  return out;
+}
+}  // namespace
+
 bool StringMap::set(Holder& holder, const string& name, const vector<uint32_t>& values) {
-  vector<uint8_t> b(values.size() * 4);
-  for (uint32_t i = 0; i < values.size(); ++i) putLe32(b.data() + 4 * i, values[i]);
+  vector<uint8_t> b = wordBytes<uint32_t, putLe32>(values);
   return setBytes(holder, name, b.data(), b.size());
 }
 bool StringMap::set(Holder& holder, const string& name, const vector<uint64_t>& values) {
-  vector<uint8_t> b(values.size() * 8);
-  for (uint32_t i = 0; i < values.size(); ++i) putLe64(b.data() + 8 * i, values[i]);
+  vector<uint8_t> b = wordBytes<uint64_t, putLe64>(values);
   return setBytes(holder, name, b.data(), b.size());
 }
 bool StringMap::setPair(Holder& holder, const string& name, uint32_t first, uint32_t second) {
@@ -210,35 +226,28 @@ vector<uint8_t> StringMap::getBytes(strview name, const vector<uint8_t>& def) co
 }
 vector<uint32_t> StringMap::getU32Vector(strview name, const vector<uint32_t>& def) const {
   const string* v = find(name);
-  if (!v) return def;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(v->data());
-  vector<uint32_t> out(v->length() / 4);
-  for (uint32_t i = 0; i < out.size(); ++i) out[i] = le32(p + 4 * i);
-  return out;
+  return v ? wordsOf<uint32_t, le32>(*v) : def;
 }
 vector<uint64_t> StringMap::getU64Vector(strview name, const vector<uint64_t>& def) const {
   const string* v = find(name);
-  if (!v) return def;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(v->data());
-  vector<uint64_t> out(v->length() / 8);
-  for (uint32_t i = 0; i < out.size(); ++i) out[i] = le64(p + 8 * i);
-  return out;
+  return v ? wordsOf<uint64_t, le64>(*v) : def;
 }
 
-StringMap::Holder StringMap::getMap(strview name, const Holder& def) const {
-  const string* v = find(name);
-  if (!v) return def;
-  Holder s;
-  make(s);
-  return read(s, v->data(), v->length()) ? s : def;
+namespace {
+// A new store read from the value by reader; def when there is no value or it does not read.
+StringMap::Holder nestedStore(const string* value, bool (*reader)(StringMap::Holder&, const void*, uint32_t),
+                              const StringMap::Holder& def) {
+  if (!value) return def;
+  StringMap::Holder s;
+  StringMap::make(s);
+  return reader(s, value->data(), value->length()) ? s : def;
 }
+}  // namespace
+
+StringMap::Holder StringMap::getMap(strview name, const Holder& def) const { return nestedStore(find(name), &read, def); }
 
 StringMap::Holder StringMap::getMapOld(strview name, const Holder& def) const {
-  const string* v = find(name);
-  if (!v) return def;
-  Holder s;
-  make(s);
-  return readOld(s, v->data(), v->length()) ? s : def;
+  return nestedStore(find(name), &readOld, def);
 }
 
 StringMap::List StringMap::getMapList(strview name, const List& def) const {

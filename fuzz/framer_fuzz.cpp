@@ -2,32 +2,13 @@
 // those of the whole stream read at once (channel 255 continuing the channel before), and
 // an owner that lets the framer go inside a delivery stops it cleanly.
 #include "net/framer.h"
+#include "tests/net/wire_frames.h"
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-namespace {
-
-struct Frame {
-  uint32_t channel;
-  std::string payload;
-};
-
-std::vector<Frame> reference(const uint8_t* p, size_t n) {
-  std::vector<Frame> out;
-  uint32_t previous = 255;
-  size_t at = 0;
-  while (n - at >= 2 && n - at >= 2u + p[at]) {
-    uint32_t channel = p[at + 1] == 255 ? previous : p[at + 1];
-    previous = channel;
-    out.push_back(Frame{channel, std::string((const char*)p + at + 2, p[at])});
-    at += 2u + p[at];
-  }
-  return out;
-}
-
-}  // namespace
+using nettest::Frame;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -56,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f->onData(stream + at, (uint32_t)piece);
     at += piece;
   }
-  std::vector<Frame> expected = reference(stream, n);
+  std::vector<Frame> expected = nettest::framesOf(std::string((const char*)stream, n), true);
   if (released) {
     // Delivery stopped right after the frame that released it.
     if (got.empty() || got.size() > expected.size() || got.back().channel != releaseOn) abort();

@@ -8,6 +8,7 @@
 #include "net/random.h"
 #include "net/secconn.h"
 #include "tests/net/fake_sockets.h"
+#include "tests/net/wire_frames.h"
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -20,24 +21,9 @@
 
 namespace {
 
-std::string str(const peer::Bytes& b) { return std::string((const char*)b.data(), b.size()); }
+using nettest::blocksOf;
 
-// The channel-6 blocks of a stream.
-std::vector<std::string> blocksOf(const std::string& wire) {
-  std::vector<std::string> blocks;
-  std::string current;
-  size_t at = 0;
-  while (wire.size() - at >= 2 && wire.size() - at >= 2u + (uint8_t)wire[at]) {
-    uint32_t n = (uint8_t)wire[at];
-    current += wire.substr(at + 2, n);
-    if (n < 255) {
-      blocks.push_back(current);
-      current.clear();
-    }
-    at += 2 + n;
-  }
-  return blocks;
-}
+std::string str(const peer::Bytes& b) { return std::string((const char*)b.data(), b.size()); }
 
 struct Recorded {
   std::string peerChallenge;

@@ -2,10 +2,10 @@
 // calls): path texts, tree copy, moves across directories, deletion, names outside ASCII,
 // sizes beyond 4 GiB, the walker, temporary names and directories, the log lines, the
 // clean-up between client processes and starting a program that records its arguments.
-#include "base/consolebuf.h"
 #include "base/files.h"
 #include "base/ostream.h"
 #include "base/regexp.h"
+#include "loop_test_util.h"
 #include "test_files.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -49,34 +49,7 @@ private:
   testfiles::TempDir dir;
 };
 
-// cout's output for the lifetime of the capture.
-class Capture {
-public:
-  Capture() {
-    cout.flush();
-    text().clear();
-    saved = coutBuffer()->setWriter(&write);
-  }
-  ~Capture() {
-    cout.flush();
-    coutBuffer()->setWriter(saved);
-  }
-  std::string str() {
-    cout.flush();
-    return text();
-  }
-
-private:
-  static std::string& text() {
-    static std::string t;
-    return t;
-  }
-  static int64_t write(SysHandle, const void* data, uint32_t n) {
-    text().append((const char*)data, n);
-    return n;
-  }
-  consolebuf::Writer saved;
-};
+typedef looptest::CoutCapture Capture;
 
 std::set<std::string> listTree(const std::string& root) {
   std::set<std::string> r;

@@ -3,6 +3,7 @@
 #include "message/chunk.h"
 #include "message/vocabulary.h"
 #include "base/stringstream.h"
+#include "hex_text.h"
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -15,14 +16,7 @@ std::string hexOf(const bytes& b) {
   string s = hexDumpString(b.data(), b.size());
   return std::string(s.c_str(), s.length());
 }
-bytes H(const std::string& hex) {
-  bytes out;
-  std::string d;
-  for (char c : hex)
-    if (c != ' ') d += c;
-  for (size_t i = 0; i + 1 < d.size(); i += 2) out.push_back((uint8_t)std::stoul(d.substr(i, 2), nullptr, 16));
-  return out;
-}
+using msgtest::H;
 std::string S(const string& s) { return std::string(s.c_str(), s.length()); }
 
 TEST(Chunk, Integers) {

@@ -5,6 +5,7 @@
 #include "message/vocabulary.h"
 #include "base/stringstream.h"
 #include "capture.h"
+#include "hex_text.h"
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -13,29 +14,10 @@ using namespace nv;
 
 namespace {
 
-// Hex text (blanks ignored) to bytes.
-bytes H(const std::string& hex) {
-  bytes out;
-  std::string digits;
-  for (char c : hex)
-    if (c != ' ') digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back((uint8_t)std::stoul(digits.substr(i, 2), nullptr, 16));
-  return out;
-}
-std::string hexOf(const bytes& b) {
-  static const char d[] = "0123456789abcdef";
-  std::string s;
-  for (uint8_t x : b) {
-    s += d[x >> 4];
-    s += d[x & 15];
-  }
-  return s;
-}
-std::string repeatHex(const char* byteHex, size_t n) {
-  std::string s;
-  for (size_t i = 0; i < n; ++i) s += byteHex;
-  return s;
-}
+using msgtest::H;
+using msgtest::hexOf;
+using msgtest::repeatHex;
+
 bytes filled(uint32_t n, uint8_t v) {
   bytes b(n);
   for (uint8_t& x : b) x = v;

@@ -3,6 +3,7 @@
 #include "message/string_map.h"
 #include "base/stringstream.h"
 #include "capture.h"
+#include "hex_text.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <random>
@@ -12,28 +13,9 @@ namespace {
 
 typedef StringMap::Holder Holder;
 
-vector<uint8_t> H(const std::string& hex) {
-  vector<uint8_t> out;
-  std::string d;
-  for (char c : hex)
-    if (c != ' ') d += c;
-  for (size_t i = 0; i + 1 < d.size(); i += 2) out.push_back((uint8_t)std::stoul(d.substr(i, 2), nullptr, 16));
-  return out;
-}
-std::string hexOf(const vector<uint8_t>& b) {
-  static const char d[] = "0123456789abcdef";
-  std::string s;
-  for (uint8_t x : b) {
-    s += d[x >> 4];
-    s += d[x & 15];
-  }
-  return s;
-}
-std::string repeat(const char* hex, size_t n) {
-  std::string s;
-  while (n--) s += hex;
-  return s;
-}
+using msgtest::H;
+using msgtest::hexOf;
+using msgtest::repeatHex;
 
 Holder fresh() {
   Holder s;
@@ -202,7 +184,7 @@ TEST(StringMap, VarintOfMoreThanFiveBytesFails) {
   EXPECT_FALSE(ok);
   readBlob(H("0561"), &ok);  // name past the end
   EXPECT_FALSE(ok);
-  Holder s = readBlob(H("0161 8100" + repeat("00", 1)), &ok);  // 0x81 0x00: a padded 1
+  Holder s = readBlob(H("0161 8100" + repeatHex("00", 1)), &ok);  // 0x81 0x00: a padded 1
   EXPECT_TRUE(ok);
   EXPECT_EQ(s->getString("a", "x").length(), 1u);
 }
@@ -271,7 +253,7 @@ TEST(StringMap, OldForm) {
   StringMap::set(s, "a", 'x');
   StringMap::set(s, "bb", string(300, 'y'));
   vector<uint8_t> b = s->blobOld();
-  EXPECT_EQ(hexOf(b), "0161000178" "026262012c" + repeat("79", 300));
+  EXPECT_EQ(hexOf(b), "0161000178" "026262012c" + repeatHex("79", 300));
   EXPECT_EQ(s->sizeOld(), b.size());
   Holder back = fresh();
   ASSERT_TRUE(StringMap::readOld(back, b.data(), b.size()));

@@ -2,36 +2,19 @@
 // continuation channel 255, and an owner that lets go during a delivery.
 #include "net/framer.h"
 #include "tests/net/net_test_env.h"
+#include "tests/net/wire_frames.h"
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
+using nettest::Frame;
 using nettest::NetEnv;
 
 namespace {
 
-struct Frame {
-  uint32_t channel;
-  std::string payload;
-  bool operator==(const Frame& o) const { return channel == o.channel && payload == o.payload; }
-};
-
 // The reference reading of a whole stream, written from the frame layout alone.
-std::vector<Frame> referenceFrames(const std::string& wire) {
-  std::vector<Frame> out;
-  uint32_t previous = 255;
-  size_t at = 0;
-  while (wire.size() - at >= 2 && wire.size() - at >= 2u + (uint8_t)wire[at]) {
-    uint32_t n = (uint8_t)wire[at];
-    uint32_t channel = (uint8_t)wire[at + 1];
-    if (channel == 255) channel = previous;
-    previous = channel;
-    out.push_back(Frame{channel, wire.substr(at + 2, n)});
-    at += 2 + n;
-  }
-  return out;
-}
+std::vector<Frame> referenceFrames(const std::string& wire) { return nettest::framesOf(wire, true); }
 
 class FramerTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "message/vocabulary.h"
 #include "net/secconn.h"
 #include "tests/net/net_test_env.h"
+#include "tests/net/wire_frames.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -16,28 +17,12 @@
 #include "m2.h"
 #include "vocab.h"
 
+using nettest::blocksOf;
 using nettest::NetEnv;
 
 namespace {
 
 std::string str(const peer::Bytes& b) { return std::string((const char*)b.data(), b.size()); }
-
-// The channel-6 blocks of a server stream: each frame shorter than 255 ends a block.
-std::vector<std::string> blocksOf(const std::string& wire) {
-  std::vector<std::string> blocks;
-  std::string current;
-  size_t at = 0;
-  while (wire.size() - at >= 2 && wire.size() - at >= 2u + (uint8_t)wire[at]) {
-    uint32_t n = (uint8_t)wire[at];
-    current += wire.substr(at + 2, n);
-    if (n < 255) {
-      blocks.push_back(current);
-      current.clear();
-    }
-    at += 2 + n;
-  }
-  return blocks;
-}
 
 std::string frames(const std::string& block, size_t size, uint8_t channel = 6) {
   std::string out;

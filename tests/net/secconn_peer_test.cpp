@@ -13,6 +13,7 @@
 #include "net/udp.h"
 #include "net/socket_api.h"
 #include "tests/base/loop_test_util.h"
+#include "tests/message/hex_text.h"
 #include "tests/net/peer_process.h"
 #include "ucrypto/ec.h"
 #include <gtest/gtest.h>
@@ -421,10 +422,7 @@ TEST_F(PeerTcp, UdpDatagramsOnLoopback) {
 
 // Fixed client randomness (the login key and every IV) and a seeded server make a whole
 // login and one exchange a fixed transcript.
-std::string readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using looptest::readFile;
 
 // The transcript without the lines that name the server's (free, so varying) ports and
 // without the control exchanges that wait for its end.
@@ -437,15 +435,7 @@ std::string withoutPort(const std::string& text) {
   return out;
 }
 
-std::string hexOf(const blob& b) {
-  static const char digits[] = "0123456789abcdef";
-  std::string h;
-  for (uint8_t x : b) {
-    h += digits[x >> 4];
-    h += digits[x & 15];
-  }
-  return h;
-}
+using msgtest::hexOf;
 
 TEST_F(PeerTcp, HandshakeReplaysAsAFixedTranscript) {
   for (const char* variant : {"plain", "salted"}) {

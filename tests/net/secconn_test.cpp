@@ -5,44 +5,18 @@
 #include "message/vocabulary.h"
 #include "net/secconn.h"
 #include "tests/net/net_test_env.h"
+#include "tests/net/wire_frames.h"
 #include "ucrypto/ec.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+using nettest::blocksOf;
+using nettest::Frame;
+using nettest::framesOf;
 using nettest::NetEnv;
 
 namespace {
-
-struct Frame {
-  uint32_t channel;
-  std::string payload;
-};
-
-std::vector<Frame> framesOf(const std::string& wire) {
-  std::vector<Frame> out;
-  size_t at = 0;
-  while (wire.size() - at >= 2 && wire.size() - at >= 2u + (uint8_t)wire[at]) {
-    out.push_back(Frame{(uint8_t)wire[at + 1], wire.substr(at + 2, (uint8_t)wire[at])});
-    at += 2 + (uint8_t)wire[at];
-  }
-  return out;
-}
-
-// The blocks of channel-6 frames, each block being the frames of one send (the client cuts
-// a block into 255-byte frames; a shorter frame ends it).
-std::vector<std::string> blocksOf(const std::string& wire) {
-  std::vector<std::string> blocks;
-  std::string current;
-  for (const Frame& f : framesOf(wire)) {
-    current += f.payload;
-    if (f.payload.size() < 255) {
-      blocks.push_back(current);
-      current.clear();
-    }
-  }
-  return blocks;
-}
 
 std::string serverPoint() {
   uint8_t scalar[32];

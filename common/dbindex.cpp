@@ -1,0 +1,194 @@
+// The outage collection and the sorted index of chart values.
+#include "common/dbindex.h"
+#include "base/ostream.h"
+#include "base/utility.h"
+#include <cstring>
+
+// ---- DBCollection -----------------------------------------------------------------------------
+
+DBCollection::DBCollection() : prototype(new OutageRow) {}
+
+DBCollection::~DBCollection() { rowIndex.clear(); }
+
+void DBCollection::insertRecords(const uint8_t* data, uint32_t length) {
+  uint32_t size = prototype->getRecordSize();
+  for (uint32_t at = 0; size && at + size <= length; at += size) {
+    Ptr<OutageRow> row(new OutageRow);
+    row->load(data + at, size);
+    BaseObject* last = byId.last();
+    row->id = last ? (int32_t)(last->getId() + 1) : 1;
+    if (!ObjectCollection::insert(row)) continue;
+    rowIndex.insertEqual(row->serviceTimeKey(), row.get());
+    emit(ENUM_ADDED, row);
+  }
+}
+
+OutageRow* DBCollection::findRow(const uint8_t* data, uint32_t length) {
+  if (!prototype->load(data, length)) return nullptr;
+  auto it = rowIndex.lowerBound(prototype->serviceTimeKey());
+  if (it == rowIndex.end() || it->key != prototype->serviceTimeKey()) return nullptr;
+  return it->value;
+}
+
+void DBCollection::updateRecord(const uint8_t* data, uint32_t length) {
+  OutageRow* row = findRow(data, length);
+  if (!row) return;
+  // The key (service id, time) is the one the row was found by, so the index stays right.
+  row->load(data, length);
+  emit(ENUM_CHANGED, row);
+}
+
+void DBCollection::removeRecord(const uint8_t* data, uint32_t length) {
+  OutageRow* found = findRow(data, length);
+  if (!found) return;
+  Ptr<OutageRow> row(found);
+  emit(ENUM_REMOVED, row);
+  // A listener may have taken it out already.
+  for (auto it = rowIndex.lowerBound(row->serviceTimeKey()); it != rowIndex.end() && it->key == row->serviceTimeKey(); ++it)
+    if (it->value == row.get()) {
+      rowIndex.erase(it);
+      break;
+    }
+  if (byId.find(row->getId()) != row.get()) return;
+  byId.unlink(row);
+  row->id = -1;
+  row->release();
+}
+
+void DBCollection::dropRows() {
+  rowIndex.clear();
+  clear();
+}
+
+void DBCollection::reset() {
+  dropRows();
+  emit(ENUM_RESET, nullptr);
+}
+
+void DBCollection::loaded() { lastError = string(); }
+
+void DBCollection::failed(const string& text) {
+  lastError = text;
+  cout << "DBCollection(" << getName() << "): the fetch failed, " << size() << " rows kept: " << text << endl;
+}
+
+// ---- OutageCollection -------------------------------------------------------------------------
+
+OutageCollection::OutageCollection(int32_t k, uint32_t key) : kind(k), keyId(key), position(new OutageRow) {
+  position->serviceId = 0xFFFFFFFFu;
+  position->time = 0x7FFFFFFFu;
+}
+
+string OutageCollection::getName() {
+  switch (kind) {
+    case BY_SERVICE: return string("byServiceIDAndTime");
+    case BY_DEVICE: return string("byDeviceIDAndTime");
+    case BY_MAP: return string("byMapIDAndTime");
+  }
+  return string("byTime");
+}
+
+vector<uint64_t> OutageCollection::getSubscribeFilter() {
+  switch (kind) {
+    case BY_SERVICE: return vector<uint64_t>{keyId, 0x7FFFFFFFull};
+    case BY_DEVICE:
+    case BY_MAP: return vector<uint64_t>{keyId, 0x7FFFFFFFFFFFFFFFull};
+  }
+  return vector<uint64_t>{0xFFFFFFFFull, 0x7FFFFFFFull};
+}
+
+vector<uint64_t> OutageCollection::getFetchFilter() {
+  uint64_t time = position->time, service = position->serviceId;
+  switch (kind) {
+    case BY_SERVICE: return vector<uint64_t>{keyId, time};
+    case BY_DEVICE:
+    case BY_MAP: return vector<uint64_t>{keyId, (time << 32) + service};
+  }
+  return vector<uint64_t>{service, time};
+}
+
+void OutageCollection::load(const uint8_t* data, uint32_t length) {
+  insertRecords(data, length);
+  uint32_t size = OutageDBObject::RECORD_SIZE;
+  uint32_t whole = length / size * size;
+  if (whole) position->load(data + whole - size, size);
+}
+
+void OutageCollection::reset() {
+  DBCollection::reset();
+  position->serviceId = 0xFFFFFFFFu;
+  position->time = 0x7FFFFFFFu;
+}
+
+// ---- SortedIndex ------------------------------------------------------------------------------
+
+SortedIndex::SortedIndex() : loading(true), listeners(new Dependee) {}
+
+SortedIndex::~SortedIndex() {}
+
+void SortedIndex::fire(uint32_t code, const uint8_t* data, uint32_t length) {
+  IndexEvent event(code, data, length);
+  Ptr<Dependee> hold(listeners);
+  hold->fire(&event);
+}
+
+uint8_t* SortedIndex::findEqual(vector<uint8_t>& list, const uint8_t* probe) {
+  uint8_t* at = const_cast<uint8_t*>(findNotAfterBE64(list.begin(), list.end(), probe));
+  if (at == list.end() || memcmp(at, probe, 8) != 0) return nullptr;
+  return at;
+}
+
+void SortedIndex::reset() {
+  batch.clear();
+  loading = true;
+}
+
+void SortedIndex::load(const uint8_t* data, uint32_t length) {
+  uint32_t whole = length / RECORD_SIZE * RECORD_SIZE;
+  if (whole != length)
+    cout << "SortedIndex(" << getName() << "): a batch of " << length << " bytes is no whole number of records; "
+         << (length - whole) << " bytes dropped" << endl;
+  if (whole) batch.insert(batch.end(), data, data + whole);
+}
+
+void SortedIndex::insert(const uint8_t* data, uint32_t length) {
+  if (length < RECORD_SIZE) return;
+  vector<uint8_t>& list = inUse();
+  uint8_t* at = const_cast<uint8_t*>(findNotAfterBE64(list.begin(), list.end(), data));
+  uint8_t* placed = list.insert(at, data, data + RECORD_SIZE);
+  if (!loading) fire(EVENT_ADDED, placed, RECORD_SIZE);
+}
+
+void SortedIndex::update(const uint8_t* data, uint32_t length) {
+  if (length < RECORD_SIZE) return;
+  vector<uint8_t>& list = inUse();
+  uint8_t* at = findEqual(list, data);
+  if (!at) return;
+  memcpy(at, data, RECORD_SIZE);
+  if (!loading) fire(EVENT_CHANGED, at, RECORD_SIZE);
+}
+
+void SortedIndex::remove(const uint8_t* data, uint32_t length) {
+  if (length < RECORD_SIZE) return;
+  vector<uint8_t>& list = inUse();
+  uint8_t* at = findEqual(list, data);
+  if (!at) return;
+  uint8_t record[RECORD_SIZE];
+  memcpy(record, at, RECORD_SIZE);
+  list.erase(at, at + RECORD_SIZE);
+  if (!loading) fire(EVENT_REMOVED, record, RECORD_SIZE);
+}
+
+void SortedIndex::loaded() {
+  live.swap(batch);
+  batch.clear();
+  loading = false;
+  fire(EVENT_LOADED, nullptr, 0);
+}
+
+void SortedIndex::failed(const string& text) {
+  cout << "SortedIndex(" << getName() << "): the fetch failed, the last complete values stay: " << text << endl;
+  batch.clear();
+  loading = false;
+  fire(EVENT_LOAD_FAILED, nullptr, 0);
+}

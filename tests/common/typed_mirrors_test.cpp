@@ -30,7 +30,9 @@ TEST(TypedMirrors, SixtySixInstancesEachMakingItsType) {
     ObjectInterface* iface = o->getInterface();
     ASSERT_TRUE(iface) << row.className;
     EXPECT_EQ(text(iface->name), expected) << row.className;
-    if (row.typeId != 0xFFFFFFFFu) EXPECT_EQ(iface->typeId, row.typeId) << row.className;
+    if (row.typeId != 0xFFFFFFFFu) {
+      EXPECT_EQ(iface->typeId, row.typeId) << row.className;
+    }
     // Private mirrors (router tables, [20, 34]) have no list of their own.
     EXPECT_EQ(row.shared, row.typeId != 0xFFFFFFFFu) << row.className;
     // Ordered server lists can be mirrored in order exactly when the class is ordered.

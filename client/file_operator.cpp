@@ -127,6 +127,14 @@ string FileOperator::cachedPath(uint32_t fileId) const {
 // ---- FileCache --------------------------------------------------------------------------------
 
 FileCache::FileCache(Session* session, uint32_t type) : fileType(type), lastReadId(0), hot(false), pending(0) {
+  // A loaded File mirror fills the cache within the constructor, whose steps hold
+  // references to it: a count of its own keeps it from going before the caller has it.
+  ++count;
+  start(session);
+  --count;
+}
+
+void FileCache::start(Session* session) {
   cout << logPrefix() << "new" << endl;
   callback_list<void()>::create(listeners);
   files = session ? session->getFileMirror() : nullptr;

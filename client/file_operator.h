@@ -126,6 +126,7 @@ public:
   uint32_t getFileType() const { return fileType; }
 
 private:
+  void start(Session* session);
   void fireListeners();
 
   uint32_t fileType;

@@ -154,7 +154,9 @@ bool objectBaseOffsetIsZero() {
 #define ZELK_FIELD_DECL_Id(m, d) uint32_t m = d;
 #define ZELK_FIELD_DECL_U64(m, d) uint64_t m = d;
 #define ZELK_FIELD_DECL_U64As32(m, d) uint32_t m = d;
-#define ZELK_FIELD_DECL_String(m, d) string m = d;
+// An empty default keeps the shared empty block, so a text field costs no heap until it holds text.
+inline string zelkDefaultText(const char* d) { return *d ? string(d) : string(); }
+#define ZELK_FIELD_DECL_String(m, d) string m = zelkDefaultText(d);
 #define ZELK_FIELD_DECL_Raw(m, d) vector<uint8_t> m = d;
 #define ZELK_FIELD_DECL_U32List(m, d) vector<uint32_t> m = d;
 #define ZELK_FIELD_DECL_StringList(m, d) vector<string> m = d;

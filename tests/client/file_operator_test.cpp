@@ -26,6 +26,7 @@ nv::message fileRecord(uint32_t id, const char* name, const char* fullName, uint
 
 class FileOperatorTest : public SessionTest {
 protected:
+  PrivateTempDirectory temp;
   FakeFileStore store;
   AMirror* files = nullptr;
 

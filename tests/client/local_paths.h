@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -62,6 +63,49 @@ public:
 
 private:
   std::string dir;
+};
+
+// The system's temp directory of this process moved into a private directory while it
+// lives, so that the clean-up of leftover temporary files that the file operator runs
+// cannot reach the files of other test programs running at the same time.
+class PrivateTempDirectory {
+public:
+  PrivateTempDirectory() {
+#ifdef ZELK_NATIVE
+    const char* t = getenv("TMPDIR");
+    saved = t ? t : "";
+    hadValue = t != nullptr;
+    setenv("TMPDIR", dir.path().c_str(), 1);
+#else
+    WideString wide(clientPathOf(dir.path()));
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+      WCHAR buffer[1024];
+      DWORD n = GetEnvironmentVariableW((const WCHAR*)name, buffer, 1024);
+      savedWide.push_back(n && n < 1024 ? std::u16string((const char16_t*)buffer, n) : std::u16string());
+      SetEnvironmentVariableW((const WCHAR*)name, (const WCHAR*)wide.c_str());
+    }
+#endif
+  }
+  ~PrivateTempDirectory() {
+#ifdef ZELK_NATIVE
+    if (hadValue) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+#else
+    const wchar_t* names[] = {L"TMP", L"TEMP"};
+    for (int i = 0; i < 2; ++i)
+      SetEnvironmentVariableW((const WCHAR*)names[i], savedWide[i].empty() ? nullptr : (const WCHAR*)savedWide[i].c_str());
+#endif
+  }
+  const std::string& path() const { return dir.path(); }
+
+private:
+  ScratchDirectory dir;
+#ifdef ZELK_NATIVE
+  std::string saved;
+  bool hadValue = false;
+#else
+  std::vector<std::u16string> savedWide;
+#endif
 };
 
 inline bool fileExists(const std::string& unixPath) {

@@ -48,6 +48,7 @@ protected:
   nettest::PeerProcess peer;
   ScratchDirectory data;   // the server's data directory
   ScratchDirectory local;  // the client's files
+  PrivateTempDirectory temp;
   Ptr<Session> session;
 
   void SetUp() override {

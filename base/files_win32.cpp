@@ -64,21 +64,18 @@ bool sysCreateDirectory(const string& path) {
   return p.ok() && CreateDirectoryW(p.get(), nullptr);
 }
 
-bool sysRemoveDirectory(const string& path) {
+// A symbolic link of the host is removed as a link; anything else by remove.
+static bool removePath(const string& path, BOOL(WINAPI* remove)(LPCWSTR)) {
   WidePath p(path);
   if (!p.ok()) return false;
   string link = unixLink(p.get());
   if (!link.empty()) return unlinkLink(link);
-  return RemoveDirectoryW(p.get());
+  return remove(p.get());
 }
 
-bool sysDeleteFile(const string& path) {
-  WidePath p(path);
-  if (!p.ok()) return false;
-  string link = unixLink(p.get());
-  if (!link.empty()) return unlinkLink(link);
-  return DeleteFileW(p.get());
-}
+bool sysRemoveDirectory(const string& path) { return removePath(path, RemoveDirectoryW); }
+
+bool sysDeleteFile(const string& path) { return removePath(path, DeleteFileW); }
 
 bool sysCopyFile(const string& from, const string& to) {
   WidePath f(from), t(to);

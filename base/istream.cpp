@@ -338,46 +338,21 @@ static uint32_t toUint32(const char* word, char** end, int base) {
   return negative ? 0u - (uint32_t)magnitude : (uint32_t)magnitude;
 }
 
-istream& operator>>(istream& s, int& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toInt32(w, e, (int)s.base()); });
+// An integer word converted in the stream's base by convert (strtol's signature).
+template <class T, class R>
+static istream& readInteger(istream& s, T& n, R (*convert)(const char*, char**, int)) {
+  int base = (int)s.base();
+  return readNumber(s, n, INTEGER_WORD, [convert, base](const char* w, char** e) { return convert(w, e, base); });
 }
 
-istream& operator>>(istream& s, short& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toInt32(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, unsigned int& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toUint32(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, unsigned short& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return toInt32(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, long& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtol(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, unsigned long& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtoul(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, long long& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtoll(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, unsigned long long& n) {
-  return readNumber(s, n, INTEGER_WORD, [&](const char* w, char** e) { return strtoull(w, e, (int)s.base()); });
-}
-
-istream& operator>>(istream& s, float& d) {
-  return readNumber(s, d, FLOAT_WORD, [](const char* w, char** e) { return strtof(w, e); });
-}
-
-istream& operator>>(istream& s, double& d) {
-  return readNumber(s, d, DOUBLE_WORD, [](const char* w, char** e) { return strtod(w, e); });
-}
-
-istream& operator>>(istream& s, long double& d) {
-  return readNumber(s, d, DOUBLE_WORD, [](const char* w, char** e) { return strtold(w, e); });
-}
+istream& operator>>(istream& s, int& n) { return readInteger(s, n, toInt32); }
+istream& operator>>(istream& s, short& n) { return readInteger(s, n, toInt32); }
+istream& operator>>(istream& s, unsigned int& n) { return readInteger(s, n, toUint32); }
+istream& operator>>(istream& s, unsigned short& n) { return readInteger(s, n, toInt32); }
+istream& operator>>(istream& s, long& n) { return readInteger(s, n, strtol); }
+istream& operator>>(istream& s, unsigned long& n) { return readInteger(s, n, strtoul); }
+istream& operator>>(istream& s, long long& n) { return readInteger(s, n, strtoll); }
+istream& operator>>(istream& s, unsigned long long& n) { return readInteger(s, n, strtoull); }
+istream& operator>>(istream& s, float& d) { return readNumber(s, d, FLOAT_WORD, strtof); }
+istream& operator>>(istream& s, double& d) { return readNumber(s, d, DOUBLE_WORD, strtod); }
+istream& operator>>(istream& s, long double& d) { return readNumber(s, d, DOUBLE_WORD, strtold); }

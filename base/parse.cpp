@@ -58,6 +58,35 @@ bool readDecimal(const char* p, const char* end, uint64_t limit, uint64_t& out) 
   return true;
 }
 
+// The byte of the two hex digits at text[i] and text[i + 1]; false when they are not both
+// there.
+bool hexPairAt(strview text, uint32_t i, uint8_t& out) {
+  if (i + 2 > text.length) return false;
+  int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
+  if (h < 0 || l < 0) return false;
+  out = (uint8_t)(h << 4 | l);
+  return true;
+}
+
+// The text with each backslash and what follows it replaced by what escape(text, i, r)
+// appends to r (i is just after the backslash and moves past the escape); out is written
+// only when every escape reads.
+template <class Escape>
+bool unescapeWith(strview text, string& out, Escape escape) {
+  string r;
+  r.reserve(text.length);
+  for (uint32_t i = 0; i < text.length;) {
+    char c = text[i++];
+    if (c != '\\') {
+      r.push_back(c);
+      continue;
+    }
+    if (!escape(text, i, r)) return false;
+  }
+  out.swap(r);
+  return true;
+}
+
 bool leapYear(uint32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 }  // namespace
@@ -267,9 +296,9 @@ bool hexToBytes(strview text, vector<uint8_t>& out) {
   vector<uint8_t> r;
   r.reserve(text.length / 2);
   for (uint32_t i = 0; i < text.length; i += 2) {
-    int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
-    if (h < 0 || l < 0) return false;
-    r.push_back((uint8_t)(h << 4 | l));
+    uint8_t b;
+    if (!hexPairAt(text, i, b)) return false;
+    r.push_back(b);
   }
   out.swap(r);
   return true;
@@ -279,10 +308,10 @@ bool hexColonsToBytes(strview text, vector<uint8_t>& out) {
   if (text.length == 0 || text.length % 3 != 2) return false;
   vector<uint8_t> r;
   for (uint32_t i = 0; i < text.length; i += 3) {
-    int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
-    if (h < 0 || l < 0) return false;
+    uint8_t b;
+    if (!hexPairAt(text, i, b)) return false;
     if (i + 2 < text.length && text[i + 2] != ':') return false;
-    r.push_back((uint8_t)(h << 4 | l));
+    r.push_back(b);
   }
   out.swap(r);
   return true;
@@ -317,72 +346,53 @@ bool parseMac(strview text, vector<uint8_t>& out) {
 }
 
 bool unescapeC(strview text, string& out) {
-  string r;
-  r.reserve(text.length);
-  for (uint32_t i = 0; i < text.length;) {
-    char c = text[i++];
-    if (c != '\\') {
-      r.push_back(c);
-      continue;
-    }
-    if (i == text.length) return false;
-    char e = text[i++];
+  return unescapeWith(text, out, [](strview t, uint32_t& i, string& r) {
+    if (i == t.length) return false;
+    char e = t[i++];
     switch (e) {
-      case '0': r.push_back(0); break;
-      case 'a': r.push_back(7); break;
-      case 'b': r.push_back(8); break;
-      case 'f': r.push_back(12); break;
-      case 'n': r.push_back(10); break;
-      case 'r': r.push_back(13); break;
-      case 't': r.push_back(9); break;
-      case 'v': r.push_back(11); break;
-      case '\\': r.push_back('\\'); break;
+      case '0': r.push_back(0); return true;
+      case 'a': r.push_back(7); return true;
+      case 'b': r.push_back(8); return true;
+      case 'f': r.push_back(12); return true;
+      case 'n': r.push_back(10); return true;
+      case 'r': r.push_back(13); return true;
+      case 't': r.push_back(9); return true;
+      case 'v': r.push_back(11); return true;
+      case '\\': r.push_back('\\'); return true;
       case '1':
       case '2': {
-        if (i + 2 > text.length) return false;
-        char d1 = text[i], d2 = text[i + 1];
+        if (i + 2 > t.length) return false;
+        char d1 = t[i], d2 = t[i + 1];
         if (d1 < '0' || d1 > '7' || d2 < '0' || d2 > '7') return false;
         r.push_back((char)((e - '0') * 64 + (d1 - '0') * 8 + (d2 - '0')));
         i += 2;
-        break;
+        return true;
       }
       case 'x': {
-        if (i + 2 > text.length) return false;
-        int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
-        if (h < 0 || l < 0) return false;
-        r.push_back((char)(h << 4 | l));
+        uint8_t b;
+        if (!hexPairAt(t, i, b)) return false;
+        r.push_back((char)b);
         i += 2;
-        break;
+        return true;
       }
       default: return false;
     }
-  }
-  out.swap(r);
-  return true;
+  });
 }
 
 bool unescapeText(strview text, string& out) {
-  string r;
-  r.reserve(text.length);
-  for (uint32_t i = 0; i < text.length;) {
-    char c = text[i++];
-    if (c != '\\') {
-      r.push_back(c);
-      continue;
-    }
-    if (i < text.length && text[i] == '\\') {
+  return unescapeWith(text, out, [](strview t, uint32_t& i, string& r) {
+    if (i < t.length && t[i] == '\\') {
       r.push_back('\\');
       ++i;
-      continue;
+      return true;
     }
-    if (i + 2 > text.length) return false;
-    int h = hexDigitValue(text[i]), l = hexDigitValue(text[i + 1]);
-    if (h < 0 || l < 0) return false;
-    r.push_back((char)(h << 4 | l));
+    uint8_t b;
+    if (!hexPairAt(t, i, b)) return false;
+    r.push_back((char)b);
     i += 2;
-  }
-  out.swap(r);
-  return true;
+    return true;
+  });
 }
 
 void splitRecords(strview blob, vector<string>& out) {

@@ -191,10 +191,7 @@ string& string::append(const string& other, uint32_t pos, uint32_t n) {
 }
 
 string& string::append(uint32_t n, char c) {
-  uint32_t len = length(), total = grownLength(len, n);
-  reserve(total);
-  memset(block + 4 + len, c, n);
-  setLength(total);
+  memset(openGap(length(), n), c, n);
   return *this;
 }
 
@@ -214,11 +211,7 @@ string& string::insert(uint32_t index, const char* first, const char* last) {
     string copy(first, n);
     return insert(index, copy.begin(), copy.end());
   }
-  uint32_t len = length(), total = grownLength(len, n);
-  reserve(total);
-  memmove(block + 4 + index + n, block + 4 + index, len - index);
-  memcpy(block + 4 + index, first, n);
-  setLength(total);
+  memcpy(openGap(index, n), first, n);
   return *this;
 }
 
@@ -230,12 +223,16 @@ string& string::insert(uint32_t index, const string& other, uint32_t pos, uint32
 
 string& string::insert(uint32_t index, uint32_t n, char c) {
   if (n == 0) return *this;
+  memset(openGap(index, n), c, n);
+  return *this;
+}
+
+char* string::openGap(uint32_t index, uint32_t n) {
   uint32_t len = length(), total = grownLength(len, n);
   reserve(total);
   memmove(block + 4 + index + n, block + 4 + index, len - index);
-  memset(block + 4 + index, c, n);
   setLength(total);
-  return *this;
+  return block + 4 + index;
 }
 
 char* string::insert(char* position, char c) {

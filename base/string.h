@@ -150,6 +150,9 @@ private:
     block[4 + n] = 0;
   }
   bool inside(const char* p) const { return p >= block + 4 && p <= block + 4 + length(); }
+  // Makes room for n bytes at index (the text from index on moves up) and answers where
+  // they go; the caller fills them.
+  char* openGap(uint32_t index, uint32_t n);
 };
 
 inline strview::strview(const string& s) : data(s.data()), length(s.length()) {}

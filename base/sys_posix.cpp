@@ -66,18 +66,22 @@ bool sysWriteStdout(const void* data, size_t length) {
 static const uint32_t NO_UNICODE_TRANSLATION = 1113;
 static const uint32_t INSUFFICIENT_BUFFER = 122;
 
-uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error) {
-  uint32_t need = utf8ToUtf16Units(text, length, nullptr, 0);
+// The system's contract over a portable converter (0xFFFFFFFF for invalid text): the size
+// needed without a buffer, else the units written; 0 and the error code on failure.
+template <class From, class To>
+static uint32_t convertText(uint32_t (*convert)(const From*, uint32_t, To*, uint32_t), const From* text, uint32_t length,
+                            To* buffer, uint32_t capacity, uint32_t* error) {
+  uint32_t need = convert(text, length, nullptr, 0);
   if (need == 0xFFFFFFFFu) { *error = NO_UNICODE_TRANSLATION; return 0; }
   if (!buffer) return need;
   if (need > capacity) { *error = INSUFFICIENT_BUFFER; return 0; }
-  return utf8ToUtf16Units(text, length, buffer, capacity);
+  return convert(text, length, buffer, capacity);
+}
+
+uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error) {
+  return convertText(utf8ToUtf16Units, text, length, buffer, capacity, error);
 }
 
 uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uint32_t capacity, uint32_t* error) {
-  uint32_t need = utf16ToUtf8Bytes(text, length, nullptr, 0);
-  if (need == 0xFFFFFFFFu) { *error = NO_UNICODE_TRANSLATION; return 0; }
-  if (!buffer) return need;
-  if (need > capacity) { *error = INSUFFICIENT_BUFFER; return 0; }
-  return utf16ToUtf8Bytes(text, length, buffer, capacity);
+  return convertText(utf16ToUtf8Bytes, text, length, buffer, capacity, error);
 }

@@ -25,6 +25,16 @@ void makeEmpty(tree_node& header) {
   header.left = header.right = &header;
 }
 
+// Puts node where child (of parent) was: under parent, or as the root when child was it.
+void replaceChild(tree_node* parent, tree_node* child, tree_node* node, tree_node* header) {
+  if (header->parent() == child)
+    header->setParent(node);
+  else if (parent->left == child)
+    parent->left = node;
+  else
+    parent->right = node;
+}
+
 tree_node* minimum(tree_node* x) {
   while (x->left) x = x->left;
   return x;
@@ -80,12 +90,7 @@ void rotate(tree_node* x, tree_node* header) {
   x->*Far = y->*Near;
   if (y->*Near) (y->*Near)->setParent(x);
   y->setParent(xp);
-  if (x == header->parent())
-    header->setParent(y);
-  else if (x == xp->*Near)
-    xp->*Near = y;
-  else
-    xp->*Far = y;
+  replaceChild(xp, x, y, header);
   y->*Near = x;
   x->setParent(y);
 }
@@ -217,24 +222,14 @@ void treeDetach(tree_node* z, tree_node* header) {
       xp = y;
     }
     tree_node* zp = parentOf(z);
-    if (header->parent() == z)
-      header->setParent(y);
-    else if (zp->left == z)
-      zp->left = y;
-    else
-      zp->right = y;
+    replaceChild(zp, z, y, header);
     y->setParent(zp);
     removedRed = y->red();
     setColourOf(y, z->red());
   } else {
     xp = parentOf(z);
     if (x) x->setParent(xp);
-    if (header->parent() == z)
-      header->setParent(x);
-    else if (xp->left == z)
-      xp->left = x;
-    else
-      xp->right = x;
+    replaceChild(xp, z, x, header);
     if (header->left == z) header->left = z->right ? minimum(x) : xp;
     if (header->right == z) header->right = z->left ? maximum(x) : xp;
     removedRed = z->red();

@@ -243,47 +243,31 @@ bool DC::drawDisabledIcon(int32_t x, int32_t y, Icon* icon, int32_t size) {
                     DST_ICON | DSS_DISABLED) != 0;
 }
 
-bool DC::selectPen(Pen* p) {
-  if (!p) return false;
-  HGDIOBJ old = SelectObject(handle, p->getHandle());
-  if (!old) return false;
-  if (!pen) initialPen = old;
-  pen = p;
-  return true;
-}
-
-bool DC::selectBrush(Brush* b) {
-  if (!b) return false;
-  HGDIOBJ old = SelectObject(handle, b->getHandle());
-  if (!old) return false;
-  if (!brush) initialBrush = old;
-  brush = b;
-  return true;
-}
-
-bool DC::selectFont(Font* f) {
-  if (!f) return false;
-  HGDIOBJ old = SelectObject(handle, f->getHandle());
+namespace {
+// Selects the object into the DC and holds it there; the DC's own object of its kind is
+// remembered the first time one is selected. A failed selection writes the warning (when
+// one is given) with the handle.
+template <class T>
+bool selectHeld(HDC dc, T* object, Ptr<T>& held, HGDIOBJ& initial, const char* warning) {
+  if (!object) return false;
+  HGDIOBJ old = SelectObject(dc, object->getHandle());
   if (!old) {
-    cout << "WARNING: DC::selectFont failed f=" << (const void*)f->getHandle() << endl;
+    if (warning) cout << warning << (const void*)object->getHandle() << endl;
     return false;
   }
-  if (!font) initialFont = old;
-  font = f;
+  if (!held) initial = old;
+  held = object;
   return true;
 }
+}  // namespace
 
-bool DC::selectBitmap(Bitmap* b) {
-  if (!b) return false;
-  HGDIOBJ old = SelectObject(handle, b->getHandle());
-  if (!old) {
-    cout << "WARNING: DC::selectBitmap failed f=" << (const void*)b->getHandle() << endl;
-    return false;
-  }
-  if (!bitmap) initialBitmap = old;
-  bitmap = b;
-  return true;
-}
+bool DC::selectPen(Pen* p) { return selectHeld(handle, p, pen, initialPen, nullptr); }
+
+bool DC::selectBrush(Brush* b) { return selectHeld(handle, b, brush, initialBrush, nullptr); }
+
+bool DC::selectFont(Font* f) { return selectHeld(handle, f, font, initialFont, "WARNING: DC::selectFont failed f="); }
+
+bool DC::selectBitmap(Bitmap* b) { return selectHeld(handle, b, bitmap, initialBitmap, "WARNING: DC::selectBitmap failed f="); }
 
 bool DC::setROP2(int mode) { return SetROP2(handle, mode) != 0; }
 bool DC::setBkMode(int mode) { return SetBkMode(handle, mode) != 0; }

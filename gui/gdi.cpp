@@ -13,19 +13,20 @@ void logFailure(const char* what) {
   cout << what << text << endl;
 }
 
+// A new holder of the handle; null, with the failed call logged, when there is none.
+template <class Holder, class Handle>
+Holder* holderOrLog(Handle handle, const char* failure) {
+  if (!handle) {
+    logFailure(failure);
+    return nullptr;
+  }
+  return new Holder(handle);
+}
+
 }  // namespace
 
 Font::~Font() {
   if (handle && owned) DeleteObject(handle);
-}
-Brush::~Brush() {
-  if (handle) DeleteObject(handle);
-}
-Pen::~Pen() {
-  if (handle) DeleteObject(handle);
-}
-Bitmap::~Bitmap() {
-  if (handle) DeleteObject(handle);
 }
 Icon::~Icon() {
   if (!handle) return;
@@ -33,9 +34,6 @@ Icon::~Icon() {
     DestroyCursor(handle);
   else
     DestroyIcon(handle);
-}
-Region::~Region() {
-  if (handle) DeleteObject(handle);
 }
 
 Size Bitmap::getSize() {
@@ -68,23 +66,12 @@ Font* createFont(int height, bool bold, bool fixedPitch, uint8_t charSet) {
   HFONT f = CreateFontW(-height, 0, 0, 0, bold ? 700 : 400, FALSE, FALSE, FALSE, charSet, OUT_STROKE_PRECIS,
                         CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
                         fixedPitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS), nullptr);
-  if (!f) {
-    logFailure("CreateFont failed error=");
-    return nullptr;
-  }
-  return new Font(f);
+  return holderOrLog<Font>(f, "CreateFont failed error=");
 }
 
 Font* newFont(HFONT handle) { return new Font(handle); }
 
-Font* getStockFont(int stockId) {
-  HGDIOBJ o = GetStockObject(stockId);
-  if (!o) {
-    logFailure("GetStockObject for Font error=");
-    return nullptr;
-  }
-  return new Font((HFONT)o);
-}
+Font* getStockFont(int stockId) { return holderOrLog<Font>((HFONT)GetStockObject(stockId), "GetStockObject for Font error="); }
 
 static Ptr<Font> fixedFont;
 static Ptr<Font> defaultGuiFont;
@@ -101,32 +88,13 @@ Font* getDefaultGuiFont() {
 
 void releaseDefaultGuiFont() { defaultGuiFont = nullptr; }
 
-Brush* createSolidBrush(COLORREF colour) {
-  HBRUSH b = CreateSolidBrush(colour);
-  if (!b) {
-    logFailure("CreateSolidBrush failed error=");
-    return nullptr;
-  }
-  return new Brush(b);
-}
+Brush* createSolidBrush(COLORREF colour) { return holderOrLog<Brush>(CreateSolidBrush(colour), "CreateSolidBrush failed error="); }
 
 Brush* createHatchBrush(int style, COLORREF colour) {
-  HBRUSH b = CreateHatchBrush(style, colour);
-  if (!b) {
-    logFailure("CreateHatchBrush failed error=");
-    return nullptr;
-  }
-  return new Brush(b);
+  return holderOrLog<Brush>(CreateHatchBrush(style, colour), "CreateHatchBrush failed error=");
 }
 
-Brush* getStockBrush(int stockId) {
-  HGDIOBJ o = GetStockObject(stockId);
-  if (!o) {
-    logFailure("GetStockObject failed error=");
-    return nullptr;
-  }
-  return new Brush((HBRUSH)o);
-}
+Brush* getStockBrush(int stockId) { return holderOrLog<Brush>((HBRUSH)GetStockObject(stockId), "GetStockObject failed error="); }
 
 Brush* createPatternBrush(HINSTANCE module, uint32_t bitmapId) {
   HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(bitmapId));
@@ -143,12 +111,7 @@ Brush* createPatternBrush(HINSTANCE module, uint32_t bitmapId) {
 Pen* createPen(COLORREF colour) { return createPenEx(PS_SOLID, 1, colour); }
 
 Pen* createPenEx(int style, int width, COLORREF colour) {
-  HPEN p = CreatePen(style, width, colour);
-  if (!p) {
-    logFailure("CreatePen failed error=");
-    return nullptr;
-  }
-  return new Pen(p);
+  return holderOrLog<Pen>(CreatePen(style, width, colour), "CreatePen failed error=");
 }
 
 Pen* getStockPen(int stockId) {
@@ -172,26 +135,23 @@ Icon* loadCursor(const wchar_t* systemId) {
   return c ? new Icon(c, true) : nullptr;
 }
 
-static void logNotFound(const char* prefix, HINSTANCE module, uint32_t id) {
-  cout << prefix << (const void*)module << ", id=" << hex << id << dec << endl;
+// A 32x32 cursor or icon resource of the module; null, with the words of notFound, the
+// module and the id logged, when there is none.
+static Icon* loadIconImage(HINSTANCE module, uint32_t id, UINT type, UINT flags, const char* notFound) {
+  HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), type, 32, 32, flags);
+  if (!h) {
+    cout << notFound << (const void*)module << ", id=" << hex << id << dec << endl;
+    return nullptr;
+  }
+  return new Icon((HICON)h, type == IMAGE_CURSOR);
 }
 
 Icon* loadCursorResource(HINSTANCE module, uint32_t id) {
-  HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 32, 32, LR_VGACOLOR);
-  if (!h) {
-    logNotFound("Cursor not found instance=", module, id);
-    return nullptr;
-  }
-  return new Icon((HICON)h, true);
+  return loadIconImage(module, id, IMAGE_CURSOR, LR_VGACOLOR, "Cursor not found instance=");
 }
 
 Icon* loadIcon(HINSTANCE module, uint32_t id) {
-  HANDLE h = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, LR_CREATEDIBSECTION);
-  if (!h) {
-    logNotFound("Icon not found instance=", module, id);
-    return nullptr;
-  }
-  return new Icon((HICON)h, false);
+  return loadIconImage(module, id, IMAGE_ICON, LR_CREATEDIBSECTION, "Icon not found instance=");
 }
 
 Region* createPolygonRegion(const Point* points, int count) {

@@ -19,37 +19,36 @@ private:
   bool owned;  // false for a font read from a window, whose handle stays its setter's
 };
 
-class Brush : public IBase {
+// The holder of a GDI object that DeleteObject frees.
+template <class H>
+class GdiObject : public IBase {
 public:
-  explicit Brush(HBRUSH h) : handle(h) {}
-  ~Brush() override;
-  virtual HBRUSH getHandle() { return handle; }
+  explicit GdiObject(H h) : handle(h) {}
+  ~GdiObject() override {
+    if (handle) DeleteObject(handle);
+  }
+  virtual H getHandle() { return handle; }
 
-private:
-  HBRUSH handle;
+protected:
+  H handle;
 };
 
-class Pen : public IBase {
+class Brush : public GdiObject<HBRUSH> {
 public:
-  explicit Pen(HPEN h) : handle(h) {}
-  ~Pen() override;
-  virtual HPEN getHandle() { return handle; }
-
-private:
-  HPEN handle;
+  explicit Brush(HBRUSH h) : GdiObject(h) {}
 };
 
-class Bitmap : public IBase {
+class Pen : public GdiObject<HPEN> {
 public:
-  explicit Bitmap(HBITMAP h) : handle(h) {}
-  ~Bitmap() override;
-  virtual HBITMAP getHandle() { return handle; }
+  explicit Pen(HPEN h) : GdiObject(h) {}
+};
+
+class Bitmap : public GdiObject<HBITMAP> {
+public:
+  explicit Bitmap(HBITMAP h) : GdiObject(h) {}
   // Gives the handle up without deleting it.
   virtual void detach() { handle = nullptr; }
   virtual Size getSize();
-
-private:
-  HBITMAP handle;
 };
 
 // An icon or a cursor; the flag tells which destroy call the handle needs.
@@ -65,20 +64,15 @@ private:
   uint8_t cursor;
 };
 
-class Region : public IBase {
+class Region : public GdiObject<HRGN> {
 public:
-  explicit Region(HRGN h) : handle(h) {}
-  ~Region() override;
-  virtual HRGN getHandle() { return handle; }
+  explicit Region(HRGN h) : GdiObject(h) {}
   virtual bool containsPoint(Point p);
   virtual bool intersectsRect(const Rect& r);
   virtual Rect getBox();
   // The region type that OffsetRgn and CombineRgn answer (ERROR, NULLREGION, ...).
   virtual int offset(Point p);
   virtual int combine(Region* other, int mode);
-
-private:
-  HRGN handle;
 };
 
 // Fonts.

@@ -269,82 +269,79 @@ StringMap::List StringMap::getMapList(strview name, const List& def) const {
   return out;
 }
 
-uint32_t StringMap::size() const {
-  uint64_t n = 0;
-  for (const auto& e : entries) n += 1 + e.key.length() + varintSize(e.value.length()) + e.value.length();
-  return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)n;
-}
-
-uint32_t StringMap::sizeOld() const {
-  uint64_t n = 0;
-  for (const auto& e : entries) n += e.key.length() + e.value.length() + 3;
-  return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)n;
-}
-
-int64_t StringMap::write(void* buffer, uint32_t capacity) const {
-  uint8_t* start = static_cast<uint8_t*>(buffer);
-  uint64_t pos = 0;
-  for (const auto& e : entries) {
-    uint32_t n = e.value.length();
-    uint64_t entry = 1 + (uint64_t)e.key.length() + varintSize(n) + n;
-    if (pos + entry > capacity) {
-      logLine("do not fit in msg: " + e.key + nv::format(", %u", n));
-      return -1;
-    }
-    uint8_t* p = start + pos;
-    *p++ = (uint8_t)e.key.length();
-    memcpy(p, e.key.data(), e.key.length());
-    p += e.key.length();
-    uint32_t v = n;
-    while (v >= 0x80) {
-      *p++ = (uint8_t)(v | 0x80);
-      v >>= 7;
-    }
-    *p++ = (uint8_t)v;
-    if (n) memcpy(p, e.value.data(), n);
-    pos += entry;
-  }
-  return (int64_t)pos;
-}
-
-int64_t StringMap::writeOld(void* buffer, uint32_t capacity) const {
-  uint8_t* start = static_cast<uint8_t*>(buffer);
-  uint64_t pos = 0;
-  for (const auto& e : entries) {
-    uint32_t n = e.value.length();
-    if (!oldValueFits(e.key, n)) return -1;
-    uint64_t entry = (uint64_t)e.key.length() + n + 3;
-    if (pos + entry > capacity) {
-      logLine("do not fit in msg: " + e.key + nv::format(", %u", n));
-      return -1;
-    }
-    uint8_t* p = start + pos;
-    *p++ = (uint8_t)e.key.length();
-    memcpy(p, e.key.data(), e.key.length());
-    p += e.key.length();
+namespace {
+// The two blob forms differ in the value length only: a base-128 number in the current
+// form, two big-endian bytes in the old one.
+uint32_t lengthFieldSize(uint32_t n, bool old) { return old ? 2 : varintSize(n); }
+uint8_t* putLengthField(uint8_t* p, uint32_t n, bool old) {
+  if (old) {
     *p++ = (uint8_t)(n >> 8);
     *p++ = (uint8_t)n;
+    return p;
+  }
+  while (n >= 0x80) {
+    *p++ = (uint8_t)(n | 0x80);
+    n >>= 7;
+  }
+  *p++ = (uint8_t)n;
+  return p;
+}
+bool readLengthField(const uint8_t*& p, const uint8_t* end, uint32_t& n, bool old) {
+  if (!old) return readVarint(p, end, n);
+  if (end - p < 2) return false;
+  n = (uint32_t)p[0] << 8 | p[1];
+  p += 2;
+  return true;
+}
+}  // namespace
+
+uint32_t StringMap::size() const { return sizeOf(false); }
+uint32_t StringMap::sizeOld() const { return sizeOf(true); }
+
+uint32_t StringMap::sizeOf(bool old) const {
+  uint64_t n = 0;
+  for (const auto& e : entries) n += 1 + e.key.length() + lengthFieldSize(e.value.length(), old) + e.value.length();
+  return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)n;
+}
+
+int64_t StringMap::write(void* buffer, uint32_t capacity) const { return writeForm(buffer, capacity, false); }
+int64_t StringMap::writeOld(void* buffer, uint32_t capacity) const { return writeForm(buffer, capacity, true); }
+
+int64_t StringMap::writeForm(void* buffer, uint32_t capacity, bool old) const {
+  uint8_t* start = static_cast<uint8_t*>(buffer);
+  uint64_t pos = 0;
+  for (const auto& e : entries) {
+    uint32_t n = e.value.length();
+    if (old && !oldValueFits(e.key, n)) return -1;
+    uint64_t entry = 1 + (uint64_t)e.key.length() + lengthFieldSize(n, old) + n;
+    if (pos + entry > capacity) {
+      logLine("do not fit in msg: " + e.key + nv::format(", %u", n));
+      return -1;
+    }
+    uint8_t* p = start + pos;
+    *p++ = (uint8_t)e.key.length();
+    memcpy(p, e.key.data(), e.key.length());
+    p = putLengthField(p + e.key.length(), n, old);
     if (n) memcpy(p, e.value.data(), n);
     pos += entry;
   }
   return (int64_t)pos;
 }
 
-vector<uint8_t> StringMap::blob() const {
-  vector<uint8_t> out(size());
-  int64_t n = write(out.data(), out.size());
+vector<uint8_t> StringMap::blob() const { return blobOf(false); }
+vector<uint8_t> StringMap::blobOld() const { return blobOf(true); }
+
+vector<uint8_t> StringMap::blobOf(bool old) const {
+  vector<uint8_t> out(sizeOf(old));
+  int64_t n = writeForm(out.data(), out.size(), old);
   out.resize(n < 0 ? 0 : (uint32_t)n);
   return out;
 }
 
-vector<uint8_t> StringMap::blobOld() const {
-  vector<uint8_t> out(sizeOld());
-  int64_t n = writeOld(out.data(), out.size());
-  out.resize(n < 0 ? 0 : (uint32_t)n);
-  return out;
-}
+bool StringMap::read(Holder& holder, const void* data, uint32_t length) { return readForm(holder, data, length, false); }
+bool StringMap::readOld(Holder& holder, const void* data, uint32_t length) { return readForm(holder, data, length, true); }
 
-bool StringMap::read(Holder& holder, const void* data, uint32_t length) {
+bool StringMap::readForm(Holder& holder, const void* data, uint32_t length, bool old) {
   StringMap& s = privateOf(holder);
   if (length == 0) return false;
   const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -354,28 +351,8 @@ bool StringMap::read(Holder& holder, const void* data, uint32_t length) {
     if ((uint64_t)(end - p) < nameLength) return false;
     const uint8_t* name = p;
     p += nameLength;
-    if (p >= end) return false;  // at least one byte of the value length
     uint32_t n;
-    if (!readVarint(p, end, n)) return false;
-    if ((uint64_t)(end - p) < n) return false;
-    s.entries[bytesText(name, nameLength)] = bytesText(p, n);
-    p += n;
-    if (p == end) return true;
-  }
-}
-
-bool StringMap::readOld(Holder& holder, const void* data, uint32_t length) {
-  StringMap& s = privateOf(holder);
-  if (length == 0) return false;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  const uint8_t* end = p + length;
-  for (;;) {
-    uint32_t nameLength = *p++;
-    if ((uint64_t)(end - p) < (uint64_t)nameLength + 2) return false;
-    const uint8_t* name = p;
-    p += nameLength;
-    uint32_t n = (uint32_t)p[0] << 8 | p[1];
-    p += 2;
+    if (!readLengthField(p, end, n, old)) return false;
     if ((uint64_t)(end - p) < n) return false;
     s.entries[bytesText(name, nameLength)] = bytesText(p, n);
     p += n;

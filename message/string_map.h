@@ -100,6 +100,11 @@ private:
   map<string, string> entries;
   static StringMap& privateOf(Holder& holder);
   static bool setBytes(Holder& holder, const string& name, const void* data, uint32_t length);
+  // size, write, blob and read of the current form, or of the old one.
+  uint32_t sizeOf(bool old) const;
+  int64_t writeForm(void* buffer, uint32_t capacity, bool old) const;
+  vector<uint8_t> blobOf(bool old) const;
+  static bool readForm(Holder& holder, const void* data, uint32_t length, bool old);
 };
 
 ostream& operator<<(ostream& out, const StringMap& store);

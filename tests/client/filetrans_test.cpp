@@ -165,9 +165,15 @@ TEST_F(FileTransTest, DownloadsIntoTheLocalFile) {
     EXPECT_TRUE(readFile(local) == server.content);
     // The last chunk reports no progress; a size of 0 reports none at all.
     std::vector<int32_t> c = codes();
-    if (size == 0) EXPECT_EQ(c, std::vector<int32_t>{ZibFileTrans::DONE});
-    if (size == 4096) EXPECT_EQ(c, (std::vector<int32_t>{100, ZibFileTrans::DONE}));
-    if (size == 4097) EXPECT_EQ(c, (std::vector<int32_t>{99, ZibFileTrans::DONE}));
+    if (size == 0) {
+      EXPECT_EQ(c, std::vector<int32_t>{ZibFileTrans::DONE});
+    }
+    if (size == 4096) {
+      EXPECT_EQ(c, (std::vector<int32_t>{100, ZibFileTrans::DONE}));
+    }
+    if (size == 4097) {
+      EXPECT_EQ(c, (std::vector<int32_t>{99, ZibFileTrans::DONE}));
+    }
     if (size == (1u << 20)) {
       // 256 full chunks: 1..100 once each, then the empty last chunk ends it.
       ASSERT_EQ(c.size(), 101u);

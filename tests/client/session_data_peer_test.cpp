@@ -120,7 +120,8 @@ TEST_F(PeerDataTest, FilesGoUpAndComeBackByteForByte) {
     writeFile(source, patternBytes(size, (uint32_t)size + 3));
     std::vector<Report> up = transfer(source, "data/files/up/" + name, false);
     expectProgressThenDone(up);
-    if (size > 0) EXPECT_EQ(up[up.size() - 2].code, 100);
+    ASSERT_GE(up.size(), 2u);
+    EXPECT_EQ(up[up.size() - 2].code, 100) << "an empty file reports 100 too";
     std::string stored = data / ("files/up/" + name);
     EXPECT_TRUE(sameFiles(source, stored));
 

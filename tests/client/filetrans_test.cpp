@@ -270,14 +270,26 @@ TEST_F(FileTransTest, AReadOnlyFileCanBeSent) {
   writeFile(local, patternBytes(5000));
   ASSERT_EQ(chmod(local.c_str(), 0444), 0);
 #ifndef ZELK_NATIVE
+  // As root neither the mode nor the attribute stops a writer; another handle that lets
+  // others only read does: an open for writing would fail.
   WideString wide(clientPathOf(local));
   SetFileAttributesW((const WCHAR*)wide.c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE reader = CreateFileW((const WCHAR*)wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  HANDLE writer = CreateFileW((const WCHAR*)wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "the share mode keeps writers out";
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
 #endif
   FakeFileServer server;
   Ptr<ZibFileTrans> t(transfer(local, false));
   run(server);
   EXPECT_EQ(reports.back().code, ZibFileTrans::DONE);
   EXPECT_TRUE(server.uploaded == readFile(local));
+#ifndef ZELK_NATIVE
+  CloseHandle(reader);
+  SetFileAttributesW((const WCHAR*)wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
   chmod(local.c_str(), 0644);
 }
 

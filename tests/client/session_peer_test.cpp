@@ -357,9 +357,13 @@ TEST_F(PeerSessionTest, MessengerCasesOverTheWire) {
   e = nullptr;
   ASSERT_TRUE(loop->run([&] { return !a->isPending() && !c->isPending(); }, 5000)) << seen;
   loop->idle(400);
-  // ERROR_TOOBIG (0x0a) at once, the broken path (0x02) soon, the delayed reply after 300 ms,
+  // ERROR_TOOBIG (0x0a) on the next turn of the loop and the broken path (0x02) after one
+  // round trip (these two race on a loaded machine), then the delayed reply after 300 ms,
   // the unanswered one as ERROR_TIMEOUT (0x0d) after 500 ms; the withdrawn one never.
-  EXPECT_EQ(seen, "too-big:err10 unknown-path:err2 delayed:ok silent:err13 ");
+  std::string first("too-big:err10 unknown-path:err2 "), swapped("unknown-path:err2 too-big:err10 ");
+  std::string head = seen.substr(0, first.size()), tail = seen.substr(std::min(first.size(), seen.size()));
+  EXPECT_TRUE(head == first || head == swapped) << seen;
+  EXPECT_EQ(tail, "delayed:ok silent:err13 ") << seen;
 }
 
 // ---- the network name look-ups ---------------------------------------------------------------------

@@ -5,36 +5,12 @@
 #include "gui/resource.h"
 #include "gui/window.h"
 #include "gui_test_util.h"
+#include "tests/gui/canvas.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 const COLORREF WHITE = RGB(255, 255, 255), BLACK = RGB(0, 0, 0);
-
-// A white 64 x 32 memory bitmap with a DC over it (the DC does not own the handles).
-struct Canvas {
-  HDC screen, mem;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  Ptr<DC> dc;
-  Canvas(int w = 64, int h = 32) {
-    screen = GetDC(nullptr);
-    mem = CreateCompatibleDC(screen);
-    bmp = CreateCompatibleBitmap(screen, w, h);
-    old = SelectObject(mem, bmp);
-    RECT all = {0, 0, w, h};
-    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    dc = newBorrowedDC(nullptr, mem);
-  }
-  ~Canvas() {
-    dc = nullptr;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-  }
-  COLORREF at(int x, int y) { return GetPixel(mem, x, y); }
-};
 
 struct CountingFont : Font {
   int* deaths;

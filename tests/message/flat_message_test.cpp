@@ -4,7 +4,7 @@
 #include "message/message_body.h"
 #include "message/vocabulary.h"
 #include "base/stringstream.h"
-#include "capture.h"
+#include "tests/model/capture.h"
 #include "hex_text.h"
 #include <gtest/gtest.h>
 #include <random>

@@ -2,7 +2,7 @@
 // failures, nested stores and lists, copy on write.
 #include "message/string_map.h"
 #include "base/stringstream.h"
-#include "capture.h"
+#include "tests/model/capture.h"
 #include "hex_text.h"
 #include <gtest/gtest.h>
 #include <cstdio>

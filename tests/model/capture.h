@@ -1,5 +1,6 @@
 // Output of a console stream collected into a string for one scope.
 #pragma once
+#include "base/ostream.h"
 #include "base/stringstream.h"
 #include <string>
 

@@ -6,43 +6,12 @@
 #include "gui/gdi.h"
 #include "gui/resource.h"
 #include "model/marks.h"
+#include "tests/gui/canvas.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 const COLORREF WHITE = RGB(255, 255, 255);
-
-// A white memory bitmap with a DC over it.
-struct Canvas {
-  HDC screen, mem;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  Ptr<DC> dc;
-  int w, h;
-  Canvas(int w, int h) : w(w), h(h) {
-    screen = GetDC(nullptr);
-    mem = CreateCompatibleDC(screen);
-    bmp = CreateCompatibleBitmap(screen, w, h);
-    old = SelectObject(mem, bmp);
-    RECT all = {0, 0, w, h};
-    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    dc = newBorrowedDC(nullptr, mem);
-  }
-  ~Canvas() {
-    dc = nullptr;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-  }
-  // Pixels other than white inside [x0, x1) x [0, h).
-  int inked(int x0, int x1) {
-    int n = 0;
-    for (int x = x0; x < x1; ++x)
-      for (int y = 0; y < h; ++y) n += GetPixel(mem, x, y) != WHITE;
-    return n;
-  }
-};
 
 TEST(MarkDrawing, FlagLetterInTheContextsFont) {
   installMarkDrawing();

@@ -2,6 +2,7 @@
 #include "base/fileio.h"
 #include <cerrno>
 #include <fcntl.h>
+#include "base/string.h"
 #include <unistd.h>
 
 SysHandle sysStdHandle(int number) {
@@ -14,13 +15,17 @@ SysHandle sysStdHandle(int number) {
 }
 
 SysHandle sysOpenFile(const char* path, int how) {
+  // Paths of the program use backslashes; as in the file tool, each stands for "/".
+  string unixPath(path);
+  for (uint32_t i = 0; i < unixPath.length(); ++i)
+    if (unixPath[i] == '\\') unixPath[i] = '/';
   int flags = O_CLOEXEC;
   if (how == SYS_OPEN_READ)
     flags |= O_RDONLY;
   else
     flags |= O_WRONLY | O_CREAT | (how == SYS_OPEN_APPEND ? O_APPEND : O_TRUNC);
   int fd;
-  do fd = open(path, flags, 0666);
+  do fd = open(unixPath.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
   return fd < 0 ? SYS_NO_HANDLE : fd;
 }

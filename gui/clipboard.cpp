@@ -101,6 +101,10 @@ Clipboard::Clipboard() : changed(new Dependee), window(messageWindow), nextViewe
   if (!window) return;
   window->setListener(WM_CHANGECBCHAIN, makeMemberListener(this, &Clipboard::onChangeChain));
   window->setListener(WM_DRAWCLIPBOARD, makeMemberListener(this, &Clipboard::onDrawClipboard));
+}
+
+void Clipboard::joinViewerChain() {
+  // Joining sends the first WM_DRAWCLIPBOARD at once: the object must already be held.
   if (HWND h = ownerWindow(window)) {
     SetLastError(0);
     nextViewer = SetClipboardViewer(h);
@@ -240,6 +244,7 @@ Clipboard* getClipboard() {
   if (!theClipboard) {
     theClipboard = new Clipboard;
     theClipboard->addRef();
+    theClipboard->joinViewerChain();
   }
   return theClipboard;
 }

@@ -49,6 +49,8 @@ public:
 
   // The directory of the files offered last (empty when none).
   string getFileDirectory() const;
+  // Joins the clipboard-viewer chain (getClipboard does, once the object is held).
+  void joinViewerChain();
 
 private:
   struct Block {

@@ -1,11 +1,9 @@
 #include "gui/buttonbar.h"
 #include "gui/dc.h"
 #include "gui/resource.h"
+#include "gui/toplevel.h"
 #include <algorithm>
 
-// The tooltip window lives with the top-level windows; weak, so that a program without
-// them shows no tooltips instead of failing to link.
-IWindow* makeToolTip(const string& text) __attribute__((weak));
 
 namespace {
 
@@ -393,7 +391,7 @@ bool ButtonBar::moveInside(bool forward) {
 IWindow* ButtonBar::getToolTip(Point* point) {
   if (!point) return nullptr;
   ButtonBarItem* item = itemAt(*point);
-  if (!item || item->toolTip.empty() || !makeToolTip) return nullptr;
+  if (!item || item->toolTip.empty()) return nullptr;
   return makeToolTip(item->toolTip);
 }
 

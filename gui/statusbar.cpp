@@ -1,9 +1,8 @@
 #include "gui/statusbar.h"
 #include "base/event_records.h"
 #include "gui/dc.h"
+#include "gui/toplevel.h"
 
-// TEMPORARY until the tooltip window lands: weak, so that a missing one gives no tooltip.
-IWindow* makeToolTip(const string& text) __attribute__((weak));
 
 namespace {
 
@@ -165,7 +164,7 @@ IWindow* StatusBar::getToolTip(Point* point) {
   if (!dc) return nullptr;
   int32_t cw = dc->getCharWidth('W');
   if (dc->getTextExtent(f.text).width < cw * f.widthChars + 2) return nullptr;
-  return makeToolTip ? makeToolTip(f.text) : nullptr;
+  return makeToolTip(f.text);
 }
 
 void StatusBar::paint() {

@@ -3,10 +3,9 @@
 #include "base/widestring.h"
 #include "gui/clipboard.h"
 #include "gui/dc.h"
+#include "gui/toplevel.h"
 #include <algorithm>
 
-// TEMPORARY until the tooltip window lands: weak, so that a missing one gives no tooltip.
-IWindow* makeToolTip(const string& text) __attribute__((weak));
 
 namespace {
 
@@ -124,7 +123,7 @@ const string& TextView::shownText() {
 
 IWindow* TextView::getToolTip(Point*) {
   if (multiLine || shownText() == text) return nullptr;
-  return makeToolTip ? makeToolTip(text) : nullptr;
+  return makeToolTip(text);
 }
 
 void TextView::setSelection(int32_t a, int32_t c) {

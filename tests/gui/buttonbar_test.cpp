@@ -202,6 +202,13 @@ TEST_F(ButtonBarTest, HitTestsGapsAndPostedClicks) {
   bar->clickItem(77);
   bar->setItemText(77, string("x"));
   EXPECT_EQ(clicks->ids.size(), 2u);
+  // Tool tips of items that have one.
+  bar->setItemToolTip(1, string("The first item"));
+  Point onOne = centre(one), onThree = centre(three);
+  Ptr<IWindow> tip(bar->getToolTip(&onOne));
+  ASSERT_TRUE(tip);
+  tip->destroy();
+  EXPECT_EQ(bar->getToolTip(&onThree), nullptr);
   // A removed item's listeners stay silent.
   bar->removeItem(1);
   bar->clickItem(1);

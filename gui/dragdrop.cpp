@@ -102,7 +102,9 @@ bool startDrag(IBase* widget, TableDragSource* source, const Point* point) {
   image = nullptr;
   dragging = false;
   data->Release();
-  return hr == DRAGDROP_S_DROP;
+  // The system answers DRAGDROP_S_DROP also for a release where no target took the data
+  // (the source ends the drag then, and the target only hears DragLeave): that is no drop.
+  return hr == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE;
 }
 
 // ---- the target side ------------------------------------------------------------------------

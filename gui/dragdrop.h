@@ -77,9 +77,9 @@ private:
   uint32_t count;
 };
 
-// Runs a drag of the widget's data from the point; true only when the drop happened
-// (DoDragDrop answered DRAGDROP_S_DROP). A second drag while one runs answers false at
-// once, without asking the source.
+// Runs a drag of the widget's data from the point; true only when a target took the drop
+// (DoDragDrop answered DRAGDROP_S_DROP with an effect). A second drag while one runs
+// answers false at once, without asking the source.
 bool startDrag(IBase* widget, TableDragSource* source, const Point* point);
 bool isDragging();
 // Registers a new DropTarget for the widget's window (the system keeps it); true on S_OK.

@@ -1,4 +1,44 @@
-// The product operator side (until the toolkit's message box is in): the log.
+// The product's operator side: the toolkit's message boxes and the process clipboard.
+#include "base/event_records.h"
+#include "client/clipboard_watcher.h"
+#include "base/ostream.h"
 #include "client/confirmer.h"
+#include "gui/messagebox.h"
 
-ConfirmerUi* newDefaultConfirmerUi() { return newLogConfirmerUi(); }
+namespace {
+
+// Turns a message box's answer (1 Yes, 0 No or closed) into the confirmer's FlagEvent.
+class YesNoAnswer : public EventListener {
+public:
+  explicit YesNoAnswer(EventListener* l) : listener(l) {}
+  void onEvent(IEvent* event) override {
+    ValueEvent* value = static_cast<ValueEvent*>(event);
+    Ptr<EventListener> l = listener;
+    listener = nullptr;  // one answer
+    if (!l) return;
+    FlagEvent answer(value && value->value() != 0);
+    l->onEvent(&answer);
+  }
+
+private:
+  Ptr<EventListener> listener;
+};
+
+class MessageBoxUi : public ConfirmerUi {
+public:
+  // The question is the box itself (it holds itself while its window exists).
+  IBase* askYesNo(IWindow* parent, const string& title, const string& question, EventListener* answer) override {
+    return ::askYesNo(parent, title, question, new YesNoAnswer(answer));
+  }
+  void closeQuestion(IBase* question) override {
+    if (question) static_cast<MessageBox*>(question)->close();
+  }
+  void showError(const string& title, const string& text) override {
+    if (!showMessageBox(nullptr, title, text, nullptr)) cout << title << ": " << text << endl;
+  }
+  bool setClipboardText(const string& text) override { return processClipboard()->setText(text); }
+};
+
+}  // namespace
+
+ConfirmerUi* newDefaultConfirmerUi() { return new MessageBoxUi; }

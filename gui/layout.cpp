@@ -297,11 +297,12 @@ GridPane* PaneHolder::getStrip() {
   return strip.get();
 }
 
+// The border pane's window, then the top-level window around it.
 void PaneHolder::layoutAround() {
   if (IWindow* w = pane->getWindow()) {
     Ptr<IWindow> hold(w);
     w->layout();
-    getParentWindow(pane.get())->layout();
+    if (IWindow* top = getParentWindow(pane.get())) top->layout();
   }
 }
 
@@ -327,7 +328,7 @@ void PaneHolder::remove(IBase* held_) {
   IWindow* w = pane->getWindow();
   if (!w) return;
   Ptr<IWindow> hold(w);
-  getParentWindow(pane.get())->layout();
+  if (IWindow* top = getParentWindow(pane.get())) top->layout();
   w->layout();
 }
 

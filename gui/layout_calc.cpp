@@ -133,8 +133,8 @@ Size borderPreferredSize(SizeSource& regions, int32_t hgap, int32_t vgap, const 
 
 void borderLayout(SizeSource& regions, int32_t hgap, int32_t vgap, const Rect& margins, const Rect& client,
                   vector<Placement>& out) {
-  Rect r = client;
-  r.deflate(margins);
+  Rect r(client.left + margins.left, client.top + margins.top, client.right - margins.right,
+         client.bottom - margins.bottom);
   Size least[BORDER_REGIONS], most[BORDER_REGIONS];
   for (uint32_t i = 0; i < BORDER_REGIONS; ++i)
     if (regions.has(i)) {

@@ -3,6 +3,7 @@
 #include "client/clipboard_watcher.h"
 #include "base/ostream.h"
 #include "client/confirmer.h"
+#include "gui/mainwindow.h"
 #include "gui/messagebox.h"
 
 namespace {
@@ -26,15 +27,16 @@ private:
 
 class MessageBoxUi : public ConfirmerUi {
 public:
-  // The question is the box itself (it holds itself while its window exists).
+  // The question is the box itself (it holds itself while its window exists); without a
+  // parent it stands above the main window.
   IBase* askYesNo(IWindow* parent, const string& title, const string& question, EventListener* answer) override {
-    return ::askYesNo(parent, title, question, new YesNoAnswer(answer));
+    return ::askYesNo(parent ? parent : getMainWindow(), title, question, new YesNoAnswer(answer));
   }
   void closeQuestion(IBase* question) override {
     if (question) static_cast<MessageBox*>(question)->close();
   }
   void showError(const string& title, const string& text) override {
-    if (!showMessageBox(nullptr, title, text, nullptr)) cout << title << ": " << text << endl;
+    if (!showMessageBox(getMainWindow(), title, text, nullptr)) cout << title << ": " << text << endl;
   }
   bool setClipboardText(const string& text) override { return processClipboard()->setText(text); }
 };

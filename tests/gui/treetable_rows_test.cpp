@@ -673,3 +673,105 @@ TEST_F(MirroredTableTest, AServerOrderedListInStrictModeShowsTheServerOrder) {
 }
 
 }  // namespace
+
+// ---- the header's geometry -------------------------------------------------------------------
+
+namespace {
+
+struct HeaderFixture {
+  Ptr<TestCell> cell{new TestCell};
+  Ptr<TableHeader> header{new TableHeader(1)};
+  HeaderFixture(std::initializer_list<int32_t> widths, bool numberShown) {
+    bool first = true;
+    for (int32_t w : widths) {
+      Ptr<TableColumn> c(new TableColumn(cell, first ? "#" : "col", w));
+      if (first) c->visible = numberShown;
+      first = false;
+      header->add(c);
+    }
+  }
+};
+
+TEST(TableHeaderGeometry, AHeaderWithoutColumnsHasNoHeight) {
+  Ptr<TableHeader> h(new TableHeader(1));
+  EXPECT_EQ(h->getHeight(), 0);
+  EXPECT_EQ(h->columnAt(Point(5, 5)), -1);
+  h->add(new TableColumn(nullptr, "#", 28));
+  EXPECT_EQ(h->getHeight(), 17);
+}
+
+TEST(TableHeaderGeometry, HitTestsSkipHiddenColumns) {
+  HeaderFixture f({28, 100, 50, 70}, false);
+  TableHeader* h = f.header;
+  f.header->column(2)->visible = false;
+  // Visible spans: column 1 [0, 100), column 3 [100, 170).
+  struct {
+    int32_t x, column, user;
+  } cases[] = {{0, 1, 0}, {99, 1, 0}, {100, 3, 2}, {169, 3, 2}, {170, -1, -1}, {-1, -1, -1}};
+  for (auto& c : cases) {
+    EXPECT_EQ(h->columnAtX(c.x), c.column) << c.x;
+    EXPECT_EQ(h->columnAt(Point(c.x, 3)), c.column) << c.x;
+    EXPECT_EQ(h->userColumnAt(Point(c.x, 3)), c.user) << c.x;
+  }
+  EXPECT_EQ(h->columnAt(Point(10, 17)), -1);
+  EXPECT_EQ(h->columnAt(Point(10, -1)), -1);
+  EXPECT_EQ(h->widthBefore(3), 100);
+  EXPECT_EQ(h->totalWidth(), 170);
+  // With "#" shown, it is column 0 and no user column.
+  h->column(0)->visible = true;
+  EXPECT_EQ(h->columnAtX(5), 0);
+  EXPECT_EQ(h->userColumnAt(Point(5, 3)), -1);
+  EXPECT_EQ(h->userColumnAt(Point(28, 3)), 0);
+}
+
+TEST(TableHeaderGeometry, BordersAreGrabbedFromThreeLeftToTwoRight) {
+  HeaderFixture f({28, 100, 50}, false);
+  TableHeader* h = f.header;
+  EXPECT_EQ(h->borderAt(Point(102, 4)), 1);  // 2 right of the edge at 100
+  EXPECT_EQ(h->borderAt(Point(97, 4)), 1);   // 3 left
+  EXPECT_EQ(h->borderAt(Point(96, 4)), -1);  // 4 left: not
+  EXPECT_EQ(h->borderAt(Point(103, 4)), -1);
+  EXPECT_EQ(h->borderAt(Point(150, 4)), 2);
+  EXPECT_EQ(h->borderAt(Point(100, 20)), -1);
+}
+
+TEST(TableHeaderGeometry, WidthsCoverTheColumnsAfterTheFixedOnes) {
+  HeaderFixture f({28, 100, 50}, false);
+  vector<uint32_t> w;
+  f.header->getWidths(w);
+  EXPECT_EQ(vec(w), (std::vector<uint32_t>{100, 50}));
+  f.header->setWidths(vector<uint32_t>{7});
+  f.header->getWidths(w);
+  EXPECT_EQ(vec(w), (std::vector<uint32_t>{7, 50}));
+  f.header->setWidths(vector<uint32_t>{1, 2, 3});
+  f.header->getWidths(w);
+  EXPECT_EQ(vec(w), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(f.header->column(0)->width, 28);
+}
+
+TEST(TableHeaderGeometry, AColumnFiresWhenItsCellChanges) {
+  Ptr<TestCell> cell(new TestCell);
+  Ptr<TableColumn> c(new TableColumn(cell, "x", 10));
+  int fired = 0;
+  TableColumn* seen = nullptr;
+  struct L : EventListener {
+    int* n;
+    TableColumn** seen;
+    void onEvent(IEvent* e) override {
+      ++*n;
+      *seen = static_cast<TableColumnEvent*>(e)->column;
+    }
+  };
+  L* l = new L;
+  l->n = &fired;
+  l->seen = &seen;
+  Ptr<IBase> sub(subscribe(c->changeEvent(), l));
+  cell->changed->fire(nullptr);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(seen, c.get());
+  c = nullptr;  // the column leaves the cell's source
+  cell->changed->fire(nullptr);
+  EXPECT_EQ(fired, 1);
+}
+
+}  // namespace

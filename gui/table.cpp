@@ -1,0 +1,152 @@
+#include "gui/table.h"
+#include "gui/dc.h"
+
+namespace {
+const uint32_t TABLE_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_TABSTOP;
+static_assert(TABLE_STYLE == 0x52a10000, "the table window's style");
+}  // namespace
+
+Table::Table(IWindow* parent)
+    : rows(new TableRows(nullptr, this)), selectionChanged_(new Dependee), settingsChanged(new Dependee) {
+  window = createCanvasWindow(parent, this, TABLE_STYLE, 0, true, false);
+  Font* font = getDefaultGuiFont();
+  int32_t numberWidth = 28;
+  if (Ptr<DC> screen = createScreenDC()) {
+    screen->selectFont(font);
+    numberWidth = 4 * screen->getTextExtent("X").width;
+  }
+  TableColumn* number = rows->header->column(0);
+  number->cell = newRowNumberCell(&rows->strictOrdering);
+  number->width = numberWidth;
+  settingsNotifier = createDelayedNotifier(settingsChanged, 5000);
+  if (window) {
+    window->setFont(font);
+    persistence = new PersistentDependence(static_cast<WidgetBase*>(this), this);
+  }
+}
+
+Table::~Table() {
+  persistence = nullptr;
+  rows = nullptr;
+}
+
+void* Table::queryInterface(int id) {
+  if (id == IID_TABLE) return this;
+  if (id == IID_WINDOW) return window.get();
+  return nullptr;
+}
+
+TableColumn* Table::addColumn(TableCell* cell, const string& title, int32_t width, bool visible) {
+  TableColumn* c = rows->addColumn(cell, title, width, visible);
+  scrollBarsChanged();
+  invalidateAll();
+  return c;
+}
+
+void Table::setColumnWidths(const vector<uint32_t>& widths) {
+  rows->setColumnWidths(widths);
+  scrollBarsChanged();
+  invalidateAll();
+}
+
+void Table::onWindowDestroyed() {
+  Ptr<Table> self(this);
+  settingsNotifier = nullptr;
+  persistence = nullptr;
+  rows->setSource(nullptr);
+  rows->header->clear();
+}
+
+bool Table::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT:
+      paint();
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rows are read at the first paint after setSource or a reset; the header is painted
+// over the content's width and the body is cleared (the rows' own painting and scrolling
+// build on the row rectangles and scroll bars kept here).
+void Table::paint() {
+  Ptr<Table> self(this);
+  rows->rebuildIfPending();
+  Ptr<DC> paintDC(newPaintDC(window));
+  if (!paintDC) return;
+  Rect client = window->getClientRect();
+  Ptr<DC> dc(newBufferDC(paintDC, client));
+  if (!dc) return;
+  TableHeader* header = rows->header;
+  int32_t h = header->getHeight();
+  int32_t total = header->totalWidth();
+  int32_t x = -hScrollPos();
+  header->paint(dc, Rect(x, 0, x + (client.width() > total ? client.width() : total), h), rows->sortKeys,
+                rows->sortKeyCount, rows->strictOrdering, -1);
+  dc->fillRect(Rect(client.left, h, client.right, client.bottom + 1), createSolidBrush(GetSysColor(COLOR_WINDOW)));
+}
+
+int32_t Table::rowsPerPage() {
+  if (!window) return 0;
+  int32_t body = window->getClientRect().height() - rows->header->getHeight();
+  return body > 0 ? body / ROW_HEIGHT : 0;
+}
+
+Rect Table::rowRect(TableRow* row) {
+  if (!window || !row || !row->shown()) return Rect();
+  int32_t i = rows->indexOf(row) - rows->vScrollPos();
+  if (i < 0 || i >= rowsPerPage()) return Rect();
+  int32_t y = rows->header->getHeight() + ROW_HEIGHT * i;
+  return Rect(-1, y, window->getClientRect().width() + 1, y + ROW_HEIGHT);
+}
+
+void Table::invalidateRow(TableRow* row) {
+  Rect r = rowRect(row);
+  if (!r.isEmpty()) window->invalidateRect(&r, false);
+}
+
+void Table::invalidateAll() {
+  if (window) window->invalidate(false);
+}
+
+void Table::scrollBarsChanged() {
+  if (!window || !rows) return;
+  int32_t clientWidth = window->getClientRect().width();
+  int32_t total = rows->header->totalWidth();
+  if (clientWidth < total) {
+    window->setHScrollRange(0, total - 1, false);
+    window->setHScrollPage((uint32_t)clientWidth);
+  } else {
+    window->setHScrollRange(0, 0, false);
+  }
+  int32_t shown = (int32_t)rows->shownCount();
+  int32_t page = rowsPerPage();
+  if (page >= shown) {
+    window->setVScrollRange(0, 0, false);
+    window->setVScrollPos(0);
+  } else {
+    window->setVScrollRange(0, shown - 1, false);
+    window->setVScrollPage((uint32_t)page);
+    window->setVScrollPos(rows->vScrollPos());
+  }
+}
+
+int32_t Table::hScrollPos() { return hpos; }
+
+void Table::setHScrollPos(int32_t pos) {
+  hpos = pos;
+  if (window) window->setHScrollPos(pos);
+}
+
+void Table::selectionChanged() { selectionChanged_->fire(nullptr); }
+
+void Table::settingsTouched() {
+  if (settingsNotifier) settingsNotifier->onEvent(nullptr);
+}
+
+Table* newTable(IWindow* parent) { return new Table(parent); }

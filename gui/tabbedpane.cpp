@@ -24,7 +24,7 @@ void line(DC* dc, Pen* pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }  // namespace
 
 TabbedPane::TabbedPane(bool v)
-    : vertical(v), rectsValid(false), firstShown(0), lastShown(-1), selected(-1), pressed(-1) {
+    : vertical(v), rectsValid(false), selected(-1), pressed(-1) {
   changeEvent = new Dependee;
 }
 
@@ -107,114 +107,46 @@ void TabbedPane::removeAllTabs() {
   if (selected >= 0 && selected < (int32_t)tabs.size()) tabs[selected].page->show(false);
   tabs.clear();
   selected = -1;
-  firstShown = 0;
   pressed = -1;
   invalidateStrip();
 }
 
-void TabbedPane::computeRects(vector<Rect>& out, bool overflow, int32_t* first, int32_t* last) {
-  out.clear();
-  int32_t n = (int32_t)tabs.size();
-  *first = 0;
-  *last = n - 1;
+TabStripInput TabbedPane::stripInput() {
+  TabStripInput in;
+  in.selected = selected;
+  in.vertical = vertical;
   Ptr<DC> dc(measuringDC(window));
-  vector<Size> extents;
-  int32_t column = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    Size s = dc ? dc->getTextExtent(tabs[i].title) : Size();
-    extents.push_back(s);
-    column = std::max(column, s.width + 12);
+  for (uint32_t i = 0; i < tabs.size(); ++i) {
+    in.titles.push_back(dc ? dc->getTextExtent(tabs[i].title) : Size());
+    in.shown.push_back(tabs[i].visible && tabs[i].enabled);
   }
-  Size dots = dc ? dc->getTextExtent(string(OVERFLOW_TEXT)) : Size();
-  // starts[i]: where tab i begins before the selected tab's enlargement.
-  vector<int32_t> starts;
-  Point pos(2, 2);
-  for (int32_t i = 0; i < n; ++i) {
-    starts.push_back(vertical ? pos.y : pos.x);
-    if (!tabs[i].visible || !tabs[i].enabled) {
-      out.push_back(Rect(pos.x, pos.y, pos.x, pos.y));
-      continue;
-    }
-    int32_t w = vertical ? column : extents[i].width + 12;
-    int32_t h = extents[i].height + 8;
-    Rect r(pos.x, pos.y, pos.x + w, pos.y + h);
-    if (vertical)
-      pos.y = r.bottom;
-    else
-      pos.x = r.right;
-    if (i == selected) {
-      r.left -= 2;
-      r.top -= 2;
-      if (vertical)
-        r.bottom += 2;
-      else
-        r.right += 2;
-    }
-    out.push_back(r);
-  }
-  if (!overflow || vertical || n == 0 || !window) return;
-  int32_t W = window->getClientRect().width();
-  if (out[n - 1].right <= W) return;
-  int32_t ew = dots.width + 12;
-  int32_t limit = W - ew;
-  int32_t f = std::max(selected - 1, 0);
-  int32_t l = n - 1;
-  int32_t shift = starts[f] - starts[0];
-  for (int32_t j = f + 2; j < n; ++j)
-    if (out[j].right - shift > limit) {
-      l = j - 1;
-      break;
-    }
-  if (l == n - 1)
-    while (f > 0 && out[l].right - (starts[f - 1] - starts[0]) <= limit) --f;
-  shift = starts[f] - starts[0];
-  for (int32_t i = 0; i < n; ++i) {
-    out[i].left -= shift;
-    out[i].right -= shift;
-  }
-  // The button follows tab last as it stands before the selected tab's enlargement.
-  int32_t after = (l + 1 < n ? starts[l + 1] : pos.x) - shift;
-  out.push_back(Rect(after, 2, after + ew, 2 + dots.height + 8));
-  *first = f;
-  *last = l;
+  in.dots = dc ? dc->getTextExtent(string(OVERFLOW_TEXT)) : Size();
+  return in;
 }
 
 const vector<Rect>& TabbedPane::getTabRects() {
   if (!rectsValid) {
-    computeRects(rects, true, &firstShown, &lastShown);
+    TabStripInput in = stripInput();
+    strip = window ? tabStripLayout(in, window->getClientRect().width()) : tabStripRects(in);
     rectsValid = true;
   }
-  return rects;
-}
-
-int32_t TabbedPane::stripEdge(const vector<Rect>& r) {
-  // The largest edge, not the last rectangle's: a hidden last tab has an empty one.
-  int32_t edge = 0;
-  for (uint32_t i = 0; i < r.size(); ++i) edge = std::max(edge, vertical ? r[i].right : r[i].bottom);
-  return edge;
+  return strip.rects;
 }
 
 int32_t TabbedPane::hitTest(Point p) {
-  const vector<Rect>& r = getTabRects();
-  int32_t n = (int32_t)tabs.size();
-  if (selected >= firstShown && selected <= lastShown && selected >= 0 && !r[selected].isEmpty() &&
-      r[selected].contains(p))
-    return selected;
-  for (int32_t i = firstShown; i <= lastShown && i < n; ++i)
-    if (!r[i].isEmpty() && r[i].contains(p)) return i;
-  if ((int32_t)r.size() > n && r[n].contains(p)) return n;
-  return -1;
+  getTabRects();
+  return tabStripHit(strip, tabs.size(), selected, p);
 }
 
 void TabbedPane::layout() {
   rectsValid = false;
   if (!window) return;
-  const vector<Rect>& r = getTabRects();
+  getTabRects();
   Rect area = window->getClientRect();
   if (vertical)
-    area.left = stripEdge(r);
+    area.left = tabStripEdge(strip, true);
   else
-    area.top = stripEdge(r);
+    area.top = tabStripEdge(strip, false);
   area.left += 2;
   area.top += 2;
   area.right -= 2;
@@ -226,23 +158,9 @@ void TabbedPane::layout() {
 }
 
 Size TabbedPane::getPreferredSize(int32_t w, int32_t h) {
-  vector<Rect> r;
-  int32_t f, l;
-  computeRects(r, false, &f, &l);
   int32_t n = (int32_t)tabs.size();
-  int32_t stripW = 0, stripH = 0;
-  for (uint32_t i = 0; i < r.size(); ++i) {
-    stripW = std::max(stripW, r[i].right);
-    stripH = std::max(stripH, r[i].bottom);
-  }
-  if (vertical) stripH += 2;
-  if (!vertical && (w == -1 || w < stripW) && n >= 4 && (w <= 0 || w < r[n - 2].right)) {
-    int32_t widest = 0;
-    for (int32_t i = 0; i + 2 < n; ++i) widest = std::max(widest, r[i + 2].right - r[i].left);
-    Ptr<DC> dc(measuringDC(window));
-    int32_t ew = (dc ? dc->getTextExtent(string(OVERFLOW_TEXT)).width : 0) + 12;
-    stripW = widest + 4 + ew;
-  }
+  Size stripSize = tabStripPreferredSize(stripInput(), w);
+  int32_t stripW = stripSize.width, stripH = stripSize.height;
   int32_t pwOffer = isRealBound(w) ? std::max(w - 4, 0) : w;
   int32_t phOffer = isRealBound(h) ? std::max(h - 4 - stripH, 0) : h;
   int32_t pw = 0, ph = 0;
@@ -266,6 +184,7 @@ void TabbedPane::paint() {
   if (!dc) return;
   const vector<Rect>& r = getTabRects();
   int32_t n = (int32_t)tabs.size();
+  int32_t firstShown = strip.first, lastShown = strip.last;
   COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
   Ptr<Brush> face(createSolidBrush(faceColour));
   Ptr<Brush> dim(createSolidBrush(scaleColor(faceColour, 90)));
@@ -282,9 +201,9 @@ void TabbedPane::paint() {
   Rect frame = client;
   if (n > 0) {
     if (vertical)
-      frame.left = stripEdge(r) - 1;
+      frame.left = tabStripEdge(strip, true) - 1;
     else
-      frame.top = stripEdge(r) - 1;
+      frame.top = tabStripEdge(strip, false) - 1;
   }
   line(dc, highlight, frame.left, frame.bottom - 1, frame.left, frame.top);
   dc->lineTo(frame.right - 1, frame.top);

@@ -17,6 +17,7 @@
 #include "gui/keyboard.h"
 #include "gui/menu.h"
 #include "gui/persist.h"
+#include "gui/tabbedpane_calc.h"
 #include "gui/window.h"
 
 class TabbedPane : public WidgetBase, public IPersistent, public ITabSwitch {
@@ -63,8 +64,8 @@ public:
   // The strip as shown: one rectangle per tab (empty for tabs not shown) and, when the
   // strip overflows, one more for the "..." button.
   const vector<Rect>& getTabRects();
-  int32_t getFirstShown() { return getTabRects(), firstShown; }
-  int32_t getLastShown() { return getTabRects(), lastShown; }
+  int32_t getFirstShown() { return getTabRects(), strip.first; }
+  int32_t getLastShown() { return getTabRects(), strip.last; }
   bool hasOverflowButton() { return getTabRects().size() > tabs.size(); }
   // The tab (or tab count for the "..." button) at a client point, or -1.
   int32_t hitTest(Point p);
@@ -78,21 +79,17 @@ private:
     bool enabled;
     bool visible;
   };
-  // Fresh rectangles; with overflow the sliding range and the "..." button are applied.
-  void computeRects(vector<Rect>& out, bool overflow, int32_t* first, int32_t* last);
+  // The measured titles and flags of the tabs.
+  TabStripInput stripInput();
   void invalidateStrip();
-  // The far edge of the strip: the bottom of the rectangles in a row, their right edge in
-  // a column (0 without tabs).
-  int32_t stripEdge(const vector<Rect>& rects);
   void paint();
   void showOverflowMenu();
   void onOverflowChoice(MenuChoiceEvent* event);
 
   bool vertical;
   vector<Tab> tabs;
-  vector<Rect> rects;
+  TabStrip strip;  // a cache, rebuilt after any change of tabs, flags, selection or size
   bool rectsValid;
-  int32_t firstShown, lastShown;
   int32_t selected, pressed;
   Ptr<Dependee> changeEvent;
   Ptr<IMenu> overflowMenu;

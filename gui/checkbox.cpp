@@ -15,21 +15,21 @@ const uint32_t PRESSED_BOX_BITMAP = 308;   // the box with a light grey inside
 const uint32_t GREY_TICK_BITMAP = 309;     // the tick in grey
 const int32_t BOX_SIZE = 13;
 
-// The pictures shared by every check box, loaded with the first one.
+// The pictures shared by every check box, loaded with the first one and kept for the
+// life of the process (no destructor runs for them at exit, after the toolkit's globals
+// are gone).
 struct CheckPictures {
-  Ptr<Icon> box, pressedBox, tick, greyTick;
-  bool loaded = false;
+  Icon *box, *pressedBox, *tick, *greyTick;
 };
+Icon* keep(Icon* icon) {
+  if (icon) icon->addRef();
+  return icon;
+}
 CheckPictures& pictures() {
-  static CheckPictures p;
-  if (!p.loaded) {
-    p.loaded = true;
-    HINSTANCE module = getModuleInstance();
-    p.box = loadIconFromBitmap(module, BOX_BITMAP);
-    p.pressedBox = loadIconFromBitmap(module, PRESSED_BOX_BITMAP);
-    p.tick = loadIconFromBitmap(module, TICK_BITMAP);
-    p.greyTick = loadIconFromBitmap(module, GREY_TICK_BITMAP);
-  }
+  static CheckPictures p = {keep(loadIconFromBitmap(getModuleInstance(), BOX_BITMAP)),
+                            keep(loadIconFromBitmap(getModuleInstance(), PRESSED_BOX_BITMAP)),
+                            keep(loadIconFromBitmap(getModuleInstance(), TICK_BITMAP)),
+                            keep(loadIconFromBitmap(getModuleInstance(), GREY_TICK_BITMAP))};
   return p;
 }
 
@@ -117,7 +117,7 @@ void CheckBox::paint() {
   dc->setTextColor(enabled ? textColor : GetSysColor(COLOR_GRAYTEXT));
   CheckPictures& p = pictures();
   int32_t boxY = (client.height() - BOX_SIZE) / 2;
-  Icon* box = isPressedLook() || !enabled ? p.pressedBox.get() : p.box.get();
+  Icon* box = isPressedLook() || !enabled ? p.pressedBox : p.box;
   if (box) dc->drawIcon(0, boxY, box, 0);
   if (checked) {
     Icon* tick = enabled ? checkIcon.get() : disabledCheckIcon.get();

@@ -89,8 +89,10 @@ bool startDrag(IBase* widget, TableDragSource* source, const Point* point) {
   if (IDragSourceHelper* helper = (IDragSourceHelper*)coCreate(clsidDragDropHelper, iidDragSourceHelper)) {
     IWindow* w = queryAs<IWindow>(widget, IID_WINDOW);
     if (w && w->getDragImage(image, point)) {
-      if (helper->InitializeFromBitmap(&image->image, data) != S_OK && image->image.hbmpDragImage) {
-        DeleteObject(image->image.hbmpDragImage);  // the helper owns it only on success
+      HRESULT hr = helper->InitializeFromBitmap(&image->image, data);
+      if (hr != S_OK) {
+        cout << "InitializeFromBitmap failed error=0x" << hex << (uint32_t)hr << dec << endl;
+        if (image->image.hbmpDragImage) DeleteObject(image->image.hbmpDragImage);  // the helper owns it only on success
         image->image.hbmpDragImage = nullptr;
       }
     }

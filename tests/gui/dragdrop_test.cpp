@@ -4,6 +4,7 @@
 // private window formats and the resting-mouse pulse.
 #include "base/event_records.h"
 #include "gui/dataobject.h"
+#include "gui/dc.h"
 #include "gui/dragdrop.h"
 #include "toolkit_fixture.h"
 #include <string>
@@ -318,6 +319,58 @@ TEST_F(DragDropTest, RealDragOnItsOwnWindowIsADropOnSource) {
   EXPECT_TRUE(dragTo(to, "xdotool mouseup 1", rows));
   ASSERT_EQ(handler->drops, 1);
   EXPECT_TRUE(handler->onSource);
+}
+
+// A source window that paints its drag picture; Wine's drag-image helper takes it (or, when
+// the helper is missing, the drag runs without picture).
+TEST_F(DragDropTest, RealDragWithADragPicture) {
+  if (!haveXdotool) GTEST_SKIP() << "xdotool missing";
+  struct Picturing : Top {
+    bool getDragImage(DragImage* image, const Point* point) override {
+      ++asked;
+      Ptr<DC> dc(image->beginImage(Rect(0, 0, 60, 20), Point(5, 5), RGB(255, 0, 255)));
+      if (!dc) return false;
+      dc->fillRect(Rect(0, 0, 60, 20), Ptr<Brush>(createSolidBrush(RGB(0, 0, 200))));
+      return true;
+    }
+    void attach(IWindow* w) { window = w; }
+    int asked = 0;
+  };
+  const CLSID helperClass = {0x4657278A, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+  const IID sourceHelper = {0xDE5BF786, 0x477A, 0x11D2, {0x83, 0x9D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+  IUnknown* helper = (IUnknown*)coCreate(helperClass, sourceHelper);
+  std::printf("drag-image helper of this Wine: %s\n", helper ? "present" : "missing");
+  if (helper) helper->Release();
+  ASSERT_TRUE(openBoth());
+  // The source is a window of its own that paints the picture.
+  registerWindowClass("zelk_test_picturing", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0);
+  Ptr<Picturing> source(new Picturing);
+  Ptr<IWindow> w(createWindow(nullptr, source, "zelk_test_picturing", string("picture"), WS_POPUP, 0));
+  ASSERT_TRUE(w);
+  source->attach(w);
+  Rect r(100, 450, 300, 550);
+  w->setRect(nullptr, &r, 0);
+  w->show(true);
+  Ptr<RowTarget> handler(new RowTarget);
+  ASSERT_TRUE(registerDropTarget(other, handler));
+  pumpMessages(200);
+  Point from = centreOf(w), to = centreOf(other->getWindow());
+  toolkit::shell("xdotool mousemove " + pos(from) + " mousedown 1");
+  pumpMessages(200);
+  toolkit::later("sleep 0.5; xdotool mousemove " + pos(Point((from.x + to.x) / 2, (from.y + to.y) / 2)) +
+                 "; sleep 0.2; xdotool mousemove " + pos(to) + "; sleep 0.4; xdotool mouseup 1");
+  Ptr<RowSource> rows(new RowSource);
+  bool dropped;
+  {
+    Backstop backstop;
+    Point at(10, 10);
+    // The widget with the window: queryInterface(1) of the Picturing widget.
+    dropped = startDrag(source, rows, &at);
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(handler->drops, 1);
+  EXPECT_EQ(source->asked, helper ? 1 : 0) << "the picture is asked for only when the helper exists";
+  w->destroy();
 }
 
 TEST_F(DragDropTest, EscapeCancelsTheDrag) {

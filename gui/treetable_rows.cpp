@@ -251,8 +251,11 @@ bool TableRows::rebuildIfPending() {
   rebuildPending = false;
   if (source) {
     rebuilding = true;
+    indexSource();
     for (BaseObject* o = source->next(nullptr); o; o = source->next(o))
       if (o->getId() != NONE) addObject(o);
+    sourceIndex.clear();
+    indexed = false;
     rebuilding = false;
     // The vertical position survives a reset: the top is the row at that index again.
     setTopIndex(vpos);
@@ -289,6 +292,11 @@ bool TableRows::less(TableRow* a, TableRow* b) {
   if (a == b) return false;
   if (strictOrdering) {
     if (!source) return false;
+    if (indexed) {
+      uint32_t* ia = sourceIndex.get((uintptr_t)a->object.get());
+      uint32_t* ib = sourceIndex.get((uintptr_t)b->object.get());
+      if (ia && ib) return *ia < *ib;
+    }
     for (BaseObject* o = source->next(a->object); o; o = source->next(o))
       if (o == b->object.get()) return true;
     return false;
@@ -410,11 +418,23 @@ void TableRows::setTopIndex(int32_t index) {
   }
 }
 
+void TableRows::indexSource() {
+  sourceIndex.clear();
+  indexed = false;
+  if (!strictOrdering || !source) return;
+  uint32_t i = 0;
+  for (BaseObject* o = source->next(nullptr); o; o = source->next(o)) sourceIndex.insert((uintptr_t)o, i++);
+  indexed = true;
+}
+
 void TableRows::rebuildOrder() {
   if (rebuildPending) return;
+  indexSource();
   displayed.detachAll();
   for (list_node* n = roots.next; n != &roots; n = n->next) linkSubtree(TableRow::fromLink(n));
   for (list_node* n = orphans.next; n != &orphans; n = n->next) linkSubtree(TableRow::fromLink(n));
+  sourceIndex.clear();
+  indexed = false;
   setTopIndex(vpos);
   host->invalidateAll();
 }
@@ -672,8 +692,13 @@ void TableRows::loadSettings(const StringMap& settings) {
   if (widths.size()) setColumnWidths(widths);
   vector<uint32_t> order = settings.getU32Vector("table-sort-order", none);
   if (order.size()) setSortOrder(order);
+  // The "#" column keeps its visibility; the rows, placed in the other mode, are put in
+  // the order of the loaded one, since later rows are placed by it.
   if (const string* mode = settings.find("table-order"))
-    if (mode->length() == 1) strictOrdering = mode->c_str()[0] != 0;
+    if (mode->length() == 1 && (mode->c_str()[0] != 0) != strictOrdering) {
+      strictOrdering = !strictOrdering;
+      rebuildOrder();
+    }
   vector<uint32_t> collapsed = settings.getU32Vector("table-collapsed-items", none);
   if (collapsed.size()) setCollapsedItems(collapsed);
   fitScroll();

@@ -193,6 +193,12 @@ public:
 
 private:
   bool rebuilding = false;
+  // Strict ordering compares places in the source; while many rows are placed at once
+  // (a rebuild), the places are looked up in this index of one walk instead of walking
+  // the source for every comparison.
+  map<uintptr_t, uint32_t> sourceIndex;
+  bool indexed = false;
+  void indexSource();
   TableRow* makeRow(uint32_t id);
   void destroyRow(TableRow* row);
   void clearRows();

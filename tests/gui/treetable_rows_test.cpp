@@ -343,6 +343,24 @@ TEST_F(TableRowsTest, SettingsRoundTripThroughTheLayoutStore) {
   EXPECT_EQ(again->vScrollPos(), 3);
 }
 
+TEST_F(TableRowsTest, ALoadedModePutsTheRowsInItsOrder) {
+  add(1, -1, 30);
+  add(2, -1, 10);
+  add(3, -1, 20);
+  bind();
+  EXPECT_EQ(ids(rows), (std::vector<uint32_t>{2, 3, 1}));
+  StringMap::Holder s;
+  StringMap::make(s);
+  char strict = 1;
+  StringMap::set(s, "table-order", &strict, 1);
+  rows->load(*s);
+  EXPECT_TRUE(rows->strictOrdering);
+  EXPECT_FALSE(rows->header->column(0)->visible);  // the "#" column keeps its visibility
+  EXPECT_EQ(ids(rows), (std::vector<uint32_t>{1, 2, 3}));
+  add(4, -1, 0);  // placed by the source order like the others
+  EXPECT_EQ(ids(rows), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
 TEST_F(TableRowsTest, AResetEmptiesAtOnceAndRefillsAtTheNextRebuild) {
   add(1, -1, 1);
   add(2, -1, 2);
@@ -487,7 +505,8 @@ public:
   }
   void step() {
     uint32_t r = rng() % 100;
-    lastOp = r < 30 ? "add" : r < 45 ? "remove" : r < 70 ? "change" : r < 85 ? "re-parent" : r < 97 ? "collapse" : "reset";
+    lastOp = r < 30 ? "add" : r < 45 ? "remove" : r < 70 ? "change" : r < 85 ? "re-parent" : r < 94 ? "collapse"
+           : r < 96 ? "header click" : r < 98 ? "settings" : "reset";
     if (r < 30 && model.objects.size() < 40) {
       uint32_t id = nextId++;
       uint32_t parent = parentFor(id);
@@ -516,7 +535,7 @@ public:
       model.objects[id].first = parent;
       items->get(id)->parent = parent;
       items->emit(ENUM_CHANGED, items->get(id));
-    } else if (r < 97) {
+    } else if (r < 94) {
       vector<uint32_t> list;
       model.collapsed.clear();
       for (auto& o : model.objects)
@@ -525,6 +544,28 @@ public:
           model.collapsed.insert(o.first);
         }
       rows->setCollapsedItems(list);
+    } else if (r < 96) {
+      // "#" switches the mode; the value column leaves strict ordering and flips its
+      // direction (it is the primary key).
+      if (rng() % 2) {
+        rows->clickHeader(0);
+        strict = !strict;
+      } else {
+        rows->clickHeader(1);
+        strict = false;
+        ascending = !ascending;
+      }
+    } else if (r < 98) {
+      // The settings give a new table over the same source the same rows and top.
+      StringMap::Holder s;
+      StringMap::make(s);
+      rows->save(s);
+      Ptr<TableRows> again(new TableRows(numberCell, &host));
+      again->addColumn(valueCell, "Value", 60, true);
+      again->setSource(source);
+      again->load(*s);
+      again->rebuildIfPending();
+      reloaded = ids(again) == ids(rows) && again->vScrollPos() == rows->vScrollPos();
     } else {
       // Reset: the source starts over with the same objects, all expanded again.
       items->reset();
@@ -557,6 +598,7 @@ public:
   bool ascending = true;
   uint32_t nextId = 1;
   const char* lastOp = "";
+  bool reloaded = true;
   Model model;
   Host host;
   Ptr<TypedCollection<Item>> items{new TypedCollection<Item>};
@@ -567,10 +609,10 @@ public:
 };
 
 TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
-  for (uint32_t seed = 1; seed <= 24; ++seed) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
     bool strict = seed % 3 == 0;
     RandomRun run(seed, strict, seed % 4 == 0 ? 0x7FFFFFFF : 3 + seed % 7);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1500; ++i) {
       run.step();
       for (auto& o : run.model.objects) {
         TableRow* r = run.rows->rowOf(o.first);
@@ -580,6 +622,7 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
       }
       ASSERT_EQ(ids(run.rows), run.expected()) << "seed " << seed << " step " << i << " " << run.lastOp << "\n"
                                                << run.dump();
+      ASSERT_TRUE(run.reloaded) << "seed " << seed << " step " << i;
       if (run.rows->shownCount()) {
         ASSERT_NE(run.rows->top, nullptr) << "seed " << seed << " step " << i << " " << run.lastOp;
         ASSERT_EQ(run.rows->indexOf(run.rows->top), run.rows->vScrollPos()) << "seed " << seed << " step " << i << " " << run.lastOp;
@@ -594,6 +637,35 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
     run.rows->rebuildOrder();
     EXPECT_EQ(ids(run.rows), incremental);
   }
+}
+
+TEST(TableRowsLarge, AServerOrderedListOfManyRowsIsBuiltInItsOrder) {
+  // Ordered collections keep the server's order in a ring; ids run against it here.
+  Ptr<ObjectCollection> ordered(new ObjectCollection(true));
+  const uint32_t N = 5000;
+  for (uint32_t i = 0; i < N; ++i) {
+    OrderedObject* o = new OrderedObject;
+    o->id = (int32_t)(N - i);
+    ordered->insert(o);
+    ordered->placeInOrder(o, nullptr);
+  }
+  Host host;
+  host.page = 40;
+  Ptr<TestCell> cell(new TestCell(true));
+  Ptr<TableRows> rows(new TableRows(cell, &host));
+  rows->addColumn(cell, "Name", 60, true);
+  rows->setStrictOrdering(true);
+  rows->setSource(ordered);
+  rows->rebuildIfPending();
+  ASSERT_EQ(rows->shownCount(), N);
+  EXPECT_EQ(rows->firstShown()->id(), N);
+  EXPECT_EQ(rows->lastShown()->id(), 1u);
+  rows->scrollRows(100);
+  rows->clickHeader(0);  // sorting mode: by name (all equal), then by id
+  EXPECT_EQ(rows->firstShown()->id(), 1u);
+  EXPECT_EQ(rows->top, rows->shownAt(100));
+  rows->clickHeader(0);  // strict again
+  EXPECT_EQ(rows->firstShown()->id(), N);
 }
 
 // ---- a mirror of a server list ---------------------------------------------------------------

@@ -86,6 +86,15 @@ TEST_F(ClipboardTest, TextFromXclipIsReadAsUtf8) {
   EXPECT_TRUE(pumpUntil([&] { return (seen = getClipboard()->getText().c_str()) == windowsText; }, 8000)) << seen;
 }
 
+TEST_F(ClipboardTest, XmlFromXclipIsReadWhole) {
+  if (!haveXclip) GTEST_SKIP() << "xclip missing";
+  ASSERT_TRUE(openTop("clipboard", Rect(100, 100, 300, 200)));
+  const std::string xml = "<export><Device name=\"gw-\xC3\xA9\" addresses=\"10.0.0.1\"/><Service port=\"161\"/></export>";
+  xclipIn(xml);
+  std::string seen;
+  EXPECT_TRUE(pumpUntil([&] { return (seen = getClipboard()->getText().c_str()) == xml; }, 8000)) << seen;
+}
+
 TEST_F(ClipboardTest, ChangesAreAnnounced) {
   Ptr<Counter> counter(new Counter);
   Ptr<IBase> subscription(subscribe(getClipboard()->getChangeEvent(), counter));

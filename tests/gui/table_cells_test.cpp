@@ -11,6 +11,7 @@
 #include "model/marks.h"
 #include "model/number_convertors.h"
 #include "model/text_convertors.h"
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -142,6 +143,48 @@ TEST_F(TableCellsTest, ADifferentTooltipTextAlwaysGivesATooltip) {
                                    &calls));
   EXPECT_EQ(own->toolTip(nullptr, c.dc, t, Point(), Rect(0, 0, 150, 15)), nullptr);
   EXPECT_EQ(calls, 1);
+}
+
+// Dark pixels of a cairo image surface in a column range.
+int cairoDark(cairo_surface_t* surface, int x0, int x1) {
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface), h = cairo_image_surface_get_height(surface);
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = x0; x < x1; ++x) {
+      uint32_t p = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+      if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 300) ++n;
+    }
+  return n;
+}
+
+TEST_F(TableCellsTest, CairoTextsAreRightAlignedOrLeftAlignedAndNotCut) {
+  Ptr<Thing> t(new Thing(1, "a long name that runs on", 42));
+  struct Case {
+    bool alignLeft;
+    int darkFrom, darkTo, clearFrom, clearTo;
+  } cases[] = {{false, 110, 150, 0, 100}, {true, 0, 20, 160, 400}};
+  for (const Case& c : cases) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 20);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 11);
+    Ptr<FieldCell> cell(new FieldCell(numberOffset(), newIntegerInRangeConvertor(0, 100, 0), c.alignLeft));
+    Ptr<FieldCell> name(new FieldCell(nameOffset(), newTextConvertor(0, 0xFFFFFFFFu), true));
+    if (c.alignLeft)
+      name->drawCairo(cr, t, 0, Rect(0, 0, 60, 15));  // longer than the cell: not cut
+    else
+      cell->drawCairo(cr, t, 0, Rect(0, 0, 150, 15));
+    EXPECT_GT(cairoDark(surface, c.darkFrom, c.darkTo), 5) << c.alignLeft;
+    EXPECT_EQ(cairoDark(surface, c.clearFrom, c.clearTo), 0) << c.alignLeft;
+    if (c.alignLeft) EXPECT_GT(cairoDark(surface, 60, 120), 5);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
 }
 
 TEST_F(TableCellsTest, ConditionalCellsShowNothingForAnUnsetValue) {

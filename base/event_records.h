@@ -129,3 +129,13 @@ private:
   uint32_t commandId_;
   uint32_t flags_;
 };
+
+// One byte string: a reply or a typed key sequence of the terminal, on its way to the host.
+class TextEvent : public IEvent {
+public:
+  explicit TextEvent(const string& t) : text_(t) {}
+  virtual string text() const { return text_; }
+
+private:
+  string text_;
+};

@@ -12,7 +12,7 @@ packages=(
   libssl-dev fonts-dejavu-core
   x11-apps imagemagick xdotool xclip librsvg2-bin
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
-  python3 gzip xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors
+  python3 gzip xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,4 @@
+#include "gui/vt102.h"
+
+// Native builds (tests, fuzzing) have no bell.
+void terminalBell() {}

@@ -5,7 +5,7 @@
 #include "model/collection.h"
 
 namespace {
-const uint32_t NONE = 0xFFFFFFFFu;
+const uint32_t BADID = 0xFFFFFFFFu;  // no object, no parent
 }
 
 TableRows::TableRows(TableCell* numberCell, TableRowsHost* host, int32_t numberWidth)
@@ -68,7 +68,7 @@ bool TableRows::isSelfOrAncestor(TableRow* row, TableRow* of) {
 
 bool TableRows::addObject(BaseObject* object) {
   uint32_t id = object->getId();
-  ZELK_ASSERT(id != NONE);
+  ZELK_ASSERT(id != BADID);
   Ptr<BaseObject> hold(object);
   // An add for an id that already has a row starts the row afresh, so it is shown once.
   bool result = false;
@@ -79,11 +79,11 @@ bool TableRows::addObject(BaseObject* object) {
   row->expanded = true;
   row->parent = nullptr;
 
-  uint32_t p = source ? source->parentId(object) : NONE;
+  uint32_t p = source ? source->parentId(object) : BADID;
   TableRow* parent = rowOf(p);
   bool show;
   if (!parent) {
-    (p == NONE ? roots : orphans).insertBefore(static_cast<TableRowLink*>(row));
+    (p == BADID ? roots : orphans).insertBefore(static_cast<TableRowLink*>(row));
     show = true;
     result = true;
   } else if (isSelfOrAncestor(row, parent)) {
@@ -109,8 +109,8 @@ bool TableRows::addObject(BaseObject* object) {
   for (list_node* n = orphans.next; n != &orphans;) {
     TableRow* o = TableRow::fromLink(n);
     n = n->next;
-    if (!o->object || o->object->getId() == NONE) continue;
-    if (source->parentId(o->object) != id || isSelfOrAncestor(o, row)) continue;
+    if (!o->object || o->object->getId() == BADID) continue;
+    if (!source || source->parentId(o->object) != id || isSelfOrAncestor(o, row)) continue;
     static_cast<TableRowLink*>(o)->unlink();
     if (o->shown()) removeDisplayed(o);
     row->children.insertBefore(static_cast<TableRowLink*>(o));
@@ -158,8 +158,8 @@ bool TableRows::removeObject(uint32_t id) {
 bool TableRows::changeObject(uint32_t id) {
   TableRow* row = rowOf(id);
   if (!row) return false;
-  uint32_t p = source ? source->parentId(row->object) : NONE;
-  bool parentChanged = row->parent ? p != row->parent->object->getId() : p != NONE;
+  uint32_t p = source ? source->parentId(row->object) : BADID;
+  bool parentChanged = row->parent ? p != row->parent->object->getId() : p != BADID;
   if (parentChanged) {
     Ptr<BaseObject> object = row->object;
     bool removed = removeObject(id);
@@ -253,7 +253,7 @@ bool TableRows::rebuildIfPending() {
     rebuilding = true;
     indexSource();
     for (BaseObject* o = source->next(nullptr); o; o = source->next(o))
-      if (o->getId() != NONE) addObject(o);
+      if (o->getId() != BADID) addObject(o);
     sourceIndex.clear();
     indexed = false;
     rebuilding = false;
@@ -349,7 +349,7 @@ uint32_t TableRows::neighbourId(uint32_t id, bool backward) {
     n = backward ? lastShown() : firstShown();
   else
     n = backward ? prevShown(row) : nextShown(row);
-  return n ? n->id() : NONE;
+  return n ? n->id() : BADID;
 }
 
 void TableRows::insertDisplayed(TableRow* row) {

@@ -4,6 +4,7 @@
 // the form pieces, looked at in a screenshot.
 #include "gui/captionedpane.h"
 #include "gui/formlayout.h"
+#include "gui/persist_manager.h"
 #include "gui/resource.h"
 #include "gui/tabbedpane.h"
 #include "gui/view.h"
@@ -296,6 +297,69 @@ TEST_F(TabbedPaneTest, AVerticalStripStandsAtTheLeft) {
   EXPECT_EQ(rectOf(p).left, r[1].right + 2);
   Size s = side->getPreferredSize(0, 0);
   EXPECT_EQ(s.width, r[1].right + 120 + 4);
+}
+
+// A managed window that keeps its tabs' state: the window's settings are its tabbed pane's.
+struct TabsWindow : IBase, IPersistent {
+  Ptr<TopWindow> top;
+  Ptr<TabbedPane> tabs;
+  Ptr<PersistentDependence> registration;
+  TabsWindow() {
+    top = newTopWindow(nullptr, "Device", nullptr, 0, 0, true, nullptr);
+    tabs = newTabbedPane(top.get(), false);
+    top->setCenter(tabs);
+    for (const char* title : {"General", "Polling", "Notes"}) {
+      Page* p = new Page;
+      p->window = createCanvasWindow(tabs.get(), p, WS_CHILD | WS_VISIBLE, 0, false, true);
+      tabs->addTab(title, p);
+    }
+    registration = new PersistentDependence(top.get(), this);
+  }
+  void load(const StringMap& s) override { loadNested(tabs.get(), s, "tabs"); }
+  void save(StringMap::Holder& s) override { saveNested(tabs.get(), s, string("tabs")); }
+};
+
+// Real input chooses a tab; the window manager keeps it when the window closes, through
+// the stored layout blob, and the next window of that kind opens on it.
+TEST_F(TabbedPaneTest, AManagedWindowReopensOnTheTabChosenLast) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  Ptr<WindowManager> manager(newWindowManager());
+  Ptr<TabsWindow> first = new TabsWindow;
+  manager->open(first->top, "device", 1, nullptr);
+  first->top->getWindow()->layout();
+  SetForegroundWindow(first->top->getWindow()->getHandle());
+  pumpPlain(nullptr, 100);
+  Ptr<Changes> chosen = new Changes;
+  Ptr<IBase> watch = subscribe(first->tabs->getChangeEvent(), chosen);
+  Point notes = first->tabs->getWindow()->clientToScreen(mid(first->tabs->getTabRects()[2]));
+  ASSERT_TRUE(xdoMove(notes));
+  pumpPlain(nullptr, 50);
+  ASSERT_TRUE(xdo("click 1"));
+  ASSERT_TRUE(pumpPlain([&] { return chosen->count == 1; }, 3000));
+  EXPECT_EQ(first->tabs->getSelected(), 2);
+  watch = nullptr;
+  first->top->getWindow()->sendMessage(WM_CLOSE, 0, 0);
+  pumpPlain(nullptr, 50);
+  EXPECT_EQ(manager->size(), 0u);
+
+  StringMap::Holder store;
+  StringMap::make(store);
+  manager->save(store);
+  vector<uint8_t> blob = store->blob();
+  StringMap::Holder stored;
+  StringMap::make(stored);
+  ASSERT_TRUE(StringMap::read(stored, blob.begin(), blob.size()));
+  Ptr<WindowManager> later(newWindowManager());
+  later->load(*stored);
+  Ptr<TabsWindow> second = new TabsWindow;
+  EXPECT_EQ(second->tabs->getSelected(), 0);
+  later->open(second->top, "device", 1, nullptr);
+  EXPECT_EQ(second->tabs->getSelected(), 2);
+  EXPECT_EQ(std::string(second->tabs->getTitle(2).c_str()), "Notes");
+  EXPECT_TRUE(second->tabs->getPage(2)->hasVisibleStyle());
+  second->top->getWindow()->destroy();
+  pumpPlain(nullptr, 20);
+  first = second = nullptr;
 }
 
 // The pieces together: a property window with tabs, a form of views over a device with

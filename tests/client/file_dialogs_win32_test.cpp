@@ -232,3 +232,64 @@ TEST_F(FileDialogsTest, DrawingSavedThroughTheDialog) {
   EXPECT_EQ(dialogs->pendingCount(), 0u);
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(hg); }, WAIT_MS));
 }
+
+namespace {
+// A request whose buffer holds what a dialog left there (NUL-separated parts).
+FileDialogRequest* answered(int32_t kind, const std::vector<std::string>& parts, uint32_t flags, uint32_t offset) {
+  FileDialogRequest* r = new FileDialogRequest(nullptr, kind);
+  wchar_t* to = r->fileName;
+  for (const std::string& p : parts) {
+    utf8ToUtf16(string(p.c_str()), (wchar16*)to);
+    to += utf8ToUtf16(string(p.c_str()), nullptr) + 1;
+  }
+  *to = 0;
+  r->ofn.Flags = flags;
+  r->ofn.nFileOffset = (WORD)offset;
+  return r;
+}
+}  // namespace
+
+TEST(FileDialogResults, OpenWithSeveralFiles) {
+  FileDialogs* dialogs = getFileDialogs();
+  string saved = dialogs->getLastDirectory();
+  Ptr<FileDialogRequest> r(answered(FileDialogs::OPEN, {"C:\\pictures", "a.png", "b c.png"}, OFN_ALLOWMULTISELECT, 12));
+  FileDialogResult result = dialogs->buildResult(r, true);
+  EXPECT_TRUE(result.isOk());
+  ASSERT_EQ(result.getFiles().size(), 2u);
+  EXPECT_EQ(result.getFiles()[0], string("C:\\pictures\\a.png"));
+  EXPECT_EQ(result.getFiles()[1], string("C:\\pictures\\b c.png"));
+  EXPECT_EQ(result.getFile(), string("C:\\pictures\\a.png"));
+  EXPECT_EQ(dialogs->getLastDirectory(), string("C:\\pictures\\"));
+  // One file of a multiple selection comes as one full path.
+  r = answered(FileDialogs::OPEN, {"C:\\docs\\one.txt"}, OFN_ALLOWMULTISELECT, 8);
+  result = dialogs->buildResult(r, true);
+  EXPECT_EQ(result.getFiles().size(), 1u);
+  EXPECT_EQ(result.getFile(), string("C:\\docs\\one.txt"));
+  // Not ok: nothing chosen, the last directory stays.
+  r = answered(FileDialogs::OPEN, {"C:\\elsewhere\\x.txt"}, 0, 12);
+  result = dialogs->buildResult(r, false);
+  EXPECT_TRUE(result.getFile().empty());
+  EXPECT_TRUE(result.getFiles().empty());
+  EXPECT_EQ(dialogs->getLastDirectory(), string("C:\\docs\\"));
+  dialogs->setLastDirectory(saved);
+}
+
+TEST(FileDialogResults, SaveAddsTheExtensionAndKeepsTheFolderOfACancelledDialog) {
+  FileDialogs* dialogs = getFileDialogs();
+  string saved = dialogs->getLastDirectory();
+  Ptr<FileDialogRequest> r(answered(FileDialogs::SAVE, {"C:\\a\\c"}, 0, 0));
+  r->defaultExtension = "txt";
+  FileDialogResult result = dialogs->buildResult(r, true);
+  EXPECT_EQ(result.getFile(), string("C:\\a\\c.txt"));
+  EXPECT_EQ(dialogs->getLastDirectory(), string("C:\\a\\"));
+  r = answered(FileDialogs::SAVE, {"C:\\a\\d.txt"}, 0, 0);
+  r->defaultExtension = "txt";
+  EXPECT_EQ(dialogs->buildResult(r, true).getFile(), string("C:\\a\\d.txt"));
+  // A cancelled dialog that kept only the suggested name leaves the remembered folder.
+  r = answered(FileDialogs::SAVE, {"b.txt"}, 0, 0);
+  r->defaultExtension = "txt";
+  result = dialogs->buildResult(r, false);
+  EXPECT_FALSE(result.isOk());
+  EXPECT_EQ(dialogs->getLastDirectory(), string("C:\\a\\"));
+  dialogs->setLastDirectory(saved);
+}

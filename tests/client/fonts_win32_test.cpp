@@ -240,6 +240,12 @@ TEST_F(Fonts, MeasuringLines) {
   cairo_set_scaled_font(cr, font->getHandle());
   EXPECT_EQ(measureText(cr, "short\r\na longer second line"), two);
   cairo_destroy(cr);
+  // The face's own line height at a size, set on the context.
+  cr = createCairoContext(s->getSurface());
+  EXPECT_EQ(manager->getFace("DejaVu Sans", false, false)->getLineHeight(cr, 16), (int32_t)lineHeight);
+  cairo_destroy(cr);
+  Ptr<FontFace> noFace(new FontFace(nullptr));
+  EXPECT_EQ(noFace->getLineHeight(nullptr, 16), 0);
   // A font without cairo object measures nothing.
   Ptr<ScaledFont> none(new ScaledFont(nullptr));
   EXPECT_EQ(none->measure("abc"), Size());

@@ -330,3 +330,20 @@ TEST(Drawer, PaintsIntoAWindowThroughTheBackBuffer) {
   EXPECT_EQ(cairo_image_surface_get_height(sample->getBackBuffer()), HEIGHT / 2);
 
 }
+
+TEST(Drawer, CairoErrorsOfADrawingAreLogged) {
+  struct Broken : CairoDrawer {
+    void draw(cairo_t* cr, const Size& size) override { cairo_restore(cr); }  // no save: an error
+  };
+  Ptr<Broken> broken(new Broken);
+  Ptr<ISurface> s(newBlankSurface(Size(10, 10)));
+  cairo_t* cr = createCairoContext(s->getSurface());
+  LogCapture log;
+  broken->redraw(cr, Size(10, 10));
+  std::string text = log.stop();
+  cairo_destroy(cr);
+  EXPECT_NE(text.find("draw context: " + std::to_string((int)CAIRO_STATUS_INVALID_RESTORE) + ", surface: 0"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(broken->getLastSize(), Size(10, 10));
+}

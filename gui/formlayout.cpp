@@ -1,36 +1,48 @@
 #include "gui/formlayout.h"
 #include "base/format.h"
+#include "gui/formlayout_calc.h"
 #include <algorithm>
 
 namespace {
 
 IWindow* windowOf(IBase* object) { return queryAs<IWindow>(object, IID_WINDOW); }
 
-// The label column of a nested layout in a wide row (its window forwards the id to the
-// widget), or null.
-ILabelColumn* nestedColumn(IWindow* window) { return window ? labelColumnOf(window) : nullptr; }
+// The rows as the arithmetic sees them: their windows' styles and size answers; a wide
+// widget shares the label column when it answers IID_LAYOUT_PANE (its window forwards the
+// id to the widget).
+class RowWindows : public FormRows {
+public:
+  explicit RowWindows(const vector<FormLayout::Row>& rows) : rows(rows) {}
+  uint32_t count() override { return rows.size(); }
+  bool has(uint32_t row, FormSlot slot) override { return at(row, slot) != nullptr; }
+  bool visible(uint32_t row, FormSlot slot) override {
+    IWindow* w = at(row, slot);
+    return w && w->hasVisibleStyle();
+  }
+  Size ask(uint32_t row, FormSlot slot, int32_t width, int32_t height) override {
+    IWindow* w = at(row, slot);
+    return w ? w->getPreferredSize(width, height) : Size();
+  }
+  bool getColumn(uint32_t row, int32_t* width) override {
+    ILabelColumn* column = columnOf(row);
+    if (column) *width = column->getLabelColumnWidth();
+    return column != nullptr;
+  }
+  void setColumn(uint32_t row, int32_t width) override {
+    if (ILabelColumn* column = columnOf(row)) column->setLabelColumnWidth(width);
+  }
+  IWindow* at(uint32_t row, FormSlot slot) {
+    const FormLayout::Row& r = rows[row];
+    return slot == FORM_LABEL ? r.label.get() : slot == FORM_CONTROL ? r.control.get() : r.third.get();
+  }
 
-bool visible(IWindow* window) { return window && window->hasVisibleStyle(); }
-
-Size sizeOf(IWindow* window, int32_t width, int32_t height) {
-  return window ? window->getPreferredSize(width, height) : Size();
-}
-
-bool isBounded(int32_t offer) { return offer > 0 && offer != UNBOUNDED_SIZE; }
-
-const Rect emptyRect;
-
-void hideIn(WindowPosBatch* batch, IWindow* window) {
-  if (!window) return;
-  Rect r = emptyRect;
-  window->setRect(batch, &r, SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void place(WindowPosBatch* batch, IWindow* window, int32_t x, int32_t y, Size size) {
-  if (!window) return;
-  Rect r(Point(x, y), size);
-  window->setRect(batch, &r, SWP_NOACTIVATE | SWP_NOZORDER);
-}
+private:
+  ILabelColumn* columnOf(uint32_t row) {
+    IWindow* w = rows[row].third.get();
+    return w ? labelColumnOf(w) : nullptr;
+  }
+  const vector<FormLayout::Row>& rows;
+};
 
 }  // namespace
 
@@ -56,15 +68,8 @@ void FormLayout::setLabelColumnWidth(int32_t width) { minimumLabelWidth = width;
 
 int32_t FormLayout::getLabelColumnWidth() {
   if (!window) return margins.left;
-  uint32_t widest = 0;
-  for (uint32_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    if (row.label) widest = std::max(widest, (uint32_t)row.label->getPreferredSize(0, 0).width);
-    if (!row.label && !row.control && visible(row.third))
-      if (ILabelColumn* nested = nestedColumn(row.third))
-        widest = std::max(widest, (uint32_t)nested->getLabelColumnWidth());
-  }
-  return margins.left + (int32_t)widest;
+  RowWindows sizes(rows);
+  return margins.left + formMeasuredLabels(sizes);
 }
 
 int32_t FormLayout::findAnchor(IWindow* anchor) {
@@ -176,115 +181,20 @@ void FormLayout::save(StringMap::Holder& settings) {
   }
 }
 
-int32_t FormLayout::labelColumn(int32_t* gap) {
-  int32_t measured = 0;
-  for (uint32_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    if (row.label) measured = std::max(measured, row.label->getPreferredSize(0, 0).width);
-    if (!row.label && !row.control && visible(row.third))
-      if (ILabelColumn* nested = nestedColumn(row.third))
-        measured = std::max(measured, nested->getLabelColumnWidth());
-  }
-  int32_t lw = std::max(minimumLabelWidth, measured);
-  for (uint32_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    if (!row.label && !row.control && row.third)
-      if (ILabelColumn* nested = nestedColumn(row.third)) nested->setLabelColumnWidth(lw);
-  }
-  *gap = (measured == 0 && minimumLabelWidth == 0) ? 0 : 6;
-  return lw;
-}
-
 Size FormLayout::getPreferredSize(int32_t width, int32_t height) {
-  int32_t gap = 0;
-  int32_t lw = labelColumn(&gap);
-  int32_t column = lw + gap;
-  int32_t wideOffer = width, controlOffer = width;
-  if (width > 0 && width != UNBOUNDED_SIZE) {
-    wideOffer = std::max(width - margins.left - margins.right, 0);
-    controlOffer = std::max(width - margins.left - margins.right - column, 0);
-  }
-  bool bounded = isBounded(controlOffer);
-  int32_t controlW = 0, wideW = 0, sum = 0;
-  for (uint32_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    int32_t rowH = row.label ? row.label->getPreferredSize(0, 0).height : 0;
-    if (row.control) {
-      if (!visible(row.control)) continue;
-      int32_t xw = 0;
-      if (row.third) {
-        Size extra = row.third->getPreferredSize(0, 0);
-        xw = extra.width + 6;
-        rowH = std::max(rowH, extra.height);
-      }
-      Size c = row.control->getPreferredSize(bounded ? std::max(controlOffer - xw, 0) : controlOffer, 0);
-      controlW = std::max(controlW, xw + c.width);
-      rowH = std::max(rowH, c.height);
-    } else if (row.third && !row.label) {
-      if (!visible(row.third)) continue;
-      Size w = row.third->getPreferredSize(wideOffer, 0);
-      wideW = std::max(wideW, w.width);
-      rowH = std::max(rowH, w.height);
-    }
-    sum += rowH + 6;
-  }
-  int32_t h = std::max(sum - 6, 0) + margins.top + margins.bottom;
-  int32_t w = std::max(column + controlW, wideW) + margins.left + margins.right;
-  if (expand) {
-    h = std::max(h, height);
-    w = std::max(w, width);
-  }
-  return Size(std::min(w, (int32_t)UNBOUNDED_SIZE), std::min(h, (int32_t)UNBOUNDED_SIZE));
+  RowWindows sizes(rows);
+  return formPreferredSize(sizes, margins, minimumLabelWidth, expand, width, height);
 }
 
 void FormLayout::layout() {
   if (!window || !window->hasVisibleStyle()) return;
-  int32_t gap = 0;
-  int32_t lw = labelColumn(&gap);
-  Size client = clientSize();
-  int32_t W = client.width, H = client.height;
-  int32_t cw = W - margins.left - margins.right - lw - gap;
-  int32_t y = margins.top;
-  int32_t B = H - margins.bottom;
+  RowWindows sizes(rows);
+  vector<FormPlacement> placements;
+  formLayout(sizes, margins, minimumLabelWidth, clientSize(), placements);
   Ptr<WindowPosBatch> batch(newWindowPosBatch());
-  for (uint32_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    bool last = i + 1 == rows.size();
-    if (!row.label && !row.control) {
-      if (!row.third) continue;
-      if (!visible(row.third)) {
-        hideIn(batch, row.third);
-        continue;
-      }
-      Size s = row.third->getPreferredSize(UNBOUNDED_SIZE, last ? UNBOUNDED_SIZE : 0);
-      Size placed(std::min(s.width, W - margins.left - margins.right), std::max(std::min(s.height, B - y), 0));
-      place(batch, row.third, margins.left, y, placed);
-      y += placed.height + 6;
-      continue;
-    }
-    if (row.control && !visible(row.control)) {
-      hideIn(batch, row.label);
-      hideIn(batch, row.control);
-      hideIn(batch, row.third);
-      continue;
-    }
-    Size label = sizeOf(row.label, 0, 0);
-    Size extra = sizeOf(row.third, 0, 0);
-    if (!row.control) {
-      int32_t rowH = std::max(label.height, extra.height);
-      if (row.label) place(batch, row.label, margins.left + lw - label.width, y + (rowH - label.height) / 2, label);
-      y += rowH + 6;
-      continue;
-    }
-    int32_t ch = std::max(std::min(row.control->getPreferredSize(0, last ? UNBOUNDED_SIZE : 0).height, B - y), 0);
-    int32_t rowH = std::max(std::max(label.height, extra.height), ch);
-    if (row.label) place(batch, row.label, margins.left + lw - label.width, y + (rowH - label.height) / 2, label);
-    int32_t offer = row.third ? cw - extra.width - 6 : cw;
-    Size c = row.control->getPreferredSize(offer, ch);
-    int32_t cx = margins.left + lw + gap;
-    place(batch, row.control, cx, y + (rowH - ch) / 2, c);
-    if (row.third) place(batch, row.third, cx + c.width + 6, y + (rowH - extra.height) / 2, extra);
-    y += rowH + 6;
+  for (const FormPlacement& p : placements) {
+    Rect r = p.rect;
+    sizes.at(p.row, p.slot)->setRect(batch, &r, SWP_NOACTIVATE | SWP_NOZORDER);
   }
 }
 

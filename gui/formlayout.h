@@ -67,9 +67,6 @@ private:
   // The first row whose control or third slot is the window, or -1.
   int32_t findAnchor(IWindow* anchor);
   void placeRow(const Row& row, int32_t position);
-  // The label column: passes it down to nested layouts; gap is 6 or, without any label
-  // width at all, 0.
-  int32_t labelColumn(int32_t* gap);
 
   vector<Row> rows;
   Rect margins;

@@ -13,6 +13,7 @@ packages=(
   x11-apps imagemagick xdotool xclip librsvg2-bin
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
+  ghostscript poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -198,6 +198,16 @@ TEST_F(TabbedPaneTest, ANarrowStripSlidesAndListsEveryTabInItsMenu) {
   EXPECT_EQ(r[3].left, r[2].right - 2) << "the button follows the last shown tab";
   EXPECT_EQ(tabs->hitTest(mid(r[3])), 3);
   EXPECT_EQ(tabs->hitTest(Point(r[1].left + 3, r[1].top + 5)), 1);
+  tabs->getWindow()->invalidate(false);
+  pumpPlain(nullptr, 100);
+  Screenshot shot;
+  if (host("command -v import >/dev/null 2>&1") == 0) {
+    // The "..." button is drawn where it stands: its face (90 % of the button face) differs
+    // from the pane's own.
+    ASSERT_TRUE(screenshot("forms_tab_overflow", shot));
+    Point inButton = tabs->getWindow()->clientToScreen(Point(r[3].left + 3, r[3].bottom - 4));
+    EXPECT_NE(shot.at(inButton.x, inButton.y), GetSysColor(COLOR_BTNFACE));
+  }
   // The strip shows less than it needs: its preferred width asks for three tabs and the button.
   Size p = tabs->getPreferredSize(-1, -1);
   EXPECT_GE(p.width, 120);

@@ -113,7 +113,8 @@ TEST_F(DataObjectTest, LookupAnswersAndMediumCopies) {
   EXPECT_EQ(data->DAdvise(&text, 0, nullptr, nullptr), E_NOTIMPL);
   // COM identity.
   IUnknown* unknown = nullptr;
-  EXPECT_EQ(data->QueryInterface(IID_IUnknown, (void**)&unknown), S_OK);
+  const IID unknownId = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  EXPECT_EQ(data->QueryInterface(unknownId, (void**)&unknown), S_OK);
   unknown->Release();
   IDropTarget* wrong = nullptr;
   EXPECT_EQ(data->QueryInterface(IID_IDropTarget, (void**)&wrong), E_NOINTERFACE);

@@ -57,10 +57,8 @@ protected:
   }
   void TearDown() override {
     if (!dialogs) return;
-    while (dialogs->pendingCount()) {
-      // Close what a failed test left open (nobody is told).
-      for (uint32_t id = 1; id < 200 && dialogs->pendingCount(); ++id) dialogs->cancel(id);
-    }
+    // Close what a failed test left open (nobody is told).
+    if (dialogs->pendingCount()) releaseFileDialogs();
     pumpUntil([] { return false; }, 300);
   }
   // The dialog's window once it is shown; null after the time-out.

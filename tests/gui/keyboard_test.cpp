@@ -4,6 +4,7 @@
 // a block after the mouse, moved by xdotool, rests on it.
 #include "base/handle_manager.h"
 #include "gui/keyboard.h"
+#include "gui/mainwindow.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
 #include <gtest/gtest.h>
@@ -302,6 +303,13 @@ TEST_F(KeyboardTest, PostedKeysWithoutRealInput) {
   m.hwnd = nullptr;
   m.wParam = VK_TAB;
   EXPECT_FALSE(keyboardHook(&m)) << "no window";
+  // Escape without dialog buttons closes a window, but never the main window.
+  m.hwnd = one->getWindow()->getHandle();
+  m.wParam = VK_ESCAPE;
+  setMainWindow(t->getWindow());
+  EXPECT_TRUE(keyboardHook(&m)) << "consumed";
+  EXPECT_TRUE(t->getWindow()->getHandle()) << "the main window stays";
+  setMainWindow(nullptr);
   // A window that is not the program's is left alone.
   HWND foreign = CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   m.hwnd = foreign;
@@ -309,6 +317,9 @@ TEST_F(KeyboardTest, PostedKeysWithoutRealInput) {
   EXPECT_FALSE(keyboardHook(&m));
   EXPECT_TRUE(IsWindow(foreign));
   DestroyWindow(foreign);
+  m.hwnd = two->getWindow()->getHandle();
+  EXPECT_TRUE(keyboardHook(&m));
+  EXPECT_EQ(t->getWindow()->getHandle(), nullptr) << "any other window is closed";
 }
 
 // --- Tooltips

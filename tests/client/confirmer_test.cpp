@@ -203,6 +203,33 @@ TEST_F(ConfirmerTest, TwoChangesTravelAsOneServerTransaction) {
   EXPECT_EQ(confirmer->activeCount(), 0u);
 }
 
+TEST_F(ConfirmerTest, LargeChangesTravelInContainersOfTheirOwn) {
+  // Two changes of about 64 KiB each: the first container stays empty, each change gets its
+  // own, and every container carries the same transaction id.
+  std::vector<Ptr<BaseObject>> big;
+  for (uint32_t id : {5u, 6u}) {
+    Ptr<BaseObject> copy(devices->create());
+    devices->copy(copy, device(id));
+    copy->name = string(std::string(65000, 'x').c_str());
+    big.push_back(copy);
+  }
+  confirmer->begin(nullptr, recorder());
+  for (auto& o : big) confirmer->add(devices, nv::CMD_SETOBJ, o, 0xFFFFFFFFu);
+  confirmer->commitNow();
+  answerOk(lastSent(), 8);
+  std::vector<size_t> carried;
+  while (cmdOf(lastSent()) == CMD_TX_CONTAINER) {
+    nv::message c = lastSent();
+    EXPECT_EQ(c.getU32(TX_ID_KEY, 0), 8u);
+    carried.push_back(c.messageArrayCount(nv::STD_OBJS));
+    answerOk(c);
+  }
+  EXPECT_EQ(carried, (std::vector<size_t>{0, 1, 1}));
+  EXPECT_EQ(commands(), "15 14 14 14 16");
+  answerOk(lastSent());
+  EXPECT_EQ(completions, std::vector<std::string>{"ok"});
+}
+
 TEST_F(ConfirmerTest, ATransactionWithoutMessagesSendsNothingButTellsItsListener) {
   Ptr<DecisionListener> listener(new DecisionListener);
   confirmer->begin(listener, recorder());

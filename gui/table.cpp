@@ -7,7 +7,9 @@ static_assert(TABLE_STYLE == 0x52a10000, "the table window's style");
 }  // namespace
 
 Table::Table(IWindow* parent)
-    : rows(new TableRows(nullptr, this)), selectionChanged_(new Dependee), settingsChanged(new Dependee) {
+    : rows(new TableRows(nullptr, this)), selectionChanged_(new Dependee), settingsChanged(new Dependee),
+      activated(new Dependee), clicked(new Dependee), dragStarted(new Dependee), contextMenu(new Dependee),
+      menuCommand(new Dependee) {
   window = createCanvasWindow(parent, this, TABLE_STYLE, 0, true, false);
   Font* font = getDefaultGuiFont();
   int32_t numberWidth = 28;
@@ -53,11 +55,17 @@ void Table::onWindowDestroyed() {
   Ptr<Table> self(this);
   settingsNotifier = nullptr;
   persistence = nullptr;
+  popupMenu = nullptr;
+  menu = nullptr;
   rows->setSource(nullptr);
   rows->header->clear();
 }
 
-bool Table::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
+namespace {
+Point pointOf(LPARAM l) { return Point((int16_t)LOWORD(l), (int16_t)HIWORD(l)); }
+}  // namespace
+
+bool Table::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
     case WM_ERASEBKGND:
       *result = 1;
@@ -66,29 +74,68 @@ bool Table::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
       paint();
       *result = 0;
       return true;
+    case WM_NCPAINT:
+      window->processDefaultMsg(message, wParam, lParam, result);
+      paintNonClient();
+      *result = 0;
+      return true;
+    case WM_VSCROLL:
+      onVScroll(LOWORD(wParam));
+      *result = 0;
+      return true;
+    case WM_HSCROLL:
+      onHScroll(LOWORD(wParam));
+      *result = 0;
+      return true;
+    case WM_MOUSEWHEEL:
+      onWheel((int16_t)HIWORD(wParam));
+      *result = 0;
+      return true;
+    case WM_GETDLGCODE: {
+      const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+      *result = msg && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam >= VK_LEFT &&
+                        msg->wParam <= VK_DOWN
+                    ? DLGC_WANTALLKEYS
+                    : 0;
+      return true;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (message == WM_SETFOCUS && !rows->current && rows->firstShown()) rows->current = rows->firstShown();
+      if (rows->current) {
+        Rect f = focusRect();
+        if (!f.isEmpty()) window->invalidateRect(&f, false);
+      }
+      return false;
+    case WM_KEYDOWN:
+      if (onKeyDown((uint32_t)wParam)) {
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_LBUTTONDOWN:
+      onLButtonDown(pointOf(lParam), (uint32_t)wParam);
+      *result = 0;
+      return true;
+    case WM_MOUSEMOVE:
+      onMouseMove(pointOf(lParam), (uint32_t)wParam);
+      *result = 0;
+      return true;
+    case WM_LBUTTONUP:
+      onLButtonUp(pointOf(lParam));
+      *result = 0;
+      return true;
+    case WM_LBUTTONDBLCLK:
+      onDoubleClick(pointOf(lParam));
+      *result = 0;
+      return true;
+    case WM_RBUTTONUP:
+      onRButtonUp(pointOf(lParam));
+      *result = 0;
+      return true;
     default:
       return false;
   }
-}
-
-// The rows are read at the first paint after setSource or a reset; the header is painted
-// over the content's width and the body is cleared (the rows' own painting and scrolling
-// build on the row rectangles and scroll bars kept here).
-void Table::paint() {
-  Ptr<Table> self(this);
-  rows->rebuildIfPending();
-  Ptr<DC> paintDC(newPaintDC(window));
-  if (!paintDC) return;
-  Rect client = window->getClientRect();
-  Ptr<DC> dc(newBufferDC(paintDC, client));
-  if (!dc) return;
-  TableHeader* header = rows->header;
-  int32_t h = header->getHeight();
-  int32_t total = header->totalWidth();
-  int32_t x = -hScrollPos();
-  header->paint(dc, Rect(x, 0, x + (client.width() > total ? client.width() : total), h), rows->sortKeys,
-                rows->sortKeyCount, rows->strictOrdering, -1);
-  dc->fillRect(Rect(client.left, h, client.right, client.bottom + 1), createSolidBrush(GetSysColor(COLOR_WINDOW)));
 }
 
 int32_t Table::rowsPerPage() {

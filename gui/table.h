@@ -12,10 +12,42 @@
 // GUI thread only.
 #pragma once
 #include "base/event.h"
+#include "base/map.h"
 #include "base/timer.h"
+#include "gui/menu.h"
 #include "gui/persist.h"
 #include "gui/treetable_rows.h"
 #include "gui/window.h"
+
+class IMenu;
+
+// What the row events carry: the row's object (not counted), the column under the point
+// counted without "#" (-1 for none) and, for drops, the target id (else -1).
+class TableRowEvent : public IEvent {
+public:
+  TableRowEvent(BaseObject* object, int32_t column, int32_t value = -1)
+      : object(object), column(column), value(value) {}
+  BaseObject* object;
+  int32_t column;
+  int32_t value;
+};
+
+// The context menu's request: listeners fill the menu for the row's object (or null).
+class TableMenuEvent : public IEvent {
+public:
+  TableMenuEvent(IMenu* menu, BaseObject* object, int32_t column) : menu(menu), object(object), column(column) {}
+  IMenu* menu;
+  BaseObject* object;
+  int32_t column;
+};
+
+// A bound key: the value given at binding and the virtual-key code.
+class TableKeyEvent : public IEvent {
+public:
+  TableKeyEvent(int32_t value, uint32_t key) : value(value), key(key) {}
+  int32_t value;
+  uint32_t key;
+};
 
 class Table : public WidgetBase, public IPersistent, public TableRowsHost {
 public:
@@ -45,6 +77,28 @@ public:
   virtual uint32_t neighbourId(uint32_t id, bool backward) { return rows->neighbourId(id, backward); }
   virtual void selectId(uint32_t id) { rows->selectId(id); }
   virtual void showItem(uint32_t id) { rows->showItem(id); }
+  // The object id of the row at the point (8 pixels higher when above); -1 for none.
+  virtual uint32_t idAt(const Point* point, bool above);
+  // The column under the point, counted without "#" ("#" and the space right of the
+  // columns give -1).
+  virtual int32_t columnAt(const Point* point);
+  // Enter and double click on a row; left button up on a row (not on its expander) and
+  // Space: TableRowEvent.
+  virtual Dependee* activateEvent() { return activated; }
+  virtual Dependee* clickEvent() { return clicked; }
+  // A row dragged (TableRowEvent with the column under the pointer).
+  virtual Dependee* dragStartEvent() { return dragStarted; }
+  // Right button up, before the menu shows: TableMenuEvent.
+  virtual Dependee* contextMenuEvent() { return contextMenu; }
+  // The chosen item of the context menu: the menu's MenuChoiceEvent.
+  virtual Dependee* menuCommandEvent() { return menuCommand; }
+  // The event of a key that no built-in key handles (TableKeyEvent); the first call binds
+  // the value, later calls answer the same binding.
+  virtual Dependee* keyEvent(uint32_t key, int32_t value);
+  virtual void setPreferredWidth(int32_t width) { preferredWidth = width; }
+  virtual void setPreferredRows(int32_t count) { preferredRows = count; }
+  // Whether selected rows are painted in the selection colour (no repaint of its own).
+  virtual void setShowSelection(bool on) { showSelection = on; }
   // Fired with a null event on any change of the selection.
   virtual Dependee* selectionEvent() { return selectionChanged_; }
   // Fired once, 5000 ms after the last change of a persisted setting.
@@ -54,6 +108,9 @@ public:
   void onWindowDestroyed() override;
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void layout() override { scrollBarsChanged(); }
+  Size getPreferredSize(int32_t width, int32_t height) override;
+  IWindow* getToolTip(Point* point) override;
+  void onSysColorChange() override;
 
   // IPersistent: the "table-..." keys; before the first rebuild they wait for the rows.
   void load(const StringMap& settings) override { rows->load(settings); }
@@ -73,11 +130,60 @@ public:
   // row).
   Rect rowRect(TableRow* row);
   static const int32_t ROW_HEIGHT = 15;
+  // The focus rectangle of the current row (empty without one).
+  Rect focusRect();
+  // The index of the tree column (indentation, expanders, icons): the first visible column
+  // after "#" whose title is not empty; -1 when none.
+  int32_t treeColumn();
+  // The content x of a column's left edge (hidden columns before it count nothing).
+  int32_t columnLeft(uint32_t index) { return rows->header->widthBefore(index); }
+  // Whether a client point lies on the row's expander box.
+  bool onExpander(TableRow* row, const Point& p);
+  // The row under a client y in the body (null above the body or past the last row).
+  TableRow* rowAtY(int32_t y);
+  // Scrolls the body by k rows (clamped); true when it moved.
+  bool scrollRowsBy(int32_t k);
+  // Scrolls the content by k pixels sideways (clamped).
+  void scrollHorizontally(int32_t k);
+  // The message handlers (public for tests that send them straight).
+  void onVScroll(uint32_t code);
+  void onHScroll(uint32_t code);
+  void onWheel(int32_t delta);
+  bool onKeyDown(uint32_t key);
+  void onLButtonDown(Point p, uint32_t keys);
+  void onMouseMove(Point p, uint32_t keys);
+  void onLButtonUp(Point p);
+  void onDoubleClick(Point p);
+  void onRButtonUp(Point p);
 
   Ptr<TableRows> rows;
 
 private:
   void paint();
+  void paintRow(DC* dc, const Rect& rect, TableRow* row, int32_t n, int32_t tree);
+  void paintNonClient();
+  void setCurrent(TableRow* row, bool scroll);
+  void toggle(TableRow* row);
+  void selectRange(TableRow* from, TableRow* to);
+  void selectionAfterMove(bool shift, bool ctrl);
+  void fireRow(Dependee* event, TableRow* row, int32_t column);
+  void onMenuChoice(IEvent* event);
+  void noteWidths();
+
+  Ptr<Dependee> activated, clicked, dragStarted, contextMenu, menuCommand;
+  map<uint32_t, Ptr<Dependee>> keyEvents;
+  map<uint32_t, int32_t> keyValues;
+  Ptr<IBase> popupMenu;
+  Ptr<IMenu> menu;
+  int32_t preferredWidth = 0;
+  int32_t preferredRows = 10;
+  bool showSelection = true;
+  bool extendedClick = false;
+  Point pressPoint;
+  int32_t resizeColumn = -1;
+  int32_t resizeStartX = 0;
+  int32_t pressedHeaderColumn = -1;
+  bool resizing = false;
 
   Ptr<Dependee> selectionChanged_;
   Ptr<Dependee> settingsChanged;

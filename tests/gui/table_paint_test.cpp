@@ -1,0 +1,230 @@
+// The tree table's painting and scrolling on a real window: rows with indentation and
+// expander boxes, selection and focus colours and the grid checked on a screenshot; the
+// scroll bars, their codes and the wheel; sideways scrolling stopping at the content's
+// width; the preferred size; tooltips of the header and of cut cells.
+#include "base/object/baseobject.h"
+#include "gui/dc.h"
+#include "gui/toplevel.h"
+#include "table_window_fixture.h"
+
+using namespace tabletest;
+
+namespace {
+
+const COLORREF SELECTED = 0xEAC09D;
+
+class TablePaintTest : public TableFixture {};
+
+// Tooltip windows are sized to their text: the width the text would give.
+int32_t tipWidth(const char* text) {
+  Ptr<IWindow> probe(makeToolTip(string(text)));
+  int32_t w = probe ? probe->getPreferredSize(-1, -1).width : -1;
+  if (probe) probe->destroy();
+  return w;
+}
+bool tipShows(IWindow* tip, const char* text) { return tip && tip->getPreferredSize(-1, -1).width == tipWidth(text); }
+
+int32_t headerHeight(Table* t) { return t->rows->header->getHeight(); }
+
+// Whether some pixel of the screen rectangle differs from the colour.
+bool anyOtherThan(const Screenshot& shot, Rect r, COLORREF colour) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (shot.at(x, y) != colour) return true;
+  return false;
+}
+
+TEST_F(TablePaintTest, RowsAreDrawnWithTreeDecorationsSelectionAndFocus) {
+  fill();
+  make();
+  ASSERT_EQ(table->rows->shownCount(), 18u);
+  EXPECT_TRUE(table->rows->hasHierarchy);
+  // Sorted by name: node 1, node 11, node 111, node 112, node 12 ...
+  EXPECT_EQ(shown()[0], 1u);
+  EXPECT_EQ(shown()[1], 11u);
+  EXPECT_EQ(shown()[2], 111u);
+  EXPECT_EQ(table->treeColumn(), 1);
+  table->rows->collapse(table->rows->rowOf(2));
+  table->selectId(12);
+  table->getWindow()->setFocus();
+  paint();
+  settle(300);
+  Screenshot shot;
+  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_paint.ppm", ZELK_BINARY_DIR "/table_paint.png"));
+  Point origin = table->getWindow()->clientToScreen(Point(0, 0));
+  int32_t h = headerHeight(table);
+  auto rowTop = [&](int i) { return origin.y + h + Table::ROW_HEIGHT * i; };
+  COLORREF window = GetSysColor(COLOR_WINDOW);
+  // Row 0 (node 1, a root with children): its expander box at x 0..15 of the tree column.
+  EXPECT_TRUE(anyOtherThan(shot, Rect(origin.x + 1, rowTop(0) + 2, origin.x + 15, rowTop(0) + 13), window));
+  // Row 1 (node 11, depth 1) has its box one level in; the first level stays empty.
+  EXPECT_FALSE(anyOtherThan(shot, Rect(origin.x + 1, rowTop(1) + 1, origin.x + 15, rowTop(1) + 13), window));
+  EXPECT_TRUE(anyOtherThan(shot, Rect(origin.x + 17, rowTop(1) + 2, origin.x + 31, rowTop(1) + 13), window));
+  // Row 2 (node 111, depth 2, no children): no box, its text starts after two levels + 2.
+  EXPECT_FALSE(anyOtherThan(shot, Rect(origin.x + 1, rowTop(2) + 1, origin.x + 49, rowTop(2) + 13), window));
+  EXPECT_TRUE(anyOtherThan(shot, Rect(origin.x + 50, rowTop(2) + 1, origin.x + 90, rowTop(2) + 13), window));
+  // Row 4 (node 12) is selected and current: the selection colour between its texts.
+  int idx = table->rows->indexOf(table->rows->rowOf(12));
+  ASSERT_EQ(idx, 4);
+  EXPECT_EQ(shot.at(origin.x + 130, rowTop(4) + 7), SELECTED);
+  EXPECT_EQ(shot.at(origin.x + 130, rowTop(3) + 7), window);
+  // The grid: the last pixel line of a row and the last pixel column of "Name".
+  EXPECT_EQ(shot.at(origin.x + 130, rowTop(0) + 14), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(shot.at(origin.x + 139, rowTop(3) + 7), GetSysColor(COLOR_3DLIGHT));
+  // The focus frame around the current row: its top line lies on the grid line above.
+  EXPECT_NE(shot.at(origin.x + 131, rowTop(4) - 1), GetSysColor(COLOR_3DLIGHT));
+  // Below the last row (node 3, row 8 after collapsing node 2) the body is empty.
+  ASSERT_EQ(table->rows->shownCount(), 9u);
+  EXPECT_FALSE(anyOtherThan(shot, Rect(origin.x + 5, rowTop(9) + 1, origin.x + 300, rowTop(11)), window));
+  // The flat border of the window in the shadow colour.
+  Rect wr = table->getWindow()->getRect();
+  EXPECT_EQ(shot.at(wr.left, wr.top + 50), GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST_F(TablePaintTest, AFlatListHasNoIndentation) {
+  for (uint32_t i = 1; i <= 5; ++i) add(i, -1, i, "");
+  make();
+  EXPECT_FALSE(table->rows->hasHierarchy);
+  paint();
+  settle(200);
+  Screenshot shot;
+  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_flat.ppm", ZELK_BINARY_DIR "/table_flat.png"));
+  Point origin = table->getWindow()->clientToScreen(Point(0, 0));
+  int32_t top = origin.y + headerHeight(table);
+  // The text of the first row starts within the first 16 pixels.
+  EXPECT_TRUE(anyOtherThan(shot, Rect(origin.x + 2, top + 2, origin.x + 14, top + 13), GetSysColor(COLOR_WINDOW)));
+}
+
+TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
+  fill(true);
+  make();
+  IWindow* w = table->getWindow();
+  int32_t page = table->rowsPerPage();
+  int32_t rowsShown = (int32_t)table->rows->shownCount();
+  ASSERT_EQ(rowsShown, 58);
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  ASSERT_TRUE(GetScrollInfo(w->getHandle(), SB_VERT, &si));
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, rowsShown - 1);
+  EXPECT_EQ((int32_t)si.nPage, page);
+  // A notch down: 3 rows; the header does not move, the top row does.
+  Ptr<Counter> settings(new Counter);
+  Ptr<IBase> sub(subscribe(table->settingsEvent(), settings));
+  w->sendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(int16_t)-120), 0);
+  EXPECT_EQ(table->rows->vScrollPos(), 3);
+  EXPECT_EQ(w->getVScrollPos(), 3);
+  EXPECT_EQ(table->rows->top, table->rows->shownAt(3));
+  w->sendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(table->rows->vScrollPos(), 4);
+  w->sendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(table->rows->vScrollPos(), 4 + page);
+  w->sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(table->rows->vScrollPos(), rowsShown - page);
+  // At the last page a notch down does nothing.
+  w->sendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(int16_t)-120), 0);
+  EXPECT_EQ(table->rows->vScrollPos(), rowsShown - page);
+  w->sendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+  EXPECT_EQ(table->rows->vScrollPos(), rowsShown - 2 * page);
+  w->sendMessage(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(table->rows->vScrollPos(), 0);
+  w->sendMessage(WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(table->rows->vScrollPos(), 0);
+  // Removing rows at the last page moves the position back with the top row.
+  w->sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  for (uint32_t i = 80; i < 90; ++i) items->remove(i);
+  EXPECT_EQ(table->rows->vScrollPos(), (int32_t)table->rows->shownCount() - page);
+  EXPECT_EQ(table->rows->top, table->rows->shownAt(table->rows->vScrollPos()));
+  // The moves are persisted settings: one notice 5 s after the last.
+  EXPECT_EQ(settings->count, 0);
+  toolkit::pumpUntil([&] { return settings->count > 0; }, 6000);
+  EXPECT_EQ(settings->count, 1);
+  sub = nullptr;
+}
+
+TEST_F(TablePaintTest, SidewaysScrollingStopsAtTheContentsWidth) {
+  fill();
+  make();
+  IWindow* w = table->getWindow();
+  int32_t clientWidth = w->getClientRect().width();
+  int32_t total = table->rows->header->totalWidth();
+  ASSERT_EQ(total, 400);
+  ASSERT_LT(clientWidth, total);
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  ASSERT_TRUE(GetScrollInfo(w->getHandle(), SB_HORZ, &si));
+  EXPECT_EQ(si.nMax, total - 1);
+  EXPECT_EQ((int32_t)si.nPage, clientWidth);
+  w->sendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(table->hScrollPos(), 10);
+  w->sendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+  EXPECT_EQ(table->hScrollPos(), total - clientWidth);
+  w->sendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(table->hScrollPos(), total - clientWidth);
+  EXPECT_EQ(w->getHScrollPos(), total - clientWidth);
+  // The columns moved with the content: "Value" starts at 140 - position.
+  Point p(140 - table->hScrollPos() + 3, headerHeight(table) + 3);
+  EXPECT_EQ(table->columnAt(&p), 1);
+  paint();
+  w->sendMessage(WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_EQ(table->hScrollPos(), 0);
+  w->sendMessage(WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(table->hScrollPos(), total - clientWidth);
+  paint();
+  settle(200);
+  Screenshot shot;
+  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_hscroll.ppm", ZELK_BINARY_DIR "/table_hscroll.png"));
+}
+
+TEST_F(TablePaintTest, PreferredSize) {
+  fill();
+  make();
+  int32_t h = headerHeight(table);
+  EXPECT_EQ(table->getPreferredSize(-1, -1), Size(0, h + 10 * 15 + 2));
+  table->setPreferredWidth(250);
+  table->setPreferredRows(4);
+  EXPECT_EQ(table->getPreferredSize(-1, -1), Size(250, h + 4 * 15 + 2));
+  EXPECT_EQ(table->getPreferredSize(300, 500), Size(300, 500));
+  EXPECT_EQ(table->getPreferredSize(100, 0), Size(250, h + 4 * 15 + 2));
+}
+
+TEST_F(TablePaintTest, TooltipsForTheHeaderAndForCutTexts) {
+  fill();
+  make();
+  int32_t h = headerHeight(table);
+  // The "#" column's header tells what a click does.
+  table->setStrictOrdering(true);
+  paint();
+  Point hash(5, 5);
+  Ptr<IWindow> tip(table->getToolTip(&hash));
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(tipShows(tip, "press to active sorting mode"));
+  EXPECT_FALSE(tipShows(tip, "press to active strict ordering mode"));
+  tip->destroy();
+  table->setStrictOrdering(false);
+  table->rows->rebuildOrder();
+  table->rows->header->column(0)->visible = false;
+  table->scrollBarsChanged();
+  paint();
+  // A title that fits has none; a narrow column's title has one.
+  Point name(20, 5);
+  EXPECT_FALSE(table->getToolTip(&name));
+  table->setColumnWidths(vector<uint32_t>{140, 20, 200});
+  Point value(150, 5);
+  tip = table->getToolTip(&value);
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(tipShows(tip, "Value"));
+  tip->destroy();
+  // The long comment of node 1 is cut: its tooltip holds it whole; node 2's fits.
+  Point comment(170 + 20, h + 7);
+  ASSERT_EQ(table->idAt(&comment, false), 1u);
+  tip = table->getToolTip(&comment);
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(tipShows(tip, "the first root, whose comment is far too long to be read in this column"));
+  tip->destroy();
+  table->rows->collapse(table->rows->rowOf(1));
+  Point second(170 + 20, h + 15 + 7);
+  ASSERT_EQ(table->idAt(&second, false), 2u);
+  EXPECT_FALSE(table->getToolTip(&second));
+  tip = nullptr;
+}
+
+}  // namespace

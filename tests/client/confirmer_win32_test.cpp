@@ -1,8 +1,6 @@
 // The confirmer's product side under wine, on the test's X display: the question before a
 // removal is a real message box answered with a real click (xdotool), closing it declines,
-// an error reply opens an "Error" box, and a confirmer that goes
-// closes its open question. Under wine only: natively there are no windows.
-#ifndef ZELK_NATIVE
+// an error reply opens an "Error" box, and a confirmer that goes closes its open question.
 #include "gui/messagebox.h"
 #include "tests/client/confirmer_fixture.h"
 #include <gtest/gtest.h>
@@ -135,5 +133,3 @@ TEST_F(ConfirmerBoxTest, AConfirmerThatGoesClosesItsQuestion) {
 }
 
 }  // namespace
-
-#endif  // ZELK_NATIVE

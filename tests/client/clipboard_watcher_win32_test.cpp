@@ -1,8 +1,7 @@
 // The clipboard watcher and the confirmer's clipboard against the real X clipboard of the
 // test's display: exports put there by xclip are recognised by their first type, plain texts
 // are not, and the export text the confirmer writes is what xclip reads back (and xmllint
-// accepts). Under wine only: natively there is no Win32 clipboard.
-#ifndef ZELK_NATIVE
+// accepts).
 #include "base/globals.h"
 #include "base/member_listener.h"
 #include "client/clipboard_watcher.h"
@@ -124,5 +123,3 @@ TEST_F(ClipboardWatcherX, TheConfirmersCopyIsWhatOthersRead) {
 }
 
 }  // namespace
-
-#endif  // ZELK_NATIVE

@@ -243,6 +243,13 @@ TEST_F(ComboBoxTest, AChoiceMadeWithTheMouse) {
   add(3, "blue one", RGB(0, 0, 255));
   Ptr<ComboBox> box(newComboBox(top, list, false, false, nullptr, -1, 20));
   place(box, Rect(20, 20, 220, 44));
+  {
+    MSG msg = {};
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_RETURN;
+    EXPECT_EQ(box->getWindow()->sendMessage(WM_GETDLGCODE, VK_RETURN, (LPARAM)&msg), DLGC_WANTARROWS | DLGC_WANTCHARS)
+        << "closed: Enter reaches the dialog";
+  }
   Ptr<Heard> heard(new Heard);
   Ptr<IBase> sub(subscribe(box->getSelectEvents(), heard));
   pumpUntil([] { return false; }, 200);
@@ -251,6 +258,16 @@ TEST_F(ComboBoxTest, AChoiceMadeWithTheMouse) {
   shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
   ASSERT_TRUE(pumpUntil([&] { return box->isDroppedDown(); }, 3000));
   pumpUntil([] { return false; }, 300);
+  // While the list is down, Enter and Escape are the box's, not the dialog's.
+  auto dlgCode = [&](WPARAM key) {
+    MSG msg = {};
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    return box->getWindow()->sendMessage(WM_GETDLGCODE, key, (LPARAM)&msg);
+  };
+  EXPECT_EQ(dlgCode(VK_RETURN), DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS);
+  EXPECT_EQ(dlgCode(VK_ESCAPE), DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS);
+  EXPECT_EQ(dlgCode('A'), DLGC_WANTARROWS | DLGC_WANTCHARS);
   // The painted rows: each name in the entry's colour.
   Screenshot shot;
   ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/combobox.ppm", ZELK_BINARY_DIR "/combobox.png"));

@@ -124,4 +124,21 @@ TEST_F(StatusMonitorTest, TheConfigurationIsReadEveryThreeSeconds) {
   EXPECT_EQ(connection->countCommand(nv::CMD_GETOBJ), reads + 2);
 }
 
+TEST(StatusMonitorAlone, WithoutAConnectionNothingIsSentAndTheReadsWait) {
+  DrivenTimers timers;
+  Ptr<Session> session(new Session);
+  Ptr<StatusMonitor> monitor(new StatusMonitor(session));
+  Ptr<Summaries> summaries(new Summaries);
+  Ptr<IBase> sub(subscribe(monitor->getDependee(), summaries));
+  timers.tick(0);
+  EXPECT_EQ(monitor->getSummary(), MAP_STATUS_UNKNOWN);
+  EXPECT_TRUE(summaries->heard.empty());
+  EXPECT_EQ(timers.pending(), 1u) << "the next read waits 3 s";
+  timers.tick(3000);
+  EXPECT_EQ(timers.pending(), 1u);
+  sub = nullptr;
+  monitor = nullptr;
+  EXPECT_EQ(timers.pending(), 0u) << "released with its monitor";
+}
+
 }  // namespace

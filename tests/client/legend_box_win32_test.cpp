@@ -146,3 +146,65 @@ TEST_F(Legend, PaintsSwatchesAndTexts) {
   none.paint(canvas.cr);
   EXPECT_EQ(canvas.count(WHITE), 300 * 100);
 }
+
+namespace {
+
+// Metrics without a cairo font: lines 12 pixels high, every character 10 pixels wide.
+struct FixedFont : ScaledFont {
+  FixedFont() : ScaledFont(nullptr) {}
+  double getLineHeight() override { return 12; }
+  double getAscent() override { return 10; }
+  TextExtent getTextSize(const string& text) override { return TextExtent{10.0 * text.length(), 12}; }
+};
+
+}  // namespace
+
+// The worked sizes: h = 12 gives g = 6, c = 12 and s = 42; texts of 40, 60 and 50 pixels
+// make columns of e = 102.
+TEST(LegendArithmetic, WorkedSizes) {
+  Ptr<FixedFont> font(new FixedFont);
+  LegendBox legend;
+  legend.addLine("aaaa", RGB(255, 0, 0));
+  legend.addLine("bbbbbb", RGB(0, 255, 0));
+  legend.addLine("ccccc", RGB(0, 0, 255));
+  Rect rest = legend.layout(font, LegendBox::TOP, Rect(0, 0, 400, 300), 0, 0);
+  EXPECT_EQ(legend.getColumns(), 3);
+  EXPECT_EQ(legend.getRows(), 1);
+  EXPECT_EQ(legend.getBox().height(), 24);
+  EXPECT_EQ(legend.getBox().width(), 400);
+  EXPECT_EQ(rest.top, 24);
+  EXPECT_EQ(rest.bottom, 300);
+
+  // Left: one column of width 102, centred in the leftover height: 300 - 12 - 2 x 6 - 3 x 12
+  // = 240 left over, the box 60 high at 120.
+  rest = legend.layout(font, LegendBox::LEFT, Rect(0, 0, 400, 300), 0, 0);
+  EXPECT_EQ(legend.getColumns(), 1);
+  EXPECT_EQ(legend.getRows(), 3);
+  EXPECT_EQ(legend.getBox().width(), 102);
+  EXPECT_EQ(legend.getBox().height(), 60);
+  EXPECT_EQ(legend.getBox().top, 120);
+  EXPECT_EQ(rest.left, 102);
+  EXPECT_EQ(rest.top, 0);
+  EXPECT_EQ(rest.bottom, 300);
+
+  // Bottom in 250 pixels: two columns, two rows: box 12 + 6 + 24 = 42 high.
+  rest = legend.layout(font, LegendBox::BOTTOM, Rect(0, 0, 250, 300), 0, 0);
+  EXPECT_EQ(legend.getColumns(), 2);
+  EXPECT_EQ(legend.getRows(), 2);
+  EXPECT_EQ(legend.getBox().top, 258);
+  EXPECT_EQ(rest.bottom, 258);
+
+  // Narrower than s: no room for the chart at all.
+  rest = legend.layout(font, LegendBox::TOP, Rect(0, 0, 41, 300), 0, 0);
+  EXPECT_EQ(rest.right, 0);
+  EXPECT_EQ(rest.bottom, 0);
+  EXPECT_EQ(legend.getColumns(), 0);
+  // A side narrower than the texts wraps them to 30 pixels: two lines each.
+  rest = legend.layout(font, LegendBox::LEFT, Rect(0, 0, 72, 300), 0, 0);
+  EXPECT_EQ(legend.getBox().width(), 72);
+  EXPECT_EQ(legend.getBox().height(), 12 + 2 * 6 + 6 * 12);
+  // ... and when the wrapped lines do not fit the height, nothing is left for the chart.
+  rest = legend.layout(font, LegendBox::LEFT, Rect(0, 0, 72, 80), 0, 0);
+  EXPECT_EQ(rest.right, 0);
+  EXPECT_EQ(legend.getColumns(), 0);
+}

@@ -325,6 +325,18 @@ FormLayout* FormSection::getLayout() {
   return c ? c->layout.get() : nullptr;
 }
 
+FormSection* FormSection::addSection(View* choiceView) {
+  FormSection* section = new FormSection(owner, choiceView, nullptr);
+  addView(section, string());
+  return section;
+}
+
+FormSection* FormSection::addSection(uint32_t* v) {
+  FormSection* section = new FormSection(owner, nullptr, v);
+  addView(section, string());
+  return section;
+}
+
 void FormSection::selectCase(int32_t key) {
   int32_t index = -1;
   for (uint32_t i = 0; i < cases.size(); ++i)

@@ -151,6 +151,9 @@ public:
   virtual void addViewWithWidget(View* view, IBase* widget);
   virtual void addSeparator();
   virtual FormLayout* getLayout();
+  // A section nested in the last case.
+  virtual FormSection* addSection(View* choiceView);
+  virtual FormSection* addSection(uint32_t* value);
   // The first case of the key becomes current; none shows an empty area.
   virtual void selectCase(int32_t key);
 

@@ -202,6 +202,7 @@ TEST_F(FormTest, EditsADeviceInTabsLoadsValidatesSavesAndRefreshes) {
   device->status = 3;
   device->customField1 = "rack 9";
   form->refresh();
+  pumpPlain(nullptr, 100);
   EXPECT_EQ(s(name->getEdit()->getText()), "core");
   EXPECT_EQ(s(status->shownText()), "down");
   EXPECT_EQ(s(field1->getEdit()->getText()), "rack 9");
@@ -376,6 +377,31 @@ TEST_F(FormTest, AGroupOpensAndClosesItsRows) {
   form->load();
   EXPECT_TRUE(group->isOpen());
   EXPECT_FALSE(group->isChanged());
+}
+
+TEST_F(FormTest, NestedSectionsAndAWidgetRow) {
+  makeForm(false);
+  uint32_t outer = 1, inner = 5;
+  FormSection* section = form->addSection(&outer);
+  section->addCase(1);
+  FormSection* nested = section->addSection(&inner);
+  ASSERT_TRUE(nested);
+  nested->addCase(5);
+  Ptr<StubView> five = new StubView("Five");
+  nested->addView(five);
+  Ptr<TextView> meter = newFramedTextView(form->getLayout(), string("42 %"), 8);
+  form->addViewWithWidget(newWidgetView("Load", meter.get()), meter.get());
+  show();
+  ASSERT_EQ(form->getLayout()->getRows().size(), 2u);
+  EXPECT_EQ(form->getLayout()->getRows()[1].control.get(), meter->getWindow());
+  EXPECT_TRUE(form->getLayout()->getRows()[1].label) << "\"Load:\"";
+  form->load();
+  EXPECT_EQ(five->refreshes, 1);
+  five->valid = false;
+  EXPECT_FALSE(form->apply(true)) << "a view of a nested page is validated";
+  inner = 6;
+  form->load();
+  EXPECT_TRUE(form->apply(true)) << "no case for 6: nothing to refuse";
 }
 
 TEST_F(FormTest, WidgetAndCaptionViews) {

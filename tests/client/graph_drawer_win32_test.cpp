@@ -365,3 +365,76 @@ TEST_F(Graphs, TimeChartExportedAsPng) {
   EXPECT_EQ(chart->getVisibleX().second, t0 + 3600);
   EXPECT_GT(chart->getPlotRect().right, 400);
 }
+
+TEST_F(Graphs, StopsLeaveTheBackgroundAndNoIntervals) {
+  Ptr<GraphDrawer> graph(new GraphDrawer(session));
+  Ptr<Samples> data(new Samples({{0, 1}, {10, 2}}));
+  graph->addSeries(data, solid(BLUE, 1, RED));
+  Canvas canvas(300, 200);
+  // A fixed x interval that ends before it starts: background and legend only.
+  graph->setFixedX(ChartPair(5, 1));
+  graph->draw(canvas.cr, Size(300, 200));
+  EXPECT_TRUE(graph->getVisibleX().isEnd());
+  EXPECT_EQ(graph->getPlotRect().right, 0);
+  EXPECT_EQ(canvas.count(GRID), 0);
+  EXPECT_GT(canvas.count(RED), 0);  // the legend's swatch
+  EXPECT_GT(canvas.count(BACKGROUND), 300 * 150);
+  // The same for a fixed value range upside down.
+  graph->setFixedX(ChartPair::none());
+  graph->setFixedY(ChartPair(3, 2));
+  graph->draw(canvas.cr, Size(300, 200));
+  EXPECT_TRUE(graph->getVisibleY().isEnd());
+  EXPECT_EQ(canvas.count(GRID), 0);
+  // A legend at the side that leaves less than four line heights for the graph.
+  graph->setFixedY(ChartPair::none());
+  graph->setLegendPosition(3);
+  int F = lineHeight();
+  canvas.fill(RGB(1, 2, 3));
+  graph->draw(canvas.cr, Size(4 * F + 60, 200));
+  EXPECT_TRUE(graph->getVisibleX().isEnd());
+  EXPECT_EQ(canvas.count(GRID), 0);
+  EXPECT_GT(canvas.count(BACKGROUND, 0, 0, 4 * F + 60, 200), 0);
+  EXPECT_EQ(canvas.count(RGB(1, 2, 3), 0, 0, 4 * F + 60, 200), 0);
+  // Drawn normally at full size.
+  graph->draw(canvas.cr, Size(300, 200));
+  EXPECT_FALSE(graph->getVisibleX().isEnd());
+  EXPECT_GT(graph->getPlotRect().left, 0);
+}
+
+TEST_F(Graphs, StackedGraphsKeepToTheirBands) {
+  Ptr<ObjectGraphDrawer> stack(new ObjectGraphDrawer(session));
+  Ptr<GraphDrawer> graphs[3] = {new GraphDrawer(session), new GraphDrawer(session), new GraphDrawer(session)};
+  Ptr<Samples> data(new Samples({{0, 100}, {100, 100}}));
+  graphs[1]->addSeries(data, solid(RED, 0, RED));
+  for (auto& g : graphs) stack->addGraph(g);
+  stack->setLegendPosition(0);
+  stack->setFixedY(ChartPair(0, 100));
+  Canvas canvas(300, 300);
+  stack->draw(canvas.cr, Size(300, 300));
+  EXPECT_GT(canvas.count(RED, 0, 100, 300, 200), 1000);
+  EXPECT_EQ(canvas.count(RED, 0, 0, 300, 100), 0);
+  EXPECT_EQ(canvas.count(RED, 0, 200, 300, 300), 0);
+  EXPECT_GT(graphs[1]->getPlotRect().bottom, 0);
+  EXPECT_LE(graphs[1]->getPlotRect().bottom, 100);
+}
+
+// A session that is not connected has no configuration: drawers draw nothing, and the time
+// axis reads the local clock.
+TEST(GraphsWithoutConnection, DrawNothing) {
+  Ptr<Session> session(new Session);
+  Ptr<ChartDrawer> chart(new ChartDrawer(session));
+  Ptr<LocalChartData> data(new LocalChartData("rx", "bps", ChartPair::none()));
+  data->add(1, 1);
+  data->add(2, 2);
+  chart->addSeries(data, newSeriesStyle(RED, 100, 0xFFFFFFFF));
+  Ptr<ObjectGraphDrawer> stack(new ObjectGraphDrawer(session));
+  Canvas canvas(100, 100);
+  canvas.fill(RGB(1, 2, 3));
+  chart->draw(canvas.cr, Size(100, 100));
+  stack->draw(canvas.cr, Size(100, 100));
+  EXPECT_EQ(canvas.count(RGB(1, 2, 3)), 100 * 100);
+  EXPECT_TRUE(chart->getVisibleX().isEnd());
+  EXPECT_EQ(chartConfig(session), nullptr);
+  EXPECT_EQ(chartConfig(nullptr), nullptr);
+  EXPECT_FALSE(chart->getXAxisLayout()->format(1700000000).empty());
+}

@@ -63,7 +63,11 @@ public:
   virtual IEnum* getSource() { return rows->getSource(); }
   // Sets the mode and shows the "#" column exactly when strict; the rows are ordered anew
   // at the next rebuild of the order.
-  virtual void setStrictOrdering(bool strict) { rows->setStrictOrdering(strict); }
+  virtual void setStrictOrdering(bool strict) {
+    rows->setStrictOrdering(strict);
+    scrollBarsChanged();
+    invalidateAll();
+  }
   virtual TableColumn* addColumn(TableCell* cell, const string& title, int32_t width, bool visible);
   // Index counted without "#"; out of range does nothing.
   virtual void setColumnVisible(uint32_t index, bool visible) { rows->setColumnVisible(index, visible); }

@@ -156,7 +156,7 @@ void Table::paintRow(DC* dc, const Rect& rect, TableRow* row, int32_t n, int32_t
 
 // The default frame first, then a flat 1-pixel border in the shadow colour.
 void Table::paintNonClient() {
-  Ptr<DC> dc(newWindowDC(window));
+  Ptr<DC> dc(newWindowDCEx(window, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPSIBLINGS));
   if (!dc) return;
   Rect w = window->getRect();
   dc->frameRect(Rect(0, 0, w.width(), w.height()), createSolidBrush(GetSysColor(COLOR_BTNSHADOW)));

@@ -77,8 +77,10 @@ TEST_F(TablePaintTest, RowsAreDrawnWithTreeDecorationsSelectionAndFocus) {
   ASSERT_EQ(table->rows->shownCount(), 9u);
   EXPECT_FALSE(anyOtherThan(shot, Rect(origin.x + 5, rowTop(9) + 1, origin.x + 300, rowTop(11)), window));
   // The flat border of the window in the shadow colour.
-  Rect wr = table->getWindow()->getRect();
+  RECT wr;
+  ASSERT_TRUE(GetWindowRect(table->getWindow()->getHandle(), &wr));
   EXPECT_EQ(shot.at(wr.left, wr.top + 50), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(shot.at(wr.right - 1, wr.top + 50), GetSysColor(COLOR_BTNSHADOW));
 }
 
 TEST_F(TablePaintTest, AFlatListHasNoIndentation) {

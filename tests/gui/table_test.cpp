@@ -100,10 +100,17 @@ protected:
 };
 
 TEST_F(TableWindowTest, TheWindowHasItsStyleAndAnswersItsInterfaces) {
+  {
+    // As created; a vertical range of nothing to scroll later hides the bar (and its style
+    // bit) until the rows need it.
+    Ptr<Table> bare(newTable(top->getWindow()));
+    ASSERT_TRUE(bare->getWindow());
+    EXPECT_EQ(bare->getWindow()->getStyle() & 0xFFFF0000u, 0x52a10000u);
+    bare->getWindow()->destroy();
+  }
   make();
   IWindow* w = table->getWindow();
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->getStyle() & 0xFFFF0000u, 0x52a10000u);
   EXPECT_EQ(queryAs<Table>(static_cast<WidgetBase*>(table.get()), IID_TABLE), table.get());
   EXPECT_EQ(queryAs<IWindow>(static_cast<WidgetBase*>(table.get()), IID_WINDOW), w);
   EXPECT_EQ(getPersistent(static_cast<WidgetBase*>(table.get())), static_cast<IPersistent*>(table.get()));

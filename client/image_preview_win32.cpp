@@ -60,10 +60,6 @@ Rect ImagePreview::placePicture(Size natural, const Rect& inner) {
 }
 
 bool ImagePreview::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
-  if (message == WM_ERASEBKGND) {
-    *result = 1;
-    return true;
-  }
   if (message != WM_PAINT) return false;
   paint();
   *result = 0;

@@ -154,8 +154,27 @@ TEST_F(Preview, TextsAndThePictureOnScreen) {
 
 TEST_F(Preview, DestroyingTheWindowDropsThePendingRead) {
   Ptr<ImagePreview> preview(new ImagePreview(top, op));
+  Rect inner(0, 0, 202, 202);
+  preview->getWindow()->setRect(nullptr, &inner, 0);
   preview->setFile(fileOf(12));
   EXPECT_TRUE(preview->isReading());
+  // "Loading..." in the middle, nothing above or below it.
+  top->getWindow()->show(true);
+  top->getWindow()->update();
+  pumpUntil([] { return false; }, 700);
+  run("import -window root '" + unixPath("loading.png") + "'");
+  Pixels shot;
+  ASSERT_TRUE(shot.read(unixPath("loading.png")));
+  auto dark = [&](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 300 + 20; x < 300 + 180; ++x)
+        if (GetRValue(shot.at(x, y)) < 100 && GetGValue(shot.at(x, y)) < 100) ++n;
+    return n;
+  };
+  EXPECT_GT(dark(200 + 90, 200 + 112), 20);
+  EXPECT_EQ(dark(200 + 10, 200 + 80), 0);
+  EXPECT_EQ(dark(200 + 122, 200 + 190), 0);
   preview->getWindow()->destroy();
   EXPECT_FALSE(preview->isReading());
   serveFiles();

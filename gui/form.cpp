@@ -432,8 +432,8 @@ void FormGroup::addView(View* view, const string& text) {
   if (viewGroup) viewGroup->add(view);
   views.push_back(keep);
   addViewRow(content, view, text);
-  // A new group is closed.
-  view->disable();
+  // The views of a closed group are disabled (a new group is closed).
+  if (!isOpen()) view->disable();
 }
 
 void FormGroup::addSeparator() { addSeparatorRow(content); }

@@ -377,6 +377,15 @@ TEST_F(FormTest, AGroupOpensAndClosesItsRows) {
   form->load();
   EXPECT_TRUE(group->isOpen());
   EXPECT_FALSE(group->isChanged());
+  // A view added to an open group is enabled, and closing disables it with the others.
+  Ptr<EditView> later = new EditView("Password", &device->pwd, newTextConvertor(0, 32));
+  group->addView(later, string());
+  EXPECT_TRUE(later->isEnabled());
+  group->toggle();
+  EXPECT_FALSE(later->isEnabled());
+  EXPECT_FALSE(user->isEnabled());
+  group->toggle();
+  EXPECT_TRUE(later->isEnabled());
 }
 
 TEST_F(FormTest, NestedSectionsAndAWidgetRow) {

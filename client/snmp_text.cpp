@@ -58,35 +58,29 @@ const uint32_t MAX_OID_COMPONENTS = 128;
 
 MibNode* asNode(BaseObject* o) { return static_cast<MibNode*>(o); }
 
-// The child of parent (a top node when parent is null) with that number under it.
-MibNode* childByNumber(IEnum* mib, MibNode* parent, uint32_t number) {
+// The first child of parent (a top node when parent is null) that matches.
+template <class Match>
+MibNode* childWhere(IEnum* mib, MibNode* parent, Match matches) {
   if (!parent) {
     for (BaseObject* o = mib->next(nullptr); o; o = mib->next(o)) {
       MibNode* n = asNode(o);
-      if (n->parentID == 0xFFFFFFFFu && n->oid == number) return n;
+      if (n->parentID == 0xFFFFFFFFu && matches(n)) return n;
     }
     return nullptr;
   }
   for (uint32_t i = 0; i < parent->childrenIDs.size(); ++i) {
     MibNode* c = asNode(mib->find(parent->childrenIDs[i]));
-    if (c && c->oid == number) return c;
+    if (c && matches(c)) return c;
   }
   return nullptr;
 }
 
+MibNode* childByNumber(IEnum* mib, MibNode* parent, uint32_t number) {
+  return childWhere(mib, parent, [number](MibNode* n) { return n->oid == number; });
+}
+
 MibNode* childByName(IEnum* mib, MibNode* parent, const string& name) {
-  if (!parent) {
-    for (BaseObject* o = mib->next(nullptr); o; o = mib->next(o)) {
-      MibNode* n = asNode(o);
-      if (n->parentID == 0xFFFFFFFFu && n->name == name) return n;
-    }
-    return nullptr;
-  }
-  for (uint32_t i = 0; i < parent->childrenIDs.size(); ++i) {
-    MibNode* c = asNode(mib->find(parent->childrenIDs[i]));
-    if (c && c->name == name) return c;
-  }
-  return nullptr;
+  return childWhere(mib, parent, [&name](MibNode* n) { return n->name == name; });
 }
 
 // A whole decimal number below 2^32.

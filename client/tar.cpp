@@ -82,12 +82,7 @@ string lastStep(const string& path) {
   return path.substr(n);
 }
 
-string withBackslashes(const string& name) {
-  string s(name);
-  for (uint32_t i = 0; i < s.length(); ++i)
-    if (s[i] == '/') s[i] = '\\';
-  return s;
-}
+string withBackslashes(const string& name) { return string(name).replaceAll("/", "\\"); }
 
 string withoutTrailingSeparators(const string& path) {
   uint32_t n = path.length();

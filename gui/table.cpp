@@ -1,5 +1,6 @@
 #include "gui/table.h"
 #include "gui/dc.h"
+#include "gui/dragdrop.h"
 
 namespace {
 const uint32_t TABLE_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_TABSTOP;
@@ -7,9 +8,15 @@ static_assert(TABLE_STYLE == 0x52a10000, "the table window's style");
 }  // namespace
 
 Table::Table(IWindow* parent)
-    : rows(new TableRows(nullptr, this)), selectionChanged_(new Dependee), settingsChanged(new Dependee),
-      activated(new Dependee), clicked(new Dependee), dragStarted(new Dependee), contextMenu(new Dependee),
-      menuCommand(new Dependee) {
+    : rows(new TableRows(nullptr, this)), selectionChanged_(new Dependee), settingsChanged(new Dependee) {
+  activated = new Dependee;
+  clicked = new Dependee;
+  dragStarted = new Dependee;
+  contextMenu = new Dependee;
+  menuCommand = new Dependee;
+  dropped = new Dependee;
+  ownDrag.table = this;
+  ownDrop.table = this;
   window = createCanvasWindow(parent, this, TABLE_STYLE, 0, true, false);
   Font* font = getDefaultGuiFont();
   int32_t numberWidth = 28;
@@ -57,6 +64,10 @@ void Table::onWindowDestroyed() {
   persistence = nullptr;
   popupMenu = nullptr;
   menu = nullptr;
+  if (dropRegistered) revokeDropTarget(static_cast<WidgetBase*>(this));
+  dropRegistered = false;
+  dropHandler = nullptr;
+  dragSource = nullptr;
   rows->setSource(nullptr);
   rows->header->clear();
 }

@@ -14,6 +14,7 @@
 #include "base/event.h"
 #include "base/map.h"
 #include "base/timer.h"
+#include "gui/dataobject.h"
 #include "gui/menu.h"
 #include "gui/persist.h"
 #include "gui/treetable_rows.h"
@@ -49,6 +50,17 @@ public:
   uint32_t key;
 };
 
+// What an owner adds to drops onto a table (Table::setDropHandler).
+class TableDropHandler : public IBase {
+public:
+  // Flags for the point: bits 0-2 the DROPEFFECT, 0x40 highlight the row under the point,
+  // 0x80 show the insertion line above the row under (x, y + 8); 0 declines.
+  virtual uint32_t dragOver(uint32_t keyState, IDataObject* data, const Point* point) = 0;
+  // The DROPEFFECT of the drop.
+  virtual uint32_t drop(uint32_t keyState, IDataObject* data, const Point* point) = 0;
+  virtual void leave() = 0;
+};
+
 class Table : public WidgetBase, public IPersistent, public TableRowsHost {
 public:
   // Creates the window (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
@@ -63,11 +75,7 @@ public:
   virtual IEnum* getSource() { return rows->getSource(); }
   // Sets the mode and shows the "#" column exactly when strict; the rows are ordered anew
   // at the next rebuild of the order.
-  virtual void setStrictOrdering(bool strict) {
-    rows->setStrictOrdering(strict);
-    scrollBarsChanged();
-    invalidateAll();
-  }
+  virtual void setStrictOrdering(bool strict);
   virtual TableColumn* addColumn(TableCell* cell, const string& title, int32_t width, bool visible);
   // Index counted without "#"; out of range does nothing.
   virtual void setColumnVisible(uint32_t index, bool visible) { rows->setColumnVisible(index, visible); }
@@ -92,6 +100,13 @@ public:
   virtual Dependee* clickEvent() { return clicked; }
   // A row dragged (TableRowEvent with the column under the pointer).
   virtual Dependee* dragStartEvent() { return dragStarted; }
+  // Rows of this table dropped onto it in strict mode: TableRowEvent with the anchor row's
+  // object and, as value, the id of the row the drop goes before (-1 past the last).
+  virtual Dependee* dropEvent() { return dropped; }
+  // Replaces the table's own drag source (null: the table's own again).
+  virtual void setDragSource(TableDragSource* source) { dragSource = source; }
+  // The owner's part in drops; outside strict ordering the window becomes a drop target.
+  virtual void setDropHandler(TableDropHandler* handler);
   // Right button up, before the menu shows: TableMenuEvent.
   virtual Dependee* contextMenuEvent() { return contextMenu; }
   // The chosen item of the context menu: the menu's MenuChoiceEvent.
@@ -159,6 +174,10 @@ public:
   void onLButtonUp(Point p);
   void onDoubleClick(Point p);
   void onRButtonUp(Point p);
+  // The drop target's side (points in client coordinates).
+  uint32_t onDragOver(IDataObject* data, const Point* point);
+  bool onDrop(IDataObject* data, const Point* point);
+  void onDragLeave();
 
   Ptr<TableRows> rows;
 
@@ -174,7 +193,39 @@ private:
   void onMenuChoice(IEvent* event);
   void noteWidths();
 
-  Ptr<Dependee> activated, clicked, dragStarted, contextMenu, menuCommand;
+  void registerDrops();
+  void setDropIndicators(TableRow* target, bool line, TableRow* lineRow);
+  void autoScroll(const Point& p);
+  void paintDropLine(DC* dc);
+
+  // The table's own drag source and drop target, counted with the table.
+  struct OwnDrag : TableDragSource {
+    Table* table;
+    void addRef() override { table->addRef(); }
+    void release() override { table->release(); }
+    void* queryInterface(int) override { return nullptr; }
+    bool prepare(IBase*, DataObject*) override { return true; }
+    bool confirmDrop(DataObject*) override { return true; }
+    void finished() override {}
+  } ownDrag;
+  struct OwnDrop : TableDropTarget {
+    Table* table;
+    void addRef() override { table->addRef(); }
+    void release() override { table->release(); }
+    void* queryInterface(int) override { return nullptr; }
+    uint32_t dragOver(IBase*, IDataObject* data, const Point* p) override { return table->onDragOver(data, p); }
+    bool drop(IBase*, IDataObject* data, const Point* p) override { return table->onDrop(data, p); }
+    void leave(IBase*, IDataObject*) override { table->onDragLeave(); }
+  } ownDrop;
+
+  Ptr<Dependee> activated, clicked, dragStarted, contextMenu, menuCommand, dropped;
+  Ptr<TableDragSource> dragSource;
+  Ptr<TableDropHandler> dropHandler;
+  bool dropRegistered = false;
+  bool dropLineShown = false;
+  Point autoScrollPoint{-1, -1};
+  uint32_t autoScrollTick = 0;
+  uint32_t autoScrollCount = 0;
   map<uint32_t, Ptr<Dependee>> keyEvents;
   map<uint32_t, int32_t> keyValues;
   Ptr<IBase> popupMenu;

@@ -11,6 +11,7 @@
 #endif
 #include "base/member_listener.h"
 #include "base/object/baseobject.h"
+#include "gui/dragdrop.h"
 #include "gui/menu.h"
 #include "gui/table.h"
 
@@ -274,9 +275,15 @@ void Table::onMouseMove(Point p, uint32_t keys) {
     if (dx > GetSystemMetrics(SM_CXDRAG) / 2 || dy > GetSystemMetrics(SM_CYDRAG) / 2) {
       TableRow* row = rows->pressed;
       rows->pressed = nullptr;
-      // Reordering rows by dragging them in strict mode goes through the system's drag
-      // and drop; in sorting mode the owner starts its own drag.
-      if (!rows->strictOrdering) fireRow(dragStarted, row, columnAt(&p));
+      // Rows are reordered in strict mode through the system's drag and drop (so is any
+      // drag of an owner's source); otherwise the owner starts a drag of its own.
+      if (rows->strictOrdering || dragSource) {
+        Ptr<Table> self(this);
+        TableDragSource* source = dragSource ? dragSource.get() : static_cast<TableDragSource*>(&ownDrag);
+        startDrag(static_cast<WidgetBase*>(this), source, &p);
+      } else {
+        fireRow(dragStarted, row, columnAt(&p));
+      }
     }
     return;
   }
@@ -382,4 +389,110 @@ void Table::onRButtonUp(Point p) {
 void Table::onMenuChoice(IEvent* event) {
   Ptr<Table> self(this);
   if (rows && rows->getSource()) menuCommand->fire(event);
+}
+
+// ---- drops ---------------------------------------------------------------------------------
+
+void Table::setStrictOrdering(bool strict) {
+  rows->setStrictOrdering(strict);
+  // A strict table takes its own rows back to reorder them.
+  if (strict) registerDrops();
+  scrollBarsChanged();
+  invalidateAll();
+}
+
+void Table::setDropHandler(TableDropHandler* handler) {
+  dropHandler = handler;
+  if (!rows->strictOrdering) registerDrops();
+}
+
+void Table::registerDrops() {
+  if (dropRegistered || !window) return;
+  dropRegistered = registerDropTarget(static_cast<WidgetBase*>(this), &ownDrop);
+}
+
+void Table::setDropIndicators(TableRow* target, bool line, TableRow* lineRow) {
+  if (target == rows->dropTarget && line == dropLineShown && (!line || lineRow == rows->dropLine)) return;
+  rows->dropTarget = target;
+  dropLineShown = line;
+  rows->dropLine = line ? lineRow : nullptr;
+  invalidateAll();
+}
+
+void Table::autoScroll(const Point& p) {
+  if (p.x != autoScrollPoint.x || p.y != autoScrollPoint.y) {
+    autoScrollPoint = p;
+    autoScrollTick = 0;
+    return;
+  }
+  int32_t h = rows->header->getHeight();
+  int32_t bottom = window->getClientRect().height();
+  int32_t direction = 0;
+  if (p.y >= h && p.y < h + 30)
+    direction = rows->vScrollPos() > 0 ? -1 : 0;
+  else if (p.y > bottom - 30 && p.y <= bottom)
+    direction = rows->vScrollPos() + rowsPerPage() < (int32_t)rows->shownCount() ? 1 : 0;
+  if (!direction) {
+    autoScrollTick = 0;
+    return;
+  }
+  uint32_t now = GetTickCount();
+  if (!autoScrollTick) {
+    autoScrollTick = now;
+    autoScrollCount = 0;
+    return;
+  }
+  if (now - autoScrollTick < 100) return;
+  autoScrollTick = now;
+  uint32_t step = autoScrollCount++;
+  int32_t k = step < 2 ? 1 : step < 4 ? 2 : step < 8 ? 4 : 8;
+  setDropIndicators(nullptr, false, nullptr);
+  scrollRowsBy(direction * k);
+}
+
+uint32_t Table::onDragOver(IDataObject* data, const Point* point) {
+  if (!window || !point) return 0;
+  Ptr<Table> self(this);
+  autoScroll(*point);
+  uint32_t flags = 0;
+  if (point->y >= rows->header->getHeight()) {
+    uint32_t keys = (keyDown(VK_SHIFT) ? MK_SHIFT : 0) | (keyDown(VK_CONTROL) ? MK_CONTROL : 0);
+    if (dropHandler) flags = dropHandler->dragOver(keys, data, point);
+    if (!flags && rows->strictOrdering && dataIsDropOnSource(data)) {
+      TableRow* under = rowAtY(point->y + 8);
+      if (!under || !under->selected()) flags = 0x82;
+    }
+  }
+  setDropIndicators((flags & 0x40) ? rowAtY(point->y) : nullptr, (flags & 0x80) != 0, rowAtY(point->y + 8));
+  return flags & 7;
+}
+
+bool Table::onDrop(IDataObject* data, const Point* point) {
+  if (!window || !point) return false;
+  Ptr<Table> self(this);
+  autoScrollPoint = Point(-1, -1);
+  autoScrollTick = 0;
+  setDropIndicators(nullptr, false, nullptr);
+  setCurrent(rowAtY(point->y), false);
+  uint32_t keys = (keyDown(VK_SHIFT) ? MK_SHIFT : 0) | (keyDown(VK_CONTROL) ? MK_CONTROL : 0);
+  if (dropHandler && dropHandler->dragOver(keys, data, point)) return dropHandler->drop(keys, data, point) != 0;
+  if (!rows->strictOrdering) return false;
+  bool own = dataIsDropOnSource(data);
+  if (own) {
+    TableRow* before = rowAtY(point->y + 8);
+    TableRowEvent e(rows->anchor ? rows->anchor->object.get() : nullptr, columnAt(point),
+                    before ? (int32_t)before->id() : -1);
+    dropped->fire(&e);
+  }
+  return own;
+}
+
+void Table::onDragLeave() {
+  Ptr<Table> self(this);
+  autoScrollPoint = Point(-1, -1);
+  autoScrollTick = 0;
+  setDropIndicators(nullptr, false, nullptr);
+  if (window) window->update();
+  if (dropHandler) dropHandler->leave();
+  settingsTouched();
 }

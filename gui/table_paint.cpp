@@ -96,6 +96,7 @@ void Table::paint() {
     row = rows->nextShown(row);
   }
 
+  if (dropLineShown) paintDropLine(dc);
   if (window->hasFocus() && rows->current) {
     Rect f = focusRect();
     if (!f.isEmpty() && images().focusBrush) {
@@ -152,6 +153,22 @@ void Table::paintRow(DC* dc, const Rect& rect, TableRow* row, int32_t n, int32_t
     x += c->width;
     dc->drawLine(x - 1, rect.top, x - 1, rect.bottom);
   }
+}
+
+// The insertion line above the drop-line row (below the last row when none), XOR-ed in the
+// shadow colour: three lines with ticks at both ends.
+void Table::paintDropLine(DC* dc) {
+  TableRow* at = rows->dropLine;
+  int32_t index = at ? rows->indexOf(at) : (int32_t)rows->shownCount();
+  int32_t y = rows->header->getHeight() + ROW_HEIGHT * (index - rows->vScrollPos());
+  int32_t right = window->getClientRect().width();
+  Ptr<Pen> pen(createPen(GetSysColor(COLOR_BTNSHADOW)));
+  dc->selectPen(pen);
+  dc->setROP2(R2_XORPEN);
+  for (int32_t d = 2; d >= 0; --d) dc->drawLine(1, y - d, right - 1, y - d);
+  dc->drawLine(1, y - 3, 1, y + 3);
+  dc->drawLine(right - 3, y - 3, right - 3, y + 3);
+  dc->setROP2(R2_COPYPEN);
 }
 
 // The default frame first, then a flat 1-pixel border in the shadow colour.

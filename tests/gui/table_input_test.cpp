@@ -164,9 +164,12 @@ TEST_F(TableInputTest, KeysMoveSelectExpandAndReachBindings) {
   key("Prior");
   EXPECT_EQ(table->rows->current, table->rows->top);
   // The arrows are wanted by the window, other keys are not.
-  MSG down = {table->getWindow()->getHandle(), WM_KEYDOWN, VK_DOWN, 0};
+  MSG down = {};
+  down.message = WM_KEYDOWN;
+  down.wParam = VK_DOWN;
   EXPECT_EQ(table->getWindow()->sendMessage(WM_GETDLGCODE, VK_DOWN, (LPARAM)&down), (LRESULT)DLGC_WANTALLKEYS);
-  MSG tab = {table->getWindow()->getHandle(), WM_KEYDOWN, VK_TAB, 0};
+  MSG tab = down;
+  tab.wParam = VK_TAB;
   EXPECT_EQ(table->getWindow()->sendMessage(WM_GETDLGCODE, VK_TAB, (LPARAM)&tab), 0);
   // Double click on a row: activate with the row and the column.
   xdo("mousemove " + screen(rowPoint(5, 170)) + " click --repeat 2 --delay 80 1");
@@ -193,7 +196,9 @@ TEST_F(TableInputTest, DraggingAHeaderBorderResizesTheColumn) {
   EXPECT_EQ(std::vector<uint32_t>(table->rows->lastWidths.begin(), table->rows->lastWidths.end()),
             (std::vector<uint32_t>{185, 60, 200}));
   EXPECT_EQ(table->rows->header->totalWidth(), 445);
-  SCROLLINFO si = {sizeof si, SIF_ALL};
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(table->getWindow()->getHandle(), SB_HORZ, &si));
   EXPECT_EQ(si.nMax, 444);
   // Not narrower than 6 pixels.
@@ -274,6 +279,45 @@ TEST_F(TableInputTest, DraggingARowTellsTheOwner) {
   ASSERT_EQ(drags->count, 1);
   EXPECT_EQ(drags->id, 111u);
   EXPECT_EQ(drags->column, 1);
+}
+
+struct DropEvents : EventListener {
+  int count = 0;
+  uint32_t id = 0;
+  int32_t value = -2;
+  void onEvent(IEvent* e) override {
+    ++count;
+    TableRowEvent* r = static_cast<TableRowEvent*>(e);
+    id = r->object ? r->object->getId() : 0xFFFFFFFFu;
+    value = r->value;
+  }
+};
+
+TEST_F(TableInputTest, InStrictModeRowsAreDraggedToANewPlace) {
+  fill();
+  make();
+  table->setStrictOrdering(true);
+  table->rows->rebuildOrder();
+  paint();
+  // The source's order (by id), parents aside.
+  ASSERT_EQ(shown(), Ids({1, 2, 3, 11, 12, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 111, 112}));
+  Ptr<DropEvents> drops(new DropEvents);
+  Ptr<IBase> sub(subscribe(table->dropEvent(), drops));
+  // Node 3 (row 2) is dragged. The pointer moves in steps from outside while the system's
+  // drag loop runs here. The line between rows 5 and 6 means "before row 6" (node 14).
+  Point from = rowPoint(2, 170), to(170, rowPoint(6).y - 6);
+  std::string steps;
+  for (int i = 1; i <= 5; ++i)
+    steps += "xdotool mousemove " + screen(Point(from.x + 4 * i, from.y + (to.y - from.y) * i / 5)) + "; sleep 0.15; ";
+  steps += "xdotool mousemove " + screen(to) + "; sleep 0.3; ";
+  toolkit::later("sleep 0.6; " + steps + "sleep 0.4; xdotool mouseup 1");
+  xdo("mousemove " + screen(from) + " mousedown 1");
+  // The press selects the row; the first move starts the system's drag loop here.
+  ASSERT_TRUE(toolkit::pumpUntil([&] { return drops->count > 0; }, 8000));
+  EXPECT_EQ(drops->id, 3u);
+  EXPECT_EQ(drops->value, 14);
+  EXPECT_EQ(table->rows->dropLine, nullptr);
+  EXPECT_FALSE(table->rows->dropTarget);
 }
 
 TEST_F(TableInputTest, TheContextMenuReachesTheOwner) {

@@ -104,7 +104,9 @@ TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   int32_t page = table->rowsPerPage();
   int32_t rowsShown = (int32_t)table->rows->shownCount();
   ASSERT_EQ(rowsShown, 58);
-  SCROLLINFO si = {sizeof si, SIF_ALL};
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(w->getHandle(), SB_VERT, &si));
   EXPECT_EQ(si.nMin, 0);
   EXPECT_EQ(si.nMax, rowsShown - 1);
@@ -151,7 +153,9 @@ TEST_F(TablePaintTest, SidewaysScrollingStopsAtTheContentsWidth) {
   int32_t total = table->rows->header->totalWidth();
   ASSERT_EQ(total, 400);
   ASSERT_LT(clientWidth, total);
-  SCROLLINFO si = {sizeof si, SIF_ALL};
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(w->getHandle(), SB_HORZ, &si));
   EXPECT_EQ(si.nMax, total - 1);
   EXPECT_EQ((int32_t)si.nPage, clientWidth);

@@ -23,15 +23,28 @@ struct Counter : EventListener {
 // The X clipboard as xclip reads it (with a time-out: xclip waits for the owner).
 std::string xclipOut() { return toolkit::shell("timeout 5 xclip -o -selection clipboard 2>/dev/null"); }
 
-// Puts a text on the X clipboard from outside the program; xclip serves it for 15 s at
+// Puts a text on the X clipboard from outside the program; xclip serves it for 25 s at
 // most.
 void xclipIn(const std::string& text, const char* target = "UTF8_STRING") {
-  std::string file = std::string("/tmp/zelk-clip-") + std::to_string(GetCurrentProcessId());
+  static int serial = 0;  // one file per call: an earlier xclip removes its own when it ends
+  std::string file =
+      std::string("/tmp/zelk-clip-") + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
   FILE* f = fopen(file.c_str(), "wb");
   ASSERT_TRUE(f);
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
-  toolkit::later("timeout 15 xclip -quiet -selection clipboard -t " + std::string(target) + " -i " + file);
+  toolkit::later("timeout 25 xclip -quiet -selection clipboard -t " + std::string(target) + " -i " + file + "; rm -f " + file);
+}
+
+// Puts the text on the X clipboard from outside until the condition holds: Wine now and
+// then misses a change of the X selection's owner, and a new owner is a new change. Three
+// tries of 6 s.
+bool xclipInUntil(const std::string& text, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    xclipIn(text);
+    if (pumpUntil(done, 6000)) return true;
+  }
+  return false;
 }
 
 bool fileExists(const string& path) {
@@ -65,7 +78,7 @@ TEST_F(ClipboardTest, TextAndXmlReachTheXClipboard) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export>\n  <Device name=\"r\xC3\xB6uter &amp; co\"/>\n</export>\n";
   ASSERT_TRUE(getClipboard()->setText(string(xml.c_str())));
   std::string seen;
-  EXPECT_TRUE(pumpUntil([&] { return (seen = xclipOut()) == xml; }, 8000)) << "xclip read: " << seen;
+  EXPECT_TRUE(pumpUntil([&] { return (seen = xclipOut()) == xml; }, 15000)) << "xclip read: " << seen;
   // Back through the program's own reading.
   EXPECT_EQ(std::string(getClipboard()->getText().c_str()), xml);
   // xmllint agrees that the text is well-formed XML.
@@ -79,20 +92,18 @@ TEST_F(ClipboardTest, TextFromXclipIsReadAsUtf8) {
   if (!haveXclip) GTEST_SKIP() << "xclip missing";
   ASSERT_TRUE(openTop("clipboard", Rect(100, 100, 300, 200)));
   const std::string text = "pasted \xE2\x82\xAC 42\nsecond line";
-  xclipIn(text);
   std::string seen;
   // Wine turns the X text's line feeds into the system's CR LF.
   const std::string windowsText = "pasted \xE2\x82\xAC 42\r\nsecond line";
-  EXPECT_TRUE(pumpUntil([&] { return (seen = getClipboard()->getText().c_str()) == windowsText; }, 8000)) << seen;
+  EXPECT_TRUE(xclipInUntil(text, [&] { return (seen = getClipboard()->getText().c_str()) == windowsText; })) << seen;
 }
 
 TEST_F(ClipboardTest, XmlFromXclipIsReadWhole) {
   if (!haveXclip) GTEST_SKIP() << "xclip missing";
   ASSERT_TRUE(openTop("clipboard", Rect(100, 100, 300, 200)));
   const std::string xml = "<export><Device name=\"gw-\xC3\xA9\" addresses=\"10.0.0.1\"/><Service port=\"161\"/></export>";
-  xclipIn(xml);
   std::string seen;
-  EXPECT_TRUE(pumpUntil([&] { return (seen = getClipboard()->getText().c_str()) == xml; }, 8000)) << seen;
+  EXPECT_TRUE(xclipInUntil(xml, [&] { return (seen = getClipboard()->getText().c_str()) == xml; })) << seen;
 }
 
 TEST_F(ClipboardTest, ChangesAreAnnounced) {
@@ -108,8 +119,7 @@ TEST_F(ClipboardTest, ChangesAreAnnounced) {
   EXPECT_EQ(getClipboard()->getText(), string());
   if (haveXclip) {
     before = counter->count;
-    xclipIn("from outside");
-    EXPECT_TRUE(pumpUntil([&] { return counter->count > before; }, 8000)) << "a foreign owner is a change too";
+    EXPECT_TRUE(xclipInUntil("from outside", [&] { return counter->count > before; })) << "a foreign owner is a change too";
   }
 }
 

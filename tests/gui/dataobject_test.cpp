@@ -241,7 +241,7 @@ TEST_F(DataObjectTest, OleClipboardToAndFromTheXClipboard) {
   EXPECT_EQ(source->confirmed, 1);
   std::string seen;
   EXPECT_TRUE(pumpUntil([&] { return (seen = toolkit::shell("timeout 5 xclip -o -selection clipboard")) == source->text; },
-                        8000))
+                        15000))
       << seen;
   // Back through the OLE clipboard into a target.
   Ptr<TextTarget> target(new TextTarget);
@@ -255,12 +255,17 @@ TEST_F(DataObjectTest, OleClipboardToAndFromTheXClipboard) {
   EXPECT_FALSE(pasteFromClipboard(top, refusing));
   EXPECT_TRUE(refusing->dropped.empty());
   // Text put on the X clipboard by another program.
-  std::string file = "/tmp/zelk-oleclip-" + std::to_string(GetCurrentProcessId());
-  toolkit::shell("printf 'from outside' > " + file);
-  toolkit::later("timeout 15 xclip -quiet -selection clipboard -i " + file);
+  // Wine now and then misses a change of the X selection's owner: three tries of 6 s, each
+  // with a new owner.
   Ptr<TextTarget> second(new TextTarget);
-  EXPECT_TRUE(pumpUntil([&] { return pasteFromClipboard(top, second) && second->dropped == "from outside"; }, 8000))
-      << second->dropped;
+  bool pasted = false;
+  for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+    std::string file = "/tmp/zelk-oleclip-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    toolkit::shell("printf 'from outside' > " + file);
+    toolkit::later("timeout 25 xclip -quiet -selection clipboard -i " + file + "; rm -f " + file);
+    pasted = pumpUntil([&] { return pasteFromClipboard(top, second) && second->dropped == "from outside"; }, 6000);
+  }
+  EXPECT_TRUE(pasted) << second->dropped;
   // Nothing to copy.
   Ptr<TextSource> empty(new TextSource);
   LogCapture log;

@@ -126,7 +126,13 @@ public:
   // IWidget.
   void onWindowDestroyed() override;
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  void layout() override { scrollBarsChanged(); }
+  // A new size: the position is fitted to the page (back to the first row when all fit),
+  // then the scroll bars follow.
+  void layout() override {
+    if (!window) return;
+    rows->fitScroll();
+    invalidateAll();
+  }
   Size getPreferredSize(int32_t width, int32_t height) override;
   IWindow* getToolTip(Point* point) override;
   void onSysColorChange() override;

@@ -155,6 +155,13 @@ TEST_F(TableInputTest, KeysMoveSelectExpandAndReachBindings) {
   ASSERT_EQ(keys->seen.size(), 1u);
   EXPECT_EQ(keys->seen[0].first, 7);
   EXPECT_EQ(keys->seen[0].second, (uint32_t)VK_F5);
+  // The wheel: a notch down is three rows.
+  xdo("click 5");
+  settle();
+  EXPECT_EQ(table->rows->vScrollPos(), 3);
+  xdo("click 4");
+  settle();
+  EXPECT_EQ(table->rows->vScrollPos(), 0);
   // Page keys: PageDown goes to the bottom row of the page, then a page further.
   int32_t page = table->rowsPerPage();
   key("Next");

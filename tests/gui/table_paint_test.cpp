@@ -138,6 +138,15 @@ TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   for (uint32_t i = 80; i < 90; ++i) items->remove(i);
   EXPECT_EQ(table->rows->vScrollPos(), (int32_t)table->rows->shownCount() - page);
   EXPECT_EQ(table->rows->top, table->rows->shownAt(table->rows->vScrollPos()));
+  // A taller window that shows every row scrolls back to the first.
+  Rect tall(0, 0, WIDTH, 17 + 15 * 60 + 20);
+  w->setRect(nullptr, &tall, 0);
+  settle(50);
+  EXPECT_EQ(table->rows->vScrollPos(), 0);
+  EXPECT_EQ(table->rows->top, table->rows->firstShown());
+  Rect back(0, 0, WIDTH, HEIGHT);
+  w->setRect(nullptr, &back, 0);
+  settle(50);
   // The moves are persisted settings: one notice 5 s after the last.
   EXPECT_EQ(settings->count, 0);
   toolkit::pumpUntil([&] { return settings->count > 0; }, 6000);

@@ -2,12 +2,15 @@
 // the rows and their order (TableRows, gui/treetable_rows.h), with the header row and its
 // columns, the persisted settings ("table-..." keys of the layout store) and the events of
 // its owner. The rows are read from the source at the next paint after setSource or a
-// reset, and follow its change events from then on.
+// reset, and follow its change events from then on. Painting and scrolling are in
+// gui/table_paint.cpp, keys, mouse, drag and drop and the context menu in
+// gui/table_input.cpp.
 //
 //   Ptr<Table> table(newTable(parentWindow));
 //   table->addColumn(new FieldCell(nameOffset, newTextConvertor(0, -1), true), "Name", 160, true);
 //   table->setSource(session->getDevices());
 //   Ptr<IBase> sub(subscribe(table->settingsEvent(), listener));  // 5 s after a change
+//   Ptr<IBase> menu(subscribe(table->contextMenuEvent(), filler));  // TableMenuEvent
 //
 // GUI thread only.
 #pragma once

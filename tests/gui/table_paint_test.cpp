@@ -189,6 +189,53 @@ TEST_F(TablePaintTest, SidewaysScrollingStopsAtTheContentsWidth) {
   ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_hscroll.ppm", ZELK_BINARY_DIR "/table_hscroll.png"));
 }
 
+// An owner's drop handler that highlights the row and shows the line.
+struct Highlighter : TableDropHandler {
+  uint32_t flags = 0xC1;
+  int leaves = 0, drops = 0;
+  uint32_t dragOver(uint32_t, IDataObject*, const Point*) override { return flags; }
+  uint32_t drop(uint32_t, IDataObject*, const Point*) override {
+    ++drops;
+    return DROPEFFECT_COPY;
+  }
+  void leave() override { ++leaves; }
+};
+
+TEST_F(TablePaintTest, DropIndicatorsAreDrawn) {
+  fill();
+  make();
+  Ptr<Highlighter> handler(new Highlighter);
+  table->setDropHandler(handler);
+  Point over = rowPoint(3, 100);
+  EXPECT_EQ(table->onDragOver(nullptr, &over), (uint32_t)DROPEFFECT_COPY);
+  EXPECT_EQ(table->rows->dropTarget, table->rows->shownAt(3));
+  EXPECT_EQ(table->rows->dropLine, table->rows->shownAt(4)) << "the line goes above the row 8 pixels lower";
+  paint();
+  settle(200);
+  Screenshot shot;
+  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_drop.ppm", ZELK_BINARY_DIR "/table_drop.png"));
+  Point origin = table->getWindow()->clientToScreen(Point(0, 0));
+  int32_t h = headerHeight(table);
+  EXPECT_EQ(shot.at(origin.x + 130, origin.y + h + 15 * 3 + 5), scaleColor(0xEAC09D, 80));
+  // The line XOR-ed over the top of row 4 (window colour there, white XOR shadow grey).
+  COLORREF line = shot.at(origin.x + 130, origin.y + h + 15 * 4 - 1);
+  EXPECT_NE(line, GetSysColor(COLOR_WINDOW));
+  EXPECT_NE(line, scaleColor(0xEAC09D, 80));
+  // A drop the handler accepts goes to it; leaving clears the indicators.
+  EXPECT_TRUE(table->onDrop(nullptr, &over));
+  EXPECT_EQ(handler->drops, 1);
+  EXPECT_EQ(table->rows->dropTarget, nullptr);
+  table->onDragOver(nullptr, &over);
+  table->onDragLeave();
+  EXPECT_EQ(handler->leaves, 1);
+  EXPECT_EQ(table->rows->dropTarget, nullptr);
+  EXPECT_EQ(table->rows->dropLine, nullptr);
+  // A handler that declines: nothing in sorting mode.
+  handler->flags = 0;
+  EXPECT_EQ(table->onDragOver(nullptr, &over), 0u);
+  EXPECT_FALSE(table->onDrop(nullptr, &over));
+}
+
 TEST_F(TablePaintTest, PreferredSize) {
   fill();
   make();

@@ -151,7 +151,7 @@ bool Table::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* r
 
 int32_t Table::rowsPerPage() {
   if (!window) return 0;
-  int32_t body = window->getClientRect().height() - rows->header->getHeight();
+  int32_t body = window->getClientRect().height() - headerHeight();
   return body > 0 ? body / ROW_HEIGHT : 0;
 }
 
@@ -159,7 +159,7 @@ Rect Table::rowRect(TableRow* row) {
   if (!window || !row || !row->shown()) return Rect();
   int32_t i = rows->indexOf(row) - rows->vScrollPos();
   if (i < 0 || i >= rowsPerPage()) return Rect();
-  int32_t y = rows->header->getHeight() + ROW_HEIGHT * i;
+  int32_t y = headerHeight() + ROW_HEIGHT * i;
   return Rect(-1, y, window->getClientRect().width() + 1, y + ROW_HEIGHT);
 }
 

@@ -158,6 +158,11 @@ public:
   // row).
   Rect rowRect(TableRow* row);
   static const int32_t ROW_HEIGHT = 15;
+  // The header row's height: 0 while the table has no columns of its own (the fixed "#"
+  // column alone makes no header), so that the rows start at the top.
+  int32_t headerHeight() {
+    return rows->header->count() > rows->header->fixedColumns ? rows->header->getHeight() : 0;
+  }
   // The focus rectangle of the current row (empty without one).
   Rect focusRect();
   // The index of the tree column (indentation, expanders, icons): the first visible column

@@ -22,7 +22,7 @@ bool keyDown(int key) { return GetKeyState(key) < 0; }
 }  // namespace
 
 TableRow* Table::rowAtY(int32_t y) {
-  int32_t h = rows->header->getHeight();
+  int32_t h = headerHeight();
   if (y < h) return nullptr;
   return rows->shownAt(rows->vScrollPos() + (y - h) / ROW_HEIGHT);
 }
@@ -214,7 +214,7 @@ void Table::onLButtonDown(Point p, uint32_t keys) {
   window->setFocus();
   pressPoint = p;
   TableHeader* header = rows->header;
-  if (p.y >= 0 && p.y < header->getHeight()) {
+  if (p.y >= 0 && p.y < headerHeight()) {
     Point content(p.x + hScrollPos(), p.y);
     resizeColumn = header->borderAt(content);
     if (resizeColumn < 0) {
@@ -347,7 +347,7 @@ void Table::onLButtonUp(Point p) {
 void Table::onDoubleClick(Point p) {
   Ptr<Table> self(this);
   TableHeader* header = rows->header;
-  if (p.y >= 0 && p.y < header->getHeight()) {
+  if (p.y >= 0 && p.y < headerHeight()) {
     int32_t c = header->columnAt(Point(p.x + hScrollPos(), p.y));
     if (c > 0 && rows->sortKeyCount && rows->sortKeys[0].column.get() == header->column((uint32_t)c)) {
       rows->sortBy(header->column((uint32_t)c));
@@ -425,7 +425,7 @@ void Table::autoScroll(const Point& p) {
     autoScrollTick = 0;
     return;
   }
-  int32_t h = rows->header->getHeight();
+  int32_t h = headerHeight();
   int32_t bottom = window->getClientRect().height();
   int32_t direction = 0;
   if (p.y >= h && p.y < h + 30)
@@ -455,7 +455,7 @@ uint32_t Table::onDragOver(IDataObject* data, const Point* point) {
   Ptr<Table> self(this);
   autoScroll(*point);
   uint32_t flags = 0;
-  if (point->y >= rows->header->getHeight()) {
+  if (point->y >= headerHeight()) {
     uint32_t keys = (keyDown(VK_SHIFT) ? MK_SHIFT : 0) | (keyDown(VK_CONTROL) ? MK_CONTROL : 0);
     if (dropHandler) flags = dropHandler->dragOver(keys, data, point);
     if (!flags && rows->strictOrdering && dataIsDropOnSource(data)) {

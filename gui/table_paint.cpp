@@ -56,7 +56,7 @@ int32_t Table::treeColumn() {
 Rect Table::focusRect() {
   if (!window || !rows->current || !rows->current->shown()) return Rect();
   int32_t i = rows->indexOf(rows->current) - rows->vScrollPos();
-  int32_t y = rows->header->getHeight() + ROW_HEIGHT * i - 1;
+  int32_t y = headerHeight() + ROW_HEIGHT * i - 1;
   int32_t x = -hScrollPos();
   return Rect(x, y, x + rows->header->totalWidth(), y + ROW_HEIGHT + 1);
 }
@@ -70,12 +70,13 @@ void Table::paint() {
   Ptr<DC> dc(newBufferDC(paintDC, client));
   if (!dc) return;
   TableHeader* header = rows->header;
-  int32_t h = header->getHeight();
+  int32_t h = headerHeight();
   int32_t total = header->totalWidth();
   int32_t x = -hScrollPos();
   int32_t width = client.width() > total ? client.width() : total;
-  header->paint(dc, Rect(x, 0, x + width, h), rows->sortKeys, rows->sortKeyCount, rows->strictOrdering,
-                pressedHeaderColumn);
+  if (h > 0)
+    header->paint(dc, Rect(x, 0, x + width, h), rows->sortKeys, rows->sortKeyCount, rows->strictOrdering,
+                  pressedHeaderColumn);
 
   dc->selectFont(getDefaultGuiFont());
   dc->setBkMode(TRANSPARENT);
@@ -160,7 +161,7 @@ void Table::paintRow(DC* dc, const Rect& rect, TableRow* row, int32_t n, int32_t
 void Table::paintDropLine(DC* dc) {
   TableRow* at = rows->dropLine;
   int32_t index = at ? rows->indexOf(at) : (int32_t)rows->shownCount();
-  int32_t y = rows->header->getHeight() + ROW_HEIGHT * (index - rows->vScrollPos());
+  int32_t y = headerHeight() + ROW_HEIGHT * (index - rows->vScrollPos());
   int32_t right = window->getClientRect().width();
   Ptr<Pen> pen(createPen(GetSysColor(COLOR_BTNSHADOW)));
   dc->selectPen(pen);
@@ -186,7 +187,7 @@ Size Table::getPreferredSize(int32_t width, int32_t height) {
     TableColumn* number = rows->header->column(0);
     if (number && number->visible && number->width > w) w = number->width;
   }
-  int32_t h = rows->header->getHeight() + preferredRows * ROW_HEIGHT + 2;
+  int32_t h = headerHeight() + preferredRows * ROW_HEIGHT + 2;
   if (height > h) h = height;
   return Size(w, h);
 }
@@ -257,7 +258,7 @@ void Table::onHScroll(uint32_t code) {
 IWindow* Table::getToolTip(Point* point) {
   if (!window || !point) return nullptr;
   TableHeader* header = rows->header;
-  int32_t h = header->getHeight();
+  int32_t h = headerHeight();
   if (point->y >= 0 && point->y < h) {
     int32_t c = header->columnAtX(point->x + hScrollPos());
     if (c < 0) return nullptr;

@@ -24,7 +24,7 @@ int32_t tipWidth(const char* text) {
 }
 bool tipShows(IWindow* tip, const char* text) { return tip && tip->getPreferredSize(-1, -1).width == tipWidth(text); }
 
-int32_t headerHeight(Table* t) { return t->rows->header->getHeight(); }
+int32_t headerHeight(Table* t) { return t->headerHeight(); }
 
 // Whether some pixel of the screen rectangle differs from the colour.
 bool anyOtherThan(const Screenshot& shot, Rect r, COLORREF colour) {
@@ -234,6 +234,21 @@ TEST_F(TablePaintTest, DropIndicatorsAreDrawn) {
   handler->flags = 0;
   EXPECT_EQ(table->onDragOver(nullptr, &over), 0u);
   EXPECT_FALSE(table->onDrop(nullptr, &over));
+}
+
+TEST_F(TablePaintTest, WithoutColumnsTheRowsStartAtTheTop) {
+  fill();
+  table = newTable(topWindow);
+  Rect r(0, 0, WIDTH, HEIGHT);
+  table->getWindow()->setRect(nullptr, &r, 0);
+  table->setSource(source);
+  paint();
+  EXPECT_EQ(table->headerHeight(), 0);
+  EXPECT_EQ(table->rowsPerPage(), table->getWindow()->getClientRect().height() / 15);
+  EXPECT_EQ(table->rowRect(table->rows->firstShown()).top, 0);
+  Point p(5, 3);
+  EXPECT_EQ(table->idAt(&p, false), table->rows->firstShown()->id());
+  EXPECT_EQ(table->getPreferredSize(-1, -1).height, 10 * 15 + 2);
 }
 
 TEST_F(TablePaintTest, PreferredSize) {

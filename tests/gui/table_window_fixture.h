@@ -124,7 +124,7 @@ protected:
   }
   // The client point of the middle of body row i (0 = top) in content column x.
   Point rowPoint(int32_t i, int32_t x = 60) {
-    return Point(x, table->rows->header->getHeight() + Table::ROW_HEIGHT * i + 7);
+    return Point(x, table->headerHeight() + Table::ROW_HEIGHT * i + 7);
   }
   std::string screen(Point client) {
     Point s = table->getWindow()->clientToScreen(client);

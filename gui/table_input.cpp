@@ -382,7 +382,9 @@ void Table::onRButtonUp(Point p) {
   contextMenu->fire(&e);
   if (m->count() > 0) {
     menu = m;
-    popupMenu = showPopupMenu(m, makeMemberListener(this, &Table::onMenuChoice), nullptr, 0);
+    // The row's id travels with the menu as its context value (the choice's flags).
+    int32_t context = row ? (int32_t)row->id() : -1;
+    popupMenu = showPopupMenu(m, makeMemberListener(this, &Table::onMenuChoice), nullptr, context);
   }
 }
 

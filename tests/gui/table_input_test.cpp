@@ -42,7 +42,11 @@ struct MenuFiller : EventListener {
 };
 struct Choices : EventListener {
   std::vector<int32_t> items;
-  void onEvent(IEvent* e) override { items.push_back((int32_t)static_cast<MenuChoiceEvent*>(e)->itemId()); }
+  std::vector<uint32_t> contexts;
+  void onEvent(IEvent* e) override {
+    items.push_back((int32_t)static_cast<MenuChoiceEvent*>(e)->itemId());
+    contexts.push_back(static_cast<MenuChoiceEvent*>(e)->flags());
+  }
 };
 struct Keys : EventListener {
   std::vector<std::pair<int32_t, uint32_t>> seen;
@@ -343,6 +347,7 @@ TEST_F(TableInputTest, TheContextMenuReachesTheOwner) {
   EXPECT_EQ(filler->count, 1);
   EXPECT_EQ(filler->id, 12u);
   EXPECT_EQ(choices->items[0], 2);
+  EXPECT_EQ(choices->contexts[0], 12u) << "the row's id as the menu's context value";
   EXPECT_EQ(selection(), Ids({12})) << "a right click on an unselected row selects it alone";
   EXPECT_EQ(table->rows->current, table->rows->rowOf(12));
   // Without a source there is no menu.

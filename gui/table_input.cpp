@@ -334,6 +334,8 @@ void Table::onLButtonUp(Point p) {
     window->setCursor(tableCursor(resizeColumn >= 0));
     return;
   }
+  // The release of a double click on the header is no click on the rows.
+  if (p.y >= 0 && p.y < headerHeight()) return;
   uint32_t selected = 0;
   for (list_node* n = rows->selection.next; n != &rows->selection; n = n->next) ++selected;
   if (!extendedClick && selected > 1 && rows->anchor) {

@@ -10,6 +10,7 @@
 #include "gui/window.h"
 #include "gui_test_util.h"
 #include "model/number_convertors.h"
+#include "tooltip_probe.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,12 +197,13 @@ TEST(TableHeaderCells, RowNumberToolTipsFollowTheMode) {
   Ptr<TableCell> cell(newRowNumberCell(&strict));
   Ptr<IWindow> tip(cell->toolTip(nullptr, nullptr, nullptr, Point(), Rect()));
   ASSERT_TRUE(tip);
-  EXPECT_EQ(std::string(tip->getText().c_str()), "sorting mode");
+  EXPECT_TRUE(toolTipShows(tip, "sorting mode"));
+  EXPECT_FALSE(toolTipShows(tip, "strict ordering mode"));
   tip->destroy();
   strict = true;
   tip = cell->toolTip(nullptr, nullptr, nullptr, Point(), Rect());
   ASSERT_TRUE(tip);
-  EXPECT_EQ(std::string(tip->getText().c_str()), "strict ordering mode");
+  EXPECT_TRUE(toolTipShows(tip, "strict ordering mode"));
   tip->destroy();
   EXPECT_EQ(cell->text(nullptr).length(), 0u);
   EXPECT_EQ(cell->fieldOffset(), 0);

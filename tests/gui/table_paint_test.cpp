@@ -5,6 +5,7 @@
 #include "base/object/baseobject.h"
 #include "gui/dc.h"
 #include "gui/toplevel.h"
+#include "tooltip_probe.h"
 #include "table_window_fixture.h"
 
 using namespace tabletest;
@@ -14,15 +15,6 @@ namespace {
 const COLORREF SELECTED = 0xEAC09D;
 
 class TablePaintTest : public TableFixture {};
-
-// Tooltip windows are sized to their text: the width the text would give.
-int32_t tipWidth(const char* text) {
-  Ptr<IWindow> probe(makeToolTip(string(text)));
-  int32_t w = probe ? probe->getPreferredSize(-1, -1).width : -1;
-  if (probe) probe->destroy();
-  return w;
-}
-bool tipShows(IWindow* tip, const char* text) { return tip && tip->getPreferredSize(-1, -1).width == tipWidth(text); }
 
 int32_t headerHeight(Table* t) { return t->headerHeight(); }
 
@@ -273,8 +265,8 @@ TEST_F(TablePaintTest, TooltipsForTheHeaderAndForCutTexts) {
   Point hash(5, 5);
   Ptr<IWindow> tip(table->getToolTip(&hash));
   ASSERT_TRUE(tip);
-  EXPECT_TRUE(tipShows(tip, "press to active sorting mode"));
-  EXPECT_FALSE(tipShows(tip, "press to active strict ordering mode"));
+  EXPECT_TRUE(toolTipShows(tip, "press to active sorting mode"));
+  EXPECT_FALSE(toolTipShows(tip, "press to active strict ordering mode"));
   tip->destroy();
   table->setStrictOrdering(false);
   table->rows->rebuildOrder();
@@ -288,14 +280,14 @@ TEST_F(TablePaintTest, TooltipsForTheHeaderAndForCutTexts) {
   Point value(150, 5);
   tip = table->getToolTip(&value);
   ASSERT_TRUE(tip);
-  EXPECT_TRUE(tipShows(tip, "Value"));
+  EXPECT_TRUE(toolTipShows(tip, "Value"));
   tip->destroy();
   // The long comment of node 1 is cut: its tooltip holds it whole; node 2's fits.
   Point comment(170 + 20, h + 7);
   ASSERT_EQ(table->idAt(&comment, false), 1u);
   tip = table->getToolTip(&comment);
   ASSERT_TRUE(tip);
-  EXPECT_TRUE(tipShows(tip, "the first root, whose comment is far too long to be read in this column"));
+  EXPECT_TRUE(toolTipShows(tip, "the first root, whose comment is far too long to be read in this column"));
   tip->destroy();
   table->rows->collapse(table->rows->rowOf(1));
   Point second(170 + 20, h + 15 + 7);

@@ -238,7 +238,7 @@ FileDialogRequest* answered(int32_t kind, const std::vector<std::string>& parts,
   wchar_t* to = r->fileName;
   for (const std::string& p : parts) {
     utf8ToUtf16(string(p.c_str()), (wchar16*)to);
-    to += utf8ToUtf16(string(p.c_str()), nullptr) + 1;
+    to += utf8ToUtf16(string(p.c_str()), nullptr);  // the count includes the terminator
   }
   *to = 0;
   r->ofn.Flags = flags;

@@ -24,11 +24,11 @@ std::string readAll(const std::string& path) {
 struct HttpServer {
   int port = 0, pid = 0;
   explicit HttpServer(const ScratchDirectory& dir) {
-    std::string portFile = dir / "port";
+    portFile = dir / "port";
     std::system(("python3 '" ZELK_SOURCE_DIR "/tests/client/data/http_server.py' '" + (dir / "www") + "' '" +
-                 portFile + "' >/dev/null 2>&1 &")
+                 portFile + "' </dev/null >/dev/null 2>&1 &")
                     .c_str());
-    for (int i = 0; i < 200 && !port; ++i) {
+    for (int i = 0; i < 1200 && !port; ++i) {  // up to 30 s on a loaded machine
       std::ifstream f(portFile);
       if (f >> port >> pid) break;
       port = 0;
@@ -36,8 +36,13 @@ struct HttpServer {
     }
   }
   ~HttpServer() {
+    if (!pid) {  // a server that came up after the wait: its pid is in the file by now
+      std::ifstream f(portFile);
+      f >> port >> pid;
+    }
     if (pid) kill(pid, SIGTERM);
   }
+  std::string portFile;
 };
 
 }  // namespace

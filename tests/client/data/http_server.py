@@ -5,6 +5,9 @@ import os
 import socketserver
 import sys
 
+# Nothing inherited from the test program stays open here (a pipe of the test runner
+# held by this server would keep the runner waiting for the test's end).
+os.closerange(3, 65536)
 os.chdir(sys.argv[1])
 
 

@@ -90,11 +90,7 @@ LocalChartData::LocalChartData(const string& n, const string& u, ChartPair fixed
 ostream& LocalChartData::log() { return cout << "LocalChartData(" << name << ":" << unit << "): "; }
 
 void LocalChartData::add(double x, double value) {
-  auto found = samples.find(x);
-  if (found != samples.end())
-    found->value = value;
-  else
-    samples.insert(x, value);
+  samples[x] = value;
   log() << "add " << formatDouble(x) << " " << formatDouble(value) << " " << samples.size() << endl;
   changed->fire(nullptr);
 }

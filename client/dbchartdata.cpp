@@ -4,6 +4,7 @@
 #include "base/ostream.h"
 #include "client/session.h"
 #include "common/dbmirror.h"
+#include "common/dbobjs.h"
 #include "common/mirror.h"
 #include "model/types/chart.h"
 #include <cstring>
@@ -13,12 +14,8 @@ const ChartResolution CHART_RESOLUTIONS[4] = {
 
 namespace {
 
-uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
-
-uint64_t be64(const uint8_t* p) { return (uint64_t)be32(p) << 32 | be32(p + 4); }
-
 double beDouble(const uint8_t* p) {
-  uint64_t bits = be64(p);
+  uint64_t bits = readBE64(p);
   double d;
   memcpy(&d, &bits, sizeof d);
   return d;
@@ -42,7 +39,7 @@ vector<uint64_t> DataSourceIndex::getFetchFilter() {
   f.push_back(sourceId);
   const vector<uint8_t>& rows = batchRecords();
   if (isLoading() && rows.size() >= RECORD_SIZE)
-    f.push_back(be32(rows.data() + rows.size() - RECORD_SIZE + 4));
+    f.push_back(readBE32(rows.data() + rows.size() - RECORD_SIZE + 4));
   else
     f.push_back(0x100000000ull);
   return f;
@@ -105,7 +102,7 @@ const uint8_t* DBChartData::row(uint32_t l, uint32_t i) const {
   return levels[l].index->liveRecords().data() + (size_t)i * SortedIndex::RECORD_SIZE;
 }
 
-uint32_t DBChartData::rowTime(uint32_t l, uint32_t i) const { return be32(row(l, i) + 4); }
+uint32_t DBChartData::rowTime(uint32_t l, uint32_t i) const { return readBE32(row(l, i) + 4); }
 
 uint32_t DBChartData::rowMiddle(uint32_t l, uint32_t i) const { return rowTime(l, i) + halfStep(l); }
 
@@ -142,7 +139,7 @@ void DBChartData::find(double t) {
     uint32_t lo = 0, hi = rowCount(i);
     while (lo < hi) {
       uint32_t mid = lo + (hi - lo) / 2;
-      if (be64(row(i, mid)) <= target)
+      if (readBE64(row(i, mid)) <= target)
         hi = mid;
       else
         lo = mid + 1;

@@ -9,13 +9,28 @@
 
 namespace {
 
-bool isNone(const ChartPair& p) { return p.first == -CHART_MAX && p.second == -CHART_MAX; }
+bool isNone(const ChartPair& p) { return p == ChartPair::none(); }
 
 // The union of intervals, starting from (MAX, -MAX); members that are not set are skipped.
 void unite(ChartPair& u, const ChartPair& p) {
   if (isNone(p)) return;
   if (p.first < u.first) u.first = p.first;
   if (p.second > u.second) u.second = p.second;
+}
+
+// The union of what each member of the list answers, members answering (-MAX, -MAX)
+// skipped; ifEmpty when none answered.
+template <class List, class Get>
+ChartPair unionOf(List& list, Get get, const ChartPair& ifEmpty) {
+  ChartPair u(CHART_MAX, -CHART_MAX);
+  bool any = false;
+  for (auto& e : list) {
+    ChartPair r = get(e);
+    if (isNone(r)) continue;
+    unite(u, r);
+    any = true;
+  }
+  return any ? u : ifEmpty;
 }
 
 // Strokes and fills the runs of one series with cairo in the series' style.
@@ -157,21 +172,11 @@ void GraphDrawer::setFixedY(ChartPair interval) {
 }
 
 ChartPair GraphDrawer::getDataBounds() {
-  ChartPair u(CHART_MAX, -CHART_MAX);
-  for (Entry& e : series) unite(u, e.data->getBounds());
-  return u;
+  return unionOf(series, [](Entry& e) { return e.data->getBounds(); }, ChartPair(CHART_MAX, -CHART_MAX));
 }
 
 ChartPair GraphDrawer::getValueRange(ChartPair interval) {
-  ChartPair u(CHART_MAX, -CHART_MAX);
-  bool any = false;
-  for (Entry& e : series) {
-    ChartPair r = e.data->getValueRange(interval);
-    if (isNone(r)) continue;
-    unite(u, r);
-    any = true;
-  }
-  return any ? u : ChartPair::none();
+  return unionOf(series, [&](Entry& e) { return e.data->getValueRange(interval); }, ChartPair::none());
 }
 
 void GraphDrawer::pointerMoved(int32_t x, int32_t y) {
@@ -350,21 +355,11 @@ void ObjectGraphDrawer::setLegendPosition(int32_t position) {
 }
 
 ChartPair ObjectGraphDrawer::getDataBounds() {
-  ChartPair u(CHART_MAX, -CHART_MAX);
-  for (Entry& e : graphs) unite(u, e.drawer->getDataBounds());
-  return u;
+  return unionOf(graphs, [](Entry& e) { return e.drawer->getDataBounds(); }, ChartPair(CHART_MAX, -CHART_MAX));
 }
 
 ChartPair ObjectGraphDrawer::getValueRange(ChartPair interval) {
-  ChartPair u(CHART_MAX, -CHART_MAX);
-  bool any = false;
-  for (Entry& e : graphs) {
-    ChartPair r = e.drawer->getValueRange(interval);
-    if (isNone(r)) continue;
-    unite(u, r);
-    any = true;
-  }
-  return any ? u : ChartPair::none();
+  return unionOf(graphs, [&](Entry& e) { return e.drawer->getValueRange(interval); }, ChartPair::none());
 }
 
 void ObjectGraphDrawer::setFixedX(ChartPair interval) {

@@ -1,4 +1,4 @@
-#include "client/spectral_data.h"
+#include "client/scan_data.h"
 #include "base/format.h"
 #include "base/timeutil.h"
 

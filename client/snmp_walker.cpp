@@ -1,6 +1,7 @@
 #include "client/snmp_walker.h"
 #include "base/diag.h"
 #include "client/session.h"
+#include "client/snmp_querier.h"
 #include "client/snmp_text.h"
 #include "common/mirror.h"
 #include "message/vocabulary.h"
@@ -10,18 +11,7 @@ namespace {
 
 const uint32_t SNMP_HANDLER = 34;
 const uint32_t SNMP_WALK_COMMAND = 2;
-const uint32_t WALK_TARGET = 101;
 const uint32_t WALK_GET_NEXT = 103;
-const uint32_t WALK_VARBINDS = 104;
-
-// n comes after c: at the first differing component n's is greater, or c is a proper
-// prefix of n.
-bool isBeyond(const OID& n, const OID& c) {
-  uint32_t common = n.size() < c.size() ? n.size() : c.size();
-  for (uint32_t i = 0; i < common; ++i)
-    if (n[i] != c[i]) return n[i] > c[i];
-  return n.size() > c.size();
-}
 
 }  // namespace
 
@@ -31,10 +21,10 @@ nv::message makeWalkRequest(const nv::message& profileFields, int32_t agent, uin
   uint32_t device = agent == -1 || agent == 0 ? 0xFFFFFFFFu : (uint32_t)agent;
   request.setU32Array(nv::SYS_TO, makeDevicePath(device, SNMP_HANDLER, 0xFFFFFFFFu));
   request.setU32(nv::SYS_CMD, SNMP_WALK_COMMAND);
-  request.setU32(WALK_TARGET, address);
+  request.setU32(SNMP_QUERY_TARGET, address);
   nv::message varbind;
   varbind.setU32Array(VB_OID, oid.components());
-  request.addMessage(WALK_VARBINDS, varbind);
+  request.addMessage(SNMP_QUERY_ITEMS, varbind);
   if (getNext) request.setBool(WALK_GET_NEXT, true);
   return request;
 }
@@ -99,7 +89,7 @@ void SnmpWalker::onReply(nv::message& reply) {
     stop();
     return;
   }
-  nv::field_ref results = reply.messageArrayRef(WALK_VARBINDS);
+  nv::field_ref results = reply.messageArrayRef(SNMP_QUERY_ITEMS);
   if (results.size() == 0) {
     showStatus("no response");
     stop();
@@ -107,7 +97,9 @@ void SnmpWalker::onReply(nv::message& reply) {
   }
   nv::message varbind = results.getMessage(0);
   OID n(varbind.getU32Array(VB_OID));
-  if (!isBeyond(n, currentOid) && walkType != WALK_SPECIFIC) {
+  // The agent must answer with an identifier after the one asked for, else the walk would
+  // go round in circles.
+  if (!(currentOid < n) && walkType != WALK_SPECIFIC) {
     showStatus("end of mib");
     stop();
     return;

@@ -4,6 +4,22 @@
 #include "gui/dc.h"
 #include <algorithm>
 
+// The messages of a control that paints all of itself: WM_PAINT paints it, and the
+// background is never erased first (no flicker).
+template <class Paint>
+bool paintsAllOfItself(uint32_t message, LRESULT* result, Paint paint) {
+  if (message == WM_PAINT) {
+    paint();
+    *result = 0;
+    return true;
+  }
+  if (message == WM_ERASEBKGND) {
+    *result = 1;
+    return true;
+  }
+  return false;
+}
+
 // Separator.
 
 Separator::Separator(IBase* parent, bool v) : vertical(v) {
@@ -40,16 +56,7 @@ void Separator::paint() {
 }
 
 bool Separator::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
-  if (message == WM_PAINT) {
-    paint();
-    *result = 0;
-    return true;
-  }
-  if (message == WM_ERASEBKGND) {
-    *result = 1;
-    return true;
-  }
-  return false;
+  return paintsAllOfItself(message, result, [this] { paint(); });
 }
 
 Separator* newSeparator(IBase* parent, bool vertical) { return new Separator(parent, vertical); }
@@ -89,16 +96,7 @@ void BannerText::paint() {
 }
 
 bool BannerText::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
-  if (message == WM_PAINT) {
-    paint();
-    *result = 0;
-    return true;
-  }
-  if (message == WM_ERASEBKGND) {
-    *result = 1;
-    return true;
-  }
-  return false;
+  return paintsAllOfItself(message, result, [this] { paint(); });
 }
 
 BannerText* newBannerText(IBase* parent, const string& text) { return new BannerText(parent, text); }
@@ -149,16 +147,7 @@ void ProgressBar::paint() {
 }
 
 bool ProgressBar::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
-  if (message == WM_PAINT) {
-    paint();
-    *result = 0;
-    return true;
-  }
-  if (message == WM_ERASEBKGND) {
-    *result = 1;
-    return true;
-  }
-  return false;
+  return paintsAllOfItself(message, result, [this] { paint(); });
 }
 
 ProgressBar* newProgressBar(IBase* parent, int32_t maximum) { return new ProgressBar(parent, maximum); }

@@ -1,10 +1,13 @@
 // Series of measured values: the cursor, bounds, value ranges with gaps and fixed ranges,
 // interpolation, the proxy and spectra with their unmeasured bins.
 #include "client/chartdata.h"
+#include "tests/client/client_test_util.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+
+using clienttest::EventCounter;
 
 namespace {
 
@@ -16,11 +19,6 @@ std::vector<ChartPair> readAll(ChartData* d, double from) {
   for (ChartPair p = d->next(); !p.isEnd(); p = d->next()) out.push_back(p);
   return out;
 }
-
-struct Counter : EventListener {
-  int fired = 0;
-  void onEvent(IEvent*) override { ++fired; }
-};
 
 Ptr<LocalChartData> series(std::initializer_list<ChartPair> samples, ChartPair fixed = ChartPair::none()) {
   Ptr<LocalChartData> d = new LocalChartData("rx", "bps", fixed);
@@ -54,7 +52,7 @@ TEST(LocalChartData, EmptySeries) {
 
 TEST(LocalChartData, AddFindNextAndTheirLogLines) {
   Ptr<LocalChartData> d = new LocalChartData("rx", "bps", ChartPair::none());
-  Ptr<Counter> counter = new Counter;
+  Ptr<EventCounter> counter = new EventCounter;
   Ptr<IBase> sub = subscribe(d->getDependee(), counter);
   StreamCapture capture(cout);
   d->add(10, 1);
@@ -81,7 +79,7 @@ TEST(LocalChartData, AddFindNextAndTheirLogLines) {
 
 TEST(LocalChartData, GapsAreStoredOnceAfterTheLastSample) {
   Ptr<LocalChartData> d = series({{1, 5}, {2, 6}});
-  Ptr<Counter> counter = new Counter;
+  Ptr<EventCounter> counter = new EventCounter;
   Ptr<IBase> sub = subscribe(d->getDependee(), counter);
   d->addGap();
   d->addGap();
@@ -139,7 +137,7 @@ TEST(ChartDataProxy, ForwardsAndFiresOnlyItsOwnSource) {
   Ptr<ChartDataProxy> proxy = new ChartDataProxy("Spectrum", "MHz", "dBm");
   EXPECT_EQ(proxy->getBounds(), ChartPair::none());  // no inner series yet: empty
   EXPECT_TRUE(proxy->next().isEnd());
-  Ptr<Counter> counter = new Counter;
+  Ptr<EventCounter> counter = new EventCounter;
   Ptr<IBase> sub = subscribe(proxy->getDependee(), counter);
   Ptr<LocalChartData> inner = series({{1, 2}, {3, 4}});
   proxy->setInner(inner);

@@ -1,6 +1,7 @@
 // Helpers of the session, messenger and mirror tests: a connection whose traffic the test
 // sees and plays, timers on a clock the test drives, and builders of server records.
 #pragma once
+#include "base/event.h"
 #include "base/globals.h"
 #include "base/timer.h"
 #include "message/message.h"
@@ -138,5 +139,11 @@ inline nv::message notification(uint32_t handler, const std::vector<nv::message>
 }
 
 inline std::string text(const string& s) { return std::string(s.c_str(), s.length()); }
+
+// Counts the events of a source.
+struct EventCounter : EventListener {
+  int fired = 0;
+  void onEvent(IEvent*) override { ++fired; }
+};
 
 }  // namespace clienttest

@@ -3,6 +3,7 @@
 // Data Source object's name and unit, and rows that do not fit.
 #include "client/dbchartdata.h"
 #include "common/dbmirror.h"
+#include "common/dbobjs.h"
 #include "tests/client/session_fixture.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
@@ -18,21 +19,13 @@ const uint32_t SOURCE = 5;
 const uint32_t B = 1699999200;  // a midnight: a multiple of 600, 7200 and 86400 seconds
 const uint32_t HOUR = 3600;
 
-void putBE32(uint8_t* p, uint32_t v) {
-  p[0] = (uint8_t)(v >> 24);
-  p[1] = (uint8_t)(v >> 16);
-  p[2] = (uint8_t)(v >> 8);
-  p[3] = (uint8_t)v;
-}
-
 std::string row(uint32_t source, uint32_t time, double value) {
   uint8_t r[16];
-  putBE32(r, source);
-  putBE32(r + 4, time);
+  writeBE32(r, source);
+  writeBE32(r + 4, time);
   uint64_t bits;
   memcpy(&bits, &value, 8);
-  putBE32(r + 8, (uint32_t)(bits >> 32));
-  putBE32(r + 12, (uint32_t)bits);
+  writeBE64(r + 8, bits);
   return std::string((const char*)r, 16);
 }
 
@@ -45,11 +38,6 @@ std::string rows(uint32_t first, uint32_t last, uint32_t step, double value, uin
   }
   return out;
 }
-
-struct Counter : EventListener {
-  int fired = 0;
-  void onEvent(IEvent*) override { ++fired; }
-};
 
 class DBChartTest : public SessionTest {
 public:
@@ -176,7 +164,7 @@ TEST_F(DBChartTest, NoRowsReadsAsEmpty) {
 
 TEST_F(DBChartTest, NameUnitAndChangeEvents) {
   make();
-  Ptr<Counter> counter = new Counter;
+  Ptr<EventCounter> counter = new EventCounter;
   Ptr<IBase> sub = subscribe(data->getDependee(), counter);
   EXPECT_EQ(text(data->getName()), "");
   nv::message source = record(SOURCE, "cpu load");

@@ -1,7 +1,7 @@
 // The data of a spectral scan: the waterfall history's levels of maxima (with a driven
 // clock for the 30 ms notices), the level chosen for a spacing, the density counts of a
 // moving time window against counts made from scratch, and the interference bands.
-#include "client/spectral_data.h"
+#include "client/scan_data.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 #include <random>
@@ -17,11 +17,6 @@ vector<int8_t> levels(std::initializer_list<int> l) {
   return v;
 }
 
-struct Counter : EventListener {
-  int fired = 0;
-  void onEvent(IEvent*) override { ++fired; }
-};
-
 }  // namespace
 
 TEST(SpectrumLine, ChangesAreAnnouncedOncePerThirtyMilliseconds) {
@@ -30,7 +25,7 @@ TEST(SpectrumLine, ChangesAreAnnouncedOncePerThirtyMilliseconds) {
   EXPECT_EQ(line->getName(), string("max"));
   EXPECT_EQ(line->getTimeUnit(), string("hz"));
   EXPECT_EQ(line->getUnit(), string("dbm"));
-  Ptr<Counter> counter = new Counter;
+  Ptr<EventCounter> counter = new EventCounter;
   Ptr<IBase> sub = subscribe(line->getDependee(), counter);
   line->changed();
   line->changed();

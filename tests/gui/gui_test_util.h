@@ -104,6 +104,16 @@ struct Screenshot {
     const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
     return RGB(p[0], p[1], p[2]);
   }
+  // Pixels of [x0, x1) x [y0, y1) whose red, green and blue average below the level.
+  int darkPixels(int x0, int y0, int x1, int y1, int level) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        COLORREF c = at(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * level) ++n;
+      }
+    return n;
+  }
 };
 
 // The rows of res/resources.tsv: {id, kind, size}.

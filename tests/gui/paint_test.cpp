@@ -46,15 +46,7 @@ struct Canvas : WidgetBase {
   }
 };
 
-int darkPixels(const Screenshot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      COLORREF c = s.at(x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) ++n;
-    }
-  return n;
-}
+int darkPixels(const Screenshot& s, int x0, int y0, int x1, int y1) { return s.darkPixels(x0, y0, x1, y1, 128); }
 
 }  // namespace
 

@@ -55,15 +55,7 @@ struct HeaderCanvas : WidgetBase {
   }
 };
 
-int darkPixels(const Screenshot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      COLORREF c = s.at(x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) ++n;
-    }
-  return n;
-}
+int darkPixels(const Screenshot& s, int x0, int y0, int x1, int y1) { return s.darkPixels(x0, y0, x1, y1, 100); }
 
 class TableHeaderPaint : public ::testing::Test {
 protected:

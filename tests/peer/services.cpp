@@ -40,7 +40,8 @@ Services::Services(Engine& e, Log& l)
       lists(store, l, clock),
       files(e, l, store, lists, clock),
       tables(l),
-      lookups(l) {
+      lookups(l),
+      tools(l) {
   engine.setFallback([this](const Request& r, Outbox& out, std::optional<Msg>& answer) { return route(r, out, answer); });
   engine.addCloseListener([this](uint64_t conn) {
     lists.onClosed(conn);
@@ -90,13 +91,14 @@ bool Services::route(const Request& r, Outbox& out, std::optional<Msg>& answer) 
   const bool files_ = rest == std::vector<uint32_t>{H_FILES, 1};
   const bool lookup = rest == std::vector<uint32_t>{H_SNMP, 2} || rest == std::vector<uint32_t>{H_SNMP} ||
                       rest == std::vector<uint32_t>{H_DNS} || rest == std::vector<uint32_t>{H_NAMES};
-  if (!files_ && !lookup) return false;
+  const bool tool = ToolService::isTool(rest);
+  if (!files_ && !lookup && !tool) return false;
   if (device != kNone) {
     // Through a device: it must be one of the server's devices when the server keeps any.
     const List* devices = store.find({H_ZELK, 15});
     if (devices && !devices->has(device)) return false;
   }
-  answer = files_ ? files.handle(r, device, out) : lookups.handle(r, rest, device);
+  answer = files_ ? files.handle(r, device, out) : tool ? tools.handle(r, rest, device) : lookups.handle(r, rest, device);
   return true;
 }
 

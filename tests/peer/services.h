@@ -14,6 +14,7 @@
 #include "lookups.h"
 #include "store.h"
 #include "tables.h"
+#include "tools.h"
 
 namespace peer {
 
@@ -55,6 +56,7 @@ class Services {
   FileService files;
   TableService tables;
   LookupService lookups;
+  ToolService tools;
 
  private:
   bool route(const Request& r, Outbox& out, std::optional<Msg>& answer);

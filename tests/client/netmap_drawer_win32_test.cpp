@@ -1,0 +1,177 @@
+// The network map drawer over a session whose mirrors the test loads with model objects:
+// loading, painting into an image surface (pixels checked, a PNG kept for a look), hit
+// tests and selection, dependencies from the devices' parents (pending parents included),
+// the drag guard, status-only map changes and zoom about a point.
+#include "tests/client/netmap_fixture.h"
+
+TEST_F(MapDrawer, LoadsTheElementsOfItsMapOnly) {
+  loadMap();
+  EXPECT_FALSE(drawer->loading);
+  EXPECT_EQ(1, drawer->loaded);
+  EXPECT_EQ(3u, drawer->elements.size());
+  EXPECT_EQ(1u, drawer->links.size());
+  EXPECT_EQ(nullptr, drawer->findElementItem(200));
+  // The link is in both ends' link lists; the child device depends on the gateway.
+  EXPECT_EQ(1u, drawer->findElementItem(100)->links.size());
+  EXPECT_EQ(1u, drawer->findElementItem(101)->links.size());
+  ASSERT_EQ(1u, drawer->dependencies.size());
+  EXPECT_EQ(drawer->findElementItem(100), drawer->dependencies[0]->parentEnd.get());
+  EXPECT_EQ(drawer->findElementItem(103), drawer->dependencies[0]->childEnd.get());
+}
+
+TEST_F(MapDrawer, PaintsLoadingUntilTheMapIsThere) {
+  drawer = new CountingDrawer(session, MAP);
+  std::vector<uint32_t> px = paint(Size(200, 100));
+  // White while the map is unknown, with some dark text.
+  EXPECT_EQ(0xFFFFFFu, px[5]);
+  int dark = 0;
+  for (uint32_t p : px)
+    if (similar(p, 0, 60)) ++dark;
+  EXPECT_GT(dark, 20);
+}
+
+TEST_F(MapDrawer, PaintsBackgroundLinksAndElements) {
+  loadMap();
+  Ptr<ISurface> surface;
+  std::vector<uint32_t> px = paint(Size(400, 400), &surface);
+  auto at = [&](int x, int y) { return px[(size_t)y * 400 + x]; };
+  EXPECT_EQ(rgb(GREY), at(5, 5));
+  // Up device: its colour blended half way to white (left of its label).
+  EXPECT_TRUE(similar(rgb(blendColors(RED, 0xFFFFFF, 50)), at(89, 100))) << std::hex << at(89, 100);
+  EXPECT_TRUE(similar(rgb(blendColors(GREEN, 0xFFFFFF, 50)), at(300, 100))) << std::hex << at(300, 100);
+  // The link: blue (usage 0), 4 wide, half way between.
+  EXPECT_TRUE(similar(rgb(BLUE), at(200, 100))) << std::hex << at(200, 100);
+  EXPECT_TRUE(similar(rgb(GREY), at(200, 106)));
+  // Links mode shows no dependency arrows between gw and pc (at x 100, y 200).
+  EXPECT_TRUE(similar(rgb(GREY), at(100, 200)));
+  // The label "gw" leaves dark pixels inside the gateway's box.
+  const Rect& b = drawer->findElementItem(100)->getBounds();
+  int dark = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x)
+      if (similar(at(x, y), 0, 80)) ++dark;
+  EXPECT_GT(dark, 5);
+  drawtest::removeFile("netmap.png");
+  EXPECT_TRUE(surface->saveToFile(drawtest::winPath("netmap.png"), PIXBUF_PNG));
+
+  // Dependency mode: the arrow between gw and pc, no link, the static element hidden.
+  drawer->setMode(1);
+  px = paint(Size(400, 400));
+  EXPECT_TRUE(similar(rgb(GREY), at(200, 100)));
+  EXPECT_TRUE(similar(rgb(GREY), at(300, 100)));
+  EXPECT_TRUE(similar(0, at(100, 200), 60)) << std::hex << at(100, 200);
+  drawer->setMode(0);
+}
+
+TEST_F(MapDrawer, HitTestAndSelection) {
+  loadMap();
+  paint(Size(400, 400));
+  MapItem* gw = drawer->findElementItem(100);
+  EXPECT_EQ(gw, drawer->hitTest(Point(100, 100)));
+  EXPECT_EQ(drawer->findLinkItem(102), drawer->hitTest(Point(200, 101)));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 250)));
+  drawer->selectAt(Point(100, 100), false, false);
+  ASSERT_EQ(1u, drawer->selection.size());
+  EXPECT_TRUE(drawer->isSelected(gw));
+  EXPECT_TRUE(drawer->dragMode);
+  // Raised to the top of the z-order.
+  EXPECT_EQ(gw, drawer->elements.back().get());
+  // Ctrl adds; a ctrl release on a just-added item keeps it.
+  drawer->selectAt(Point(300, 100), true, false);
+  drawer->selectAt(Point(300, 100), true, true);
+  EXPECT_EQ(2u, drawer->selection.size());
+  // Ctrl release on an item selected before removes it.
+  drawer->selectAt(Point(300, 100), true, true);
+  EXPECT_EQ(1u, drawer->selection.size());
+  // Selected: blended toward the selection colour.
+  std::vector<uint32_t> px = paint(Size(400, 400));
+  EXPECT_TRUE(similar(rgb(blendColors(RED, 0xC04040, 50)), px[100 * 400 + 89])) << std::hex << px[100 * 400 + 89];
+  // A click on nothing clears the selection.
+  drawer->selectAt(Point(200, 300), false, false);
+  EXPECT_TRUE(drawer->selection.empty());
+  EXPECT_FALSE(drawer->dragMode);
+}
+
+TEST_F(MapDrawer, PendingParentsGetTheirDependencyLater) {
+  // Device 3 depends on device 4, whose element arrives later.
+  loadMap({device(3, "leaf", 1, {104}, {4}),
+           device(4, "core", 1, {105})},
+          {recordOf(*element(104, 0, 0, 3, 200, 300))});
+  MapElementItem* leaf = drawer->findElementItem(104);
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(1u, leaf->pendingCount);
+  EXPECT_EQ(1u, drawer->pending.size());
+  EXPECT_EQ(1u, drawer->dependencies.size());
+  connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(105, 0, 0, 4, 300, 300))}));
+  EXPECT_EQ(2u, drawer->dependencies.size());
+  EXPECT_EQ(0u, leaf->pendingCount);
+  EXPECT_TRUE(drawer->pending.empty());
+  // Removing the parent element makes the child pending again.
+  drawer->removeItem(105);
+  EXPECT_EQ(1u, drawer->dependencies.size());
+  EXPECT_EQ(1u, drawer->pending.size());
+}
+
+TEST_F(MapDrawer, DragKeepsTheDraggedPosition) {
+  loadMap();
+  paint(Size(400, 400));
+  MapElementItem* gw = drawer->findElementItem(100);
+  drawer->dragMode = true;
+  drawer->moved = true;
+  gw->position = Point(150, 120);
+  connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(100, 0, 0, 1, 10, 10))}));
+  NetworkMapElement* e = static_cast<NetworkMapElement*>(elementMirror()->find(100));
+  EXPECT_EQ(150u, e->itemX);
+  EXPECT_EQ(120u, e->itemY);
+  drawer->dragMode = false;
+  drawer->moved = false;
+}
+
+TEST_F(MapDrawer, StatusCountersAloneRepaintNothing) {
+  loadMap();
+  Ptr<NetworkMap> m(new NetworkMap);
+  NetworkMap& map = *m;
+  map.id = MAP;
+  map.name = string("lan");
+  map.devicesUp = 3;
+  AMirror* maps = session->getTypeMirror(10);
+  int before = drawer->invalidations;
+  connection->deliver(notification(maps->handlerId(), {recordOf(map)}));
+  EXPECT_EQ(before, drawer->invalidations);
+  // Another change refreshes and repaints.
+  map.useBackgroundColor = true;
+  map.backgroundColor = GREEN;
+  connection->deliver(notification(maps->handlerId(), {recordOf(map)}));
+  EXPECT_LT(before, drawer->invalidations);
+  std::vector<uint32_t> px = paint(Size(50, 50));
+  EXPECT_EQ(rgb(GREEN), px[0]);
+}
+
+TEST_F(MapDrawer, ZoomAboutAPoint) {
+  loadMap();
+  paint(Size(400, 400));
+  drawer->setZoom(200, Point(100, 100));
+  EXPECT_EQ(200, drawer->zoom);
+  EXPECT_EQ(Point(100, 100), drawer->scrollOrigin);
+  paint(Size(400, 400));
+  // The gateway at map (100, 100) is now at content (200, 200), view (100, 100).
+  EXPECT_EQ(Point(200, 200), drawer->findElementItem(100)->position);
+  EXPECT_EQ(drawer->findElementItem(100), drawer->hitTest(Point(200, 200)));
+  drawer->setZoom(0, Point(10, 10));
+  EXPECT_EQ(1, drawer->zoom);
+  EXPECT_GE(drawer->scrollOrigin.x, 0);
+  EXPECT_GE(drawer->scrollOrigin.y, 0);
+}
+
+TEST_F(MapDrawer, ChangedElementWithoutItemIsLogged) {
+  loadMap();
+  int before = drawer->invalidations;
+  drawer->removeItem(101);
+  Ptr<NetworkMapElement> st = element(101, 0, 3, 0xFFFFFFFFu, 300, 100);
+  drawer->onElementEvent(ENUM_CHANGED, st.get());
+  EXPECT_EQ(before, drawer->invalidations);
+  EXPECT_EQ(2u, drawer->elements.size());
+  // The link lost its end: it is neither drawn nor hit.
+  paint(Size(400, 400));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 101)));
+}

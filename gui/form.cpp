@@ -135,6 +135,18 @@ void Form::addView(View* view, const string& text) {
   addViewRow(layout, view, text);
 }
 
+void Form::addTrackedView(View* view, EnableGroup* enableGroup, const string& text) {
+  Ptr<View> keep(view);
+  addView(view, text);
+  if (enableGroup) enableGroup->addDependent(view);
+}
+
+EnableGroup* Form::newEnableGroup() {
+  EnableGroup* g = ::newEnableGroup();
+  enableGroups.push_back(Ptr<EnableGroup>(g));
+  return g;
+}
+
 void Form::addViewWithWidget(View* view, IBase* widget) {
   Ptr<View> keep(view);
   Ptr<IBase> keepWidget(widget);

@@ -19,6 +19,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include "gui/captionbar.h"
+#include "gui/enablegroup.h"
 #include "gui/formlayout.h"
 #include "gui/layout.h"
 #include "gui/messagebox.h"
@@ -74,8 +75,12 @@ public:
   // with its label.
   virtual void addView(View* view, const string& text);
   virtual void addViewWithWidget(View* view, IBase* widget);
+  // addView, then the group enables and disables the view.
+  virtual void addTrackedView(View* view, EnableGroup* enableGroup, const string& text);
   virtual void addSeparator();
   virtual void addWideWidget(IBase* widget);
+  // A new enable group kept with the form.
+  virtual EnableGroup* newEnableGroup();
   virtual bool isChanged();
   virtual void load();
   virtual void refresh();
@@ -114,6 +119,7 @@ private:
   Ptr<IBase> owner;
   Ptr<ViewGroup> group;
   vector<Ptr<ViewGroup>> groups;
+  vector<Ptr<EnableGroup>> enableGroups;
   Ptr<MessageBox> lastMessageBox;
 };
 

@@ -1,0 +1,101 @@
+#include "gui/findbar.h"
+#include "base/enum.h"
+#include "base/member_listener.h"
+#include "base/object/enum.h"
+#include "gui/textviews.h"
+#include "model/choice_convertors.h"
+#include "model/text_convertors.h"
+#include <windows.h>
+
+namespace {
+
+const MapEntry STATUS_TEXTS[] = {
+    {FIND_IDLE, "               "},
+    {FIND_SEARCHING, "searching..."},
+    {FIND_NOT_FOUND, "not found"},
+    {0, nullptr},
+};
+
+enum : int32_t { ITEM_PREV = 1, ITEM_NEXT = 2, ITEM_CLOSE = 3 };
+
+bool shiftHeld() {
+  return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_LSHIFT) < 0 || GetKeyState(VK_RSHIFT) < 0;
+}
+
+}  // namespace
+
+IEnum* findStatusTexts() { return getArrayEnum(STATUS_TEXTS); }
+
+FindBar::FindBar(IBase* parent, bool extended) {
+  settings = new FindSettings;
+  subscriptions = createSubscriptionList();
+  pane = newBorderPane(parent, 0, 0);
+  if (!pane || !pane->getWindow()) return;
+
+  Ptr<FlowPane> row = newFlowPane(pane, 0, true);
+  pane->setCenter(row);
+  for (auto& form : forms) form = newForm(row, settings, false);
+
+  Ptr<EditView> what = new EditView("What", &settings->text, newTextConvertor(1, 0xFFFFFFFF));
+  forms[0]->addView(what);
+  forms[1]->addView(new CheckView("Case Sensitive", &settings->caseSensitive));
+  if (extended) {
+    forms[1]->addView(new CheckView("Find In Labels", &settings->findInLabels));
+    forms[1]->addView(new CheckView("Find In Tooltips", &settings->findInTooltips));
+  } else {
+    forms[1]->setMargins(Rect(0, 9, 0, 0));
+  }
+  forms[2]->addView(new InfoView("Status", &settings->status, newSelectionConvertor(findStatusTexts())));
+
+  buttons = newButtonBar(pane, false);
+  if (buttons) {
+    buttons->setMargins(5, 4, 3, 3);
+    buttons->addItem(ITEM_PREV, "Prev", nullptr, nullptr, "");
+    buttons->addItem(ITEM_NEXT, "Next", nullptr, nullptr, "");
+    buttons->addItem(ITEM_CLOSE, "Close", nullptr, nullptr, "");
+    buttons->setDefaultId(ITEM_NEXT);
+    buttons->setCancelId(ITEM_CLOSE);
+    subscriptions->add(buttons->getItemEvents(ITEM_PREV), makeMemberListener(this, &FindBar::onPrev));
+    subscriptions->add(buttons->getItemEvents(ITEM_NEXT), makeMemberListener(this, &FindBar::onNext));
+    subscriptions->add(buttons->getItemEvents(ITEM_CLOSE), makeMemberListener(this, &FindBar::onClose));
+    pane->setEast(buttons);
+  }
+
+  for (auto& form : forms) form->load();
+  // The text itself, not just its form's pane, so that typing starts at once.
+  if (what->getEdit() && what->getEdit()->getWindow()) what->getEdit()->getWindow()->setFocus();
+}
+
+FindBar::~FindBar() {}
+
+void* FindBar::queryInterface(int id) { return pane ? pane->queryInterface(id) : nullptr; }
+
+void FindBar::searchBackward() {
+  settings->backward = true;
+  search();
+}
+
+void FindBar::searchForward() {
+  settings->backward = shiftHeld();
+  search();
+}
+
+void FindBar::search() {
+  Ptr<FindBar> keep(this);
+  for (auto& form : forms)
+    if (!form->apply(false)) return;
+  settings->status = FIND_SEARCHING;
+  forms[2]->load();
+  FindEvent event(settings);
+  fire(&event);
+  forms[2]->load();
+}
+
+void FindBar::close() {
+  Ptr<FindBar> keep(this);
+  settings->closed = true;
+  FindEvent event(settings);
+  fire(&event);
+}
+
+FindBar* newFindBar(IBase* parent, bool extended) { return new FindBar(parent, extended); }

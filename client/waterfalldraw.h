@@ -64,6 +64,8 @@ public:
   int32_t getRowsFilled() const { return rowsFilled; }
   // The chart font's line height at the last drawing (0 before).
   int32_t getLineHeight() const { return lineHeight; }
+  // The chart font's line height now (0 without a font).
+  int32_t chartLineHeight();
 
 private:
   void dropImage();

@@ -199,6 +199,11 @@ ChartPair WaterfallDrawer::valueAtPoint(int32_t x, int32_t y) {
   return ChartPair(frequencyRange.first + (frequencyRange.second - frequencyRange.first) / s.width * dx, time);
 }
 
+int32_t WaterfallDrawer::chartLineHeight() {
+  ScaledFont* font = chartFont(session, chartConfig(session));
+  return font ? (int32_t)font->getLineHeight() : 0;
+}
+
 void WaterfallDrawer::draw(cairo_t* cr, const Size& size) {
   Config* config = chartConfig(session);
   if (!config) return;
@@ -382,7 +387,7 @@ void WaterfallView::updateScrollState(int32_t height) {
   const double p = drawer->getTimeStep();
   if (!(p > 0)) return;
   if (drawer->getStartTime() == 0 && first != 0) drawer->scrollTo(first - p / 2);
-  const int32_t F = drawer->getLineHeight();
+  const int32_t F = drawer->chartLineHeight();
   auto bottomOf = [&]() { return drawer->getStartTime() + (height - 2 * F - F / 2) * p; };
   double top = drawer->getStartTime(), bottom = bottomOf();
   double h = std::ceil((top - first) / p), l = std::ceil((last - bottom) / p);

@@ -16,15 +16,6 @@ namespace {
 
 const COLORREF GREY = RGB(128, 128, 128);
 
-// Pixels of the colour within the pie's circle (centre, radius) of the canvas.
-int countInCircle(Canvas& c, COLORREF colour, double cx, double cy, double r) {
-  int n = 0;
-  for (int y = (int)(cy - r); y <= (int)(cy + r); ++y)
-    for (int x = (int)(cx - r); x <= (int)(cx + r); ++x)
-      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r && c.at(x, y) == colour) ++n;
-  return n;
-}
-
 class Pies : public ChartSession {};
 
 }  // namespace

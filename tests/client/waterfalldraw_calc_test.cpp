@@ -146,9 +146,10 @@ TEST(WaterfallRows, OwnSpectraMaxedEarlierRepeatedLaterWhite) {
   fillWaterfallRows(h, g, s.colours, parts.data(), parts.stride(), scratch, 4, 100);
   EXPECT_EQ(h->finds - before, 3);
   // Row 2 starts on the first spectrum after it; the one before it is not read again.
-  for (int32_t y = 0; y < 7; ++y)
-    for (int32_t x = 0; x < 4; ++x)
-      if (y != 2) EXPECT_EQ(parts.at(x, y), img.at(x, y)) << x << "," << y;
+  for (int32_t y = 0; y < 7; ++y) {
+    if (y == 2) continue;
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(parts.at(x, y), img.at(x, y)) << x << "," << y;
+  }
   EXPECT_EQ(parts.at(0, 2), WATERFALL_WHITE);
 }
 

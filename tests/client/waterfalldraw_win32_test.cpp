@@ -1,0 +1,220 @@
+// The waterfall drawn into image surfaces over a connected session: only the background
+// before the first spectrum, image rows of the spectra in the scale's colours (white after
+// the newest and for unmeasured spectra), the image's height at detail 1 and 10, the
+// reading under a point, new spectra rendering only their rows, scrolling by rows, the
+// three time representations, a PNG for a look, and the view's scroll bar following the
+// newest data until the wheel scrolls back.
+#include "client/waterfalldraw.h"
+#include "tests/client/chart_session_fixture.h"
+#include <cmath>
+
+using namespace charttest;
+
+namespace {
+
+const double FROM = 2400e6, TO = 2500e6;
+const uint32_t BLUE = 0xFF0000FFu, RED = 0xFFFF0000u;
+
+// The cairo pixel of an image buffer as 0xAARRGGBB.
+uint32_t imagePixel(PixelBuffer* image, int x, int y) {
+  return ((const uint32_t*)(image->getPixels() + (size_t)y * image->getStride()))[x];
+}
+
+vector<int8_t> flat(int level, int bins = 50) {
+  vector<int8_t> v;
+  for (int i = 0; i < bins; ++i) v.push_back((int8_t)level);
+  return v;
+}
+
+class Waterfalls : public ChartSession {
+protected:
+  Ptr<WaterfallHistory> history;
+  Ptr<WaterfallDrawer> drawer;
+  ColourScale scale;
+  void SetUp() override {
+    ChartSession::SetUp();
+    history = new WaterfallHistory;
+    drawer = new WaterfallDrawer(session);
+    scale.addStop(-100, BLUE);
+    scale.addStop(0, RED);
+    drawer->setColourScale(scale);
+    drawer->setHistory(history);
+  }
+  // n spectra one second apart, their level rising from -90 by 4 dB each.
+  void addSpectra(int n, double t0 = 0) {
+    for (int i = 0; i < n; ++i) history->addSample(t0 + i, FROM, TO, flat(-90 + 4 * (i % 20)));
+    drawer->onHistoryChanged(nullptr);
+  }
+  double first() { return history->getBounds().first; }
+};
+
+}  // namespace
+
+TEST_F(Waterfalls, BeforeTheFirstSpectrumOnlyTheBackground) {
+  Canvas canvas(300, 200);
+  canvas.fill(RGB(1, 2, 3));
+  drawer->draw(canvas.cr, Size(300, 200));
+  EXPECT_EQ(canvas.count(BACKGROUND), 300 * 200);
+  EXPECT_FALSE(drawer->getImage());
+}
+
+TEST_F(Waterfalls, RowsOfTheSpectraInTheScalesColours) {
+  addSpectra(10);
+  history->addSample(10, FROM, TO, flat(127));
+  drawer->onHistoryChanged(nullptr);
+  EXPECT_EQ(drawer->getLevelUnit(), string("dbm"));
+  EXPECT_EQ(drawer->getFrequencyRange(), ChartPair(FROM, TO));
+  drawer->scrollTo(first() - 0.5);
+  Canvas canvas(400, 300);
+  drawer->draw(canvas.cr, Size(400, 300));
+  PixelBuffer* image = drawer->getImage();
+  ASSERT_TRUE(image);
+  const int F = lineHeight();
+  EXPECT_EQ(drawer->getLineHeight(), F);
+  // Detail 1: one image row per pixel row of the time axis.
+  EXPECT_EQ(image->getSize().height, 300 - 2 * F - F / 2);
+  EXPECT_EQ(drawer->getImageOrigin().y, F / 2);
+  const int W = image->getSize().width;
+  EXPECT_GT(W, 100);
+  // Row 0 holds the first spectrum (-90 dBm: near the blue end), row 9 the tenth (-54).
+  uint32_t row0 = imagePixel(image, W / 2, 0), row9 = imagePixel(image, W / 2, 9);
+  EXPECT_EQ(row0, scale.lookup(-90));
+  EXPECT_EQ(row9, scale.lookup(-54));
+  EXPECT_GT((row9 >> 16) & 0xFF, (row0 >> 16) & 0xFF);
+  // The unmeasured spectrum and the rows after the newest: white.
+  EXPECT_EQ(imagePixel(image, W / 2, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(imagePixel(image, W / 2, 40), 0xFFFFFFFFu);
+  // On the drawing: the image's first row and the colour bar at the left.
+  // (Grid lines cross the image at the ticks: most of a row, not all of it, is its colour.)
+  Point o = drawer->getImageOrigin();
+  EXPECT_GT(canvas.count(RGB((row0 >> 16) & 0xFF, (row0 >> 8) & 0xFF, row0 & 0xFF), o.x, o.y, o.x + W, o.y + 1), W * 3 / 4);
+  EXPECT_GT(canvas.count(RGB(255, 255, 255), o.x, o.y + 40, o.x + W, o.y + 41), W * 3 / 4);
+  EXPECT_GT(canvas.countNear(RGB(0, 0, 255), 8) + canvas.countNear(RGB(255, 0, 0), 8), 2 * F);
+  // Tick texts: levels and times at the left, frequencies below the image.
+  EXPECT_GT(canvas.countDark(0, 0, o.x, 300), 50);
+  EXPECT_GT(canvas.countDark(o.x, 300 - F, 400, 300), 20);
+}
+
+TEST_F(Waterfalls, DetailTenMakesATenthOfTheRows) {
+  addSpectra(5);
+  drawer->setDetail(10);
+  drawer->scrollTo(first() - 0.5);
+  Canvas canvas(400, 300);
+  drawer->draw(canvas.cr, Size(400, 300));
+  const int F = lineHeight();
+  ASSERT_TRUE(drawer->getImage());
+  EXPECT_EQ(drawer->getImage()->getSize().height, (300 - 2 * F - F / 2) / 10);
+  // Each data row ten pixels high: one colour over the first ten pixel rows (the first of
+  // them may carry a time tick's grid line).
+  Point o = drawer->getImageOrigin();
+  const int W = drawer->getImage()->getSize().width;
+  uint32_t first = imagePixel(drawer->getImage(), W / 3, 0);
+  COLORREF colour = RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF);
+  for (int y = 1; y < 10; ++y) EXPECT_GT(canvas.count(colour, o.x, o.y + y, o.x + W, o.y + y + 1), W * 3 / 4) << y;
+}
+
+TEST_F(Waterfalls, ReadingNewRowsAndScrolling) {
+  addSpectra(10);
+  drawer->scrollTo(first() - 0.5);
+  Canvas canvas(400, 300);
+  drawer->draw(canvas.cr, Size(400, 300));
+  PixelBuffer* image = drawer->getImage();
+  ASSERT_TRUE(image);
+  const int W = image->getSize().width;
+  Point o = drawer->getImageOrigin();
+  // The reading: the frequency across, the time down; nothing off the image or the data.
+  ChartPair r = drawer->valueAtPoint(o.x + W / 2, o.y + 3);
+  EXPECT_NEAR(r.first, (FROM + TO) / 2, (TO - FROM) / W);
+  EXPECT_NEAR(r.second, drawer->getStartTime() + 3, 1e-6);
+  EXPECT_LE(drawer->getStartTime(), first());
+  EXPECT_EQ(drawer->valueAtPoint(o.x - 1, o.y + 3), ChartPair(0, 0));
+  EXPECT_EQ(drawer->valueAtPoint(o.x + 5, o.y + 100), ChartPair(0, 0));
+  // A new spectrum renders its row only.
+  EXPECT_EQ(imagePixel(image, 5, 10), 0xFFFFFFFFu);
+  history->addSample(10, FROM, TO, flat(-10));
+  drawer->onHistoryChanged(nullptr);
+  EXPECT_EQ(drawer->getImage(), image);
+  EXPECT_EQ(imagePixel(image, 5, 10), scale.lookup(-10));
+  EXPECT_EQ(drawer->getRowsFilled(), 11);
+  // Scrolling down by 4 rows moves the picture up by 4.
+  uint32_t row6 = imagePixel(image, 5, 6);
+  double start = drawer->getStartTime();
+  drawer->scrollRows(4);
+  EXPECT_DOUBLE_EQ(drawer->getStartTime(), start + 4);
+  EXPECT_EQ(imagePixel(image, 5, 2), row6);
+  EXPECT_EQ(imagePixel(image, 5, image->getSize().height - 1), 0xFFFFFFFFu);
+  // And back up: the uncovered rows are rendered again from the history.
+  drawer->scrollTo(start);
+  EXPECT_DOUBLE_EQ(drawer->getStartTime(), start);
+  EXPECT_EQ(imagePixel(image, 5, 0), scale.lookup(-90));
+  EXPECT_EQ(imagePixel(image, 5, 6), row6);
+  // Less than a row: nothing moves.
+  drawer->scrollTo(start + 0.4);
+  EXPECT_DOUBLE_EQ(drawer->getStartTime(), start);
+  // A new time step drops the image.
+  drawer->setTimeStep(2);
+  EXPECT_FALSE(drawer->getImage());
+}
+
+TEST_F(Waterfalls, TimeRepresentationsAndPicture) {
+  addSpectra(60);
+  drawer->scrollTo(first() - 0.5);
+  for (uint32_t mode : {0u, 1u, 2u}) {
+    drawer->setTimeRepresentation(mode);
+    Canvas canvas(420, 300);
+    drawer->draw(canvas.cr, Size(420, 300));
+    ASSERT_TRUE(drawer->getImage()) << mode;
+    // The time labels between the colour bar and the image.
+    Point o = drawer->getImageOrigin();
+    EXPECT_GT(canvas.countDark(o.x / 3, 0, o.x, 300), 30) << mode;
+  }
+  drawtest::removeFile("waterfall.png");
+  ASSERT_TRUE(drawer->exportToFile(drawtest::winPath("waterfall.png"), EXPORT_PNG, Size(480, 320)));
+  std::string info = drawtest::run("identify '" + drawtest::unixPath("waterfall.png") + "'");
+  EXPECT_NE(info.find("PNG 480x320"), std::string::npos) << info;
+}
+
+TEST_F(Waterfalls, TheViewFollowsUntilTheWheelScrollsBack) {
+  struct Top : WidgetBase {
+    void setWindow(IWindow* w) { window = w; }
+    bool isTopLevel() override { return true; }
+  };
+  ASSERT_TRUE(registerWindowClass("zelk_test_waterfall_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
+              GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+  Ptr<Top> top(new Top);
+  top->setWindow(createWindow(nullptr, top, "zelk_test_waterfall_top", string("waterfall"), WS_POPUP, WS_EX_TOPMOST));
+  ASSERT_TRUE(top->getWindow());
+  Ptr<WaterfallView> view(new WaterfallView(session, top));
+  ASSERT_TRUE(view->getWindow());
+  WaterfallDrawer* d = view->getDrawer();
+  d->setColourScale(scale);
+  d->setHistory(history);
+  // Far more spectra than rows fit.
+  for (int i = 0; i < 600; ++i) history->addSample(i, FROM, TO, flat(-80 + (i % 50)));
+  d->onHistoryChanged(nullptr);
+  Rect frame(60, 60, 460, 360);
+  top->getWindow()->setRect(nullptr, &frame, SWP_NOACTIVATE);
+  Rect inner(0, 0, 400, 300);
+  view->getWindow()->setRect(nullptr, &inner, 0);
+  top->getWindow()->show(true);
+  top->getWindow()->update();
+  ASSERT_TRUE(drawtest::pumpUntil([&] { return d->getImage() != nullptr; }, 5000));
+  ASSERT_GT(view->getTotal(), view->getPage());
+  EXPECT_TRUE(view->isFollowing());
+  EXPECT_EQ(view->getPosition(), view->getTotal() - view->getPage());
+  // The newest spectrum near the bottom of the view.
+  const double newest = history->getBounds().second;
+  const int F = d->chartLineHeight();
+  EXPECT_NEAR(d->getStartTime() + (300 - 2 * F - F / 2) * d->getTimeStep(), newest, 2);
+  // One notch away from the user: 20 rows back, no longer following.
+  const int before = view->getPosition();
+  view->getWindow()->sendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(100, 100));
+  EXPECT_EQ(view->getPosition(), before - 20);
+  EXPECT_FALSE(view->isFollowing());
+  // To the bottom: following again.
+  view->getWindow()->sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_TRUE(view->isFollowing());
+  EXPECT_EQ(view->getPosition(), view->getTotal() - view->getPage());
+  top->getWindow()->destroy();
+  drawtest::pumpUntil([] { return false; }, 50);
+}

@@ -1,0 +1,72 @@
+// The address scan tool's window "Scan": a button bar "Start" (the default), "Stop",
+// "Close"; a form over the scan options without fields; the table of found addresses
+// ("Address", "Time", "DNS", "SNMP", "Netbios"); a one-field status bar. The scan itself
+// is not there: "Start" and "Stop" do nothing, no request is sent and no row is added.
+//
+//   windowManager->open(new AddressScanWindow(session), "scan", address, nullptr);
+//
+// The window's persisted state is its table's. GUI thread only.
+#pragma once
+#include "base/ibase.h"
+#include "base/object/baseobject.h"
+#include "base/vector.h"
+#include "gui/persist.h"
+
+class ButtonBar;
+class Form;
+class IEvent;
+class IWindow;
+class ObjectCollection;
+class Session;
+class StatusBar;
+class Table;
+class TopWindow;
+
+// The form's object (no field of the form shows its values).
+class ScanOptions : public BaseObject {
+public:
+  uint32_t value = 0;
+  vector<uint32_t> list;
+};
+
+// One found address.
+class ScanResultRow : public BaseObject {
+public:
+  uint32_t address = 0;
+  uint32_t time = 0;  // ms
+  vector<uint32_t> list;
+  string dnsName;
+  string snmpName;
+  string netbiosName;
+};
+
+class AddressScanWindow : public IBase, public IPersistent {
+public:
+  explicit AddressScanWindow(Session* session);
+  ~AddressScanWindow() override;
+  // 1 the top-level window.
+  void* queryInterface(int id) override;
+
+  void load(const StringMap& settings) override;
+  void save(StringMap::Holder& settings) override;
+
+  IWindow* getWindow() const;
+  ButtonBar* getButtons() const { return buttons; }
+  Table* getTable() const { return table; }
+  ObjectCollection* getRows() const { return rows; }
+
+private:
+  void onButton(IEvent* event);
+  void onFocus(IEvent* event);
+
+  Ptr<IBase> sessionHold;
+  Ptr<ScanOptions> options;
+  Ptr<TopWindow> top;
+  Ptr<ButtonBar> buttons;
+  Ptr<Form> form;
+  Ptr<Table> table;
+  Ptr<ObjectCollection> rows;
+  Ptr<StatusBar> status;
+  vector<Ptr<IBase>> subscriptions;
+  Ptr<PersistentDependence> persistence;
+};

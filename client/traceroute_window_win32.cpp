@@ -1,0 +1,181 @@
+// The traceroute tool's window.
+#include "client/traceroute_window.h"
+#include "base/ipv4text.h"
+#include "base/member_listener.h"
+#include "base/object/objecttype.h"
+#include "client/session.h"
+#include "gui/buttonbar.h"
+#include "gui/form.h"
+#include "gui/statusbar.h"
+#include "gui/table.h"
+#include "gui/table_cells.h"
+#include "gui/textviews.h"
+#include "gui/toplevel.h"
+#include "model/address_convertors.h"
+#include "model/choice_convertors.h"
+#include "model/collection.h"
+#include "model/connection_lookups.h"
+#include "model/lookup_convertors.h"
+#include "model/number_convertors.h"
+#include "model/text_convertors.h"
+
+namespace {
+
+const int32_t BUTTON_START = 0, BUTTON_STOP = 1, BUTTON_CLOSE = 2;
+const int32_t STATUS_FIELD = 1;
+
+const char* const SIZE_PRESETS[] = {"28", "32", "64", "128", "256", "512", "1024", "1500", nullptr};
+const char* const NO_PRESETS[] = {nullptr};
+
+}  // namespace
+
+TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
+    : sessionHold(s), session(s), state(new TracerouteState), rows(new ObjectCollection(false)), nextRowId(1) {
+  TracerouteSettings& settings = state->trace.settings;
+  settings.address = address;
+  top = newTopWindow(nullptr, "Traceroute", nullptr, 0, 0, true, nullptr);
+  IWindow* window = top ? top->getWindow() : nullptr;
+  if (!window) return;
+
+  buttons = newButtonBar(top.get(), false);
+  buttons->addItem(BUTTON_START, "Start", nullptr, nullptr, "");
+  buttons->addItem(BUTTON_STOP, "Stop", nullptr, nullptr, "");
+  buttons->addTrailingItem(BUTTON_CLOSE, "Close", nullptr, nullptr, "");
+  buttons->setDefaultId(BUTTON_START);
+  top->setNorth(buttons.get());
+
+  Ptr<BorderPane> body(newBorderPane(top.get(), 0, 0));
+  top->setCenter(body.get());
+  form = newForm(body.get(), state.get(), false);
+  if (session)
+    form->addView(new ComboEditView("From", &settings.agent,
+                                    newSelectionConvertor2(agentChoices(session, false, true))));
+  form->addView(new AddressView("To", &settings.address, newIpAddressConvertor(true)));
+  form->addView(new ComboEditView("Packet Size", &settings.size, newIntegerConvertor(10, 28, 1500, 64),
+                                  getNamesEnum(SIZE_PRESETS)));
+  form->addView(new ComboEditView("Timeout", &settings.timeout, newIntegerConvertor(10, 10, 10000, 10000),
+                                  getNamesEnum(NO_PRESETS)),
+                "ms");
+  form->load();
+  if (form->getLayout()) body->setNorth(form->getLayout());
+
+  table = newTable(body->getWindow());
+  table->addColumn(
+      new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, hop), newIntegerConvertor(10, 0, 0xFFFFFFFFu, 0), false),
+      "Hop", 40, true);
+  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, host), newIpAddressConvertor(true), true),
+                   "Host", 120, true);
+  if (session)
+    table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, host),
+                                   newDeviceTargetConvertor(session, 0xFFFFFFFFu), true),
+                     "Name", 200, true);
+  table->addColumn(
+      new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, time), newTextConvertor(0, 0xFFFFFFFFu), false), "Time", 70,
+      true);
+  table->setSource(rows.get());
+  body->setCenter(table.get());
+
+  status = newStatusBar(top.get());
+  status->addField(STATUS_FIELD);
+  top->setSouth(status.get());
+
+  EventListener* click = makeMemberListener(this, &TracerouteWindow::onButton);
+  for (int32_t id = BUTTON_START; id <= BUTTON_CLOSE; ++id)
+    subscriptions.push_back(subscribe(buttons->getItemEvents(id), click));
+  subscriptions.push_back(
+      subscribe(window->getDestroyEvent(), makeMemberListener(this, &TracerouteWindow::onDestroy)));
+  subscriptions.push_back(
+      subscribe(window->getSetFocusEvent(), makeMemberListener(this, &TracerouteWindow::onFocus)));
+  persistence = new PersistentDependence(this, this);
+
+  if (address != 0) start();
+}
+
+TracerouteWindow::~TracerouteWindow() {
+  pending = nullptr;
+  state->trace.stop();
+  subscriptions.clear();
+  persistence = nullptr;
+}
+
+void* TracerouteWindow::queryInterface(int id) { return id == 1 ? getWindow() : nullptr; }
+
+IWindow* TracerouteWindow::getWindow() const { return top ? top->getWindow() : nullptr; }
+
+void TracerouteWindow::start() {
+  stop();
+  if (!form || !form->apply(true)) return;
+  TracerouteTrace& trace = state->trace;
+  string address;
+  formatIpv4(trace.settings.address, address);
+  if (IWindow* w = getWindow()) w->setText(string("Traceroute ") + address);
+  buttons->setDefaultId(BUTTON_STOP);
+  rows->clear();
+  rows->emit(ENUM_RESET, nullptr);
+  status->setFieldText(STATUS_FIELD, "tracing...");
+  trace.start();
+  nextProbe();
+}
+
+void TracerouteWindow::nextProbe() {
+  TracerouteTrace& trace = state->trace;
+  if (!trace.nextProbe()) {
+    finish();
+    return;
+  }
+  nv::message request = trace.request();
+  if (session && session->getMessenger())
+    pending = session->getMessenger()->send(request, [this](nv::message& reply) { onReply(reply); }, 0);
+}
+
+void TracerouteWindow::finish() {
+  if (status) status->setFieldText(STATUS_FIELD, "done");
+  if (buttons) buttons->setDefaultId(BUTTON_START);
+}
+
+void TracerouteWindow::stop() {
+  pending = nullptr;
+  if (state->trace.stop()) finish();
+}
+
+void TracerouteWindow::onReply(nv::message& reply) {
+  pending = nullptr;
+  Ptr<TracerouteHopRow> row(new TracerouteHopRow);
+  TracerouteStep step = state->trace.onReply(reply, row);
+  if (step == TRACE_IGNORE) return;
+  row->id = nextRowId++;
+  if (rows->insert(row)) {
+    rows->emit(ENUM_ADDED, row);
+    if (table) table->showItem(row->getId());
+  }
+  if (step == TRACE_NEXT)
+    nextProbe();
+  else
+    finish();
+}
+
+void TracerouteWindow::onButton(IEvent* event) {
+  switch (static_cast<ButtonBarEvent*>(event)->getId()) {
+    case BUTTON_START: start(); break;
+    case BUTTON_STOP: stop(); break;
+    case BUTTON_CLOSE:
+      stop();
+      if (IWindow* w = getWindow()) w->destroy();
+      break;
+  }
+}
+
+void TracerouteWindow::onDestroy(IEvent*) { stop(); }
+
+void TracerouteWindow::onFocus(IEvent*) {
+  if (form && form->getLayout())
+    if (IWindow* w = form->getLayout()->getWindow()) w->setFocus();
+}
+
+void TracerouteWindow::load(const StringMap& settings) {
+  if (table) table->load(settings);
+}
+
+void TracerouteWindow::save(StringMap::Holder& settings) {
+  if (table) table->save(settings);
+}

@@ -18,10 +18,17 @@
 #include "client/image.h"
 #include "client/waterfalldraw_calc.h"
 #include "gui/colourscale.h"
+#include "gui/persist.h"
 #include "gui/window.h"
 
 class Session;
 class AxisLabelLayout;
+class ArrayEnum;
+class BorderPane;
+class ComboBox;
+class GridPane;
+class Timer;
+class TrackBar;
 
 class WaterfallDrawer : public CairoDrawer {
 public:
@@ -126,4 +133,51 @@ private:
   bool follow;
   ChartPair reading;
   Ptr<Dependee> readingChanged;
+};
+
+// A waterfall view under three rows of controls: "Zoom" (seconds per row from 0.01 s to
+// 100 s on a logarithmic slider), "Detail" (pixel rows per data row, 10 at "less" to 1 at
+// "more") and "Time Representation" ("absolute", "relative to start", "relative to end").
+// Every 100 ms the controls' values are applied to the drawer where they differ. The values
+// are persisted as "scale", "detail" and "timeRep".
+class WaterfallControls : public IBase, public IPersistent {
+public:
+  WaterfallControls(Session* session, IBase* parent);
+  ~WaterfallControls() override;
+  // Interface id 1: the container's window.
+  void* queryInterface(int id) override;
+
+  // Clamps the step to 0.01 .. 100 s, moves the zoom slider to it and gives the drawer the
+  // step of that position.
+  void setTimeStep(double seconds);
+  // Reads the controls and applies what differs (run every 100 ms).
+  void apply();
+
+  void load(const StringMap& settings) override;
+  void save(StringMap::Holder& settings) override;
+
+  BorderPane* getContainer() const { return container; }
+  WaterfallView* getView() const { return view; }
+  TrackBar* getZoomBar() const { return zoomBar; }
+  TrackBar* getDetailBar() const { return detailBar; }
+  ComboBox* getTimeRepresentationBox() const { return timeBox; }
+  uint32_t getZoom() const { return zoom; }
+  uint32_t getDetail() const { return detail; }
+  uint32_t getTimeRepresentation() const { return timeRepresentation; }
+
+private:
+  void tick();
+  // The controls show the values.
+  void showValues();
+
+  Ptr<BorderPane> container;
+  Ptr<GridPane> rows;
+  Ptr<TrackBar> zoomBar, detailBar;
+  Ptr<ArrayEnum> timeChoices;
+  Ptr<ComboBox> timeBox;
+  vector<Ptr<IBase>> labels;
+  Ptr<WaterfallView> view;
+  Ptr<Timer> timer;
+  Ptr<PersistentDependence> persistence;
+  uint32_t zoom, detail, timeRepresentation;
 };

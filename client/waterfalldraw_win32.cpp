@@ -4,7 +4,13 @@
 #include "client/axislabels.h"
 #include "client/graph_drawer.h"
 #include "client/session.h"
+#include "base/object/enum.h"
+#include "base/timer.h"
+#include "gui/combobox.h"
 #include "gui/dc.h"
+#include "gui/layout.h"
+#include "gui/textview.h"
+#include "gui/trackbar.h"
 #include "model/types/config.h"
 #include <cmath>
 
@@ -499,4 +505,97 @@ bool WaterfallView::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LR
       return true;
   }
   return false;
+}
+
+// ---- WaterfallControls ---------------------------------------------------------------------
+
+namespace {
+
+const MapEntry TIME_REPRESENTATIONS[] = {{0, "absolute"}, {1, "relative to start"}, {2, "relative to end"}, {0, nullptr}};
+
+}  // namespace
+
+WaterfallControls::WaterfallControls(Session* session, IBase* parent)
+    : zoom(0), detail(10), timeRepresentation(2) {
+  container = newBorderPane(parent, 0, 4);
+  rows = newGridPane(container, 4, 2, false);
+  rows->setColumns(4);
+  // Rows of caption, low-end text, control and high-end text.
+  labels.push_back(newPlainTextView(rows, "Zoom", false));
+  labels.push_back(newPlainTextView(rows, "less", false));
+  zoomBar = newTrackBar(rows, 0, 1000);
+  labels.push_back(newPlainTextView(rows, "more", false));
+  labels.push_back(newPlainTextView(rows, "Detail", false));
+  labels.push_back(newPlainTextView(rows, "less", false));
+  detailBar = newTrackBar(rows, 1, 10);
+  labels.push_back(newPlainTextView(rows, "more", false));
+  labels.push_back(newPlainTextView(rows, "Time Representation", false));
+  labels.push_back(newPlainTextView(rows, "", false));
+  timeChoices = new ArrayEnum(TIME_REPRESENTATIONS);
+  timeBox = newComboBox(rows, timeChoices, false, false, nullptr, -1, -1);
+  labels.push_back(newPlainTextView(rows, "", false));
+  container->setNorth(rows);
+  view = new WaterfallView(session, container);
+  container->setCenter(view);
+  showValues();
+  persistence = new PersistentDependence(this, this);
+  timer = new Timer(100, [this] { tick(); });
+}
+
+WaterfallControls::~WaterfallControls() {
+  timer = nullptr;
+  persistence = nullptr;
+}
+
+void* WaterfallControls::queryInterface(int id) { return container ? container->queryInterface(id) : nullptr; }
+
+void WaterfallControls::showValues() {
+  zoomBar->setValue(&zoom);
+  detailBar->setValue(&detail);
+  timeBox->select(timeRepresentation);
+}
+
+void WaterfallControls::tick() {
+  Ptr<Timer> running = timer;  // alive until this call returns
+  apply();
+  timer = new Timer(100, [this] { tick(); });
+}
+
+void WaterfallControls::apply() {
+  // The sliders' positions as they stand, also while a thumb is dragged.
+  zoom = (uint32_t)zoomBar->getWindow()->sendMessage(TBM_GETPOS, 0, 0);
+  detail = (uint32_t)detailBar->getWindow()->sendMessage(TBM_GETPOS, 0, 0);
+  uint32_t chosen;
+  if (timeBox->getSelected(&chosen)) timeRepresentation = chosen;
+  WaterfallDrawer* drawer = view->getDrawer();
+  if (detail < 1) detail = 1;
+  if (detail > 10) detail = 10;
+  if (11 - detail != (uint32_t)drawer->getDetail()) drawer->setDetail((int32_t)(11 - detail));
+  const double step = waterfallStepOfZoom(zoom);
+  if (step != drawer->getTimeStep()) drawer->setTimeStep(step);
+  if (timeRepresentation != drawer->getTimeRepresentation()) drawer->setTimeRepresentation(timeRepresentation);
+}
+
+void WaterfallControls::setTimeStep(double seconds) {
+  zoom = waterfallZoomOfStep(seconds);
+  zoomBar->setValue(&zoom);
+  view->getDrawer()->setTimeStep(waterfallStepOfZoom(zoom));
+}
+
+void WaterfallControls::load(const StringMap& settings) {
+  zoom = (uint32_t)settings.getInt("scale", 0);
+  detail = (uint32_t)settings.getInt("detail", 0);
+  timeRepresentation = (uint32_t)settings.getInt("timeRep", 0);
+  if (zoom > 1000) zoom = 1000;
+  if (detail < 1) detail = 1;
+  if (detail > 10) detail = 10;
+  if (timeRepresentation > 2) timeRepresentation = 0;
+  showValues();
+  apply();
+}
+
+void WaterfallControls::save(StringMap::Holder& settings) {
+  StringMap::set(settings, "scale", zoom);
+  StringMap::set(settings, "detail", detail);
+  StringMap::set(settings, "timeRep", timeRepresentation);
 }

@@ -3,8 +3,12 @@
 // the newest and for unmeasured spectra), the image's height at detail 1 and 10, the
 // reading under a point, new spectra rendering only their rows, scrolling by rows, the
 // three time representations, a PNG for a look, and the view's scroll bar following the
-// newest data until the wheel scrolls back.
+// newest data until the wheel scrolls back, and the zoom, detail and time representation
+// controls with their persisted keys.
 #include "client/waterfalldraw.h"
+#include "gui/persist.h"
+#include "gui/trackbar.h"
+#include <commctrl.h>
 #include "tests/client/chart_session_fixture.h"
 #include <cmath>
 
@@ -215,6 +219,61 @@ TEST_F(Waterfalls, TheViewFollowsUntilTheWheelScrollsBack) {
   view->getWindow()->sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_TRUE(view->isFollowing());
   EXPECT_EQ(view->getPosition(), view->getTotal() - view->getPage());
+  top->getWindow()->destroy();
+  drawtest::pumpUntil([] { return false; }, 50);
+}
+
+TEST_F(Waterfalls, ControlsApplyZoomDetailAndTimeRepresentation) {
+  struct Top : WidgetBase {
+    void setWindow(IWindow* w) { window = w; }
+    bool isTopLevel() override { return true; }
+  };
+  ASSERT_TRUE(registerWindowClass("zelk_test_waterfall_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
+              GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+  Ptr<Top> top(new Top);
+  top->setWindow(createWindow(nullptr, top, "zelk_test_waterfall_top", string("controls"), WS_POPUP, WS_EX_TOPMOST));
+  ASSERT_TRUE(top->getWindow());
+  Ptr<WaterfallControls> controls(new WaterfallControls(session, top));
+  ASSERT_TRUE(controls->getContainer());
+  EXPECT_EQ(getPersistent(controls), static_cast<IPersistent*>(controls.get()));
+  WaterfallDrawer* d = controls->getView()->getDrawer();
+  d->setHistory(history);
+  // Within 100 ms the drawer takes the controls' values: zoom 0, detail 10, relative to end.
+  EXPECT_EQ(d->getTimeRepresentation(), 0u);
+  timers.tick(100);
+  EXPECT_EQ(d->getTimeRepresentation(), 2u);
+  EXPECT_NEAR(d->getTimeStep(), 0.01, 1e-12);
+  EXPECT_EQ(d->getDetail(), 1);
+  // A step of one second: the zoom slider at 500.
+  controls->setTimeStep(1);
+  EXPECT_EQ(controls->getZoom(), 500u);
+  EXPECT_NEAR(d->getTimeStep(), 1, 1e-12);
+  EXPECT_EQ(controls->getZoomBar()->getWindow()->sendMessage(TBM_GETPOS, 0, 0), 500);
+  controls->setTimeStep(1e6);
+  EXPECT_EQ(controls->getZoom(), 1000u);
+  // The detail slider moved to "less": ten pixel rows a data row.
+  controls->getDetailBar()->getWindow()->sendMessage(TBM_SETPOS, TRUE, 1);
+  timers.tick(100);
+  EXPECT_EQ(d->getDetail(), 10);
+  EXPECT_NEAR(d->getTimeStep(), 100, 1e-9);
+  // Saved and loaded under their keys; missing keys read as 0.
+  StringMap::Holder saved;
+  StringMap::make(saved);
+  controls->save(saved);
+  EXPECT_EQ(saved->getInt("scale", -1), 1000);
+  EXPECT_EQ(saved->getInt("detail", -1), 1);
+  EXPECT_EQ(saved->getInt("timeRep", -1), 2);
+  StringMap::Holder settings;
+  StringMap::make(settings);
+  StringMap::set(settings, "scale", (uint32_t)250);
+  StringMap::set(settings, "detail", (uint32_t)7);
+  controls->load(*settings);
+  EXPECT_EQ(controls->getZoom(), 250u);
+  EXPECT_EQ(controls->getDetail(), 7u);
+  EXPECT_EQ(controls->getTimeRepresentation(), 0u);
+  EXPECT_EQ(d->getDetail(), 4);
+  EXPECT_NEAR(d->getTimeStep(), 0.1, 1e-12);
+  EXPECT_EQ(d->getTimeRepresentation(), 0u);
   top->getWindow()->destroy();
   drawtest::pumpUntil([] { return false; }, 50);
 }

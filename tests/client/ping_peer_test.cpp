@@ -126,4 +126,15 @@ TEST_F(PeerEchoTest, TraceOfAnUnreachableTargetEndsAfterHop255) {
   EXPECT_EQ(trace(loopback(0))[0], "1 127.0.0.1 net unreachable");
 }
 
+TEST_F(PeerEchoTest, EchoThroughARouterOfTheServer) {
+  std::string answer = peer.control("add 15 id=70 name=gw pallix=yes");
+  ASSERT_EQ(answer.rfind("ok", 0), 0u) << answer;
+  nv::message reply = echo(makeEchoRequest(70, loopback(2), 1000, 100, 1));
+  EXPECT_FALSE(reply.isError()) << text(nv::errorText(reply));
+  EXPECT_EQ(reply.getU32(ECHO_ADDRESS), loopback(1));
+  EXPECT_EQ(text(reply.getString(ECHO_STATUS)), "TTL exceeded");
+  // A device the server does not know cannot carry the request.
+  EXPECT_TRUE(echo(makeEchoRequest(71, loopback(2), 1000, 100, 1)).isError());
+}
+
 }  // namespace

@@ -69,6 +69,9 @@ TEST_F(Waterfalls, RowsOfTheSpectraInTheScalesColours) {
   EXPECT_EQ(drawer->getLevelUnit(), string("dbm"));
   EXPECT_EQ(drawer->getFrequencyRange(), ChartPair(FROM, TO));
   drawer->scrollTo(first() - 0.5);
+  // Times relative to the first spectrum: the time ticks' grid lines lie on rows that do not
+  // depend on the clock (0 and multiples of the step).
+  drawer->setTimeRepresentation(1);
   Canvas canvas(400, 300);
   drawer->draw(canvas.cr, Size(400, 300));
   PixelBuffer* image = drawer->getImage();
@@ -88,11 +91,13 @@ TEST_F(Waterfalls, RowsOfTheSpectraInTheScalesColours) {
   // The unmeasured spectrum and the rows after the newest: white.
   EXPECT_EQ(imagePixel(image, W / 2, 10), 0xFFFFFFFFu);
   EXPECT_EQ(imagePixel(image, W / 2, 40), 0xFFFFFFFFu);
-  // On the drawing: the image's first row and the colour bar at the left.
+  // On the drawing: the image's second row, a white row and the colour bar at the left.
   // (Grid lines cross the image at the ticks: most of a row, not all of it, is its colour.)
   Point o = drawer->getImageOrigin();
-  EXPECT_GT(canvas.count(RGB((row0 >> 16) & 0xFF, (row0 >> 8) & 0xFF, row0 & 0xFF), o.x, o.y, o.x + W, o.y + 1), W * 3 / 4);
-  EXPECT_GT(canvas.count(RGB(255, 255, 255), o.x, o.y + 40, o.x + W, o.y + 41), W * 3 / 4);
+  uint32_t row1 = imagePixel(image, W / 2, 1);
+  EXPECT_EQ(row1, scale.lookup(-86));
+  EXPECT_GT(canvas.count(RGB((row1 >> 16) & 0xFF, (row1 >> 8) & 0xFF, row1 & 0xFF), o.x, o.y + 1, o.x + W, o.y + 2), W * 3 / 4);
+  EXPECT_GT(canvas.count(RGB(255, 255, 255), o.x, o.y + 41, o.x + W, o.y + 42), W * 3 / 4);
   EXPECT_GT(canvas.countNear(RGB(0, 0, 255), 8) + canvas.countNear(RGB(255, 0, 0), 8), 2 * F);
   // Tick texts: levels and times at the left, frequencies below the image.
   EXPECT_GT(canvas.countDark(0, 0, o.x, 300), 50);
@@ -108,13 +113,16 @@ TEST_F(Waterfalls, DetailTenMakesATenthOfTheRows) {
   const int F = lineHeight();
   ASSERT_TRUE(drawer->getImage());
   EXPECT_EQ(drawer->getImage()->getSize().height, (300 - 2 * F - F / 2) / 10);
-  // Each data row ten pixels high: one colour over the first ten pixel rows (the first of
-  // them may carry a time tick's grid line).
+  // Each data row ten pixels high: one colour over the first ten pixel rows.
   Point o = drawer->getImageOrigin();
   const int W = drawer->getImage()->getSize().width;
   uint32_t first = imagePixel(drawer->getImage(), W / 3, 0);
   COLORREF colour = RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF);
-  for (int y = 1; y < 10; ++y) EXPECT_GT(canvas.count(colour, o.x, o.y + y, o.x + W, o.y + y + 1), W * 3 / 4) << y;
+  int rows = 0;
+  for (int y = 0; y < 10; ++y)
+    if (canvas.count(colour, o.x, o.y + y, o.x + W, o.y + y + 1) > W * 3 / 4) ++rows;
+  // At most one of them carries a time tick's grid line.
+  EXPECT_GE(rows, 9);
 }
 
 TEST_F(Waterfalls, ReadingNewRowsAndScrolling) {

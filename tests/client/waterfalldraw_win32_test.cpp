@@ -6,6 +6,7 @@
 // newest data until the wheel scrolls back, and the zoom, detail and time representation
 // controls with their persisted keys.
 #include "client/waterfalldraw.h"
+#include "gui/layout.h"
 #include "gui/persist.h"
 #include "gui/trackbar.h"
 #include <commctrl.h>
@@ -282,6 +283,20 @@ TEST_F(Waterfalls, ControlsApplyZoomDetailAndTimeRepresentation) {
   EXPECT_EQ(d->getDetail(), 4);
   EXPECT_NEAR(d->getTimeStep(), 0.1, 1e-12);
   EXPECT_EQ(d->getTimeRepresentation(), 0u);
+  // On the screen: the three rows above the view, which takes the rest.
+  Rect frame(80, 80, 600, 480);
+  top->getWindow()->setRect(nullptr, &frame, SWP_NOACTIVATE);
+  Rect inner(0, 0, 520, 400);
+  controls->getContainer()->getWindow()->setRect(nullptr, &inner, 0);
+  top->getWindow()->show(true);
+  top->getWindow()->update();
+  drawtest::pumpUntil([] { return false; }, 500);
+  Rect viewRect = controls->getView()->getWindow()->getClientRect();
+  EXPECT_EQ(viewRect.width(), 520);
+  EXPECT_GT(viewRect.height(), 200);
+  EXPECT_LT(viewRect.height(), 400 - 3 * 20);
+  drawtest::removeFile("waterfall_controls.png");
+  drawtest::run("import -window root -crop 520x400+80+80 '" + drawtest::unixPath("waterfall_controls.png") + "'");
   top->getWindow()->destroy();
   drawtest::pumpUntil([] { return false; }, 50);
 }

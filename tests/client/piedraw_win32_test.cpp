@@ -143,8 +143,8 @@ TEST_F(Pies, ExportedPictureAndView) {
   view->getPie()->addSlice(&up, "up", RGB(0, 200, 0));
   top->getWindow()->show(true);
   top->getWindow()->update();
-  drawtest::pumpUntil([] { return false; }, 300);
-  EXPECT_EQ(view->getPie()->getLastSize(), Size(320, 200));
+  PieDrawer* drawn = view->getPie();
+  EXPECT_TRUE(drawtest::pumpUntil([drawn] { return drawn->getLastSize() == Size(320, 200); }, 5000));
   top->getWindow()->destroy();
   drawtest::pumpUntil([] { return false; }, 50);
 }

@@ -175,3 +175,90 @@ TEST_F(MapDrawer, ChangedElementWithoutItemIsLogged) {
   paint(Size(400, 400));
   EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 101)));
 }
+
+TEST_F(MapDrawer, EmptyLabelGivesTheSmallestRoundedRectangle) {
+  loadMap();
+  paint(Size(400, 400));
+  // Half size (5 + 7, 5 + 5) around (100, 300), grown by a pixel for the bounds.
+  EXPECT_EQ(Rect(100 - 13, 300 - 11, 100 + 13, 300 + 11), drawer->findElementItem(103)->getBounds());
+}
+
+TEST_F(MapDrawer, DependencyModeHidesOtherKinds) {
+  loadMap();
+  paint(Size(400, 400));
+  drawer->setMode(1);
+  paint(Size(400, 400));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(300, 100)));
+  EXPECT_EQ(drawer->findElementItem(100), drawer->hitTest(Point(100, 100)));
+  // The arrow between gw and pc is hit between them; links are not.
+  EXPECT_EQ(drawer->dependencies[0].get(), drawer->hitTest(Point(100, 200)));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 101)));
+}
+
+TEST_F(MapDrawer, LinkColourFollowsItsUsage) {
+  loadMap();
+  MapLinkItem* link = drawer->findLinkItem(102);
+  ASSERT_TRUE(link);
+  NetworkMapElement* e = link->getElement();
+  struct Case {
+    uint32_t usage, colour;
+  } cases[] = {{0, BLUE}, {100, RED}, {50, blendColors(BLUE, RED, 50)}};
+  for (const Case& c : cases) {
+    e->linkUsage = c.usage;
+    EXPECT_EQ(c.colour, link->getLineColor()) << c.usage;
+  }
+  // No Link Type: 4 wide at zoom 100, solid; an own width wins.
+  EXPECT_DOUBLE_EQ(4, link->getThickness());
+  EXPECT_EQ(0u, link->getStyle());
+  e->linkUseWidth = true;
+  e->linkWidth = 3;
+  EXPECT_DOUBLE_EQ(3, link->getThickness());
+}
+
+TEST_F(MapDrawer, FirstHopFollowsTheLinks) {
+  loadMap();
+  paint(Size(400, 400));
+  MapElementItem* gw = drawer->findElementItem(100);
+  MapElementItem* st = drawer->findElementItem(101);
+  MapElementItem* pc = drawer->findElementItem(103);
+  EXPECT_EQ(st, findFirstHop(gw, st));
+  EXPECT_EQ(gw, findFirstHop(st, gw));
+  EXPECT_EQ(nullptr, findFirstHop(pc, gw));
+  EXPECT_FALSE(gw->visited);
+  EXPECT_FALSE(st->visited);
+}
+
+TEST_F(MapDrawer, ExtentIsLimitedAndNeverShrinksDuringADrag) {
+  loadMap();
+  connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(150, 0, 3, 0xFFFFFFFFu, 65535, 65535))}));
+  Size e;
+  Point m;
+  drawer->computeExtent(e, m);
+  EXPECT_EQ(Size(65535, 65535), e);
+  EXPECT_EQ(Point(65535, 65535), m);
+  paint(Size(400, 400));
+  drawer->dragging = true;
+  drawer->removeItem(150);
+  drawer->computeExtent(e, m);
+  EXPECT_EQ(Size(65535, 65535), e);
+  EXPECT_EQ(Point(65535, 65535), m);
+  drawer->dragging = false;
+  drawer->computeExtent(e, m);
+  EXPECT_GT(65535, e.width);
+  EXPECT_EQ(Point(300, 300), m);
+}
+
+TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {
+  loadMap();
+  Config* config = session->getConfig();
+  config->mapDepStyle = 1;
+  drawer->onConfigEvent(ENUM_CHANGED, config);
+  drawer->setMode(1);
+  std::vector<uint32_t> px = paint(Size(400, 400));
+  ASSERT_EQ(1u, drawer->dependencies.size());
+  EXPECT_EQ(drawer->dependencies[0].get(), drawer->hitTest(Point(100, 200)));
+  EXPECT_TRUE(similar(0, px[200 * 400 + 100], 60)) << std::hex << px[200 * 400 + 100];
+  // Beside the line nothing is drawn or hit.
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(130, 200)));
+  EXPECT_TRUE(similar(rgb(GREY), px[200 * 400 + 130]));
+}

@@ -59,7 +59,9 @@ public:
   void invalidate(const Rect& r) override { ++invalidations; }
   void onLoaded() override { ++loaded; }
   void onSelectionChanged() override { ++selections; }
+  bool isDragging() override { return dragging; }
   int invalidations = 0, loaded = 0, selections = 0;
+  bool dragging = false;
 };
 
 class MapDrawer : public SessionTest {

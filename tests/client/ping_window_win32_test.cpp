@@ -14,6 +14,7 @@
 #include "model/collection.h"
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
+#include "tests/model/capture.h"
 #include "tests/gui/toolkit_fixture.h"
 #include <string>
 
@@ -208,7 +209,10 @@ TEST_F(ToolWindows, RunToolByKind) {
   torch.setU32(0x107530, 7);
   nv::message scan = record(4, "scan");
   scan.setU32(0x107530, 9);
-  ASSERT_TRUE(loadList(4, {ping, jandor, torch, scan}));
+  nv::message execute = record(5, "execute");
+  execute.setU32(0x107530, 4);
+  execute.setString(0x107532, string("zelk-no-such-program-[Device.Name] --flag"));
+  ASSERT_TRUE(loadList(4, {ping, jandor, torch, scan, execute}));
   WindowManager* manager = toolWindowManager(session);
   Ptr<Device> device(new Device);
   device->addresses.push_back(loopback(5));
@@ -230,6 +234,22 @@ TEST_F(ToolWindows, RunToolByKind) {
   EXPECT_EQ(manager->size(), 1u);
   runTool(session, device, 4);
   EXPECT_EQ(manager->size(), 2u);
+
+  // A command that cannot be started: the expanded command runs and fails, an error box.
+  device->name = "gw";
+  std::string log;
+  {
+    StreamCapture capture(cout);
+    runTool(session, device, 5);
+    log = capture.text();
+  }
+  EXPECT_EQ(manager->size(), 2u);
+  EXPECT_NE(log.find("current dir: "), std::string::npos) << log;
+  EXPECT_NE(log.find("execute: 'zelk-no-such-program-gw' with '--flag'"), std::string::npos) << log;
+  box = nullptr;
+  toolkit::pumpUntil([&] { return (box = FindWindowW(nullptr, L"Error")) != nullptr; }, 5000);
+  ASSERT_TRUE(box);
+  PostMessageW(box, WM_CLOSE, 0, 0);
 }
 
 TEST_F(ToolWindows, Screenshot) {

@@ -200,6 +200,14 @@ void writeCrashReport(ostream& out, const CrashRecord& r) {
   writeStackDump(out, r.stackBytes, r.stackBytes ? r.stackByteCount : 0);
 }
 
+// Appends a line and "\r\n", growing the text by doubling (a report has thousands of lines).
+static void appendLine(string& text, const string& line) {
+  uint32_t needed = text.length() + line.length() + 2;
+  if (text.capacity() < needed) text.reserve(needed > text.capacity() * 2 ? needed : text.capacity() * 2);
+  text.append(line);
+  text.append("\r\n");
+}
+
 string readCrashReport(const string& path) {
   string text;
   ifstream in(path);
@@ -210,14 +218,10 @@ string readCrashReport(const string& path) {
     getline(in, line);
     if (in.fail()) {
       // A last line without its line end still counts.
-      if (!line.empty()) {
-        text.append(line);
-        text.append("\r\n");
-      }
+      if (!line.empty()) appendLine(text, line);
       break;
     }
-    text.append(line);
-    text.append("\r\n");
+    appendLine(text, line);
   }
   return text;
 }

@@ -262,3 +262,34 @@ TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {
   EXPECT_EQ(nullptr, drawer->hitTest(Point(130, 200)));
   EXPECT_TRUE(similar(rgb(GREY), px[200 * 400 + 130]));
 }
+
+TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
+  Ptr<LinkType> type(new LinkType);
+  type->id = 7;
+  type->name = string("dashed");
+  type->style = 1;
+  type->thickness = 3;
+  Ptr<Link> link(new Link);
+  link->id = 9;
+  link->name = string("uplink");
+  link->typeID = 7;
+  link->netMapElementID = 102;
+  loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
+  MapLinkItem* item = drawer->findLinkItem(102);
+  ASSERT_TRUE(item && item->linkType);
+  EXPECT_EQ(1u, item->getStyle());
+  EXPECT_DOUBLE_EQ(3, item->getThickness());
+  std::vector<uint32_t> px = paint(Size(400, 400));
+  // Dashes of 12 from the gateway's centre: on [100, 112), off [112, 124), on [124, 136)...
+  // (the ends are under the elements).
+  auto at = [&](int x) { return px[100 * 400 + x]; };
+  EXPECT_TRUE(similar(rgb(GREY), at(118))) << std::hex << at(118);
+  EXPECT_TRUE(similar(rgb(BLUE), at(130))) << std::hex << at(130);
+  EXPECT_TRUE(similar(rgb(GREY), at(142))) << std::hex << at(142);
+  EXPECT_TRUE(similar(rgb(BLUE), at(154))) << std::hex << at(154);
+  // A type change of the link's type reaches the item: solid now.
+  type->style = 0;
+  connection->deliver(notification(session->getTypeMirror(34)->handlerId(), {recordOf(*type)}));
+  px = paint(Size(400, 400));
+  EXPECT_TRUE(similar(rgb(BLUE), at(118))) << std::hex << at(118);
+}

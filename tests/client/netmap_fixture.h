@@ -100,7 +100,8 @@ public:
   // A map with: device 1 "gw" (up) at (100, 100) as element 100, a static element 101 at
   // (300, 100) in green, a link 102 between them, device 2 (child of 1) at (100, 300) as
   // element 103.
-  void loadMap(std::vector<nv::message> extraDevices = {}, std::vector<nv::message> extraElements = {}) {
+  void loadMap(std::vector<nv::message> extraDevices = {}, std::vector<nv::message> extraElements = {},
+               std::vector<nv::message> linkTypes = {}, std::vector<nv::message> linkObjects = {}) {
     drawer = new CountingDrawer(session, MAP);
     EXPECT_TRUE(drawer->loading);
     Ptr<NetworkMap> m(new NetworkMap);
@@ -110,7 +111,9 @@ public:
     std::vector<nv::message> devices = {device(1, "gw", 1, {100}),
                                         device(2, "pc", 1, {103}, {1})};
     for (auto& d : extraDevices) devices.push_back(d);
-    for (uint32_t type : {13u, 14u, 16u, 34u, 31u, 11u}) loadList(type, {});
+    for (uint32_t type : {13u, 14u, 16u, 11u}) loadList(type, {});
+    loadList(34, linkTypes);
+    loadList(31, linkObjects);
     loadList(15, devices);
     loadList(10, {recordOf(map)});
     timers.tick(0);
@@ -121,6 +124,7 @@ public:
     Ptr<NetworkMapElement> link = element(102, 1, 0, 0xFFFFFFFFu, 0, 0);
     link->linkFrom = 100;
     link->linkTo = 101;
+    link->linkID = 9;
     Ptr<NetworkMapElement> pc = element(103, 0, 0, 2, 100, 300);
     Ptr<NetworkMapElement> other = element(200, 0, 0, 1, 50, 50);
     other->mapID = MAP + 1;

@@ -293,3 +293,37 @@ TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
   px = paint(Size(400, 400));
   EXPECT_TRUE(similar(rgb(BLUE), at(118))) << std::hex << at(118);
 }
+
+TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {
+  loadMap();
+  Config* config = session->getConfig();
+  config->mapDownPartialColor = 0x000080;
+  config->mapDownCompleteColor = 0x000040;
+  config->mapAckedColor = 0x004000;
+  config->mapUnknownColor = 0x400000;
+  MapElementItem* gw = drawer->findElementItem(100);
+  Device* device = gw->device;
+  ASSERT_TRUE(device);
+  struct Case {
+    uint32_t status, colour;
+  } cases[] = {{1, RED}, {2, 0x000080}, {3, 0x000040}, {4, 0x004000}, {0, 0x400000}, {5, MAP_NO_COLOR}};
+  for (const Case& c : cases) {
+    device->status = c.status;
+    EXPECT_EQ(c.colour, gw->getColor()) << c.status;
+  }
+  // The map's override beats the configuration, the element's beats the map's.
+  device->status = 1;
+  drawer->getMap()->useUpColor = true;
+  drawer->getMap()->upColor = 0x111111;
+  EXPECT_EQ(0x111111u, gw->getColor());
+  gw->getElement()->itemUseUpColor = true;
+  gw->getElement()->itemUpColor = 0x222222;
+  EXPECT_EQ(0x222222u, gw->getColor());
+  // An own shape wins whatever the kind: a cloud.
+  gw->getElement()->itemUseShape = true;
+  gw->getElement()->itemShape = MAP_SHAPE_CLOUD;
+  EXPECT_EQ((uint32_t)MAP_SHAPE_CLOUD, gw->getShapeIndex());
+  // A device element whose device is gone is white.
+  gw->device = nullptr;
+  EXPECT_EQ(MAP_NO_COLOR, gw->getColor());
+}

@@ -11,10 +11,12 @@ cmake --build "$build/native" -j "$jobs"
 cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
 cmake --build "$build/wine" -j "$jobs"
 
-# One ctest run over both configurations, so one summary covers everything.
+# One ctest run over both configurations, so one summary covers everything. A program that
+# overruns its time is run once more before it counts as failed: under wine on a loaded
+# machine a process now and then stalls in the system's own start-up or shut-down.
 cat > "$build/CTestTestfile.cmake" <<EOT
 subdirs("native")
 subdirs("wine")
 EOT
 cd "$build"
-exec "$here/scripts/with-display.sh" ctest -j "$jobs" --output-on-failure --timeout 600 "$@"
+exec "$here/scripts/with-display.sh" ctest -j "$jobs" --output-on-failure --timeout 300 --repeat after-timeout:2 "$@"

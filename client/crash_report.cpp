@@ -24,8 +24,9 @@ const ExceptionNameRow exceptionNames[] = {
     {0xC0000096u, "PRIV INSTRUCTION"},      {0xC00000FDu, "STACK OVERFLOW"},
 };
 
-// The support address and subject of crash mails (the subject's blanks already encoded).
-const char* const SUPPORT_ADDRESS = "support@halcyra.com";
+// The support address of crash mails: a placeholder of the reserved ".example" domain until
+// the maker names one (the subject's blanks are already encoded where it is built).
+const char* const SUPPORT_ADDRESS = "support@zelk.example";
 
 void writeHex(ostream& out, uint64_t value) {
   char text[24];

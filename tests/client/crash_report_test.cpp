@@ -291,7 +291,7 @@ TEST(CrashReport, PercentEncoding) {
 }
 
 TEST(CrashReport, MailLink) {
-  std::string prefix = std::string("mailto:support@halcyra.com?Subject=The%20Zelk%20") + ZELK_VERSION + "%20crash%20report&Body=";
+  std::string prefix = std::string("mailto:support@zelk.example?Subject=The%20Zelk%20") + ZELK_VERSION + "%20crash%20report&Body=";
   // The default comment is sent empty.
   EXPECT_EQ(str(crashMailLink(CRASH_DEFAULT_COMMENT, "r\xC3")), prefix + "%0D%0Ar%C3");
   EXPECT_EQ(str(crashMailLink("it broke", "x")), prefix + "it%20broke%0D%0Ax");

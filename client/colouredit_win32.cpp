@@ -6,6 +6,7 @@
 #include "common/mirror.h"
 #include "gui/dc.h"
 #include "gui/file_dialogs.h"
+#include "gui/smallcontrols.h"
 #include "message/vocabulary.h"
 #include "model/types/config.h"
 #include <algorithm>
@@ -85,14 +86,8 @@ void ColorEdit::onDialogDone(IEvent* event) {
 
 bool ColorEdit::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
   if (!window) return false;
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_LBUTTONUP:
       onClick();
       *result = 0;

@@ -2,6 +2,7 @@
 #include "gui/captionbar.h"
 #include "base/event_records.h"
 #include "gui/dc.h"
+#include "gui/smallcontrols.h"
 #include <algorithm>
 
 CaptionBar::CaptionBar(IBase* parent, const string& t)
@@ -116,14 +117,8 @@ void CaptionBar::paint() {
 }
 
 bool CaptionBar::onMessage(uint32_t message, WPARAM, LPARAM lParam, LRESULT* result) {
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_LBUTTONDOWN: {
       Rect strip(0, 0, window->getClientRect().width(), captionSize().height);
       if (!strip.contains(Point::fromLParam(lParam))) return false;

@@ -3,6 +3,7 @@
 #include "base/event_records.h"
 #include "gui/dc.h"
 #include "gui/resource.h"
+#include "gui/smallcontrols.h"
 #include "gui/toplevel.h"
 #include "gui/window_event_registry.h"
 #include <algorithm>
@@ -139,14 +140,8 @@ void CheckBox::changed() {
 }
 
 bool CheckBox::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       window->invalidate(false);

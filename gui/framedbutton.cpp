@@ -2,6 +2,7 @@
 #include "gui/framedbutton.h"
 #include "base/event_records.h"
 #include "gui/dc.h"
+#include "gui/smallcontrols.h"
 #include <algorithm>
 
 FramedButton::FramedButton(IBase* parent, Size size, EventListener* l)
@@ -30,14 +31,8 @@ void FramedButton::paint() {
 }
 
 bool FramedButton::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_LBUTTONDOWN:
       if (listener) {
         Ptr<FramedButton> keep(this);

@@ -4,6 +4,7 @@
 #include "base/ostream.h"
 #include "client/schedule_bits.h"
 #include "gui/dc.h"
+#include "gui/smallcontrols.h"
 
 ScheduleGrid::ScheduleGrid(IBase* parent)
     : enabled(true),
@@ -182,14 +183,8 @@ void ScheduleGrid::onButtonUp(Point p) {
 
 bool ScheduleGrid::onMessage(uint32_t message, WPARAM, LPARAM lParam, LRESULT* result) {
   if (!window) return false;
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_LBUTTONDOWN:
       onButtonDown(Point::fromLParam(lParam));
       *result = 0;

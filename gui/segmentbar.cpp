@@ -4,6 +4,7 @@
 #include "base/event_records.h"
 #include "client/segment_layout.h"
 #include "gui/dc.h"
+#include "gui/smallcontrols.h"
 #include "gui/toplevel.h"
 
 SegmentBar::SegmentBar(IBase* parent, Icon* pic, Icon* disabledPic, int32_t n, int32_t width, int32_t height)
@@ -120,14 +121,8 @@ void SegmentBar::onButtonUp(Point p) {
 
 bool SegmentBar::onMessage(uint32_t message, WPARAM, LPARAM lParam, LRESULT* result) {
   if (!window) return false;
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_MOUSEMOVE:
       onMouseMove(Point::fromLParam(lParam));
       *result = 0;

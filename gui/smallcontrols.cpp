@@ -4,22 +4,6 @@
 #include "gui/dc.h"
 #include <algorithm>
 
-// The messages of a control that paints all of itself: WM_PAINT paints it, and the
-// background is never erased first (no flicker).
-template <class Paint>
-bool paintsAllOfItself(uint32_t message, LRESULT* result, Paint paint) {
-  if (message == WM_PAINT) {
-    paint();
-    *result = 0;
-    return true;
-  }
-  if (message == WM_ERASEBKGND) {
-    *result = 1;
-    return true;
-  }
-  return false;
-}
-
 // Separator.
 
 Separator::Separator(IBase* parent, bool v) : vertical(v) {

@@ -83,3 +83,21 @@ IEnum* getServicePortEnum();
 
 // A listener that hands each event to a and then to b; when either is null, the other.
 EventListener* joinListeners(EventListener* a, EventListener* b);
+
+// The messages of a control that paints all of itself: WM_PAINT calls paint() and answers
+// 0, and the background is never erased first (no flicker). True when the message was one
+// of the two.
+//   if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
+template <class Paint>
+bool paintsAllOfItself(uint32_t message, LRESULT* result, Paint paint) {
+  if (message == WM_PAINT) {
+    paint();
+    *result = 0;
+    return true;
+  }
+  if (message == WM_ERASEBKGND) {
+    *result = 1;
+    return true;
+  }
+  return false;
+}

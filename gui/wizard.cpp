@@ -2,6 +2,7 @@
 #include "base/member_listener.h"
 #include "gui/dc.h"
 #include "gui/layout_calc.h"
+#include "gui/smallcontrols.h"
 #include <algorithm>
 
 // --- WizardPage
@@ -119,14 +120,8 @@ void WizardPage::paint() {
 }
 
 bool WizardPage::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
+  if (paintsAllOfItself(message, result, [this] { paint(); })) return true;
   switch (message) {
-    case WM_PAINT:
-      paint();
-      *result = 0;
-      return true;
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
     case WM_SETFOCUS:
       if (selected >= 0 && selected < (int32_t)pages.size()) pages[selected].window->setFocus();
       *result = 0;

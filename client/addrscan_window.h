@@ -10,17 +10,9 @@
 #include "base/ibase.h"
 #include "base/object/baseobject.h"
 #include "base/vector.h"
-#include "gui/persist.h"
+#include "client/tool_window.h"
 
-class ButtonBar;
-class Form;
-class IEvent;
-class IWindow;
-class ObjectCollection;
 class Session;
-class StatusBar;
-class Table;
-class TopWindow;
 
 // The form's object (no field of the form shows its values).
 class ScanOptions : public BaseObject {
@@ -40,33 +32,7 @@ public:
   string netbiosName;
 };
 
-class AddressScanWindow : public IBase, public IPersistent {
+class AddressScanWindow : public ToolWindow {
 public:
   explicit AddressScanWindow(Session* session);
-  ~AddressScanWindow() override;
-  // 1 the top-level window.
-  void* queryInterface(int id) override;
-
-  void load(const StringMap& settings) override;
-  void save(StringMap::Holder& settings) override;
-
-  IWindow* getWindow() const;
-  ButtonBar* getButtons() const { return buttons; }
-  Table* getTable() const { return table; }
-  ObjectCollection* getRows() const { return rows; }
-
-private:
-  void onButton(IEvent* event);
-  void onFocus(IEvent* event);
-
-  Ptr<IBase> sessionHold;
-  Ptr<ScanOptions> options;
-  Ptr<TopWindow> top;
-  Ptr<ButtonBar> buttons;
-  Ptr<Form> form;
-  Ptr<Table> table;
-  Ptr<ObjectCollection> rows;
-  Ptr<StatusBar> status;
-  vector<Ptr<IBase>> subscriptions;
-  Ptr<PersistentDependence> persistence;
 };

@@ -14,18 +14,11 @@
 #include "base/timer.h"
 #include "base/vector.h"
 #include "client/ping.h"
+#include "client/tool_window.h"
 #include "client/zibmsng.h"
-#include "gui/persist.h"
 
-class ButtonBar;
 class Form;
-class IEvent;
-class ObjectCollection;
 class Session;
-class StatusBar;
-class Table;
-class TopWindow;
-class IWindow;
 
 // The forms' object: the settings and statistics of one window.
 class PingState : public BaseObject {
@@ -33,30 +26,19 @@ public:
   PingSession ping;
 };
 
-class PingWindow : public IBase, public IPersistent {
+class PingWindow : public ToolWindow {
 public:
   // session may be null: then nothing can be sent and "From" is not offered.
   PingWindow(Session* session, uint32_t address);
   ~PingWindow() override;
-  // 1 the top-level window.
-  void* queryInterface(int id) override;
 
   // Stop, reset the statistics, commit the forms (an invalid value ends here), title
   // "Ping <address>", "Stop" the default button, empty the table, send the first request.
-  void start();
+  void start() override;
   // Drops the timer and the pending requests; "Start" the default button; rows stay.
-  void stop();
+  void stop() override;
   void onReply(nv::message& reply);
 
-  void load(const StringMap& settings) override;
-  void save(StringMap::Holder& settings) override;
-
-  IWindow* getWindow() const;
-  TopWindow* getTop() const { return top; }
-  ButtonBar* getButtons() const { return buttons; }
-  Table* getTable() const { return table; }
-  StatusBar* getStatus() const { return status; }
-  ObjectCollection* getRows() const { return rows; }
   PingSession& getPing() { return state->ping; }
   bool isRunning() const { return running; }
   uint32_t pendingCount() const { return pending.size(); }
@@ -65,24 +47,11 @@ private:
   void send();
   void onTimer();
   void updateSummary();
-  void addRow(PingReplyRow* row);
-  void onButton(IEvent* event);
-  void onDestroy(IEvent* event);
-  void onFocus(IEvent* event);
 
-  Ptr<IBase> sessionHold;
   Session* session;
   Ptr<PingState> state;
-  Ptr<TopWindow> top;
-  Ptr<ButtonBar> buttons;
-  Ptr<Form> form1, form2;
-  Ptr<Table> table;
-  Ptr<ObjectCollection> rows;
-  Ptr<StatusBar> status;
-  vector<Ptr<IBase>> subscriptions;
-  Ptr<PersistentDependence> persistence;
+  Ptr<Form> form2;
   Ptr<Timer> timer;
   vector<Ptr<PendingRequest>> pending;
   bool running;
-  int32_t nextRowId;
 };

@@ -1,7 +1,6 @@
 // The traceroute tool's window.
 #include "client/traceroute_window.h"
 #include "base/ipv4text.h"
-#include "base/member_listener.h"
 #include "base/object/objecttype.h"
 #include "client/session.h"
 #include "gui/buttonbar.h"
@@ -21,31 +20,18 @@
 
 namespace {
 
-const int32_t BUTTON_START = 0, BUTTON_STOP = 1, BUTTON_CLOSE = 2;
-const int32_t STATUS_FIELD = 1;
-
 const char* const SIZE_PRESETS[] = {"28", "32", "64", "128", "256", "512", "1024", "1500", nullptr};
 const char* const NO_PRESETS[] = {nullptr};
 
 }  // namespace
 
 TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
-    : sessionHold(s), session(s), state(new TracerouteState), rows(new ObjectCollection(false)), nextRowId(1) {
+    : ToolWindow(s, new TracerouteState), session(s), state(static_cast<TracerouteState*>(object.get())) {
   TracerouteSettings& settings = state->trace.settings;
   settings.address = address;
-  top = newTopWindow(nullptr, "Traceroute", nullptr, 0, 0, true, nullptr);
-  IWindow* window = top ? top->getWindow() : nullptr;
-  if (!window) return;
+  Ptr<BorderPane> body(openFrame("Traceroute"));
+  if (!body) return;
 
-  buttons = newButtonBar(top.get(), false);
-  buttons->addItem(BUTTON_START, "Start", nullptr, nullptr, "");
-  buttons->addItem(BUTTON_STOP, "Stop", nullptr, nullptr, "");
-  buttons->addTrailingItem(BUTTON_CLOSE, "Close", nullptr, nullptr, "");
-  buttons->setDefaultId(BUTTON_START);
-  top->setNorth(buttons.get());
-
-  Ptr<BorderPane> body(newBorderPane(top.get(), 0, 0));
-  top->setCenter(body.get());
   form = newForm(body.get(), state.get(), false);
   if (session)
     form->addView(new ComboEditView("From", &settings.agent,
@@ -72,21 +58,7 @@ TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
   table->addColumn(
       new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, time), newTextConvertor(0, 0xFFFFFFFFu), false), "Time", 70,
       true);
-  table->setSource(rows.get());
-  body->setCenter(table.get());
-
-  status = newStatusBar(top.get());
-  status->addField(STATUS_FIELD);
-  top->setSouth(status.get());
-
-  EventListener* click = makeMemberListener(this, &TracerouteWindow::onButton);
-  for (int32_t id = BUTTON_START; id <= BUTTON_CLOSE; ++id)
-    subscriptions.push_back(subscribe(buttons->getItemEvents(id), click));
-  subscriptions.push_back(
-      subscribe(window->getDestroyEvent(), makeMemberListener(this, &TracerouteWindow::onDestroy)));
-  subscriptions.push_back(
-      subscribe(window->getSetFocusEvent(), makeMemberListener(this, &TracerouteWindow::onFocus)));
-  persistence = new PersistentDependence(this, this);
+  finishFrame(body.get());
 
   if (address != 0) start();
 }
@@ -94,13 +66,7 @@ TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
 TracerouteWindow::~TracerouteWindow() {
   pending = nullptr;
   state->trace.stop();
-  subscriptions.clear();
-  persistence = nullptr;
 }
-
-void* TracerouteWindow::queryInterface(int id) { return id == 1 ? getWindow() : nullptr; }
-
-IWindow* TracerouteWindow::getWindow() const { return top ? top->getWindow() : nullptr; }
 
 void TracerouteWindow::start() {
   stop();
@@ -110,8 +76,7 @@ void TracerouteWindow::start() {
   formatIpv4(trace.settings.address, address);
   if (IWindow* w = getWindow()) w->setText(string("Traceroute ") + address);
   buttons->setDefaultId(BUTTON_STOP);
-  rows->clear();
-  rows->emit(ENUM_RESET, nullptr);
+  clearRows();
   status->setFieldText(STATUS_FIELD, "tracing...");
   trace.start();
   nextProbe();
@@ -143,39 +108,9 @@ void TracerouteWindow::onReply(nv::message& reply) {
   Ptr<TracerouteHopRow> row(new TracerouteHopRow);
   TracerouteStep step = state->trace.onReply(reply, row);
   if (step == TRACE_IGNORE) return;
-  row->id = nextRowId++;
-  if (rows->insert(row)) {
-    rows->emit(ENUM_ADDED, row);
-    if (table) table->showItem(row->getId());
-  }
+  addRow(row);
   if (step == TRACE_NEXT)
     nextProbe();
   else
     finish();
-}
-
-void TracerouteWindow::onButton(IEvent* event) {
-  switch (static_cast<ButtonBarEvent*>(event)->getId()) {
-    case BUTTON_START: start(); break;
-    case BUTTON_STOP: stop(); break;
-    case BUTTON_CLOSE:
-      stop();
-      if (IWindow* w = getWindow()) w->destroy();
-      break;
-  }
-}
-
-void TracerouteWindow::onDestroy(IEvent*) { stop(); }
-
-void TracerouteWindow::onFocus(IEvent*) {
-  if (form && form->getLayout())
-    if (IWindow* w = form->getLayout()->getWindow()) w->setFocus();
-}
-
-void TracerouteWindow::load(const StringMap& settings) {
-  if (table) table->load(settings);
-}
-
-void TracerouteWindow::save(StringMap::Holder& settings) {
-  if (table) table->save(settings);
 }

@@ -1,0 +1,89 @@
+// The frame the tool windows (ping, traceroute, address scan) share: a top-level window
+// with a button bar "Start" (the default), "Stop", "Close" at the top, a body whose north
+// holds the settings form(s) and whose centre holds the table of rows, and a one-field
+// status bar at the bottom. The window's persisted state is its table's; focus goes to
+// the first form.
+//
+//   class PingWindow : public ToolWindow { ... };
+//   PingWindow::PingWindow(...) : ToolWindow(session, state = new PingState) {
+//     Ptr<BorderPane> body(openFrame("Ping"));  // then the forms, the table and columns
+//     finishFrame(body.get());                  // table, status bar, events, persistence
+//   }
+//
+// GUI thread only.
+#pragma once
+#include "base/ibase.h"
+#include "base/vector.h"
+#include "gui/persist.h"
+
+class BaseObject;
+class BorderPane;
+class ButtonBar;
+class Form;
+class IEvent;
+class IWindow;
+class ObjectCollection;
+class Session;
+class StatusBar;
+class Table;
+class TopWindow;
+
+class ToolWindow : public IBase, public IPersistent {
+public:
+  enum { BUTTON_START = 0, BUTTON_STOP = 1, BUTTON_CLOSE = 2 };
+  enum { STATUS_FIELD = 1 };
+
+  ~ToolWindow() override;
+  // 1 the top-level window.
+  void* queryInterface(int id) override;
+
+  void load(const StringMap& settings) override;
+  void save(StringMap::Holder& settings) override;
+
+  IWindow* getWindow() const;
+  TopWindow* getTop() const { return top; }
+  ButtonBar* getButtons() const { return buttons; }
+  Table* getTable() const { return table; }
+  StatusBar* getStatus() const { return status; }
+  ObjectCollection* getRows() const { return rows; }
+
+protected:
+  // session may be null. object is the forms' object, held until the frame is gone.
+  ToolWindow(Session* session, BaseObject* object);
+
+  // The top-level window titled title, its button bar and the body pane (null when the
+  // window could not be made; nothing else is made then). The caller adds the forms and
+  // makes the table with its columns.
+  Ptr<BorderPane> openFrame(const char* title);
+  // The table into the body's centre, the status bar, the subscriptions to the buttons,
+  // to the window's destruction and focus; then the window's persistence.
+  void finishFrame(BorderPane* body);
+  // Empties the rows.
+  void clearRows();
+  // Numbers the row (1, 2, ...), appends it to the rows and shows it in the table
+  // (nothing when its id is taken already).
+  void addRow(BaseObject* row);
+
+  // What "Start" and "Stop" do; nothing here. "Close" and the window's destruction stop
+  // too.
+  virtual void start() {}
+  virtual void stop() {}
+
+  Ptr<IBase> sessionHold;
+  Ptr<BaseObject> object;
+  Ptr<TopWindow> top;
+  Ptr<ButtonBar> buttons;
+  // The first form: it takes the focus.
+  Ptr<Form> form;
+  Ptr<Table> table;
+  Ptr<ObjectCollection> rows;
+  Ptr<StatusBar> status;
+  vector<Ptr<IBase>> subscriptions;
+  Ptr<PersistentDependence> persistence;
+  int32_t nextRowId;
+
+private:
+  void onButton(IEvent* event);
+  void onDestroy(IEvent* event);
+  void onFocus(IEvent* event);
+};

@@ -34,18 +34,10 @@ void BarDrawer::setTitle(const string& t) {
 }
 
 void BarDrawer::draw(cairo_t* cr, const Size& size) {
-  cairo_save(cr);
-  setSourceColour(cr, chartFaceColour());
-  cairo_rectangle(cr, 0, 0, size.width, size.height);
-  cairo_fill(cr);
-  Config* config = chartConfig(session);
-  ScaledFont* font = chartFont(session, config);
-  const int32_t F = font ? (int32_t)font->getLineHeight() : 0;
-  if (!config || F <= 0) {
-    cairo_restore(cr);
-    return;
-  }
-  cairo_set_scaled_font(cr, font->getHandle());
+  Config* config = nullptr;
+  ScaledFont* font = beginChartDrawing(cr, size, session, config);
+  if (!font) return;
+  const int32_t F = (int32_t)font->getLineHeight();
   const uint32_t textColour = config->chartTextColor;
   const int32_t d = F / 2;
   Rect area(d, d, size.width - d, size.height - d);

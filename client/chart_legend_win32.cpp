@@ -4,21 +4,6 @@
 #include <cairo.h>
 #include <cmath>
 
-namespace {
-
-// A rectangle with rounded corners of the radius.
-void roundedRectangle(cairo_t* cr, double x0, double y0, double w, double h, double r) {
-  const double x1 = x0 + w, y1 = y0 + h;
-  cairo_new_path(cr);
-  cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
-  cairo_arc(cr, x1 - r, y0 + r, r, 3 * M_PI / 2, 2 * M_PI);
-  cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
-  cairo_close_path(cr);
-}
-
-}  // namespace
-
 void ChartLegend::paint(cairo_t* cr, uint32_t textColour) {
   if (columns <= 0 || !font) return;
   const int32_t F = font->lineHeight();

@@ -58,3 +58,5 @@ private:
 
 // A 0x00BBGGRR colour as the cairo source, with an alpha from 0 to 1.
 void setSourceColour(cairo_t* cr, uint32_t colour, double alpha = 1);
+// A new closed path: the rectangle at (x0, y0) of w x h with corners of radius r.
+void roundedRectangle(cairo_t* cr, double x0, double y0, double w, double h, double r);

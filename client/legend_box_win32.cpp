@@ -6,6 +6,16 @@ void setSourceColour(cairo_t* cr, uint32_t colour, double alpha) {
                         alpha);
 }
 
+void roundedRectangle(cairo_t* cr, double x0, double y0, double w, double h, double r) {
+  const double x1 = x0 + w, y1 = y0 + h;
+  cairo_new_path(cr);
+  cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
+  cairo_arc(cr, x1 - r, y0 + r, r, 3 * M_PI / 2, 2 * M_PI);
+  cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+  cairo_close_path(cr);
+}
+
 namespace {
 
 // Text blocks count lines of the font's exact height, the box rows of the truncated one:
@@ -157,14 +167,7 @@ void LegendBox::paint(cairo_t* cr) {
 void LegendBox::drawSwatch(cairo_t* cr, Point p, Size size, uint32_t colour) {
   cairo_save(cr);
   cairo_translate(cr, 0.5, 0.5);
-  const double r = size.height / 3;
-  const double x0 = p.x, y0 = p.y, x1 = p.x + size.width, y1 = p.y + size.height;
-  cairo_new_path(cr);
-  cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
-  cairo_arc(cr, x1 - r, y0 + r, r, 3 * M_PI / 2, 2 * M_PI);
-  cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
-  cairo_close_path(cr);
+  roundedRectangle(cr, p.x, p.y, size.width, size.height, size.height / 3);
   setSourceColour(cr, colour);
   cairo_fill_preserve(cr);
   setSourceColour(cr, frameColour);

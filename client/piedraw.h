@@ -32,7 +32,13 @@ class BaseObject;
 string chartKeyText(BaseObject* object, ObjectProperty* keyField, IConvertor* keyConvertor);
 // The background of pie and bar charts (the system's button face) as 0x00BBGGRR.
 uint32_t chartFaceColour();
+class Config;
 class ScaledFont;
+// The start of a pie or bar chart's drawing: saves the cairo state, fills the size with
+// the face colour and selects the session's chart font; answers the font and sets config.
+// Without a configuration or a font of some height the state is restored and null
+// answered.
+ScaledFont* beginChartDrawing(cairo_t* cr, const Size& size, Session* session, Config*& config);
 // The title of a pie or bar chart wrapped to the area and centred at its bottom in the
 // colour; answers its height (0 when there is none).
 int32_t drawChartTitle(cairo_t* cr, ScaledFont* font, const string& title, const Rect& area, uint32_t colour);

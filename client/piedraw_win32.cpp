@@ -20,16 +20,20 @@ string chartKeyText(BaseObject* object, ObjectProperty* keyField, IConvertor* ke
 
 uint32_t chartFaceColour() { return (uint32_t)GetSysColor(COLOR_BTNFACE); }
 
-namespace {
-
-// Fills the whole area with the face colour.
-void fillFace(cairo_t* cr, const Size& size) {
+ScaledFont* beginChartDrawing(cairo_t* cr, const Size& size, Session* session, Config*& config) {
+  cairo_save(cr);
   setSourceColour(cr, chartFaceColour());
   cairo_rectangle(cr, 0, 0, size.width, size.height);
   cairo_fill(cr);
+  config = chartConfig(session);
+  ScaledFont* font = chartFont(session, config);
+  if (!config || !font || (int32_t)font->getLineHeight() <= 0) {
+    cairo_restore(cr);
+    return nullptr;
+  }
+  cairo_set_scaled_font(cr, font->getHandle());
+  return font;
 }
-
-}  // namespace
 
 // The title of a pie or bar chart wrapped to the area, centred at its bottom; answers the
 // title's height (0 when there is none or nothing fitted).
@@ -113,16 +117,10 @@ void PieDrawer::updateSlices() {
 }
 
 void PieDrawer::draw(cairo_t* cr, const Size& size) {
-  cairo_save(cr);
-  fillFace(cr, size);
-  Config* config = chartConfig(session);
-  ScaledFont* font = chartFont(session, config);
-  const int32_t F = font ? (int32_t)font->getLineHeight() : 0;
-  if (!config || F <= 0) {
-    cairo_restore(cr);
-    return;
-  }
-  cairo_set_scaled_font(cr, font->getHandle());
+  Config* config = nullptr;
+  ScaledFont* font = beginChartDrawing(cr, size, session, config);
+  if (!font) return;
+  const int32_t F = (int32_t)font->getLineHeight();
   const uint32_t textColour = config->chartTextColor;
   Rect area(F / 2, F / 2, size.width - F / 2, size.height - F / 2);
   updateSlices();

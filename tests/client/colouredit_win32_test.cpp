@@ -19,10 +19,7 @@ namespace {
 
 const DWORD WAIT_MS = 15000;
 
-struct Top : WidgetBase {
-  void setWindow(IWindow* w) { window = w; }
-  bool isTopLevel() override { return true; }
-};
+using Top = TopWidget;
 
 struct Counter : EventListener {
   int count = 0;
@@ -47,13 +44,8 @@ protected:
     config = session->getConfig();
     config->customColors.clear();
     for (uint32_t i = 0; i < 16; ++i) config->customColors.push_back(RGB(i * 10, 0, 255 - i * 10));
-    ASSERT_TRUE(registerWindowClass("zelk_test_colour_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
-                GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     top = new Top;
-    top->setWindow(createWindow(nullptr, top, "zelk_test_colour_top", string("colours"), WS_POPUP, 0));
-    ASSERT_TRUE(top->getWindow());
-    Rect frame(120, 120, 420, 220);
-    top->getWindow()->setRect(nullptr, &frame, 0);
+    ASSERT_TRUE(openTopWindow(top, "zelk_test_colour_top", "colours", Rect(120, 120, 420, 220), 0, 0));
     top->getWindow()->show(true);
     swatch = newColorEdit(top->getWindow(), session);
     Size p = swatch->getPreferredSize(0, 0);

@@ -152,13 +152,31 @@ struct DrawerCanvas : WidgetBase {
   }
 };
 
+// A plain top-level widget whose window the test makes (openTopWindow).
+struct TopWidget : WidgetBase {
+  void setWindow(IWindow* w) { window = w; }
+  bool isTopLevel() override { return true; }
+};
+
+// Makes a borderless WS_POPUP window of the window class (registered on first use) for the
+// top widget and places it at frame with the setRect flags; not shown. False when the
+// class or the window could not be made.
+inline bool openTopWindow(TopWidget* top, const char* className, const char* title, const Rect& frame,
+                          uint32_t exStyle, uint32_t setRectFlags) {
+  if (!registerWindowClass(className, 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) &&
+      GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    return false;
+  top->setWindow(createWindow(nullptr, top, className, string(title), WS_POPUP, exStyle));
+  if (!top->getWindow()) return false;
+  Rect f = frame;
+  top->getWindow()->setRect(nullptr, &f, setRectFlags);
+  return true;
+}
+
 // A borderless top-level window at a place of the screen holding a DrawerCanvas; shown and
 // painted by open, destroyed with the holder.
 struct DrawerWindow {
-  struct Top : WidgetBase {
-    void setWindow(IWindow* w) { window = w; }
-    bool isTopLevel() override { return true; }
-  };
+  using Top = TopWidget;
   Ptr<IBase> top, keepCanvas;
   DrawerCanvas* canvas = nullptr;
   bool open(CairoDrawer* drawer, const Rect& frame) {

@@ -45,10 +45,7 @@ bool closeEnough(COLORREF a, COLORREF b) {
          abs((int)GetBValue(a) - (int)GetBValue(b)) <= 8;
 }
 
-struct Top : WidgetBase {
-  void setWindow(IWindow* w) { window = w; }
-  bool isTopLevel() override { return true; }
-};
+using Top = TopWidget;
 
 // The bounds of the dark pixels of a screen area.
 struct Ink {
@@ -77,13 +74,9 @@ protected:
     files.push_back(windowsName(std::string(DEJAVU) + "DejaVuSans-Bold.ttf"));
     fonts = new FontManager(files);
     session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
-    ASSERT_TRUE(registerWindowClass("zelk_test_font_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
-                GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     top = new Top;
-    top->setWindow(createWindow(nullptr, top, "zelk_test_font_top", string("fonts"), WS_POPUP, WS_EX_TOPMOST));
-    ASSERT_TRUE(top->getWindow());
-    Rect frame(200, 100, 200 + 700, 100 + 640);
-    top->getWindow()->setRect(nullptr, &frame, SWP_NOACTIVATE);
+    ASSERT_TRUE(openTopWindow(top, "zelk_test_font_top", "fonts", Rect(200, 100, 200 + 700, 100 + 640),
+                              WS_EX_TOPMOST, SWP_NOACTIVATE));
     top->getWindow()->show(true);
   }
   void TearDown() override {

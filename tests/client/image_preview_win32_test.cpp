@@ -35,10 +35,7 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
-struct Top : WidgetBase {
-  void setWindow(IWindow* w) { window = w; }
-  bool isTopLevel() override { return true; }
-};
+using Top = TopWidget;
 
 class Preview : public SessionTest {
 protected:
@@ -62,13 +59,9 @@ protected:
     ASSERT_TRUE(files && files->isSynced());
     op = new FileOperator(session);
     session->setHelper(Session::HELPER_FILE_OPERATOR, op);
-    ASSERT_TRUE(registerWindowClass("zelk_test_preview_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
-                GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     top = new Top;
-    top->setWindow(createWindow(nullptr, top, "zelk_test_preview_top", string("preview"), WS_POPUP, WS_EX_TOPMOST));
-    ASSERT_TRUE(top->getWindow());
-    Rect frame(300, 200, 300 + 202, 200 + 202);
-    top->getWindow()->setRect(nullptr, &frame, SWP_NOACTIVATE);
+    ASSERT_TRUE(openTopWindow(top, "zelk_test_preview_top", "preview", Rect(300, 200, 300 + 202, 200 + 202),
+                              WS_EX_TOPMOST, SWP_NOACTIVATE));
   }
   void TearDown() override {
     if (top && top->getWindow()) top->getWindow()->destroy();

@@ -20,10 +20,7 @@ using namespace drawtest;
 
 namespace {
 
-struct Top : WidgetBase {
-  void setWindow(IWindow* w) { window = w; }
-  bool isTopLevel() override { return true; }
-};
+using Top = TopWidget;
 
 struct Counter : EventListener {
   int count = 0;
@@ -44,13 +41,8 @@ protected:
     fonts = newDejaVuFonts();
     session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
     session->getConfig()->chartFont = makeFontRecord(12, 400, 1, "DejaVu Sans");
-    ASSERT_TRUE(registerWindowClass("zelk_test_slidercombo_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
-                GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     top = new Top;
-    top->setWindow(createWindow(nullptr, top, "zelk_test_slidercombo_top", string("slider combos"), WS_POPUP, 0));
-    ASSERT_TRUE(top->getWindow());
-    Rect frame(100, 100, 600, 260);
-    top->getWindow()->setRect(nullptr, &frame, 0);
+    ASSERT_TRUE(openTopWindow(top, "zelk_test_slidercombo_top", "slider combos", Rect(100, 100, 600, 260), 0, 0));
     top->getWindow()->show(true);
   }
   void TearDown() override {

@@ -23,10 +23,7 @@ namespace {
 
 const COLORREF ACCENT = RGB(0, 0, 160);
 
-struct Top : WidgetBase {
-  void setWindow(IWindow* w) { window = w; }
-  bool isTopLevel() override { return true; }
-};
+using Top = TopWidget;
 
 struct Counter : EventListener {
   int count = 0;
@@ -59,13 +56,8 @@ protected:
     Config* config = session->getConfig();
     config->chartTextColor = ACCENT;
     config->chartFont = makeFontRecord(12, 400, 1, "DejaVu Sans");
-    ASSERT_TRUE(registerWindowClass("zelk_test_slider_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0) ||
-                GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     top = new Top;
-    top->setWindow(createWindow(nullptr, top, "zelk_test_slider_top", string("sliders"), WS_POPUP, 0));
-    ASSERT_TRUE(top->getWindow());
-    Rect frame(100, 100, 560, 300);
-    top->getWindow()->setRect(nullptr, &frame, 0);
+    ASSERT_TRUE(openTopWindow(top, "zelk_test_slider_top", "sliders", Rect(100, 100, 560, 300), 0, 0));
     top->getWindow()->show(true);
   }
   void TearDown() override {

@@ -60,16 +60,7 @@ public:
   void copyTo(DC* dc) {
     if (!cr) return;
     cairo_surface_flush(surface);
-    BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = cairo_image_surface_get_stride(surface) / 4;
-    info.bmiHeader.biHeight = -area.height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc->getHandle(), area.left, area.top, area.width(), area.height(), 0, 0, 0, area.height(),
-                      cairo_image_surface_get_data(surface), &info, DIB_RGB_COLORS);
+    copyImageSurface(dc, surface, area);
   }
 
 private:

@@ -140,6 +140,9 @@ ISurface* newPsSurface(const string& path, Size size);
 
 // cairo_create with round joins and caps: every context of the toolkit is made with it.
 cairo_t* createCairoContext(cairo_surface_t* surface);
+// Copies the pixels of an ARGB32 image surface of the area's size (flushed by the caller)
+// to the DC at the area.
+void copyImageSurface(DC* dc, cairo_surface_t* surface, const Rect& area);
 
 // ARGB32 pixels, every one opaque white at first, that a cairo image surface can draw into
 // (the waterfall chart scrolls them).

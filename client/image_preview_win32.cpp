@@ -2,6 +2,7 @@
 #include "base/member_listener.h"
 #include "base/ostream.h"
 #include "client/file_operator.h"
+#include "client/image.h"
 #include "gui/dc.h"
 #include "model/types/file.h"
 #include <cairo.h>
@@ -90,16 +91,7 @@ void drawPicture(DC* dc, CachedImage* picture, const Rect& r, COLORREF backgroun
   picture->draw(cr, Rect(0, 0, r.width(), r.height()));
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  BITMAPINFO info;
-  memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = cairo_image_surface_get_stride(surface) / 4;
-  info.bmiHeader.biHeight = -r.height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc->getHandle(), r.left, r.top, r.width(), r.height(), 0, 0, 0, r.height(),
-                    cairo_image_surface_get_data(surface), &info, DIB_RGB_COLORS);
+  copyImageSurface(dc, surface, r);
   cairo_surface_destroy(surface);
 }
 

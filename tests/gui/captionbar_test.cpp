@@ -12,6 +12,7 @@
 
 namespace {
 
+using toolkit::Clicks;
 using toolkit::Fixture;
 using toolkit::pumpUntil;
 using toolkit::shell;
@@ -34,15 +35,6 @@ struct Column : WidgetBase, ILabelColumn {
   Size size;
   int32_t labelWidth = 42;
   std::vector<int32_t> offers;
-};
-
-struct Clicks : EventListener {
-  void onEvent(IEvent* e) override {
-    ++count;
-    source = static_cast<ObjectEvent<IBase>*>(e)->object.get();
-  }
-  int count = 0;
-  IBase* source = nullptr;
 };
 
 class CaptionBarTest : public Fixture {

@@ -8,6 +8,7 @@
 
 namespace {
 
+using toolkit::Clicks;
 using toolkit::Fixture;
 using toolkit::pumpUntil;
 using toolkit::shell;
@@ -33,15 +34,6 @@ Icon* solidIcon(int w, int h, COLORREF colour) {
   DeleteObject(colourBits);
   return icon ? new Icon(icon, false) : nullptr;
 }
-
-struct Clicks : EventListener {
-  void onEvent(IEvent* e) override {
-    ++count;
-    source = static_cast<ObjectEvent<IBase>*>(e)->object.get();
-  }
-  int count = 0;
-  IBase* source = nullptr;
-};
 
 class SegmentBarTest : public Fixture {
 protected:

@@ -2,6 +2,7 @@
 // the shared message window), OLE, a visible top-level window to put widgets in, message
 // pumping until a condition holds, and the X tools (xdotool, xclip) run from the test.
 #pragma once
+#include "base/event_records.h"
 #include "base/globals.h"
 #include "gui/clipboard.h"
 #include "gui/mainwindow.h"
@@ -14,6 +15,16 @@
 #include <string>
 
 namespace toolkit {
+
+// Counts the object events it hears and keeps the last one's source.
+struct Clicks : EventListener {
+  void onEvent(IEvent* e) override {
+    ++count;
+    source = static_cast<ObjectEvent<IBase>*>(e)->object.get();
+  }
+  int count = 0;
+  IBase* source = nullptr;
+};
 
 // A plain top-level window of a test class that widgets are put in.
 struct Top : WidgetBase {

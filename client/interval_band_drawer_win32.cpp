@@ -27,32 +27,32 @@ void IntervalBandDrawer::draw(cairo_t* cr, const Size& size) {
   ScaledFont* font = chartFont(session, config);
   cairo_save(cr);
   if (font) cairo_set_scaled_font(cr, font->getHandle());
-  for (Band& band : bands) {
-    // The series' intervals filled at once.
-    setSourceColour(cr, band.style->getFillColor(), band.style->getFillOpacity() / 100.0);
-    cairo_new_path(cr);
+  // Calls each(placed) for every interval of the band that falls in the plot, from the first.
+  auto eachPlaced = [&](Band& band, auto each) {
     IntervalBand placed;
     band.source->rewind();
     for (;;) {
       band.source->advance();
       ChartPair i = band.source->interval();
       if (i.isEnd()) break;
-      if (!placeIntervalBand(i.first, i.second, xmin, xmax, plot.left, plot.right, &placed)) continue;
-      cairo_rectangle(cr, placed.left, plot.top, placed.right - placed.left, plot.bottom - plot.top);
+      if (placeIntervalBand(i.first, i.second, xmin, xmax, plot.left, plot.right, &placed)) each(placed);
     }
+  };
+  for (Band& band : bands) {
+    // The series' intervals filled at once.
+    setSourceColour(cr, band.style->getFillColor(), band.style->getFillOpacity() / 100.0);
+    cairo_new_path(cr);
+    eachPlaced(band, [&](const IntervalBand& placed) {
+      cairo_rectangle(cr, placed.left, plot.top, placed.right - placed.left, plot.bottom - plot.top);
+    });
     cairo_fill(cr);
     if (!config || !font) continue;
     setSourceColour(cr, config->chartTextColor);
-    band.source->rewind();
-    for (;;) {
-      band.source->advance();
-      ChartPair i = band.source->interval();
-      if (i.isEnd()) break;
-      if (!placeIntervalBand(i.first, i.second, xmin, xmax, plot.left, plot.right, &placed)) continue;
+    eachPlaced(band, [&](const IntervalBand& placed) {
       string label = band.source->label();
       cairo_move_to(cr, placed.labelX - font->measure(label).width / 2.0, plot.top);
       cairo_show_text(cr, label.c_str());
-    }
+    });
   }
   cairo_new_path(cr);
   cairo_restore(cr);

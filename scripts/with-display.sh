@@ -37,5 +37,7 @@ if command -v wine >/dev/null 2>&1; then
   keeper=$!
   exec 7>"$fifo"
   rm -f "$fifo"
+  # and the tests start only once those processes stand
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 fi
 "$@" 7>&-

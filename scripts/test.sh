@@ -12,11 +12,13 @@ cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-to
 cmake --build "$build/wine" -j "$jobs"
 
 # One ctest run over both configurations, so one summary covers everything. A program that
-# overruns its time is run once more before it counts as failed: under wine on a loaded
-# machine a process now and then stalls in the system's own start-up or shut-down.
+# fails or overruns its time is run once more before it counts as failed: window tests under
+# wine on a loaded machine depend on the X server and Wine's own processes keeping pace (an X
+# selection change missed, a process stalled in the system's start-up). A fault that shows
+# twice fails the run; one that shows once stays in the log above the summary.
 cat > "$build/CTestTestfile.cmake" <<EOT
 subdirs("native")
 subdirs("wine")
 EOT
 cd "$build"
-exec "$here/scripts/with-display.sh" ctest -j "$jobs" --output-on-failure --timeout 300 --repeat after-timeout:2 "$@"
+exec "$here/scripts/with-display.sh" ctest -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2 "$@"

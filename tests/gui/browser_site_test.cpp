@@ -3,6 +3,7 @@
 // web-browser control (its window exists without a browser engine) and of an in-process
 // test object registered for this process only, which records what the site tells a
 // control, and every failure of the embedding with its log line.
+#include "base/files.h"
 #include "base/widestring.h"
 #include "gui/browser_site.h"
 #include "toolkit_fixture.h"
@@ -59,11 +60,11 @@ const CLSID CLSID_NOT_REGISTERED = {0x5d0c1f4e, 0x7a2b, 0x4c8e, {0x9f, 0x31, 0x2
 
 // How the next test object behaves.
 struct Plan {
-  bool oleObject = true;       // answers IOleObject
-  bool siteFirst = true;       // OLEMISC_SETCLIENTSITEFIRST in its misc status
-  bool inPlaceObject = true;   // answers IOleInPlaceObject
-  HRESULT windowAnswer = S_OK; // IOleInPlaceObject::GetWindow's answer
-  bool makeWindow = true;      // activation makes a child window in the container's window
+  bool oleObject = true;        // answers IOleObject
+  bool siteFirst = true;        // OLEMISC_SETCLIENTSITEFIRST in its misc status
+  bool inPlaceObject = true;    // answers IOleInPlaceObject
+  HRESULT windowAnswer = S_OK;  // IOleInPlaceObject::GetWindow's answer
+  bool makeWindow = true;       // activation makes a child window in the container's window
 };
 
 // What the test objects saw and how many live.
@@ -645,11 +646,43 @@ TEST_F(BrowserSiteTest, WebBrowserControlIsHostedWithoutABrowserEngine) {
   EXPECT_TRUE(IsWindowVisible(handle));
   EXPECT_GT(listener->refCount(), 1u) << "the control holds the site";
 
-  EXPECT_EQ(closeObject(browser), 0u);
+  // Navigating to a local page: without a browser engine nothing is shown, but the control
+  // reports its download in the container's status line, the page's name (beyond Latin-1)
+  // intact. The control's own words may be translated; the name is not.
+  Ptr<TempDirectory> dir(new TempDirectory("browser"));
+  string path = dir->path();
+  path.append("zelk-\xe2\x82\xac-\xe4\xb8\xad.html");  // "zelk-<euro sign>-<CJK character>.html"
+  const char page[] = "<html><body>page</body></html>";
+  HANDLE file = CreateFileW(WideString(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, page, sizeof page - 1, &written, nullptr);
+  CloseHandle(file);
+  string url("file:///");
+  for (uint32_t i = 0; i < path.length(); ++i) url.append(1, path.c_str()[i] == '\\' ? '/' : path.c_str()[i]);
+  IWebBrowser2* web = nullptr;
+  ASSERT_EQ(browser->QueryInterface(IID_IWebBrowser2, (void**)&web), S_OK);
+  BSTR target = SysAllocString(WideString(url));
+  VARIANT none;
+  VariantInit(&none);
+  EXPECT_EQ(web->Navigate(target, &none, &none, &none, &none), S_OK);
+  SysFreeString(target);
+  auto named = [&] {
+    for (const std::string& t : listener->texts)
+      if (t.find("zelk-\xe2\x82\xac-\xe4\xb8\xad.html") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(toolkit::pumpUntil(named, 10000)) << listener->texts.size() << " status texts";
+  web->Release();
+
+  // The program keeps no reference to the site: releasing the object ends the control, its
+  // window and the site with its listener.
+  EXPECT_EQ(browser->Release(), 0u);
   pumpMessages(50);
   EXPECT_EQ(owner->destroyed, 1) << "the control destroyed its window";
   EXPECT_EQ(view->getHandle(), nullptr);
   EXPECT_EQ(listener->refCount(), 1u) << "and let go of the site";
+  EXPECT_EQ(GetWindow(w->getHandle(), GW_CHILD), nullptr);
 }
 
 // Run by its own test entry with the control's library disabled for that process: the

@@ -247,8 +247,41 @@ struct TestControlFactory : IClassFactory {
 };
 TestControlFactory factory;
 
+// One embedding: its owner and listener, and what embedOleObject answered and logged.
+struct Embedding {
+  Ptr<Holder> owner{new Holder};
+  Ptr<StatusTexts> listener{new StatusTexts};
+  IUnknown* object = nullptr;
+  Ptr<IWindow> view;
+  std::string log;
+};
+
 class BrowserSiteTest : public Fixture {
 protected:
+  // Embeds an object of the class in the top window; the owner takes the wrapped window.
+  void embed(Embedding& e, REFCLSID clsid) {
+    LogCapture log;
+    e.view = embedOleObject(top, e.owner, clsid, &e.object, e.listener);
+    e.log = log.stop();
+    if (e.view) e.owner->setWindow(e.view);
+  }
+  // The wrapped window is the control's own, a child of the top window, runs the toolkit's
+  // procedure, offers its messages to the owner first and is placed like any child.
+  void expectWrapped(Embedding& e, const char* className, const Rect& place) {
+    HWND handle = e.view->getHandle();
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(windowFromHandle(handle), e.view.get());
+    EXPECT_STREQ(e.view->getClassName().c_str(), className);
+    EXPECT_EQ(e.view->getParent(), top->getWindow());
+    EXPECT_EQ(GetParent(handle), top->getWindow()->getHandle());
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrW(handle, GWLP_WNDPROC), windowProc);
+    e.owner->probed.clear();
+    EXPECT_EQ(e.view->sendMessage(Holder::PROBE, 5, 0), 77);
+    EXPECT_EQ(e.owner->probed, std::vector<int>{5});
+    Rect r = place;
+    e.view->setRect(nullptr, &r, 0);
+    EXPECT_TRUE(e.view->getRect() == place);
+  }
   void SetUp() override {
     Fixture::SetUp();
     plan = Plan();
@@ -491,15 +524,11 @@ TEST_F(BrowserSiteTest, TestObjectIsActivatedInPlaceAndWrapped) {
     SCOPED_TRACE(siteFirst ? "site first" : "site through DoVerb");
     plan.siteFirst = siteFirst;
     seen.calls.clear();
-    Ptr<Holder> owner(new Holder);
-    Ptr<StatusTexts> listener(new StatusTexts);
-    IUnknown* object = nullptr;
-    LogCapture log;
-    Ptr<IWindow> view(embedOleObject(top, owner, CLSID_TEST_CONTROL, &object, listener));
-    EXPECT_EQ(log.stop(), "");
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(object);
-    owner->setWindow(view);
+    Embedding e;
+    embed(e, CLSID_TEST_CONTROL);
+    EXPECT_EQ(e.log, "");
+    ASSERT_TRUE(e.view);
+    ASSERT_TRUE(e.object);
     std::vector<std::string> calls = siteFirst
                                          ? std::vector<std::string>{"GetMiscStatus", "SetClientSite", "DoVerb"}
                                          : std::vector<std::string>{"GetMiscStatus", "DoVerb"};
@@ -528,33 +557,21 @@ TEST_F(BrowserSiteTest, TestObjectIsActivatedInPlaceAndWrapped) {
     void* again = nullptr;
     EXPECT_EQ(lastControl->getFrame()->QueryInterface(IID_IOleInPlaceFrame, &again), E_NOINTERFACE);
 
-    // The wrapped window: the control's own, a child of the parent, its messages offered
-    // to the owner first.
-    HWND handle = lastControl->getHandle();
-    EXPECT_EQ(view->getHandle(), handle);
-    EXPECT_EQ(windowFromHandle(handle), view.get());
-    EXPECT_EQ(view->getParent(), w);
-    EXPECT_EQ(GetParent(handle), w->getHandle());
-    EXPECT_EQ((WNDPROC)GetWindowLongPtrW(handle, GWLP_WNDPROC), windowProc);
-    EXPECT_STREQ(view->getClassName().c_str(), "Static");
-    EXPECT_STREQ(view->getText().c_str(), "embedded") << "default processing is still the control's";
-    EXPECT_EQ(view->sendMessage(Holder::PROBE, 5, 0), 77);
-    EXPECT_EQ(owner->probed, std::vector<int>{5});
-    Rect place{10, 20, 210, 120};
-    view->setRect(nullptr, &place, 0);
-    EXPECT_TRUE(view->getRect() == place);
+    EXPECT_EQ(e.view->getHandle(), lastControl->getHandle());
+    expectWrapped(e, "Static", Rect{10, 20, 210, 120});
+    EXPECT_STREQ(e.view->getText().c_str(), "embedded") << "default processing is still the control's";
 
     // A status text of the control reaches the listener.
     EXPECT_EQ(lastControl->showStatus(L"Loading \x2192 r\x00e9seau"), S_OK);
-    EXPECT_EQ(listener->texts, std::vector<std::string>{"Loading \xe2\x86\x92 r\xc3\xa9seau"});
+    EXPECT_EQ(e.listener->texts, std::vector<std::string>{"Loading \xe2\x86\x92 r\xc3\xa9seau"});
 
     // The control ends: its window goes, and with the site its listener and parent window.
-    EXPECT_EQ(closeObject(object), 0u);
+    EXPECT_EQ(closeObject(e.object), 0u);
     EXPECT_EQ(seen.live, 0);
-    EXPECT_EQ(owner->destroyed, 1);
-    EXPECT_EQ(view->getHandle(), nullptr);
-    EXPECT_EQ(listener->refCount(), 1u);
-    EXPECT_EQ(owner->refCount(), 1u);
+    EXPECT_EQ(e.owner->destroyed, 1);
+    EXPECT_EQ(e.view->getHandle(), nullptr);
+    EXPECT_EQ(e.listener->refCount(), 1u);
+    EXPECT_EQ(e.owner->refCount(), 1u);
   }
 }
 
@@ -624,27 +641,15 @@ TEST_F(BrowserSiteTest, WebBrowserControlIsHostedWithoutABrowserEngine) {
   if (getenv("ZELK_TEST_WITHOUT_BROWSER_CONTROL")) GTEST_SKIP() << "the control's library is disabled in this run";
   IWindow* w = openTop("browser", {100, 100, 500, 400});
   ASSERT_TRUE(w);
-  Ptr<Holder> owner(new Holder);
-  Ptr<StatusTexts> listener(new StatusTexts);
-  IUnknown* browser = nullptr;
-  LogCapture log;
-  Ptr<IWindow> view(embedOleObject(top, owner, CLSID_WebBrowser, &browser, listener));
-  EXPECT_EQ(log.stop(), "");
-  ASSERT_TRUE(view);
-  ASSERT_TRUE(browser);
-  owner->setWindow(view);
-  HWND handle = view->getHandle();
-  ASSERT_TRUE(handle);
-  EXPECT_STREQ(view->getClassName().c_str(), "Shell Embedding");
-  EXPECT_EQ(GetParent(handle), w->getHandle());
-  EXPECT_EQ(view->getParent(), w);
-  EXPECT_EQ(view->sendMessage(Holder::PROBE, 9, 0), 77);
-  EXPECT_EQ(owner->probed, std::vector<int>{9});
-  Rect place{0, 0, 300, 200};
-  view->setRect(nullptr, &place, 0);
-  EXPECT_TRUE(view->getRect() == place);
+  Embedding e;
+  embed(e, CLSID_WebBrowser);
+  EXPECT_EQ(e.log, "");
+  ASSERT_TRUE(e.view);
+  ASSERT_TRUE(e.object);
+  expectWrapped(e, "Shell Embedding", Rect{0, 0, 300, 200});
+  HWND handle = e.view->getHandle();
   EXPECT_TRUE(IsWindowVisible(handle));
-  EXPECT_GT(listener->refCount(), 1u) << "the control holds the site";
+  EXPECT_GT(e.listener->refCount(), 1u) << "the control holds the site";
 
   // Navigating to a local page: without a browser engine nothing is shown, but the control
   // reports its download in the container's status line, the page's name (beyond Latin-1)
@@ -661,27 +666,27 @@ TEST_F(BrowserSiteTest, WebBrowserControlIsHostedWithoutABrowserEngine) {
   string url("file:///");
   for (uint32_t i = 0; i < path.length(); ++i) url.append(1, path.c_str()[i] == '\\' ? '/' : path.c_str()[i]);
   IWebBrowser2* web = nullptr;
-  ASSERT_EQ(browser->QueryInterface(IID_IWebBrowser2, (void**)&web), S_OK);
+  ASSERT_EQ(e.object->QueryInterface(IID_IWebBrowser2, (void**)&web), S_OK);
   BSTR target = SysAllocString(WideString(url));
   VARIANT none;
   VariantInit(&none);
   EXPECT_EQ(web->Navigate(target, &none, &none, &none, &none), S_OK);
   SysFreeString(target);
   auto named = [&] {
-    for (const std::string& t : listener->texts)
+    for (const std::string& t : e.listener->texts)
       if (t.find("zelk-\xe2\x82\xac-\xe4\xb8\xad.html") != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(toolkit::pumpUntil(named, 10000)) << listener->texts.size() << " status texts";
+  EXPECT_TRUE(toolkit::pumpUntil(named, 10000)) << e.listener->texts.size() << " status texts";
   web->Release();
 
   // The program keeps no reference to the site: releasing the object ends the control, its
   // window and the site with its listener.
-  EXPECT_EQ(browser->Release(), 0u);
+  EXPECT_EQ(e.object->Release(), 0u);
   pumpMessages(50);
-  EXPECT_EQ(owner->destroyed, 1) << "the control destroyed its window";
-  EXPECT_EQ(view->getHandle(), nullptr);
-  EXPECT_EQ(listener->refCount(), 1u) << "and let go of the site";
+  EXPECT_EQ(e.owner->destroyed, 1) << "the control destroyed its window";
+  EXPECT_EQ(e.view->getHandle(), nullptr);
+  EXPECT_EQ(e.listener->refCount(), 1u) << "and let go of the site";
   EXPECT_EQ(GetWindow(w->getHandle(), GW_CHILD), nullptr);
 }
 

@@ -121,6 +121,9 @@ void ChoiceView::disable() {
 
 void ChoiceView::onSelect(IEvent*) {
   if (loading) return;
+  // While the stored item has not arrived, the combo box selects a fallback item of its
+  // own as items come in; only a pick of the user (the box has the focus) ends the wait.
+  if (stale && combo && combo->getWindow() && !combo->getWindow()->hasFocus()) return;
   if (!isChanged()) {
     if (currentId() == *value) return;
     setState(LABEL_CHANGED);

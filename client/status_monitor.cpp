@@ -90,3 +90,5 @@ void StatusMonitor::tell() {
   CodeEvent event(summary);
   hold->fire(&event);
 }
+
+StatusMonitor* newStatusMonitor(Session* session) { return new StatusMonitor(session); }

@@ -19,6 +19,7 @@ packages=(
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip tar xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
   ghostscript poppler-utils
+  pulseaudio pulseaudio-utils sox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,7 +15,6 @@
 namespace {
 
 const uint32_t TYPE_TOOL = 4;
-const uint32_t TYPE_DEVICE = 15;
 const uint32_t TYPE_SNMP_INTERFACE = 27;
 const uint32_t TYPE_MAC_MAPPING = 62;
 const uint32_t TYPE_NETWORK_MAP = 10;
@@ -105,22 +104,33 @@ Device* deviceForAddress(ISessionServices* session, uint32_t address) {
   return made;
 }
 
-uint32_t addressOfMac(ISessionServices* session, const vector<uint8_t>& mac) {
+namespace {
+// Each Mac Mapping of the connection in mirror order, until the visitor answers true.
+template <class Visit>
+void eachMacMapping(ISessionServices* session, Visit visit) {
   IEnum* mappings = session ? session->getTypeList(TYPE_MAC_MAPPING) : nullptr;
-  if (!mappings) return 0;
+  if (!mappings) return;
   for (BaseObject* o = mappings->next(nullptr); o; o = mappings->next(o))
-    if (isA(o, MacMapping::typeInterface()) && static_cast<MacMapping*>(o)->mac == mac) return static_cast<MacMapping*>(o)->address;
-  return 0;
+    if (isA(o, MacMapping::typeInterface()) && visit(static_cast<MacMapping*>(o))) return;
+}
+}  // namespace
+
+uint32_t addressOfMac(ISessionServices* session, const vector<uint8_t>& mac) {
+  uint32_t address = 0;
+  eachMacMapping(session, [&](MacMapping* m) {
+    if (m->mac != mac) return false;
+    address = m->address;
+    return true;
+  });
+  return address;
 }
 
 Device* deviceForMac(ISessionServices* session, const vector<uint8_t>& mac) {
-  IEnum* mappings = session ? session->getTypeList(TYPE_MAC_MAPPING) : nullptr;
-  if (!mappings) return nullptr;
-  for (BaseObject* o = mappings->next(nullptr); o; o = mappings->next(o)) {
-    if (!isA(o, MacMapping::typeInterface()) || static_cast<MacMapping*>(o)->mac != mac) continue;
-    if (Device* d = findDeviceByAddress(session, static_cast<MacMapping*>(o)->address)) return d;
-  }
-  return nullptr;
+  Device* device = nullptr;
+  eachMacMapping(session, [&](MacMapping* m) {
+    return m->mac == mac && (device = findDeviceByAddress(session, m->address)) != nullptr;
+  });
+  return device;
 }
 
 SnmpProfile* defaultSnmpProfile() {
@@ -203,12 +213,11 @@ uint32_t hostOrder(uint32_t a) {
 string addressInfoText(ISessionServices* session, uint32_t address) {
   if (!address) return string();
   string text = ipToText(address);
-  IEnum* mappings = session ? session->getTypeList(TYPE_MAC_MAPPING) : nullptr;
-  if (!mappings) return text;
   map<vector<uint8_t>, bool, BytesOrder> macs;
-  for (BaseObject* o = mappings->next(nullptr); o; o = mappings->next(o))
-    if (isA(o, MacMapping::typeInterface()) && static_cast<MacMapping*>(o)->address == address)
-      macs.insert(static_cast<MacMapping*>(o)->mac, true);
+  eachMacMapping(session, [&](MacMapping* m) {
+    if (m->address == address) macs.insert(m->mac, true);
+    return false;
+  });
   if (macs.empty()) return text;
   text.append("\r\nMAC Addresses:");
   for (auto& e : macs) {
@@ -220,14 +229,11 @@ string addressInfoText(ISessionServices* session, uint32_t address) {
 
 string macInfoText(ISessionServices* session, const vector<uint8_t>& mac) {
   string text = macWithVendor(mac);
-  IEnum* mappings = session ? session->getTypeList(TYPE_MAC_MAPPING) : nullptr;
-  if (!mappings) return text;
   map<uint32_t, uint32_t> addresses;  // host order -> the address
-  for (BaseObject* o = mappings->next(nullptr); o; o = mappings->next(o))
-    if (isA(o, MacMapping::typeInterface()) && static_cast<MacMapping*>(o)->mac == mac) {
-      uint32_t a = static_cast<MacMapping*>(o)->address;
-      addresses.insert(hostOrder(a), a);
-    }
+  eachMacMapping(session, [&](MacMapping* m) {
+    if (m->mac == mac) addresses.insert(hostOrder(m->address), m->address);
+    return false;
+  });
   if (addresses.empty()) return text;
   text.append("\r\nIP Addresses:");
   for (auto& e : addresses) {

@@ -872,6 +872,17 @@ TEST(ListConvertors, OrDoubleSplitComposite) {
   EXPECT_EQ(s(t.text), "host");
   EXPECT_EQ(show(either.get(), t), "10.0.0.1");
   EXPECT_TRUE(valid(either, "anything"));
+  // The order: addresses first (by address), then the texts of the values without one; it
+  // holds in both directions for every pair.
+  Two values[] = {{ip("10.0.0.9"), string("z")}, {0, string("b")}, {ip("10.0.0.1"), string("a")}, {0, string("a")}};
+  const char* order[4][4] = {{"-", "<", ">", "<"}, {">", "-", ">", ">"}, {"<", "<", "-", "<"}, {">", "<", ">", "-"}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      bool ij = either->less(&values[i], &values[j]), ji = either->less(&values[j], &values[i]);
+      EXPECT_NE(ij, ji) << i << " " << j;
+      EXPECT_EQ(ij ? "<" : ">", std::string(order[i][j])) << i << " " << j;
+    }
 
   struct Halves {
     string a, b;

@@ -186,6 +186,7 @@ protected:
     m2->address = ip(10, 0, 0, 9), m2->mac = vector<uint8_t>{0x00, 0x00, 0x0C, 1, 2, 3};
     MacMapping* m3 = made<MacMapping>(3, "m3");
     m3->address = 0;
+    m1->sourceDeviceID = 8, m2->sourceDeviceID = 7;
     mappings->add(m1), mappings->add(m2), mappings->add(m3);
 
     SnmpIp* s1 = made<SnmpIp>(1, "s1");
@@ -327,6 +328,8 @@ protected:
     // Notifications: mail addresses, DNS names, an address and the port after it.
     add("email", notifications, newEmailColumn(ZELK_FIELD_OFFSET(Notification, mailTo)), L,
         {"ops@example.com", "", "admin@example.com"}, {2, 3, 1});
+    add("optional text", notifications, newOptionalTextColumn(ZELK_FIELD_OFFSET(Notification, mailTo)), L,
+        {"ops@example.com", "", "admin@example.com"}, {2, 3, 1});
     add("dns name", notifications, newDnsNameColumn(ZELK_FIELD_OFFSET(Notification, mailServerDns)), L,
         {"smtp.example.com", "mx.example.com", ""}, {3, 2, 1});
     add("address", notifications, newAddressColumn(ZELK_FIELD_OFFSET(Notification, mailServer)), L,
@@ -414,6 +417,8 @@ protected:
     // Ordered by the texts, the hidden "XX:XX:XX:XX:XX:XX" of the mapping without a MAC last.
     add("mac manufacturer", mappings, newMacManufacturerColumn(ZELK_FIELD_OFFSET(MacMapping, mac), session), L,
         {"CIMSYSInc:00:00:02", "CiscoSyste:01:02:03", ""}, {1, 2, 3});
+    add("device ref", mappings, newDeviceRefColumn(ZELK_FIELD_OFFSET(MacMapping, sourceDeviceID), session), L,
+        {"edge", "core", ""}, {3, 2, 1});
     return c;
   }
 };
@@ -443,6 +448,7 @@ std::string joined(const std::vector<uint32_t>& v) { return joined(vector<uint32
 TEST_F(ColumnsTest, EveryColumnKindShowsSortsAndDrawsRealObjects) {
   connectSession();
   loadMib();
+  loadList(15, {record(7, "core"), record(8, "edge")});
   fillRows();
   // Members that the pair convertors read as one value lie back to back.
   ASSERT_EQ(ZELK_FIELD_OFFSET(Notification, syslogPort), ZELK_FIELD_OFFSET(Notification, syslogServer) + 4);
@@ -459,6 +465,14 @@ TEST_F(ColumnsTest, EveryColumnKindShowsSortsAndDrawsRealObjects) {
       EXPECT_EQ(s(c.cell->text(row)), c.texts[id - 1]) << c.title << " row " << id;
     }
   }
+
+  // The tooltip texts of the MAC columns: the MAC and its maker.
+  for (ColumnCase& c : all)
+    if (c.title == "mac address vendor" || c.title == "mac manufacturer") {
+      EXPECT_EQ(s(c.cell->toolTipText(c.rows->find(1))), "00:11:22:00:00:02 - CIMSYS Inc") << c.title;
+      EXPECT_EQ(s(c.cell->toolTipText(c.rows->find(2))), "00:00:0C:01:02:03 - Cisco Systems, Inc") << c.title;
+      EXPECT_EQ(s(c.cell->toolTipText(c.rows->find(3))), "") << c.title;
+    }
 
   // The tables, thirty to a screen: Name, the column and its reference.
   const int32_t W = 170, PER_SCREEN = 30;

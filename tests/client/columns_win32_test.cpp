@@ -290,10 +290,10 @@ protected:
     add("int", devices, newIntColumn(ZELK_FIELD_OFFSET(Device, probeDownCount)), R, {"5", "-1", "20"}, {2, 1, 3});
     add("optional int", devices, newOptionalIntColumn(ZELK_FIELD_OFFSET(Device, probeDownCount)), R,
         {"5", "-1", "20"}, {2, 1, 3});
-    add("fixed point", devices, newFixedPointColumn(ZELK_FIELD_OFFSET(Device, probeInterval), 100), R,
-        {"0.90", "36.00", "0.00"}, {3, 1, 2});
-    add("optional fixed point", devices, newOptionalFixedPointColumn(ZELK_FIELD_OFFSET(Device, probeInterval), 100),
-        R, {"0.90", "36.00", "0.00"}, {3, 1, 2});
+    add("fixed point", devices, newFixedPointColumn(ZELK_FIELD_OFFSET(Device, probeDownCount), 100), R,
+        {"0.05", "-0.01", "0.20"}, {2, 1, 3});
+    add("optional fixed point", devices, newOptionalFixedPointColumn(ZELK_FIELD_OFFSET(Device, probeDownCount), 100),
+        R, {"0.05", "-0.01", "0.20"}, {2, 1, 3});
     add("time interval", devices, newTimeIntervalColumn(ZELK_FIELD_OFFSET(Device, probeInterval), 1), R,
         {"00:01:30", "01:00:00", "00:00:00"}, {3, 1, 2});
     add("optional time interval", devices, newOptionalTimeIntervalColumn(ZELK_FIELD_OFFSET(Device, probeInterval)),

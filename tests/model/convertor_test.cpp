@@ -363,6 +363,10 @@ TEST(NumberConvertors, FixedPointAndTimeticks) {
   checkReads<int32_t>(f, {{"12.34", true, 1234}, {"1.", true, 100}, {"-1.5", true, -150}, {"1,5", false, 0},
                           {"-0.5", true, -50}});
   EXPECT_EQ(describe(f), "fixed point decimal");
+  // Ordered as the signed numbers they are.
+  EXPECT_TRUE(less(f.get(), -5, 1234));
+  EXPECT_FALSE(less(f.get(), 1234, -5));
+  EXPECT_TRUE(less(f.get(), -150, -5));
   Ptr<IConvertor> t(newTimeticksConvertor());
   checkShows<uint32_t>(t, {{8640001, "1d 00:00:00.01"}, {0, "00:00:00.00"}});
   checkReads<uint32_t>(t, {{"1d 00:00:00.01", true, 8640001}, {"00:01:00.00", true, 6000}, {"x", false, 0}});

@@ -51,6 +51,17 @@ T* made(int32_t id, const char* name) {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
 
+// Three rows (ids 1 to 3, named the prefix and the id) of the collection, each set by the
+// function with its index (0 to 2).
+template <class T, class Set>
+void addThree(TypedCollection<T>* rows, const char* prefix, Set set) {
+  for (int i = 0; i < 3; ++i) {
+    T* row = made<T>(i + 1, (std::string(prefix) + std::to_string(i + 1)).c_str());
+    set(row, i);
+    rows->add(row);
+  }
+}
+
 // The names of the device states, as a name array (ending with a null name).
 const char* const STATUS_NAMES[] = {"unknown", "up", "partially down", "down", "acked", nullptr};
 
@@ -189,57 +200,37 @@ protected:
     m1->sourceDeviceID = 8, m2->sourceDeviceID = 7;
     mappings->add(m1), mappings->add(m2), mappings->add(m3);
 
-    SnmpIp* s1 = made<SnmpIp>(1, "s1");
-    s1->address = ip(10, 0, 0, 0), s1->netmask = ip(255, 255, 255, 0);
-    SnmpIp* s2 = made<SnmpIp>(2, "s2");
-    s2->address = ip(192, 168, 1, 0), s2->netmask = ip(255, 255, 255, 128);
-    SnmpIp* s3 = made<SnmpIp>(3, "s3");
-    snmpAddresses->add(s1), snmpAddresses->add(s2), snmpAddresses->add(s3);
-
-    SnmpArp* p1 = made<SnmpArp>(1, "p1");
-    p1->physAddress = string("\x00\x11\x22\x00\x00\x02", 6);
-    SnmpArp* p2 = made<SnmpArp>(2, "p2");
-    p2->physAddress = string("\x00\x00\x0C\x01\x02\x03", 6);
-    SnmpArp* p3 = made<SnmpArp>(3, "p3");
-    arpRows->add(p1), arpRows->add(p2), arpRows->add(p3);
-
-    SnmpInterface* f1 = made<SnmpInterface>(1, "ether1");
-    f1->speed = 1000000000ull, f1->adminStatus = 0xA, f1->operStatus = 0;
-    SnmpInterface* f2 = made<SnmpInterface>(2, "ether2");
-    f2->speed = 100000000ull, f2->adminStatus = 1, f2->operStatus = 0;
-    SnmpInterface* f3 = made<SnmpInterface>(3, "ether3");
-    f3->speed = 0, f3->adminStatus = 0, f3->operStatus = 0;
-    interfaces->add(f1), interfaces->add(f2), interfaces->add(f3);
-
-    SnmpWirelessStation* w1 = made<SnmpWirelessStation>(1, "w1");
-    w1->txRate = 54000000;
-    SnmpWirelessStation* w2 = made<SnmpWirelessStation>(2, "w2");
-    w2->txRate = 1500;
-    SnmpWirelessStation* w3 = made<SnmpWirelessStation>(3, "w3");
-    w3->txRate = 0;
-    stations->add(w1), stations->add(w2), stations->add(w3);
-
-    MibNode* b1 = made<MibNode>(1, "b1");
-    b1->ranges = vector<uint32_t>{0, 255, 1000, 2000};
-    MibNode* b2 = made<MibNode>(2, "b2");
-    b2->ranges = vector<uint32_t>{5, 5};
-    MibNode* b3 = made<MibNode>(3, "b3");
-    mibRows->add(b1), mibRows->add(b2), mibRows->add(b3);
-
-    LogEntry* l1 = made<LogEntry>(1, "l1");
-    l1->time = 1000000000;
-    LogEntry* l2 = made<LogEntry>(2, "l2");
-    l2->time = 946684800;
-    LogEntry* l3 = made<LogEntry>(3, "l3");
-    l3->time = 0;
-    logEntries->add(l1), logEntries->add(l2), logEntries->add(l3);
-
-    Probe* o1 = made<Probe>(1, "o1");
-    o1->snmpOid = vector<uint32_t>{1, 3, 7};
-    Probe* o2 = made<Probe>(2, "o2");
-    Probe* o3 = made<Probe>(3, "o3");
-    o3->snmpOid = vector<uint32_t>{1, 3, 6};
-    probes->add(o1), probes->add(o2), probes->add(o3);
+    // The others in three rows each, the values by row.
+    addThree(snmpAddresses.get(), "s", [](SnmpIp* r, int i) {
+      const uint32_t addresses[] = {ip(10, 0, 0, 0), ip(192, 168, 1, 0), 0};
+      const uint32_t masks[] = {ip(255, 255, 255, 0), ip(255, 255, 255, 128), 0};
+      r->address = addresses[i], r->netmask = masks[i];
+    });
+    addThree(arpRows.get(), "p", [](SnmpArp* r, int i) {
+      const char* macs[] = {"\x00\x11\x22\x00\x00\x02", "\x00\x00\x0C\x01\x02\x03", ""};
+      r->physAddress = string(macs[i], i < 2 ? 6 : 0);
+    });
+    addThree(interfaces.get(), "ether", [](SnmpInterface* r, int i) {
+      const uint64_t speeds[] = {1000000000ull, 100000000ull, 0};
+      const uint32_t admin[] = {0xA, 1, 0};
+      r->speed = speeds[i], r->adminStatus = admin[i], r->operStatus = 0;
+    });
+    addThree(stations.get(), "w", [](SnmpWirelessStation* r, int i) {
+      const uint32_t rates[] = {54000000, 1500, 0};
+      r->txRate = rates[i];
+    });
+    addThree(mibRows.get(), "b", [](MibNode* r, int i) {
+      const std::vector<uint32_t> ranges[] = {{0, 255, 1000, 2000}, {5, 5}, {}};
+      r->ranges = vector<uint32_t>(ranges[i].data(), ranges[i].data() + ranges[i].size());
+    });
+    addThree(logEntries.get(), "l", [](LogEntry* r, int i) {
+      const uint32_t times[] = {1000000000, 946684800, 0};
+      r->time = times[i];
+    });
+    addThree(probes.get(), "o", [](Probe* r, int i) {
+      const std::vector<uint32_t> oids[] = {{1, 3, 7}, {}, {1, 3, 6}};
+      r->snmpOid = vector<uint32_t>(oids[i].data(), oids[i].data() + oids[i].size());
+    });
   }
 
   // The MIB of the session: iso(1) . org(3) . dod(6).

@@ -422,8 +422,11 @@ TEST_F(TableViewTest, StoredSettingsApplyOnlyWhenTheirCountsMatch) {
     EXPECT_EQ(view()->getColumns()->get(2)->visible, c.addressShown);
     EXPECT_EQ(table()->rows->header->column(2)->visible, c.addressShown);
   }
-  // Saved: "all" as -1, the visibility per column.
+  // "all" takes the filter's condition away: every device again.
   view()->filterCombo(0)->select(0xFFFFFFFFu);
+  view()->refresh();
+  ASSERT_TRUE(pump([&] { return table()->rows->shownCount() == devices->size(); }));
+  // Saved: "all" as -1, the visibility per column.
   StringMap::Holder saved;
   StringMap::make(saved);
   view()->save(saved);
@@ -486,6 +489,7 @@ TEST_F(TableViewTest, DeviceMenuByAddressAndById) {
                120, true, false);
   v->addAddressField((int32_t)ZELK_FIELD_OFFSET(AddressRow, address));
   top->setCenter(v);
+  EXPECT_FALSE(v->getColumnButtons()) << "one column: nothing to choose";
 
   // A known address: the device's settings, the map and its tools; an unknown one: "Add
   // Device" and the tools of every device; no address: no menu.
@@ -614,4 +618,21 @@ TEST_F(TableViewTest, FilesDroppedOntoADeviceRow) {
   EXPECT_TRUE(drawtest::exists("dropped.txt"));
   deleteDirectory(string(directory.c_str()));
   data->Release();
+}
+
+// The device menu by real input: a right click on a device row, "Device Settings" chosen
+// with the keys; the frame's opener gets the device of that row.
+TEST_F(TableViewTest, DeviceMenuByARightClick) {
+  Opened::calls.clear();
+  TableViewOpeners::openObjectWindow = [](Session*, IEnum* list, uint32_t id, IWindow*) {
+    Opened::calls.push_back("settings " + std::to_string(id));
+  };
+  openFrame();
+  ASSERT_TRUE(pump([&] { return table()->rows->shownCount() == devices->size(); }));
+  uint32_t third = table()->rows->shownAt(2)->id();
+  later("sleep 1.5; xdotool key Down Return");
+  click(table()->getWindow(), Point(60, table()->headerHeight() + 2 * Table::ROW_HEIGHT + 7), 3);
+  ASSERT_TRUE(pump([&] { return !Opened::calls.empty(); }, 8000)) << "the menu did not answer";
+  EXPECT_EQ(Opened::calls, std::vector<std::string>{"settings " + std::to_string(third)});
+  TableViewOpeners::openObjectWindow = nullptr;
 }

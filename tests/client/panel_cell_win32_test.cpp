@@ -16,6 +16,7 @@
 #include "gui/resource.h"
 #include "gui/toplevel.h"
 #include "tests/client/drawing_test_util.h"
+#include "tests/gui/canvas.h"
 #include "tests/gui/gui_test_util.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
@@ -278,28 +279,19 @@ TEST_F(PanelCellTest, AnEmptyCellShowsEmpty) {
     }
     Rect body(0, top, 300, 200);
     // The reference: the same font, colours and call into a bitmap of the body's size.
-    Ptr<DC> screenDc(createScreenDC());
-    HDC memory = CreateCompatibleDC(screenDc->getHandle());
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = body.width();
-    bi.bmiHeader.biHeight = -body.height();
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bitsOut = nullptr;
-    HBITMAP dib = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bitsOut, nullptr, 0);
-    HGDIOBJ oldBitmap = SelectObject(memory, dib);
+    DibCanvas reference(body.width(), body.height());
     RECT all = {0, 0, body.width(), body.height()};
     HBRUSH brush = CreateSolidBrush(face());
-    FillRect(memory, &all, brush);
+    FillRect(reference.mem, &all, brush);
     DeleteObject(brush);
-    HGDIOBJ oldFont = SelectObject(memory, panelResources()->emptyFont->getHandle());
+    HGDIOBJ oldFont = SelectObject(reference.mem, panelResources()->emptyFont->getHandle());
     SIZE extent;
-    GetTextExtentPoint32W(memory, L"Empty", 5, &extent);
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, GetSysColor(COLOR_WINDOW));
-    TextOutW(memory, (body.width() - extent.cx) / 2, (body.height() - extent.cy) / 2, L"Empty", 5);
+    GetTextExtentPoint32W(reference.mem, L"Empty", 5, &extent);
+    SetBkMode(reference.mem, TRANSPARENT);
+    SetTextColor(reference.mem, GetSysColor(COLOR_WINDOW));
+    TextOutW(reference.mem, (body.width() - extent.cx) / 2, (body.height() - extent.cy) / 2, L"Empty", 5);
     GdiFlush();
+    SelectObject(reference.mem, oldFont);
     Screenshot shot;
     ASSERT_TRUE(shoot(shot, "panel_empty"));
     int differing = 0, ink = 0, outsideNotFace = 0;
@@ -308,17 +300,13 @@ TEST_F(PanelCellTest, AnEmptyCellShowsEmpty) {
     word.bottom = word.top + extent.cy;
     for (int32_t y = 0; y < body.height(); ++y)
       for (int32_t x = 0; x < body.width(); ++x) {
-        uint32_t ref = ((const uint32_t*)bitsOut)[y * body.width() + x];
+        uint32_t ref = reference.at(x, y);
         COLORREF expected = RGB((ref >> 16) & 0xFF, (ref >> 8) & 0xFF, ref & 0xFF);
         COLORREF got = shot.at(frame.left + x, frame.top + top + y);
         differing += got != expected;
         ink += got != face();
         if (!word.contains(Point(x, y))) outsideNotFace += got != face();
       }
-    SelectObject(memory, oldFont);
-    SelectObject(memory, oldBitmap);
-    DeleteObject(dib);
-    DeleteDC(memory);
     EXPECT_EQ(differing, 0) << "the body differs from the same GDI call";
     EXPECT_GT(ink, 20) << "the word is there";
     EXPECT_EQ(outsideNotFace, 0) << "the face around it is plain";

@@ -309,7 +309,9 @@ TEST_F(TableViewTest, FilterHideFindExportAndPrintOverTheLiveMirrorThenRestart) 
   run("xdotool key Escape");
   ASSERT_TRUE(pump([&] { return view()->getFindBar() == nullptr; }, 3000)) << "Escape did not close the find bar";
 
-  // Export CSV through the button and the real Save dialog.
+  // Export CSV through the button and the real Save dialog (once the view has laid itself
+  // out without the find bar).
+  settle(300);
   std::string csvFile = unixPath("devices.csv");
   ::remove(csvFile.c_str());
   Rect csvItem = bar->itemRect(TableView::ITEM_CSV);

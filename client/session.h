@@ -139,6 +139,10 @@ public:
   // The mirror of a list id (made with the class of the list's type when new).
   AMirror* getListMirror(uint32_t typeId, uint32_t listId, bool ordered);
 
+  // Brings the table self-test window ("testTable") of the session's window manager to
+  // the front, or opens it (client/table_test.h).
+  void openTableTest();
+
   // The text-template variables over the connection's mirrors, built once.
   TemplateContextSet* getVariableContext() override;
 

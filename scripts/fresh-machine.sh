@@ -91,19 +91,32 @@ test_s=$(( $(date +%s) - start ))
 summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n1)
 
 echo "fresh-machine: make run for 30 s"
-inside 'cd /src && timeout -s INT 30 make run' >"$work/run.log" 2>&1
-run_rc=$?
-# The run passes when the program still ran at the end (the time-out stopped it) and the
-# client reached the test server.
+# `make run` first builds what it starts (the test server of its own): the 30 seconds count
+# from the moment the client starts.
+setsid chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  HOME=/root TERM=dumb /bin/bash -c 'cd /src && exec make run' >"$work/run.log" 2>&1 &
+runner=$!
+for _ in $(seq 1800); do
+  grep -q "^run: test server on" "$work/run.log" && break
+  kill -0 $runner 2>/dev/null || break
+  sleep 1
+done
+sleep 30
 run_ok=0
-if [ $run_rc -eq 124 ] || [ $run_rc -eq 130 ] || [ $run_rc -eq 2 ]; then
+if kill -0 $runner 2>/dev/null; then
+  # Still running after 30 s, and the client reached the test server.
   grep -q "connected" "$work/run.log" && run_ok=1
+  kill -INT -- -$runner 2>/dev/null
+  for _ in $(seq 20); do kill -0 $runner 2>/dev/null || break; sleep 1; done
+  kill -KILL -- -$runner 2>/dev/null
 fi
+wait $runner 2>/dev/null
+run_rc=$?
 
 echo "fresh-machine: make test: exit $test_rc in ${test_s} s; ${summary:-no ctest summary}"
 if [ $run_ok = 1 ]; then
   echo "fresh-machine: make run: ran 30 s and connected (log: $work/run.log)"
 else
-  echo "fresh-machine: make run: failed, exit $run_rc (log: $work/run.log)"
+  echo "fresh-machine: make run: failed (exit $run_rc; log: $work/run.log)"
 fi
 [ $test_rc = 0 ] && [ $run_ok = 1 ]

@@ -1,6 +1,7 @@
 // Native windows, in the manner of Wine's conformance tests: owners record the messages
 // they are offered and the sequences are checked against tables (entries marked optional
 // may be missing); a recording event sink stands in for the window event registry.
+#include "gui/monitor.h"
 #include "gui/window.h"
 #include "gui/windowevents.h"
 #include "gui_test_util.h"
@@ -498,9 +499,9 @@ TEST(Geometry, ClampToTheNearestMonitorsWorkArea) {
   RECT work;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   Rect r(work.right - 50, work.bottom - 20, work.right + 150, work.bottom + 80);
-  r.clampToMonitor(5);
+  clampToMonitor(r, 5);
   EXPECT_EQ(r, Rect(work.right - 205, work.bottom - 105, work.right - 5, work.bottom - 5));
   Rect neg(-50, -30, 50, 70);
-  neg.clampToMonitor(0);
+  clampToMonitor(neg, 0);
   EXPECT_EQ(neg, Rect(work.left, work.top, work.left + 100, work.top + 100));
 }

@@ -10,6 +10,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include "base/handle_manager.h"
+#include "client/draw/session_ui_services.h"
 #endif
 #include "base/globals.h"
 #include "base/ostream.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   Ptr<Timer> deadline;
   if (limit) deadline = new Timer(limit, [] { quitRequested = true; });
   Ptr<ConsoleApp> app(new ConsoleApp);
+#ifndef ZELK_NATIVE
+  // The session's pictures, fonts and windows: the product's services.
+  installSessionUi(app->getSession());
+#endif
   app->start(login);
 
   while (!quitRequested) {

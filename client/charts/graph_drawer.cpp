@@ -103,7 +103,7 @@ Config* chartConfig(Session* session) {
 
 ScaledFont* chartFont(Session* session, Config* config) {
   if (!session || !config) return nullptr;
-  FontManager* fonts = static_cast<FontManager*>(session->getHelper(Session::HELPER_FONT_MANAGER));
+  FontManager* fonts = session->fontManager();
   if (!fonts) return nullptr;
   const vector<uint8_t>& record = config->chartFont;
   return fonts->getScaledFontForLogFont(string((const char*)record.begin(), record.size()));

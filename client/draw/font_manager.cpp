@@ -184,7 +184,7 @@ bool FontManager::FaceKey::operator<(const FaceKey& o) const {
 
 FontManager::FontManager(Session* session) : config(nullptr), fonts(nullptr) {
   families = new TypedCollection<FontFamily>;
-  fileMirror = session->getFileMirror();
+  fileMirror = session->mirrorOf<File>();
   fontFiles = new FileCache(session, FILE_KIND_FONT);
   changeHandle = fontFiles->whenReady(function<void()>(this, &FontManager::rebuildConfig));
   // Not hot yet: the files at hand so far.

@@ -18,15 +18,15 @@ static const char* const LOG_PREFIX = "NetMapDrawer: ";
 NetMapDrawer::NetMapDrawer(Session* s, uint32_t id)
     : loading(true), zoom(100), mode(0), justAdded(false), dragMode(false), moved(false), session(s), mapId(id) {
   if (!session) return;
-  probeMirror = session->getProbeMirror();
-  deviceTypeMirror = session->getDeviceTypeMirror();
-  deviceMirror = session->getDeviceMirror();
+  probeMirror = session->mirrorOf<Probe>();
+  deviceTypeMirror = session->mirrorOf<DeviceType>();
+  deviceMirror = session->mirrorOf<Device>();
   networkMirror = session->getTypeMirror(16);
-  linkTypeMirror = session->getLinkTypeMirror();
+  linkTypeMirror = session->mirrorOf<LinkType>();
   linkMirror = session->getTypeMirror(31);
   discoverMirror = session->getTypeMirror(11);
-  mapMirror = session->getNetworkMapMirror();
-  configMirror = session->getConfigMirror();
+  mapMirror = session->mirrorOf<NetworkMap>();
+  configMirror = session->mirrorOf<Config>();
   refresher = new MirrorRefresher;
   // Lists the server does not offer are left out: nothing of them can change.
   auto queue = [this](AMirror* m, void (NetMapDrawer::*listener)(uint32_t, void*)) {
@@ -64,7 +64,7 @@ Config* NetMapDrawer::getConfig() const {
 }
 
 FontManager* NetMapDrawer::getFontManager() const {
-  return session ? static_cast<FontManager*>(session->getHelper(Session::HELPER_FONT_MANAGER)) : nullptr;
+  return session ? session->fontManager() : nullptr;
 }
 
 MapElementItem* NetMapDrawer::findElementItem(uint32_t elementId) {
@@ -79,22 +79,13 @@ MapLinkItem* NetMapDrawer::findLinkItem(uint32_t elementId) {
 
 IBase* NetMapDrawer::readFile(uint32_t fileId, const function<void(string)>& done) {
   if (!session) return nullptr;
-  FileOperator* files = static_cast<FileOperator*>(session->getHelper(Session::HELPER_FILE_OPERATOR));
-  if (!files) {
-    files = new FileOperator(session);
-    session->setHelper(Session::HELPER_FILE_OPERATOR, files);
-  }
-  return files->read(fileId, done);
+  return session->fileOperator()->read(fileId, done);
 }
 
 CachedImage* NetMapDrawer::imageOf(const string& path) {
   if (!session) return nullptr;
-  ImageCache* cache = static_cast<ImageCache*>(session->getHelper(Session::HELPER_IMAGES));
-  if (!cache) {
-    cache = new ImageCache;
-    session->setHelper(Session::HELPER_IMAGES, cache);
-  }
-  return cache->get(path);
+  ImageCache* cache = session->imageCache();
+  return cache ? cache->get(path) : nullptr;
 }
 
 uint32_t NetMapDrawer::getBackgroundColor() {
@@ -113,7 +104,7 @@ void NetMapDrawer::onMirrorsReady() {
   networkMap = static_cast<NetworkMap*>(found);
   mapSnapshot = new NetworkMap;
   mapSnapshot->assignFields(*networkMap);
-  elementMirror = session->getMapElementMirror();
+  elementMirror = session->mirrorOf<NetworkMapElement>();
   if (!elementMirror) return;
   refresher->add(elementMirror, EnumCallback(this, &NetMapDrawer::onElementEvent));
   refresher->start(function<void()>(this, &NetMapDrawer::onElementsLoaded));

@@ -42,7 +42,7 @@ private:
 // The server configuration while the session holds it, else null.
 Config* configOf(Session* session) {
   if (!session || !session->getRootList()) return nullptr;
-  AMirror* m = session->getConfigMirror();
+  AMirror* m = session->mirrorOf<Config>();
   BaseObject* first = m ? m->next(nullptr) : nullptr;
   if (first && first->getInterface() == Config::typeInterface()) return static_cast<Config*>(first);
   return nullptr;

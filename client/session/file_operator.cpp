@@ -9,7 +9,7 @@
 
 FileOperator::FileOperator(Session* s) : session(s) {
   cleanTempDirectory();
-  files = session ? session->getFileMirror() : nullptr;
+  files = session ? session->mirrorOf<File>() : nullptr;
   if (!files) {
     cout << "FileOperator: " << "the server lists no File list" << endl;
     return;
@@ -137,13 +137,9 @@ FileCache::FileCache(Session* session, uint32_t type) : fileType(type), lastRead
 void FileCache::start(Session* session) {
   cout << logPrefix() << "new" << endl;
   callback_list<void()>::create(listeners);
-  files = session ? session->getFileMirror() : nullptr;
+  files = session ? session->mirrorOf<File>() : nullptr;
   if (session) {
-    fileOperator = static_cast<FileOperator*>(session->getHelper(Session::HELPER_FILE_OPERATOR));
-    if (!fileOperator) {
-      fileOperator = new FileOperator(session);
-      session->setHelper(Session::HELPER_FILE_OPERATOR, fileOperator);
-    }
+    fileOperator = session->fileOperator();
   }
   if (!files || !fileOperator) {
     // Nothing can ever come: the set is complete as it is.

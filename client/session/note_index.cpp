@@ -31,7 +31,7 @@ uint32_t NoteGroup::noteCount() const {
 
 // ---- NoteIndex --------------------------------------------------------------------------------
 
-NoteIndex::NoteIndex(Session* session) { follow(session ? session->getNoteMirror() : nullptr); }
+NoteIndex::NoteIndex(Session* session) { follow(session ? session->mirrorOf<Note>() : nullptr); }
 
 NoteIndex::NoteIndex(IEnum* source) { follow(source); }
 

@@ -6,7 +6,11 @@
 #include "base/ipv4text.h"
 #include "base/ostream.h"
 #include "base/version.h"
+#include "client/session/confirmer.h"
+#include "client/session/file_operator.h"
+#include "client/session/note_index.h"
 #include "client/session/resolve.h"
+#include "client/session/status_monitor.h"
 #include "common/typed_mirrors.h"
 #include "message/vocabulary.h"
 #include "model/template.h"
@@ -16,38 +20,9 @@
 
 namespace {
 
-// Type ids of the lists that the session's getters serve.
-enum : uint32_t {
-  TYPE_HISTORY_ACTION = 2,
-  TYPE_CONFIG = 3,
-  TYPE_TOOL = 4,
-  TYPE_FILE = 5,
-  TYPE_VERSION = 6,
-  TYPE_NOTE = 9,
-  TYPE_NETWORK_MAP = 10,
-  TYPE_PROBE = 13,
-  TYPE_DEVICE_TYPE = 14,
-  TYPE_DEVICE = 15,
-  TYPE_NETWORK = 16,
-  TYPE_SERVICE = 17,
-  TYPE_REMOTE_ACTION = 19,
-  TYPE_NOTIFICATION = 24,
-  TYPE_SNMP_INTERFACE = 27,
-  TYPE_LINK_TYPE = 34,
-  TYPE_DATA_SOURCE = 41,
-  TYPE_CHART = 42,
-  TYPE_DEVICE_GROUP = 49,
-  TYPE_MIB_NODE = 53,
-  TYPE_MIB_MODULE = 54,
-  TYPE_SNMP_PROFILE = 58,
-  TYPE_PANEL = 59,
-  TYPE_MAC_MAPPING = 62,
-  TYPE_MAP_ELEMENT = 74,
-};
-
 const uint32_t ROOT_LIST_ID = 1;
 
-// The keys of command 30.
+// The keys of CMD_DEVICE_REFRESH.
 const uint32_t DEVICE_REFRESH_AGENT = 0x1003FC;
 const uint32_t DEVICE_REFRESH_ADDRESS = 0x1003FD;
 const uint32_t DEVICE_REFRESH_PROFILE = 0x10040D;
@@ -161,8 +136,8 @@ void Session::disconnect() {
   currentRequest = nullptr;
   pollTimer = nullptr;
   refresher = nullptr;
-  for (uint32_t i = 0; i < HELPER_SLOTS; ++i)
-    if (i != HELPER_TASKS && i != HELPER_WINDOW_MANAGER) helpers[i] = nullptr;
+  releaseHelpers();
+  if (ui) ui->disconnected();
   snmpQuerier = nullptr;
   variables = nullptr;
   panelId = NO_PANEL;
@@ -271,7 +246,7 @@ void Session::poll() {
 void Session::onRootLoaded() {
   Ptr<Session> self(this);
   cout << logPrefix() << "root list loaded: " << rootMirror->size() << " lists" << endl;
-  configMirror = getConfigMirror();
+  configMirror = mirrorOf<Config>();
   if (!configMirror) {
     // The server lists no configuration: nothing of the client can work without it.
     onConnectionLost(string("no server configuration"));
@@ -305,7 +280,7 @@ void Session::onReady() {
 }
 
 void Session::createHelpers() {
-  AMirror* profiles = getSnmpProfileMirror();
+  AMirror* profiles = mirrorOf<SnmpProfile>();
   if (!profiles) cout << logPrefix() << "the server lists no Snmp Profile list" << endl;
   snmpQuerier = new SnmpQuerier(messenger, profiles);
 }
@@ -365,52 +340,54 @@ AMirror* Session::mirrorOfType(uint32_t typeId, const char* what) {
   return m;
 }
 
-AMirror* Session::getDataSourceMirror() { return mirrorOfType(TYPE_DATA_SOURCE, "Data Source"); }
-AMirror* Session::getDataSourceMirror(uint32_t listId, bool ordered) { return getListMirror(TYPE_DATA_SOURCE, listId, ordered); }
-AMirror* Session::getDeviceTypeMirror() { return mirrorOfType(TYPE_DEVICE_TYPE, "Device Type"); }
-AMirror* Session::getDeviceMirror() { return mirrorOfType(TYPE_DEVICE, "Device"); }
-AMirror* Session::getDeviceMirror(uint32_t listId, bool ordered) { return getListMirror(TYPE_DEVICE, listId, ordered); }
-AMirror* Session::getDeviceExtMirror() { return mirrorOfType(TYPE_DEVICE, "Device"); }
-AMirror* Session::getMacMappingMirror() { return mirrorOfType(TYPE_MAC_MAPPING, "Mac Mapping"); }
-AMirror* Session::getMacMappingMirror(uint32_t listId, bool ordered) { return getListMirror(TYPE_MAC_MAPPING, listId, ordered); }
-AMirror* Session::getDeviceGroupMirror() { return mirrorOfType(TYPE_DEVICE_GROUP, "Device Group"); }
-AMirror* Session::getSnmpProfileMirror() { return mirrorOfType(TYPE_SNMP_PROFILE, "Snmp Profile"); }
-AMirror* Session::getRemoteActionMirror(uint32_t listId, bool ordered) {
-  return getListMirror(TYPE_REMOTE_ACTION, listId, ordered);
+AMirror* Session::getDeviceMirror() { return mirrorOf<Device>(); }
+
+// ---- the helpers ---------------------------------------------------------------------------------
+
+void Session::releaseHelpers() {
+  files = nullptr;
+  notes = nullptr;
+  monitor = nullptr;
+  confirmations = nullptr;
 }
-AMirror* Session::getMapElementMirror() { return mirrorOfType(TYPE_MAP_ELEMENT, "Network Map Element"); }
-AMirror* Session::getSnmpInterfaceMirror() { return mirrorOfType(TYPE_SNMP_INTERFACE, "Snmp Interface"); }
-AMirror* Session::getHistoryMirror() { return mirrorOfType(TYPE_HISTORY_ACTION, "History Action"); }
-AMirror* Session::getFileMirror() { return mirrorOfType(TYPE_FILE, "File"); }
-AMirror* Session::getFileMirror(uint32_t listId, bool ordered) { return getListMirror(TYPE_FILE, listId, ordered); }
-AMirror* Session::getFileExtMirror() { return mirrorOfType(TYPE_FILE, "File"); }
-AMirror* Session::getNoteMirror() { return mirrorOfType(TYPE_NOTE, "Note"); }
-AMirror* Session::getNoteMirror(uint32_t listId, bool ordered) { return getListMirror(TYPE_NOTE, listId, ordered); }
-AMirror* Session::getToolMirror() { return mirrorOfType(TYPE_TOOL, "Tool"); }
-AMirror* Session::getChartMirror() { return mirrorOfType(TYPE_CHART, "Chart"); }
-AMirror* Session::getPanelMirror() { return mirrorOfType(TYPE_PANEL, "Panel"); }
-AMirror* Session::getProbeMirror() { return mirrorOfType(TYPE_PROBE, "Probe"); }
-AMirror* Session::getConfigMirror() { return mirrorOfType(TYPE_CONFIG, "Server Configuration"); }
-AMirror* Session::getConfigMirror(uint32_t listId, bool ordered) { return getListMirror(TYPE_CONFIG, listId, ordered); }
-AMirror* Session::getNetworkMapMirror() { return mirrorOfType(TYPE_NETWORK_MAP, "Network Map"); }
-AMirror* Session::getNotificationMirror() { return mirrorOfType(TYPE_NOTIFICATION, "Notification"); }
-AMirror* Session::getMibNodeMirror() { return mirrorOfType(TYPE_MIB_NODE, "Mib Node"); }
-AMirror* Session::getServiceMirror() { return mirrorOfType(TYPE_SERVICE, "Service"); }
-AMirror* Session::getVersionMirror() { return mirrorOfType(TYPE_VERSION, "Version"); }
-AMirror* Session::getLinkTypeMirror() { return mirrorOfType(TYPE_LINK_TYPE, "Link Type"); }
-AMirror* Session::getMibModuleMirror() { return mirrorOfType(TYPE_MIB_MODULE, "Mib Module"); }
+
+FileOperator* Session::fileOperator() {
+  if (!files) files = new FileOperator(this);
+  return files;
+}
+
+NoteIndex* Session::noteIndex() {
+  if (!notes) notes = new NoteIndex(this);
+  return notes;
+}
+
+StatusMonitor* Session::statusMonitor() {
+  if (!monitor) monitor = new StatusMonitor(this);
+  return monitor;
+}
+
+Confirmer* Session::confirmer() {
+  if (!confirmations) confirmations = new Confirmer(this);
+  return confirmations;
+}
+
+ImageCache* Session::imageCache() { return ui ? ui->imageCache() : nullptr; }
+
+FontManager* Session::fontManager() { return ui ? ui->fontManager() : nullptr; }
+
+WindowManager* Session::windowManager() { return ui ? ui->windowManager() : nullptr; }
 
 TemplateContextSet* Session::getVariableContext() {
   if (!variables) {
     TemplateSources sources;
     sources.config = configMirror ? getConfig() : nullptr;
-    sources.devices = getDeviceMirror();
-    sources.deviceTypes = getDeviceTypeMirror();
-    sources.services = getServiceMirror();
-    sources.probes = getProbeMirror();
-    sources.networks = getTypeMirror(TYPE_NETWORK);
-    sources.netMaps = getNetworkMapMirror();
-    sources.notes = getNoteMirror();
+    sources.devices = mirrorOf<Device>();
+    sources.deviceTypes = mirrorOf<DeviceType>();
+    sources.services = mirrorOf<Service>();
+    sources.probes = mirrorOf<Probe>();
+    sources.networks = getTypeMirror(Network::typeInterface()->typeId);
+    sources.netMaps = mirrorOf<NetworkMap>();
+    sources.notes = mirrorOf<Note>();
     variables = buildTemplateVariables(sources, login->user, login->password);
   }
   return variables;
@@ -431,9 +408,9 @@ IBase* Session::sendRequest(nv::message& msg, const function<void(nv::message&)>
   return messenger->send(msg, callback, timeoutMs);
 }
 
-void Session::sendDeviceCommand30(IEnum* list, uint32_t deviceId) {
+void Session::sendDeviceRefresh(IEnum* list, uint32_t deviceId) {
   if (!messenger || !list) return;
-  AMirror* devices = getDeviceMirror();
+  AMirror* devices = mirrorOf<Device>();
   BaseObject* found = devices ? devices->find(deviceId) : nullptr;
   if (!found || found->getInterface() != Device::typeInterface()) return;
   Device* device = static_cast<Device*>(found);

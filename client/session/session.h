@@ -11,7 +11,7 @@
 //
 //   Ptr<Session> s = new Session;
 //   s->connect(new ServerLogin("127.0.0.1", 8291, "admin", ""), [](uint32_t code) { ... });
-//   ... s->getStatus(), s->getStatusText(); once 2: s->getConfig(), s->getDeviceMirror() ...
+//   ... s->getStatus(), s->getStatusText(); once 2: s->getConfig(), s->mirrorOf<Device>() ...
 //   s->disconnect();
 //
 // Everything runs on the GUI thread; status reports after connect and disconnect are
@@ -23,36 +23,26 @@
 #include "base/string.h"
 #include "base/timer.h"
 #include "client/session/server_login.h"
+#include "client/session/session_ui.h"
 #include "client/session/snmp_querier.h"
 #include "common/mirror.h"
+#include "model/objectinterface.h"
 #include "model/session_services.h"
 #include "model/types/config.h"
 #include "net/zibmsng.h"
 #include <cstdint>
 
+class Confirmer;
+class FileOperator;
+class NoteIndex;
+class StatusMonitor;
 class TemplateContextSet;
 
 class Session : public IBase, public ISessionServices {
 public:
   typedef function<void(uint32_t)> StatusCallback;
-  static const uint32_t HELPER_SLOTS = 13;
   static const uint32_t POLL_INTERVAL_MS = 10000;
   static const uint32_t NO_PANEL = 0xFFFFFFFFu;
-  // The helper slots of the client's session; the running-task list and the window manager
-  // stay across connections, the others are released on disconnect.
-  enum HelperSlot : uint32_t {
-    HELPER_IMAGES = 0,
-    HELPER_FILE_OPERATOR,
-    HELPER_FONT_MANAGER,
-    HELPER_NOTE_INDEX,
-    HELPER_MIB_TABLES,
-    HELPER_CONFIRMER,
-    HELPER_STATUS_MONITOR,
-    HELPER_TASKS,
-    HELPER_WINDOW_OPENER,
-    HELPER_REMOTE_ACTIONS,
-    HELPER_WINDOW_MANAGER,
-  };
 
   // Status 0 with an empty text; the default login ("localhost", 8291, "admin"). Logs "new".
   Session();
@@ -85,56 +75,51 @@ public:
   uint32_t getServerInstance() const { return serverInstance; }
   uint32_t getAddress() const { return address; }
   uint32_t getPanelId() const { return panelId; }
-  SnmpQuerier* getSnmpQuerier() const { return snmpQuerier; }
   // The mirror already kept for a list id, or null.
   AMirror* findMirror(uint32_t listId) const;
   uint32_t mirrorCount() const { return mirrors.size(); }
-  IBase* getHelper(uint32_t slot) const { return slot < HELPER_SLOTS ? helpers[slot].get() : nullptr; }
-  void setHelper(uint32_t slot, IBase* helper) {
-    if (slot < HELPER_SLOTS) helpers[slot] = helper;
-  }
+
+  // The session's helpers. They are made here and nowhere else: the SNMP querier with the
+  // others of createHelpers once connected, the rest on first use (they start loading their
+  // lists when made). All of them go on disconnect and are made anew afterwards.
+  SnmpQuerier* getSnmpQuerier() const { return snmpQuerier; }
+  FileOperator* fileOperator();
+  NoteIndex* noteIndex();
+  StatusMonitor* statusMonitor();
+  Confirmer* confirmer();
+  // Drops the helpers made on first use. They hold the session, so a session that is let
+  // go without a disconnect is only freed once they are gone.
+  void releaseHelpers();
+
+  // The services that draw or open windows (client/session/session_ui.h): null until the
+  // product's installer set them, and natively.
+  void setUi(SessionUi* services) { ui = services; }
+  SessionUi* getUi() const { return ui; }
+  ImageCache* imageCache();
+  FontManager* fontManager();
+  WindowManager* windowManager();
 
   // The server configuration: the first object of the Server Configuration mirror. When the
   // server later removes it, the object last seen is still answered. Valid from the
   // configuration load until disconnect; a call outside that time stops the process.
   Config* getConfig() override;
 
-  // The per-type mirrors: found in the root list by type id (none gives null), then in the
-  // map of mirrors, else made (client flavour for the two-flavour types), started on
-  // [103, list id] and kept. The (list id, ordered) overloads skip the root list.
-  AMirror* getDataSourceMirror();
-  AMirror* getDataSourceMirror(uint32_t listId, bool ordered);
-  AMirror* getDeviceTypeMirror();
-  AMirror* getDeviceMirror() override;
-  AMirror* getDeviceMirror(uint32_t listId, bool ordered);
-  AMirror* getDeviceExtMirror();
-  AMirror* getMacMappingMirror();
-  AMirror* getMacMappingMirror(uint32_t listId, bool ordered);
-  AMirror* getDeviceGroupMirror();
-  AMirror* getSnmpProfileMirror();
-  AMirror* getRemoteActionMirror(uint32_t listId, bool ordered);
-  AMirror* getMapElementMirror();
-  AMirror* getSnmpInterfaceMirror();
-  AMirror* getHistoryMirror();
-  AMirror* getFileMirror();
-  AMirror* getFileMirror(uint32_t listId, bool ordered);
-  AMirror* getFileExtMirror();
-  AMirror* getNoteMirror();
-  AMirror* getNoteMirror(uint32_t listId, bool ordered);
-  AMirror* getToolMirror();
-  AMirror* getChartMirror();
-  AMirror* getPanelMirror();
-  AMirror* getProbeMirror();
-  AMirror* getConfigMirror();
-  AMirror* getConfigMirror(uint32_t listId, bool ordered);
-  AMirror* getNetworkMapMirror();
-  AMirror* getNotificationMirror();
-  AMirror* getMibNodeMirror();
-  AMirror* getServiceMirror();
-  AMirror* getVersionMirror();
-  AMirror* getLinkTypeMirror();
-  AMirror* getMibModuleMirror();
-  // The mirror of the list of any type id listed in the root list (null when none).
+  // The mirror of the list of model class T (Device, Note, Config ...), by the type id and
+  // name of its registered type: found in the root list by type id (none gives null, logged
+  // as "the server lists no <name> list"), then in the map of mirrors, else made (client
+  // flavour for the two-flavour types), started on [103, list id] and kept.
+  template <class T>
+  AMirror* mirrorOf() {
+    const ObjectInterface* type = T::typeInterface();
+    return mirrorOfType(type->typeId, type->name.c_str());
+  }
+  // The same for a list id given by the caller (the root list is not asked).
+  template <class T>
+  AMirror* mirrorOf(uint32_t listId, bool ordered) {
+    return getListMirror(T::typeInterface()->typeId, listId, ordered);
+  }
+  // The mirror of the list of any type id listed in the root list (null when none; not
+  // logged).
   AMirror* getTypeMirror(uint32_t typeId);
   // The mirror of a list id (made with the class of the list's type when new).
   AMirror* getListMirror(uint32_t typeId, uint32_t listId, bool ordered);
@@ -145,10 +130,12 @@ public:
   // The model's session services.
   IEnum* getMirror(uint32_t listId, bool ordered) override;
   IEnum* getRootList() override;
+  // mirrorOf<Device>().
+  AMirror* getDeviceMirror() override;
   IBase* sessionObject() override { return this; }
   IEnum* getTypeList(uint32_t typeId) override { return getTypeMirror(typeId); }
   IBase* sendRequest(nv::message& msg, const function<void(nv::message&)>& callback, uint32_t timeoutMs) override;
-  void sendDeviceCommand30(IEnum* list, uint32_t deviceId) override;
+  void sendDeviceRefresh(IEnum* list, uint32_t deviceId) override;
   IBase* snmpGet(uint32_t address, const vector<uint32_t>& oid, uint32_t deviceId,
                  const function<void(nv::message&)>& callback) override;
 
@@ -160,7 +147,7 @@ public:
   virtual void onDisconnected() {}
   // createHelpers, then status 2 "connected".
   virtual void onReady();
-  // The Snmp Profile mirror and the SNMP querier over it.
+  // The helpers of a connection: the SNMP querier over the Snmp Profile mirror.
   virtual void createHelpers();
 
   // The steps of the start-up sequence (public for tests).
@@ -191,7 +178,11 @@ protected:
   Ptr<AMirror> rootMirror;
   Ptr<TemplateContextSet> variables;
   Ptr<SnmpQuerier> snmpQuerier;
-  Ptr<IBase> helpers[HELPER_SLOTS];
+  Ptr<FileOperator> files;
+  Ptr<NoteIndex> notes;
+  Ptr<StatusMonitor> monitor;
+  Ptr<Confirmer> confirmations;
+  Ptr<SessionUi> ui;
   uint32_t panelId;
   Ptr<Timer> pollTimer;
   Ptr<Timer> statusTimer;
@@ -218,5 +209,3 @@ const uint32_t SERVER_STATUS_ENABLED = 1;    // bool
 const uint32_t SERVER_STATUS_DATA_PATH = 2;  // string
 const uint32_t SERVER_STATUS_TEXT = 3;       // string
 const uint32_t SERVER_STATUS_INSTANCE = 4;   // u32
-// The command that asks the server to re-read a device's SNMP data, and its keys.
-const uint32_t CMD_DEVICE_REFRESH = 30;

@@ -4,10 +4,11 @@
 #include "client/session/session.h"
 #include "message/vocabulary.h"
 #include "model/router/zib_types.h"
+#include "model/types/records.h"
 
 void sendVersionCommand(Session* session, uint32_t deviceId, uint32_t versionId, bool force) {
   if (!session) return;
-  AMirror* versions = session->getVersionMirror();
+  AMirror* versions = session->mirrorOf<Version>();
   BaseObject* version = versions ? versions->find(versionId) : nullptr;
   if (!version) {
     cout << session->logPrefix() << "upgrade: no version " << versionId << endl;

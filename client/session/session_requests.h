@@ -1,5 +1,5 @@
 // Requests of a session that panes and windows send on their own: the upgrade command for a
-// router and a router's neighbour table. (The device command 30 is Session's own; paged
+// router and a router's neighbour table. (The device refresh, CMD_DEVICE_REFRESH, is Session's own; paged
 // reads are client/session/getall_request.h.)
 //
 //   Ptr<AMirror> neighbours(makeSubListMirror(session, deviceId));   // the caller owns it

@@ -7,6 +7,7 @@
 #include "message/vocabulary.h"
 #include "model/objectinterface.h"
 #include "model/types/config.h"
+#include "model/types/netmap.h"
 #include <cstring>
 
 StatusMonitor::StatusMonitor(Session* s) : session(s), listeners(new Dependee), summary(MAP_STATUS_UNKNOWN) {
@@ -24,8 +25,8 @@ void StatusMonitor::load() {
   if (!refresher) {
     refresher = new MirrorRefresher;
     if (session->getRootList()) {
-      configMirror = session->getConfigMirror();
-      mapMirror = session->getNetworkMapMirror();
+      configMirror = session->mirrorOf<Config>();
+      mapMirror = session->mirrorOf<NetworkMap>();
     }
     if (mapMirror) refresher->add(mapMirror, EnumCallback([this](uint32_t code, void* object) {
         // A removed map is still in the mirror while its removal is announced.

@@ -14,16 +14,6 @@
 #include "gui/persist_manager.h"
 #include "model/types/types.h"
 
-WindowManager* toolWindowManager(Session* session) {
-  if (!session) return nullptr;
-  WindowManager* manager = static_cast<WindowManager*>(session->getHelper(Session::HELPER_WINDOW_MANAGER));
-  if (!manager) {
-    manager = newWindowManager();
-    session->setHelper(Session::HELPER_WINDOW_MANAGER, manager);
-  }
-  return manager;
-}
-
 namespace {
 
 // Brings an open window of the kind and key forward; true when there was one.
@@ -34,21 +24,21 @@ bool activate(WindowManager* manager, const char* kind, uint32_t key) {
 }  // namespace
 
 void openPingWindow(Session* session, uint32_t address) {
-  WindowManager* manager = toolWindowManager(session);
+  WindowManager* manager = session ? session->windowManager() : nullptr;
   if (!manager || activate(manager, "ping", address)) return;
   Ptr<PingWindow> window(new PingWindow(session, address));
   manager->open(window, string("ping"), (int32_t)address, nullptr);
 }
 
 void openTracerouteWindow(Session* session, uint32_t address) {
-  WindowManager* manager = toolWindowManager(session);
+  WindowManager* manager = session ? session->windowManager() : nullptr;
   if (!manager || activate(manager, "traceroute", address)) return;
   Ptr<TracerouteWindow> window(new TracerouteWindow(session, address));
   manager->open(window, string("traceroute"), (int32_t)address, nullptr);
 }
 
 void openScanWindow(Session* session, uint32_t address) {
-  WindowManager* manager = toolWindowManager(session);
+  WindowManager* manager = session ? session->windowManager() : nullptr;
   if (!manager || activate(manager, "scan", address)) return;
   Ptr<AddressScanWindow> window(new AddressScanWindow(session));
   manager->open(window, string("scan"), (int32_t)address, nullptr);
@@ -56,7 +46,7 @@ void openScanWindow(Session* session, uint32_t address) {
 
 void runTool(Session* session, Device* device, uint32_t toolId) {
   if (!session) return;
-  Ptr<AMirror> tools(session->getToolMirror());
+  Ptr<AMirror> tools(session->mirrorOf<Tool>());
   Tool* tool = tools ? static_cast<Tool*>(tools->find(toolId)) : nullptr;
   if (!tool) return;
   uint32_t address = firstAddress(device);

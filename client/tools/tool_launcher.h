@@ -1,6 +1,7 @@
 // Running the server's "Tool" objects for a device, and the launchers that open the tool
-// windows under the session's window manager (kind name and key; an open window of the
-// same kind and key is brought to the front instead of opening a second one):
+// windows under the session's window manager (Session::windowManager; nothing opens without
+// one) by kind name and key; an open window of the same kind and key is brought to the
+// front instead of opening a second one:
 //
 //   runTool(session, device, toolId);         // ping, traceroute, scan, execute ...
 //   openPingWindow(session, address);         // "ping", keyed by the address
@@ -15,11 +16,6 @@
 class BaseObject;
 class Device;
 class Session;
-class WindowManager;
-
-// The session's window manager (made and kept in the session on first use); null without
-// a session.
-WindowManager* toolWindowManager(Session* session);
 
 void runTool(Session* session, Device* device, uint32_t toolId);
 void openPingWindow(Session* session, uint32_t address);

@@ -76,7 +76,7 @@ void ColorEdit::onDialogDone(IEvent* event) {
   if (window) window->invalidate(false);
   if (Config* config = loadedConfig(session)) {
     config->customColors = result->getCustomColors();
-    if (AMirror* mirror = session->getConfigMirror()) {
+    if (AMirror* mirror = session->mirrorOf<Config>()) {
       Ptr<PendingRequest> sent(mirror->sendCommand(nv::CMD_SETOBJ, PendingRequest::Callback(), config, true));
       (void)sent;
     }

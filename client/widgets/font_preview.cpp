@@ -16,7 +16,7 @@ const char* const FONT_PREVIEW_TEXT = "The quick brown fox jumps over the lazy d
 namespace {
 
 FontManager* fontsOf(Session* session) {
-  return session ? static_cast<FontManager*>(session->getHelper(Session::HELPER_FONT_MANAGER)) : nullptr;
+  return session ? session->fontManager() : nullptr;
 }
 
 // The record's lfHeight (its first four bytes, little-endian) as a pixel size.

@@ -43,7 +43,7 @@ FontView::FontView(const string& n, vector<uint8_t>* v, Session* s)
 FontView::~FontView() {}
 
 IEnum* FontView::families() {
-  FontManager* fonts = session ? static_cast<FontManager*>(session->getHelper(Session::HELPER_FONT_MANAGER)) : nullptr;
+  FontManager* fonts = session ? session->fontManager() : nullptr;
   return fonts ? fonts->getFamilies() : nullptr;
 }
 
@@ -185,7 +185,7 @@ void FontView::onSizeChanged() {
 }
 
 void FontView::openFontFiles() {
-  WindowManager* manager = session ? static_cast<WindowManager*>(session->getHelper(Session::HELPER_WINDOW_MANAGER)) : nullptr;
+  WindowManager* manager = session ? session->windowManager() : nullptr;
   if (manager && manager->activate("fonts", 0, true)) return;
   // The pane of the font files belongs to the client frame, which is not part of this
   // program yet.

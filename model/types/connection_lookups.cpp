@@ -30,7 +30,7 @@ ICondition* anyDeviceCondition() { return fieldEquals(ZELK_FIELD_OFFSET(Tool, de
 IEnum* snmpInterfaceChoices(ISessionServices* session, uint32_t deviceId) {
   IEnum* interfaces = session ? session->getTypeList(TYPE_SNMP_INTERFACE) : nullptr;
   if (!interfaces) return nullptr;
-  session->sendDeviceCommand30(interfaces, deviceId);
+  session->sendDeviceRefresh(interfaces, deviceId);
   Ptr<ICondition> condition(deviceId == 0xFFFFFFFFu ? nullptr : deviceSnmpCondition(session, deviceId));
   Ptr<IEnum> filtered(filterEnum(interfaces, condition));
   return otherIdEnum(filtered, ZELK_FIELD_OFFSET(SnmpInterface, ifIndex), ZELK_FIELD_OFFSET(SnmpInterface, name));

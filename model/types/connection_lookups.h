@@ -19,7 +19,7 @@ class ISessionServices;
 class IServerConfig;
 class SnmpProfile;
 
-// Sends command 30 for the device to the Snmp Interface list (the server re-reads the
+// Sends CMD_DEVICE_REFRESH for the device to the Snmp Interface list (the server re-reads the
 // device's interfaces), then: the distinct "ifIndex" values of the device's interfaces
 // (agent and address as deviceSnmpCondition gives them; every interface for -1), each
 // named by an interface's name. Null without the Snmp Interface list.

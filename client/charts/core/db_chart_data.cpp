@@ -57,7 +57,7 @@ DBChartData::DBChartData(Session* s, uint32_t id)
     if (session) l.mirror = new DBMirror(session, CHART_RESOLUTIONS[i].table, l.index);
   }
   if (session) {
-    if (AMirror* sources = session->getDataSourceMirror()) {
+    if (AMirror* sources = session->mirrorOf<DataSource>()) {
       refresher = new MirrorRefresher;
       refresher->add(sources, EnumCallback(this, &DBChartData::onSourceEvent));
       refresher->start(function<void()>(this, &DBChartData::onSourcesLoaded));
@@ -89,7 +89,7 @@ void DBChartData::onSourceEvent(uint32_t, void* object) {
 }
 
 void DBChartData::onSourcesLoaded() {
-  AMirror* sources = session ? session->getDataSourceMirror() : nullptr;
+  AMirror* sources = session ? session->mirrorOf<DataSource>() : nullptr;
   BaseObject* found = sources ? sources->find(sourceId) : nullptr;
   if (!found) return;
   source = static_cast<DataSource*>(found);

@@ -20,7 +20,7 @@ string expandToolCommand(Session* session, Device* device, const string& command
   string text = command;
   if (session) {
     Ptr<DeviceType> type;
-    if (AMirror* types = session->getDeviceTypeMirror())
+    if (AMirror* types = session->mirrorOf<DeviceType>())
       if (device) type = static_cast<DeviceType*>(types->find(device->typeID));
     if (!type) type = new DeviceType;
     if (TemplateContextSet* variables = session->getVariableContext()) {

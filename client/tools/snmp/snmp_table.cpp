@@ -203,7 +203,7 @@ SnmpTableWaker::SnmpTableWaker(Session* s, uint32_t target, int32_t profile, int
   agent = agentId;
   profileId = profile;
   walkType = WALK_SUBTREE;
-  if (s) setProfile(resolveSnmpProfile(s->getConfig(), s->getSnmpProfileMirror(), (uint32_t)profile));
+  if (s) setProfile(resolveSnmpProfile(s->getConfig(), s->mirrorOf<SnmpProfile>(), (uint32_t)profile));
   MibNode* entry = nodeOf(mib, entryId);
   // The numbers of the entry's ancestors, from the top node down to its parent.
   vector<uint32_t> numbers;

@@ -4,7 +4,7 @@
 // server into rows of that type: the first column makes the rows, the others fill them by
 // index, and the index is decoded into the index columns.
 //
-//   Ptr<MibTableInterfaces> tables = new MibTableInterfaces(session->getMibNodeMirror());
+//   Ptr<MibTableInterfaces> tables = new MibTableInterfaces(session->mirrorOf<MibNode>());
 //   Ptr<MibTableDescription> ifTable = tables->build(ifEntryId);
 //   Ptr<SnmpTableWaker> waker = new SnmpTableWaker(session, address, profileId, agent, ifEntryId);
 //   waker->getRows() ... // an enumeration of MibTableRow, announced as they fill

@@ -5,6 +5,7 @@
 #include "client/tools/snmp/snmp_text.h"
 #include "common/mirror.h"
 #include "message/vocabulary.h"
+#include "model/types/mib.h"
 #include "model/types/snmp_profile.h"
 
 namespace {
@@ -32,7 +33,7 @@ nv::message makeWalkRequest(const nv::message& profileFields, int32_t agent, uin
 SnmpWalker::SnmpWalker(Session* s)
     : walkType(WALK_ALL), address(0), agent(-1), profileId(-1), timeout(3000), tries(3), walking(false), session(s) {
   ZELK_ASSERT_TEXT(s, "ss");
-  if (session) mib = session->getMibNodeMirror();
+  if (session) mib = session->mirrorOf<MibNode>();
 }
 
 SnmpWalker::~SnmpWalker() {

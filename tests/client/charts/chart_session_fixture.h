@@ -3,6 +3,7 @@
 // the pie, bar, band and waterfall drawing tests under wine.
 #pragma once
 #include "client/charts/graph_drawer.h"
+#include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
 #include "model/types/config.h"
 #include "model/types/fonts.h"
@@ -27,7 +28,7 @@ protected:
     connection->deliver(clienttest::page(last(103, nv::CMD_GETALL), {clienttest::record(1, "config")}));
     ASSERT_EQ(session->getStatus(), 2u);
     fonts = newDejaVuFonts();
-    session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
+    installSessionUi(session)->setFontManager(fonts);
     config = session->getConfig();
     config->chartBackgroundColor = BACKGROUND;
     config->chartGridColor = GRID;

@@ -4,6 +4,7 @@
 // outlines of width 0, one-column runs, stacked graphs, change events, and a PNG export
 // checked with identify.
 #include "client/charts/graph_drawer.h"
+#include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
 #include "model/types/config.h"
 #include "model/types/fonts.h"
@@ -58,7 +59,7 @@ protected:
     connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
     ASSERT_EQ(session->getStatus(), 2u);
     fonts = newDejaVuFonts();
-    session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
+    installSessionUi(session)->setFontManager(fonts);
     config = session->getConfig();
     config->chartBackgroundColor = BACKGROUND;
     config->chartGridColor = GRID;
@@ -108,7 +109,7 @@ TEST_F(Graphs, WithoutSeriesOnlyTheBackground) {
   EXPECT_TRUE(graph->getVisibleY().isEnd());
   EXPECT_EQ(graph->getPlotRect().right, 0);
   // Without a font manager: still the background, nothing else.
-  session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+  session->getUi()->setFontManager(nullptr);
   Ptr<LocalChartData> data(new LocalChartData("rx", "bps", ChartPair::none()));
   data->add(1, 1);
   data->add(2, 2);

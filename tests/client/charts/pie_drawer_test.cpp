@@ -86,7 +86,7 @@ TEST_F(Pies, WithoutFontOnlyTheBackground) {
   uint32_t up = 3;
   Ptr<PieDrawer> pie(new PieDrawer(session));
   pie->addSlice(&up, "up", RGB(0, 200, 0));
-  session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+  session->getUi()->setFontManager(nullptr);
   Canvas canvas(200, 100);
   canvas.fill(RGB(1, 2, 3));
   pie->draw(canvas.cr, Size(200, 100));

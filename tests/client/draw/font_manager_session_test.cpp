@@ -59,11 +59,10 @@ protected:
     files = loadList(5, {fontRecord(11, "sans.ttf", (uint32_t)sans.size()),
                          fontRecord(12, "serif.ttf", (uint32_t)serif.size())});
     ASSERT_TRUE(files && files->isSynced());
-    op = new FileOperator(session);
-    session->setHelper(Session::HELPER_FILE_OPERATOR, op);
+    op = session->fileOperator();
   }
   void TearDown() override {
-    if (session) session->setHelper(Session::HELPER_FILE_OPERATOR, nullptr);
+    if (session) session->releaseHelpers();
   }
   void run() {
     for (int i = 0; i < 6; ++i) {

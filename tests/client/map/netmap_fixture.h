@@ -2,6 +2,7 @@
 // counted: the fixture of the map drawer and overview tests (wine).
 #pragma once
 #include "client/draw/font_manager.h"
+#include "client/draw/session_ui_services.h"
 #include "client/map/core/map_geometry.h"
 #include "client/map/netmap_drawer.h"
 #include "model/types/config.h"
@@ -88,13 +89,13 @@ public:
     config.mapGradients = false;
     connection->deliver(page(last(103, nv::CMD_GETALL), {recordOf(config)}));
     ASSERT_EQ(2u, session->getStatus());
-    session->setHelper(Session::HELPER_FONT_MANAGER,
-                       new FontManager(vector<string>{string("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf")}));
+    installSessionUi(session)->setFontManager(
+        new FontManager(vector<string>{string("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf")}));
   }
   void TearDown() override {
     if (drawer) drawer->clear();
     drawer = nullptr;
-    session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+    if (session->getUi()) session->getUi()->setFontManager(nullptr);
   }
 
   // A map with: device 1 "gw" (up) at (100, 100) as element 100, a static element 101 at

@@ -83,7 +83,7 @@ protected:
     ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << text(session->getStatusText());
     op = new Operator;
     confirmer = new Confirmer(session, op);
-    devices = session->getDeviceMirror();
+    devices = session->mirrorOf<Device>();
     ASSERT_TRUE(devices);
     ASSERT_EQ(devices->size(), 3u);
   }

@@ -188,10 +188,9 @@ protected:
   Ptr<FileOperator> op;
   void SetUp() override {
     FileOperatorTest::SetUp();
-    op = new FileOperator(session);
-    session->setHelper(Session::HELPER_FILE_OPERATOR, op);
+    op = session->fileOperator();
   }
-  void TearDown() override { session->setHelper(Session::HELPER_FILE_OPERATOR, nullptr); }
+  void TearDown() override { session->releaseHelpers(); }
 };
 
 TEST_F(FileCacheTest, BecomesHotOnceWhenEveryFileOfItsKindHasArrived) {

@@ -284,7 +284,7 @@ TEST_F(LookupTest, ToolsForADeviceItsTypeAndAll) {
   loadList(4, {forAll, forDevice, forType, forOther});
   Ptr<IEnum> general(toolsForDevice(session, nullptr));
   EXPECT_EQ(walkNames(general), "ping(1) ");
-  Ptr<IEnum> mine(toolsForDevice(session, session->getDeviceMirror()->find(7)));
+  Ptr<IEnum> mine(toolsForDevice(session, session->mirrorOf<Device>()->find(7)));
   EXPECT_EQ(walkNames(mine), "ping(1) reboot(2) winbox(3) ");
 }
 
@@ -300,7 +300,7 @@ TEST_F(LookupTest, AgentChoicesStartWithTheirPseudoEntries) {
 TEST_F(LookupTest, DevicesByAddressAndMac) {
   loadList(15, {deviceRecord(1, "a", {0x0A, 0x0B}), deviceRecord(2, "b", {0x0C})});
   Device* first = findDeviceByAddress(session, 0x0A);
-  EXPECT_EQ(first, session->getDeviceMirror()->find(1));
+  EXPECT_EQ(first, session->mirrorOf<Device>()->find(1));
   Ptr<Device> second(findDeviceByAddress(session, 0x0B));
   ASSERT_TRUE(second);
   EXPECT_NE(second.get(), first);
@@ -321,7 +321,7 @@ TEST_F(LookupTest, DevicesByAddressAndMac) {
   loadList(62, {m1, m2});
   vector<uint8_t> mac{1, 2, 3, 4, 5, 6};
   EXPECT_EQ(addressOfMac(session, mac), 0x0Eu);
-  EXPECT_EQ(deviceForMac(session, mac), session->getDeviceMirror()->find(2));  // 0x0E has no device
+  EXPECT_EQ(deviceForMac(session, mac), session->mirrorOf<Device>()->find(2));  // 0x0E has no device
   EXPECT_EQ(addressOfMac(session, vector<uint8_t>{9}), 0u);
   EXPECT_EQ(deviceForMac(session, vector<uint8_t>{9}), nullptr);
 }
@@ -329,7 +329,7 @@ TEST_F(LookupTest, DevicesByAddressAndMac) {
 TEST_F(LookupTest, ProfilesResolveThroughTheConfiguration) {
   nv::message p = record(5, "private");
   p.setString(0x113C69, string("private"));
-  AMirror* profiles = session->getSnmpProfileMirror();
+  AMirror* profiles = session->mirrorOf<SnmpProfile>();
   connection->deliver(notification(profiles->handlerId(), {p}));
   session->getConfig()->snmpProfileID = 5;
   EXPECT_EQ(resolveSnmpProfile(session->getConfig(), profiles, 0)->getId(), 5u);

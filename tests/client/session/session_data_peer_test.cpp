@@ -136,7 +136,7 @@ TEST_F(PeerDataTest, FilesGoUpAndComeBackByteForByte) {
   }
   EXPECT_EQ(control("handles"), "0") << "every handle ended with its transfer";
   // The uploads made File objects.
-  AMirror* files = session->getFileMirror();
+  AMirror* files = session->mirrorOf<File>();
   ASSERT_TRUE(files);
   ASSERT_TRUE(loop->run([&] { return files->isSynced() && files->size() >= 6; }));
 }
@@ -221,7 +221,7 @@ TEST_F(PeerDataTest, TheFontCacheBecomesHotAndFollowsChangedFiles) {
   writeFile(img, patternBytes(10, 3));
   for (const std::string& f : {a, b, img})
     expectProgressThenDone(transfer(f, "data/files/fonts/" + f.substr(f.rfind('/') + 1), false));
-  AMirror* files = session->getFileMirror();
+  AMirror* files = session->mirrorOf<File>();
   ASSERT_TRUE(loop->run([&] { return files->isSynced() && files->size() == 3; }));
   uint32_t idA = 0, idB = 0;
   for (BaseObject* o = files->next(nullptr); o; o = files->next(o)) {
@@ -235,7 +235,7 @@ TEST_F(PeerDataTest, TheFontCacheBecomesHotAndFollowsChangedFiles) {
   int calls = 0;
   Ptr<IBase> ready(fonts->whenReady([&] { ++calls; }));
   // A second reader of a file that is downloading shares the download.
-  FileOperator* op = static_cast<FileOperator*>(session->getHelper(Session::HELPER_FILE_OPERATOR));
+  FileOperator* op = session->fileOperator();
   ASSERT_TRUE(op);
   std::string shared;
   Ptr<IBase> reader(op->read(idA, [&](string p) { shared = text(p); }));

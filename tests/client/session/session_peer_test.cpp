@@ -104,7 +104,7 @@ TEST_F(PeerSessionTest, TheStatusGoesThroughItsTextsToConnected) {
   }
   EXPECT_EQ(session->getConfig()->getId(), 100u) << "the demo seed's configuration";
   EXPECT_GE(session->mirrorCount(), 18u);  // root, configuration and the login lists
-  EXPECT_EQ(session->getDeviceMirror()->size(), controlNumber("count 15"));
+  EXPECT_EQ(session->mirrorOf<Device>()->size(), controlNumber("count 15"));
   EXPECT_EQ(text(session->getDataPath()), "data/");
 }
 
@@ -381,7 +381,7 @@ TEST_F(PeerSessionTest, NameLookupsShowTheServersAnswersAndAskOnce) {
   // One query per usable SNMP profile went out for the address, and no more later.
   uint32_t queries = controlNumber("snmp-queries");
   uint32_t profiles = 0;
-  AMirror* p = session->getSnmpProfileMirror();
+  AMirror* p = session->mirrorOf<SnmpProfile>();
   for (BaseObject* o = p->next(nullptr); o; o = p->next(o)) profiles += static_cast<SnmpProfile*>(o)->version != 0xFFFFFFFFu;
   EXPECT_EQ(queries, profiles);
   for (int i = 0; i < 5; ++i) names->text(&address);

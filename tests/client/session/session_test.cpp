@@ -279,24 +279,24 @@ TEST_F(SessionTest, ReconnectingReportsOnlyConnecting) {
 
 TEST_F(SessionTest, GettersFindListsThroughTheRootList) {
   toConnected();
-  AMirror* devices = session->getDeviceMirror();
+  AMirror* devices = session->mirrorOf<Device>();
   ASSERT_TRUE(devices);
-  EXPECT_EQ(session->getDeviceExtMirror(), devices);
+  EXPECT_EQ(session->mirrorOf<Device>(), devices);
   EXPECT_EQ(devices->getPath(), path({103, 15}));
   connection->deliver(page(last(103, nv::CMD_GETALL), {record(4, "router")}));
   EXPECT_TRUE(dynamic_cast<ClientDevice*>(devices->find(4)));
   // Ordered lists of the root list are mirrored in order.
-  AMirror* types = session->getDeviceTypeMirror();
+  AMirror* types = session->mirrorOf<DeviceType>();
   ASSERT_TRUE(types);
   EXPECT_TRUE(types->ordered);
   // A type the root list does not name gives null and makes nothing.
   uint32_t before = session->mirrorCount();
   StreamCapture log(cout);
-  EXPECT_EQ(session->getChartMirror(), nullptr);
+  EXPECT_EQ(session->mirrorOf<Chart>(), nullptr);
   EXPECT_EQ(session->mirrorCount(), before);
   EXPECT_NE(log.text().find("the server lists no Chart list"), std::string::npos);
   // The overloads skip the root list.
-  AMirror* notes = session->getNoteMirror(9, false);
+  AMirror* notes = session->mirrorOf<Note>(9, false);
   ASSERT_TRUE(notes);
   EXPECT_EQ(notes->getPath(), path({103, 9}));
   EXPECT_EQ(session->getMirror(9, false), notes);
@@ -307,7 +307,7 @@ TEST_F(SessionTest, TheConfigurationOutlivesItsRemoval) {
   toConnected();
   Config* c = session->getConfig();
   nv::message sub;
-  AMirror* m = session->getConfigMirror();
+  AMirror* m = session->mirrorOf<Config>();
   ASSERT_TRUE(m);
   connection->deliver(notification(m->handlerId(), {deadRecord(1)}));
   EXPECT_EQ(m->size(), 0u);
@@ -318,17 +318,17 @@ TEST_F(SessionTest, TheConfigurationOutlivesItsRemoval) {
 
 TEST_F(SessionTest, DeviceCommand30GoesOnlyForAKnownDeviceWithAnAddress) {
   toConnected();
-  AMirror* devices = session->getDeviceMirror();
+  AMirror* devices = session->mirrorOf<Device>();
   nv::message withAddress = record(4, "router");
   withAddress.setU32Array(0x101F40, vector<uint32_t>{0x0101A8C0});
   withAddress.setU32(0x101F4D, 12);
   withAddress.setU32(0x101F4E, 3);
   connection->deliver(page(last(103, nv::CMD_GETALL), {withAddress, record(5, "bare")}));
   size_t before = connection->sent.size();
-  session->sendDeviceCommand30(devices, 5);
-  session->sendDeviceCommand30(devices, 99);
+  session->sendDeviceRefresh(devices, 5);
+  session->sendDeviceRefresh(devices, 99);
   EXPECT_EQ(connection->sent.size(), before);
-  session->sendDeviceCommand30(devices, 4);
+  session->sendDeviceRefresh(devices, 4);
   ASSERT_EQ(connection->sent.size(), before + 1);
   nv::message c = connection->sent.back();
   EXPECT_EQ(c.getU32(nv::SYS_CMD, 0), 30u);

@@ -3,6 +3,7 @@
 // a clock the test drives: the requests each window sends, the rows and status texts that
 // replies make, stopping, late replies, reuse of open windows, runTool's choices, and a
 // screenshot of a ping window with answers.
+#include "client/draw/session_ui_services.h"
 #include "client/tools/address_scan_window.h"
 #include "client/tools/ping_window.h"
 #include "client/tools/tool_launcher.h"
@@ -26,9 +27,12 @@ uint32_t loopback(uint32_t last) { return 127u | (last << 24); }
 
 class ToolWindows : public SessionTest {
 protected:
-  void SetUp() override { toConnected(); }
+  void SetUp() override {
+    installSessionUi(session);
+    toConnected();
+  }
   void TearDown() override {
-    if (WindowManager* m = toolWindowManager(session)) m->closeAll();
+    if (WindowManager* m = session->windowManager()) m->closeAll();
     toolkit::pumpUntil([] { return false; }, 20);
   }
   std::string title(IWindow* w) { return text(w->getText()); }
@@ -182,7 +186,7 @@ TEST_F(ToolWindows, ScanWindowSendsNothing) {
 }
 
 TEST_F(ToolWindows, LaunchersReuseWindowsOfTheSameKey) {
-  WindowManager* manager = toolWindowManager(session);
+  WindowManager* manager = session->windowManager();
   ASSERT_TRUE(manager);
   openPingWindow(session, 0);
   openPingWindow(session, 0);
@@ -213,7 +217,7 @@ TEST_F(ToolWindows, RunToolByKind) {
   execute.setU32(0x107530, 4);
   execute.setString(0x107532, string("zelk-no-such-program-[Device.Name] --flag"));
   ASSERT_TRUE(loadList(4, {ping, jandor, torch, scan, execute}));
-  WindowManager* manager = toolWindowManager(session);
+  WindowManager* manager = session->windowManager();
   Ptr<Device> device(new Device);
   device->addresses.push_back(loopback(5));
 
@@ -254,7 +258,7 @@ TEST_F(ToolWindows, RunToolByKind) {
 
 TEST_F(ToolWindows, Screenshot) {
   openPingWindow(session, loopback(1));
-  WindowManager* manager = toolWindowManager(session);
+  WindowManager* manager = session->windowManager();
   ASSERT_EQ(manager->size(), 1u);
   IWindow* window = manager->windowAt(0);
   Rect r(20, 20, 620, 420);

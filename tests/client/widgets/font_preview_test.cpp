@@ -4,6 +4,7 @@
 // lines growing down the window (ink measured on screenshots of the X display), and the
 // fallbacks: no font manager draws no sample, an unknown file shows "No preview".
 #include "client/draw/font_manager.h"
+#include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
 #include "client/widgets/font_preview.h"
 #include "model/types/file.h"
@@ -73,7 +74,7 @@ protected:
     files.push_back(windowsName(std::string(DEJAVU) + "DejaVuSans.ttf"));
     files.push_back(windowsName(std::string(DEJAVU) + "DejaVuSans-Bold.ttf"));
     fonts = new FontManager(files);
-    session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
+    installSessionUi(session)->setFontManager(fonts);
     top = new Top;
     ASSERT_TRUE(openTopWindow(top, "zelk_test_font_top", "fonts", Rect(200, 100, 200 + 700, 100 + 640),
                               WS_EX_TOPMOST, SWP_NOACTIVATE));
@@ -82,7 +83,7 @@ protected:
   void TearDown() override {
     if (top && top->getWindow()) top->getWindow()->destroy();
     pumpUntil([] { return false; }, 50);
-    if (session) session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+    if (session && session->getUi()) session->getUi()->setFontManager(nullptr);
   }
   // Places a child window and lets it paint.
   void place(IWindow* w, const Rect& r) {
@@ -144,7 +145,7 @@ TEST_F(FontPreviewTest, TheSampleTextIsCentredInTheRecordsSize) {
 }
 
 TEST_F(FontPreviewTest, WithoutFontsTheSampleShowsOnlyItsBackground) {
-  session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+  session->getUi()->setFontManager(nullptr);
   Ptr<FontSample> sample(newFontSample(top, session));
   std::string record = logFont("DejaVu Sans", -32, 0, false);
   sample->setValue(record.data());

@@ -4,6 +4,7 @@
 // through the controls, the sample following, saving back, and a screenshot.
 #include "base/ostream.h"
 #include "client/draw/font_manager.h"
+#include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
 #include "client/widgets/font_view.h"
 #include "gui/form.h"
@@ -70,7 +71,7 @@ protected:
     vector<string> files;
     for (const char* f : FILES) files.push_back(windowsName(std::string(DEJAVU) + f));
     fonts = new FontManager(files);
-    session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
+    installSessionUi(session)->setFontManager(fonts);
     top = newTopWindow(nullptr, string("Font"), nullptr, 0, 0, true, nullptr);
     ASSERT_TRUE(top && top->getWindow());
     Rect r(100, 100, 620, 300);
@@ -83,7 +84,7 @@ protected:
     if (top && top->getWindow()) top->getWindow()->destroy();
     top = nullptr;
     pumpUntil([] { return false; }, 50);
-    if (session) session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+    if (session && session->getUi()) session->getUi()->setFontManager(nullptr);
   }
   void make(const vector<uint8_t>& initial) {
     value = initial;

@@ -57,8 +57,7 @@ protected:
     store.files["data/files/images/late.png"] = red;
     files = loadList(5, {fileRecord(11, "red.png", (uint32_t)red.size()), fileRecord(12, "late.png", (uint32_t)red.size())});
     ASSERT_TRUE(files && files->isSynced());
-    op = new FileOperator(session);
-    session->setHelper(Session::HELPER_FILE_OPERATOR, op);
+    op = session->fileOperator();
     top = new Top;
     ASSERT_TRUE(openTopWindow(top, "zelk_test_preview_top", "preview", Rect(300, 200, 300 + 202, 200 + 202),
                               WS_EX_TOPMOST, SWP_NOACTIVATE));
@@ -66,7 +65,7 @@ protected:
   void TearDown() override {
     if (top && top->getWindow()) top->getWindow()->destroy();
     pumpUntil([] { return false; }, 50);
-    if (session) session->setHelper(Session::HELPER_FILE_OPERATOR, nullptr);
+    if (session) session->releaseHelpers();
   }
   void serveFiles() {
     for (int i = 0; i < 6; ++i) {

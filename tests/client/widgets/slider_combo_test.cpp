@@ -3,6 +3,7 @@
 // follows the other, typed texts (set and announced as the controls announce them), pages
 // of the slider posted as mouse messages, the last position that stands for no preset, and
 // invalid texts.
+#include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
 #include "client/widgets/slider_combo.h"
 #include "gui/window_event_registry.h"
@@ -39,7 +40,7 @@ protected:
     connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
     ASSERT_EQ(session->getStatus(), 2u);
     fonts = newDejaVuFonts();
-    session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
+    installSessionUi(session)->setFontManager(fonts);
     session->getConfig()->chartFont = makeFontRecord(12, 400, 1, "DejaVu Sans");
     top = new Top;
     ASSERT_TRUE(openTopWindow(top, "zelk_test_slidercombo_top", "slider combos", Rect(100, 100, 600, 260), 0, 0));
@@ -49,7 +50,7 @@ protected:
     sub = nullptr;
     if (top && top->getWindow()) top->getWindow()->destroy();
     pumpUntil([] { return false; }, 50);
-    if (session) session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+    if (session && session->getUi()) session->getUi()->setFontManager(nullptr);
   }
   void place(BorderPane* pane) {
     Rect r(5, 5, 485, 120);

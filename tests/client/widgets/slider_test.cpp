@@ -4,6 +4,7 @@
 // integer slider, the range slider's pages and drags, a slider without session, a screenshot
 // and one real drag with xdotool.
 #include "client/charts/graph_drawer.h"
+#include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
 #include "client/widgets/slider.h"
 #include "model/types/config.h"
@@ -52,7 +53,7 @@ protected:
     connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
     ASSERT_EQ(session->getStatus(), 2u);
     fonts = newDejaVuFonts();
-    session->setHelper(Session::HELPER_FONT_MANAGER, fonts);
+    installSessionUi(session)->setFontManager(fonts);
     Config* config = session->getConfig();
     config->chartTextColor = ACCENT;
     config->chartFont = makeFontRecord(12, 400, 1, "DejaVu Sans");
@@ -64,7 +65,7 @@ protected:
     sub = nullptr;
     if (top && top->getWindow()) top->getWindow()->destroy();
     pumpUntil([] { return false; }, 50);
-    if (session) session->setHelper(Session::HELPER_FONT_MANAGER, nullptr);
+    if (session && session->getUi()) session->getUi()->setFontManager(nullptr);
   }
   int h() {
     ScaledFont* f = chartFont(session, session->getConfig());

@@ -172,7 +172,7 @@ TEST_F(SnmpTableTest, DescriptionFromTheMib) {
 }
 
 TEST_F(SnmpTableTest, AugmentingAndExternalIndexes) {
-  Ptr<MibTableInterfaces> tables = new MibTableInterfaces(session->getMibNodeMirror());
+  Ptr<MibTableInterfaces> tables = new MibTableInterfaces(session->mirrorOf<MibNode>());
   Ptr<MibTableDescription> x = tables->build(mib.ifXEntry);
   ASSERT_EQ(x->entries.size(), 2u);
   EXPECT_EQ(s(x->entries[0].node->name), "ifIndex");  // the augmented table's index first

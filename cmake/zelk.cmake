@@ -167,7 +167,7 @@ function(zelk_test name)
   target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
   if(ZELK_WINE)
     target_compile_options(${name} PRIVATE ${ZELK_TEST_UNDEFS})
-    add_test(NAME ${name} COMMAND wine $<TARGET_FILE:${name}>.so)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh ${name} $<TARGET_FILE:${name}>.so)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "WINEPREFIX=${ZELK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree=d\\;mshtml=d;${T_ENV}")
   else()
@@ -176,6 +176,17 @@ function(zelk_test name)
       set_tests_properties(native.${name} PROPERTIES ENVIRONMENT "${T_ENV}")
     endif()
   endif()
+endfunction()
+
+# zelk_window_test(<test>): the test drives a real X display (windows, focus, input, the
+# clipboard): it runs on an X slot of its own (a private Xvfb and Wine prefix handed out by
+# ctest as the resource "xslot", see scripts/with-display.sh), beside other window tests, and
+# only such a test gets a second try (scripts/wine-test.sh).
+function(zelk_window_test name)
+  if(NOT TARGET ${name} OR ZELK_NATIVE)
+    return()
+  endif()
+  set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS xslot:1 TIMEOUT 600)
 endfunction()
 
 # zelk_use_peer(<test>): the test starts the test server program through

@@ -433,8 +433,10 @@ HRESULT comQueryInterface(REFIID riid, void** out, REFIID own, IUnknown* object)
   return E_NOINTERFACE;
 }
 
-void* coCreate(REFCLSID clsid, REFIID iid) {
+void* coCreate(REFCLSID clsid, REFIID iid, HRESULT* result) {
   void* object = nullptr;
-  if (CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object) != S_OK) return nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object);
+  if (result) *result = hr;
+  if (hr != S_OK) return nullptr;
   return object;
 }

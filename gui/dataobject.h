@@ -179,5 +179,6 @@ private:
 // COM support: IUnknown or the own iid give the object with AddRef and S_OK; anything else
 // null and E_NOINTERFACE; a null out E_POINTER.
 HRESULT comQueryInterface(REFIID riid, void** out, REFIID own, IUnknown* object);
-// CoCreateInstance(CLSCTX_INPROC_SERVER) of the class for the interface; null on failure.
-void* coCreate(REFCLSID clsid, REFIID iid);
+// CoCreateInstance(CLSCTX_INPROC_SERVER) of the class for the interface; null on failure,
+// with CoCreateInstance's answer in result when the caller wants it for its log line.
+void* coCreate(REFCLSID clsid, REFIID iid, HRESULT* result = nullptr);

@@ -17,11 +17,11 @@ private:
 
 class CheckCondition : public EnableGroup::Condition {
 public:
-  CheckCondition(View* v, CheckView* c, bool e) : check(c), expected(e) { view = v; }
+  CheckCondition(View* v, ICheckView* c, bool e) : check(c), expected(e) { view = v; }
   bool holds() override { return view->isEnabled() && check->isChecked() == expected; }
 
 private:
-  CheckView* check;  // an interface of the view, which is held
+  ICheckView* check;  // an interface of the view, which is held
   bool expected;
 };
 
@@ -53,7 +53,7 @@ void EnableGroup::addChoiceCondition(View* view, const Predicate& predicate) {
 
 void EnableGroup::addCheckCondition(View* view, bool expected) {
   Ptr<View> keep(view);
-  CheckView* check = queryAs<CheckView>(view, IID_CHECK_VIEW);
+  ICheckView* check = queryAs<ICheckView>(view, IID_CHECK_VIEW);
   if (!check) {
     logLine("EnableGroup: a check condition needs a check view");
     return;

@@ -164,3 +164,7 @@ MessageBox* askYesNo(IWindow* parent, const string& title, const string& text, E
   box->show();
   return box.get();  // held by its window
 }
+
+MessageBox* newMessageBox(IWindow* parent, const string& text, const string& caption) {
+  return new MessageBox(parent, caption, text, MB_FLAG_YES | MB_FLAG_NO);
+}

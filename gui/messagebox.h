@@ -83,3 +83,5 @@ private:
 MessageBox* showMessageBox(IWindow* parent, const string& title, const string& text, EventListener* listener);
 // A question with "Yes" and "No" (flags 12), shown.
 MessageBox* askYesNo(IWindow* parent, const string& title, const string& text, EventListener* listener);
+// A question box with "Yes" and "No" (flags 12), not shown yet.
+MessageBox* newMessageBox(IWindow* parent, const string& text, const string& caption);

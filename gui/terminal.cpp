@@ -481,3 +481,5 @@ bool TerminalView::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRE
       return false;
   }
 }
+
+TerminalView* newTerminalView(IBase* parent) { return new TerminalView(parent); }

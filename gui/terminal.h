@@ -92,3 +92,6 @@ private:
   Ptr<PopupMenuHandle> menuHandle;
   int32_t wheelRemainder;
 };
+
+// A terminal view in the parent (count 0).
+TerminalView* newTerminalView(IBase* parent);

@@ -430,7 +430,7 @@ CheckView::CheckView(const string& n, bool* v)
 
 CheckView::~CheckView() {}
 
-void* CheckView::queryInterface(int id) { return id == IID_CHECK_VIEW ? this : nullptr; }
+void* CheckView::queryInterface(int id) { return id == IID_CHECK_VIEW ? static_cast<ICheckView*>(this) : nullptr; }
 
 IBase* CheckView::createWidget(IBase* parent, IBase*) {
   box = newCheckBox(parent, name);

@@ -244,9 +244,18 @@ public:
   void load() override;
 };
 
+// The check interface (interface id 27) of the views that show a check state: the state
+// shown now and the source that fires when it changes. Enable groups follow it.
+class ICheckView : public View {
+public:
+  virtual bool isChecked() = 0;
+  // No reference added.
+  virtual Dependee* getDependee() = 0;
+};
+
 // A bool as a check box whose text is the name (the row has no caption); its text turns
 // blue once the user changed it. Answers 27 (the check interface) with itself.
-class CheckView : public View {
+class CheckView : public ICheckView {
 public:
   CheckView(const string& name, bool* value);
   ~CheckView() override;
@@ -262,8 +271,8 @@ public:
   void disable() override;
   bool isEnabled() override { return enableCount >= 0; }
   // The box's current state.
-  virtual bool isChecked();
-  virtual Dependee* getDependee() { return events; }
+  bool isChecked() override;
+  Dependee* getDependee() override { return events; }
 
   CheckBox* getCheckBox() const { return box.get(); }
 

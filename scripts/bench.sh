@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native configuration without sanitizers and prints every benchmark's figures.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
 "$here/scripts/setup.sh"

@@ -5,6 +5,7 @@
 #                                             build/NAME-prefix, private Xvfb
 #   scripts/dev.sh NAME bench [benchmark args] optimised native build in build/NAME-bench
 set -euo pipefail
+export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 name=$1 kind=$2
 shift 2

@@ -4,6 +4,7 @@
 # demo seed on a free port of 127.0.0.1 and the program connects to it; the console shows
 # the session's lines. Ctrl-C ends both.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
 "$here/scripts/setup.sh"

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs what a fresh machine lacks and creates the Wine prefix of the build folder.
+# Installs what a fresh machine lacks, checks that every command the build and the tests call
+# is there, and creates and configures the Wine prefix of the build folder.
 # Idempotent: the second run only checks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
+# The scripts rely on a UTF-8 locale (Wine maps Unix file names through it); C.UTF-8 is on
+# every Debian system, whatever the caller's environment says.
+export LC_ALL=C.UTF-8
 
 packages=(
-  wine64 wine64-tools libwine-dev xvfb
+  wine wine64 wine64-tools libwine-dev fonts-wine xvfb
+  g++ clang libclang-rt-14-dev cmake make
   libcairo2-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev libexpat1-dev zlib1g-dev libqrcodegen-dev
-  libgtest-dev libgmock-dev libbenchmark-dev cmake make clang libclang-rt-14-dev
-  libssl-dev fonts-dejavu-core
-  x11-apps imagemagick xdotool xclip librsvg2-bin
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig
+  x11-apps imagemagick xdotool xclip librsvg2-bin file
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
-  python3 gzip xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
+  python3 gzip tar xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
   ghostscript poppler-utils
+  pulseaudio pulseaudio-utils sox
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +33,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Every command the build, the tests and `make run` call, with the package that brings it.
+commands=(
+  wine:wine wineserver:wine wineboot:wine winegcc:wine wineg++:wine wrc:wine64-tools
+  g++:g++ clang:clang clang++:clang cmake:cmake ctest:cmake make:make
+  Xvfb:xvfb xwd:x11-apps import:imagemagick convert:imagemagick identify:imagemagick
+  xdotool:xdotool xclip:xclip rsvg-convert:librsvg2-bin file:file
+  python3:python3 gzip:gzip tar:tar xz:xz-utils xmllint:libxml2-utils zbarimg:zbar-tools
+  gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils
+  fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
+)
+for entry in "${commands[@]}"; do
+  cmd=${entry%%:*}
+  if ! command -v "$cmd" >/dev/null 2>&1; then
+    echo "setup: the command $cmd is missing (Debian package ${entry#*:})" >&2
+    exit 1
+  fi
+done
+
 mkdir -p "$build"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -34,3 +58,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+"$here/scripts/wine-config.sh"

@@ -1,43 +1,115 @@
 #!/usr/bin/env bash
-# Runs a command with an X display (a private Xvfb when none is set) and the build's
-# Wine prefix; stops what it started.
+# Runs a command with X displays and Wine prefixes for the tests; stops what it started.
+#
+#   with-display.sh COMMAND...
+#
+# - The shared display and prefix: DISPLAY (a private Xvfb when none is set) and the build's
+#   WINEPREFIX, for every wine program that needs a display but not the input focus.
+# - X slots for window tests: XSLOTS (default: JOBS, else the number of processors) pairs of a
+#   private Xvfb and a Wine prefix of their own (a copy of the build's prefix, with its own
+#   wineserver), so window tests run side by side without sharing a foreground window, the input
+#   focus or the clipboard. scripts/wine-test.sh picks the slot that ctest hands a test.
+#   When COMMAND is ctest, the slots are offered to it as the resource "xslot".
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
+export LC_ALL=C.UTF-8
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-xpid=""
-keeper=""
-cleanup() {
-  # The keeper ends at the end of its input; the wineserver then leaves by itself when idle.
-  if [ -n "$keeper" ]; then
-    exec 7>&-
-    for _ in $(seq 100); do kill -0 "$keeper" 2>/dev/null || break; sleep 0.1; done
-    kill "$keeper" 2>/dev/null
-  fi
-  wineserver -w >/dev/null 2>&1 || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-}
-if [ -z "${DISPLAY:-}" ]; then
+slots=${XSLOTS:-${JOBS:-$(nproc)}}
+[ "$slots" -ge 1 ] 2>/dev/null || slots=1
+
+xpids=()
+keepers=()
+prefixes=()
+slotdir=$(mktemp -d)
+
+keeperfds=()
+
+# Starts an Xvfb on a free display number; sets xdisplay to ":N".
+start_xvfb() {
+  local dfile
   dfile=$(mktemp)
   Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$dfile" 2>/dev/null &
-  xpid=$!
+  xpids+=($!)
   for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$dfile")"
+  xdisplay=":$(head -n1 "$dfile")"
   rm -f "$dfile"
-fi
-trap cleanup EXIT
+}
+
 # Wine's own processes (its server, services and desktop) start with the first program that
 # needs them and inherit that program's output: ctest would wait for them, as for a program
-# that never ends, until the last wine program of the run is done. One idle program keeps
-# them for the whole run, started here with its output elsewhere.
-if command -v wine >/dev/null 2>&1; then
+# that never ends, until the last wine program of the run is done. One idle program per prefix
+# keeps them for the whole run, started here with its output elsewhere; the tests start only
+# once those processes stand.
+#   start_keeper DISPLAY WINEPREFIX
+start_keeper() {
+  local fifo fd
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  wine cmd.exe <"$fifo" >/dev/null 2>&1 &
-  keeper=$!
-  exec 7>"$fifo"
+  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe <"$fifo" >/dev/null 2>&1 &
+  keepers+=($!)
+  exec {fd}>"$fifo"
+  keeperfds+=($fd)
   rm -f "$fifo"
-  # and the tests start only once those processes stand
-  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  prefixes+=("$2")
+}
+
+cleanup() {
+  # A keeper ends at the end of its input; each wineserver then leaves by itself when idle.
+  for fd in "${keeperfds[@]}"; do eval "exec $fd>&-"; done
+  for k in "${keepers[@]}"; do
+    for _ in $(seq 100); do kill -0 "$k" 2>/dev/null || break; sleep 0.1; done
+    kill "$k" 2>/dev/null
+  done
+  for p in "${prefixes[@]}"; do WINEPREFIX=$p wineserver -w >/dev/null 2>&1 || true; done
+  for x in "${xpids[@]}"; do kill "$x" 2>/dev/null; done
+  rm -rf "$slotdir"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  start_xvfb
+  export DISPLAY=$xdisplay
 fi
-"$@" 7>&-
+
+havewine=0
+command -v wine >/dev/null 2>&1 && [ -f "$WINEPREFIX/system.reg" ] && havewine=1
+
+if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
+  # The slots' prefixes are copies of the build's prefix, made again when it changed.
+  wineserver -w >/dev/null 2>&1 || true
+  spec="{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"xslot\":["
+  for ((i = 0; i < slots; i++)); do
+    p="$WINEPREFIX-x$i"
+    if [ ! -f "$p/system.reg" ] || [ "$WINEPREFIX/.zelk-config" -nt "$p/.zelk-copied" ]; then
+      # The system folder (700 MB of Wine's libraries, never written by the tests) is shared
+      # through hard links; the registry and the user's folders are copies of their own.
+      rm -rf "$p"
+      mkdir -p "$p/drive_c"
+      cp -al "$WINEPREFIX/drive_c/windows" "$p/drive_c/windows"
+      for e in "$WINEPREFIX"/* "$WINEPREFIX"/.[!.]* "$WINEPREFIX"/drive_c/*; do
+        [ -e "$e" ] || [ -L "$e" ] || continue
+        case "$e" in */drive_c | */drive_c/windows) continue ;; esac
+        cp -a "$e" "$p/${e#"$WINEPREFIX"/}"
+      done
+      touch "$p/.zelk-copied"
+    fi
+    start_xvfb
+    printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$xdisplay" "$p" >"$slotdir/$i.env"
+    start_keeper "$xdisplay" "$p"
+    [ $i -gt 0 ] && spec+=","
+    spec+="{\"id\":\"$i\",\"slots\":1}"
+  done
+  spec+="]}]}"
+  echo "$spec" >"$slotdir/resources.json"
+  export ZELK_XSLOTS="$slotdir"
+  shift
+  set -- ctest --resource-spec-file "$slotdir/resources.json" "$@"
+fi
+[ $havewine = 1 ] && start_keeper "$DISPLAY" "$WINEPREFIX"
+# The command does not hold the keepers' input open.
+(
+  for fd in "${keeperfds[@]}"; do eval "exec $fd>&-"; done
+  exec "$@"
+)

@@ -91,3 +91,5 @@ void StatusMonitor::tell() {
   CodeEvent event(summary);
   hold->fire(&event);
 }
+
+StatusMonitor* newStatusMonitor(Session* session) { return new StatusMonitor(session); }

@@ -66,3 +66,6 @@ private:
   Ptr<PendingRequest> currentRequest;
   uint32_t summary;
 };
+
+// A status monitor of the session (count 0); its first read comes on the next turn.
+StatusMonitor* newStatusMonitor(Session* session);

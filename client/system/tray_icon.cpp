@@ -89,3 +89,5 @@ bool TrayIcon::setFocus() {
 TrayIcon* getTrayIcon() { return trayIconGlobal().get(); }
 
 void setTrayIcon(TrayIcon* icon) { trayIconGlobal() = icon; }
+
+TrayIcon* newTrayIcon(IWindow* window, Icon* icon, uint32_t id) { return new TrayIcon(window, icon, id); }

@@ -52,3 +52,6 @@ private:
 TrayIcon* getTrayIcon();
 // Sets (null clears) the process's tray icon; the global keeps a counted reference.
 void setTrayIcon(TrayIcon* icon);
+
+// A tray icon added to the notification area at once (count 0).
+TrayIcon* newTrayIcon(IWindow* window, Icon* icon, uint32_t id);

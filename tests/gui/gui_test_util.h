@@ -104,6 +104,15 @@ struct Screenshot {
     const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
     return RGB(p[0], p[1], p[2]);
   }
+  // Pixels of [x0, x1) x [y0, y1) that differ from the background: the ink of whatever was
+  // drawn there, however its edges are anti-aliased.
+  int inkPixels(int x0, int y0, int x1, int y1, COLORREF background) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (at(x, y) != background) ++n;
+    return n;
+  }
   // Pixels of [x0, x1) x [y0, y1) whose red, green and blue average below the level.
   int darkPixels(int x0, int y0, int x1, int y1, int level) const {
     int n = 0;

@@ -55,8 +55,6 @@ struct HeaderCanvas : WidgetBase {
   }
 };
 
-int darkPixels(const Screenshot& s, int x0, int y0, int x1, int y1) { return s.darkPixels(x0, y0, x1, y1, 100); }
-
 class TableHeaderPaint : public ::testing::Test {
 protected:
   struct Top : WidgetBase {
@@ -109,7 +107,10 @@ protected:
     ASSERT_TRUE(shot.take(base + ".ppm", base + ".png"));
   }
   COLORREF at(int x, int y) { return shot.at(LEFT + x, TOP + y); }
-  int dark(int x0, int y0, int x1, int y1) { return darkPixels(shot, LEFT + x0, TOP + y0, LEFT + x1, TOP + y1); }
+  // Drawn pixels in a rectangle of the canvas: those unlike its background there.
+  int ink(int x0, int y0, int x1, int y1, COLORREF background) {
+    return shot.inkPixels(LEFT + x0, TOP + y0, LEFT + x1, TOP + y1, background);
+  }
 
   Top* top;
   Ptr<IBase> keepTop;
@@ -141,25 +142,22 @@ TEST_F(TableHeaderPaint, TitlesEdgesAndSortArrowsInSortingMode) {
   EXPECT_EQ(at(380, 0), light);    // the top line runs on to the right
   EXPECT_EQ(at(380, 8), face);
   EXPECT_EQ(at(200, 3), scaleColor(face, 87));  // Address is pressed
-  // Titles: dark pixels in Name's title area, none past the long column.
-  EXPECT_GT(dark(2, 2, 60, 15), 20);
-  EXPECT_EQ(dark(333, 1, 420, 15), 0);
+  // Titles: ink in Name's title area, none past the long column.
+  EXPECT_GT(ink(2, 2, 60, 15, face), 20);
+  EXPECT_EQ(ink(333, 1, 420, 15, face), 0);
   // The primary arrow (black, up) in the last 17 pixels of Name, the secondary (grey) in
   // Address's; the narrow column shows no arrow and a title of w - 4 pixels at most.
-  int primary = dark(120 - 17 + 2, 2, 119, 15);
+  int primary = ink(120 - 17 + 2, 2, 119, 15, face);
   EXPECT_GT(primary, 5);
-  int secondaryAny = 0;
-  for (int y = 2; y < 15; ++y)
-    for (int x = 220 - 17 + 2; x < 219; ++x)
-      if (at(x, y) != scaleColor(face, 87)) ++secondaryAny;
-  EXPECT_GT(secondaryAny, 5);
+  EXPECT_GT(ink(220 - 17 + 2, 2, 219, 15, scaleColor(face, 87)), 5);
   // The long title is cut with "..." before the next edge.
-  EXPECT_GT(dark(236, 2, 330, 15), 20);
-  EXPECT_EQ(dark(332, 2, 340, 15), 0);
-  // In sorting mode the "#" cell shows "..." right-aligned in its rectangle.
+  EXPECT_GT(ink(236, 2, 330, 15, face), 20);
+  EXPECT_EQ(ink(332, 2, 340, 15, face), 0);
+  // In sorting mode the "#" cell shows "..." right-aligned in its rectangle (on white).
   EXPECT_EQ(canvas->numberWidth, 38);
-  EXPECT_GT(dark(20, 30, 40, 45), 0);
-  EXPECT_EQ(dark(2, 30, 18, 45), 0);
+  const COLORREF white = RGB(255, 255, 255);
+  EXPECT_GT(ink(20, 30, 40, 45, white), 0);
+  EXPECT_EQ(ink(2, 30, 18, 45, white), 0);
 }
 
 TEST_F(TableHeaderPaint, StrictOrderingShowsNoArrowsAndASunkenNumberColumn) {
@@ -172,15 +170,15 @@ TEST_F(TableHeaderPaint, StrictOrderingShowsNoArrowsAndASunkenNumberColumn) {
   EXPECT_EQ(at(20, 15), light);
   EXPECT_EQ(at(38, 8), light);
   EXPECT_NE(at(20, 0), light);
-  // "#" title centred: dark pixels in the middle, none at the far left.
-  EXPECT_GT(dark(10, 2, 30, 15), 3);
-  EXPECT_EQ(dark(0, 2, 8, 15), 0);
+  // "#" title centred: ink in the middle, none at the far left.
+  EXPECT_GT(ink(10, 2, 30, 15, face), 3);
+  EXPECT_EQ(ink(0, 2, 8, 15, face), 0);
   // No arrow at the end of Name [40,160).
-  EXPECT_EQ(dark(160 - 17 + 2, 2, 159, 15), 0);
+  EXPECT_EQ(ink(160 - 17 + 2, 2, 159, 15, face), 0);
   EXPECT_EQ(at(150, 8), face);
   // Row 41 is numbered "42", right-aligned.
   EXPECT_EQ(canvas->numberWidth, 38);
-  EXPECT_GT(dark(26, 30, 40, 45), 0);
+  EXPECT_GT(ink(26, 30, 40, 45, RGB(255, 255, 255)), 0);
 }
 
 TEST(TableHeaderCells, RowNumberToolTipsFollowTheMode) {

@@ -35,9 +35,14 @@ vector<string> fontFiles() {
   return files;
 }
 
-bool haveFonts() {
-  std::ifstream in(std::string(DEJAVU) + FILES[0]);
-  return (bool)in;
+// The first of the font files that is missing, or null. Set-up installs them (the packages
+// fonts-dejavu-core and fonts-dejavu-extra); the counts below hold for exactly these files.
+const char* missingFont() {
+  for (const char* f : FILES) {
+    std::ifstream in(std::string(DEJAVU) + f);
+    if (!in) return f;
+  }
+  return nullptr;
 }
 
 // Family and style of the FreeType face that a cairo face draws with.
@@ -80,7 +85,8 @@ struct Ink {
 class Fonts : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!haveFonts()) GTEST_SKIP() << "fonts-dejavu-core missing";
+    const char* missing = missingFont();
+    ASSERT_EQ(missing, nullptr) << DEJAVU << missing << " is missing (fonts-dejavu-core, fonts-dejavu-extra)";
     manager = new FontManager(fontFiles());
   }
   Ptr<FontManager> manager;

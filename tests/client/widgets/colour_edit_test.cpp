@@ -3,6 +3,7 @@
 // otherwise), one dialog for two clicks, a cancelled dialog changing nothing, an accepted one
 // taking the colour and sending the custom colours to the server in the configuration, a
 // disabled swatch, and a swatch without session.
+#include "base/widestring.h"
 #include "client/session/session.h"
 #include "client/widgets/colour_edit.h"
 #include "gui/file_dialogs.h"
@@ -180,9 +181,9 @@ TEST_F(ColourEditTest, RealClickOpensTheDialog) {
   run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
   HWND h = dialog();
   ASSERT_TRUE(h) << "no dialog after a real click";
-  wchar_t title[64] = {0};
+  WCHAR title[64] = {0};
   GetWindowTextW(h, title, 64);
-  EXPECT_EQ(std::wstring(title), std::wstring(L"Color"));
+  EXPECT_STREQ(utf16ToUtf8((const wchar16*)title).c_str(), "Color");
   PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(pumpUntil([&] { return swatch->getRequestId() == -1; }, WAIT_MS));
   run("xdotool mousemove 5 5");

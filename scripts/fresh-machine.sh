@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Proves the README's two commands on a brand-new Debian 12 system: a minimal root made by
+# debootstrap (minbase plus make, git and ca-certificates; no locale, an /etc/hosts that names
+# localhost), a fresh clone of HEAD copied into it, and inside it (chroot, with /proc, /dev and
+# /tmp mounted) `make test` and then `make run` for 30 seconds. Prints both results; exits 0
+# only when both passed.
+#
+#   scripts/fresh-machine.sh            (as root; JOBS=n passes on to make test)
+#
+# The pristine root is kept as build/fresh/base.tar between runs (debootstrap takes minutes);
+# every run unpacks it anew, so nothing installed by an earlier run is there. The package mirror
+# is the machine's own (its apt sources); it is never written into the project.
+# Too slow for CI: run it before resolving an issue that changes set-up, the build or the tests.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$here/build}
+work="$build/fresh"
+root="$work/root"
+base="$work/base.tar"
+log="$work/log"
+
+if [ "$(id -u)" != 0 ]; then
+  echo "fresh-machine: needs root (debootstrap and chroot)" >&2
+  exit 2
+fi
+
+mirror() {
+  local m=""
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    m=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)
+  fi
+  if [ -z "$m" ] && [ -f /etc/apt/sources.list ]; then
+    m=$(sed -n 's/^deb \(\[[^]]*\] \)\?\(http[^ ]*\) bookworm .*/\2/p' /etc/apt/sources.list | head -n1)
+  fi
+  echo "${m:-http://deb.debian.org/debian}"
+}
+
+unmount_all() {
+  for m in tmp dev/pts dev proc; do
+    mountpoint -q "$root/$m" 2>/dev/null && umount -l "$root/$m"
+  done
+}
+
+mkdir -p "$work"
+: >"$log"
+if [ ! -s "$base" ]; then
+  if ! command -v debootstrap >/dev/null 2>&1; then
+    echo "fresh-machine: installing debootstrap"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+  fi
+  m=$(mirror)
+  echo "fresh-machine: debootstrap bookworm (minbase) from $m"
+  rm -rf "$work/pristine"
+  if ! debootstrap --variant=minbase --include=make,git,ca-certificates bookworm "$work/pristine" "$m" >>"$log" 2>&1; then
+    echo "fresh-machine: debootstrap failed (see $log)"
+    exit 1
+  fi
+  tar -C "$work/pristine" -cf "$base.part" . && mv "$base.part" "$base"
+  rm -rf "$work/pristine"
+fi
+
+unmount_all
+rm -rf "$root"
+mkdir -p "$root"
+tar -C "$root" -xf "$base"
+printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+# A fresh clone of HEAD: what CI sees, without this checkout's build folders or changes.
+rm -rf "$root/src"
+git clone -q --no-hardlinks "$here" "$root/src"
+git -C "$root/src" checkout -q "$(git -C "$here" rev-parse HEAD)"
+
+trap unmount_all EXIT
+mount -t proc proc "$root/proc"
+mount --bind /dev "$root/dev"
+mount -t devpts devpts "$root/dev/pts" 2>/dev/null || true
+mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+
+inside() {
+  # No locale and nothing of the caller's environment: what a container gives.
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root TERM=dumb ${JOBS:+JOBS=$JOBS} /bin/bash -c "$1"
+}
+
+echo "fresh-machine: make test (log: $log)"
+start=$(date +%s)
+inside 'cd /src && make test' >>"$log" 2>&1
+test_rc=$?
+test_s=$(( $(date +%s) - start ))
+summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n1)
+
+echo "fresh-machine: make run for 30 s"
+inside 'cd /src && timeout -s INT 30 make run' >"$work/run.log" 2>&1
+run_rc=$?
+# The run passes when the program still ran at the end (the time-out stopped it) and the
+# client reached the test server.
+run_ok=0
+if [ $run_rc -eq 124 ] || [ $run_rc -eq 130 ] || [ $run_rc -eq 2 ]; then
+  grep -q "connected" "$work/run.log" && run_ok=1
+fi
+
+echo "fresh-machine: make test: exit $test_rc in ${test_s} s; ${summary:-no ctest summary}"
+if [ $run_ok = 1 ]; then
+  echo "fresh-machine: make run: ran 30 s and connected (log: $work/run.log)"
+else
+  echo "fresh-machine: make run: failed, exit $run_rc (log: $work/run.log)"
+fi
+[ $test_rc = 0 ] && [ $run_ok = 1 ]

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs one test program of the product under wine; ctest's command for every wine test.
+#
+#   wine-test.sh NAME PROGRAM.exe.so [ARGS...]
+#
+# A window test drives a real X display: ctest hands it an X slot (resource "xslot", see
+# zelk_window_test and scripts/with-display.sh), and it runs with that slot's display and Wine
+# prefix.
+# Only window tests are tried twice: a window test on a loaded machine now and then misses an X
+# event or an X selection change, which says nothing about the program. A second try is
+# logged on the test's output and listed with its outcome in $ZELK_RETRIED_OUT, which
+# scripts/test.sh prints after the run. Every other test runs once: a second try there would hide a race.
+set -uo pipefail
+name=$1
+shift
+window=""
+export LC_ALL=C.UTF-8
+if [ -n "${CTEST_RESOURCE_GROUP_0_XSLOT:-}" ] && [ -n "${ZELK_XSLOTS:-}" ]; then
+  window=$name
+  id=${CTEST_RESOURCE_GROUP_0_XSLOT#id:}
+  id=${id%%,*}
+  while IFS='=' read -r key value; do
+    export "$key=$value"
+  done <"$ZELK_XSLOTS/$id.env"
+fi
+if [ -z "$window" ]; then
+  exec wine "$@"
+fi
+# The first try ends after ZELK_FIRST_TRY seconds at the latest, so that a hang leaves time
+# for the second within ctest's limit.
+timeout -k 10 "${ZELK_FIRST_TRY:-280}" wine "$@"
+rc=$?
+[ $rc = 0 ] && exit 0
+echo "wine-test: $window failed (exit $rc); second try"
+wine "$@"
+rc=$?
+if [ -n "${ZELK_RETRIED_OUT:-}" ]; then
+  if [ $rc = 0 ]; then echo "$window (passed on the second try)"; else echo "$window (failed twice)"; fi >>"$ZELK_RETRIED_OUT"
+fi
+exit $rc

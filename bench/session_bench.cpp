@@ -3,6 +3,7 @@
 // page by page (records, messages, objects); then 10,000 notifications are applied. The
 // same pages are also applied without the network, so that the time of the mirror itself
 // shows apart from the transport and the server.
+#include "tests/net/live_loop.h"
 #include "base/format.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
@@ -10,7 +11,6 @@
 #include "model/condition.h"
 #include "model/types/registry.h"
 #include "model/types/types.h"
-#include "tests/net/live_loop.h"
 #include "tests/net/peer_process.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -5,13 +5,13 @@
 //   then a burst of 1,000 pushed changes;
 // and the same rows and pushes applied to a collection without the network, so that the
 // collection's own time shows apart from the transport and the server.
+#include "tests/net/live_loop.h"
 #include "client/session/db_mirror.h"
 #include "client/session/file_transfer.h"
 #include "client/session/session.h"
 #include "common/dbindex.h"
 #include "model/condition.h"
 #include "model/types/registry.h"
-#include "tests/net/live_loop.h"
 #include "tests/net/peer_process.h"
 #include <benchmark/benchmark.h>
 #include <chrono>

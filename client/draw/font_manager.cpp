@@ -10,6 +10,7 @@
 #include "client/draw/core/text_wrap.h"
 #include "client/session/file_operator.h"
 #include "client/session/session.h"
+#include "model/types/file.h"
 #include <cstdlib>
 #include <windows.h>
 

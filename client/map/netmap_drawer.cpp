@@ -12,6 +12,7 @@
 #include "model/types/config.h"
 #include "model/types/device.h"
 #include "model/types/netmap.h"
+#include "model/types/service.h"
 
 static const char* const LOG_PREFIX = "NetMapDrawer: ";
 

@@ -68,8 +68,3 @@ void TableHeader::setWidths(const vector<uint32_t>& widths) {
   for (uint32_t i = 0; i < widths.size() && fixedColumns + i < columns.size(); ++i)
     columns[fixedColumns + i]->width = (int32_t)widths[i];
 }
-
-#ifdef ZELK_NATIVE
-// The native build has no drawing toolkit: the header paints nothing there.
-void TableHeader::paint(DC*, const Rect&, const SortKey*, uint32_t, bool, int32_t) {}
-#endif

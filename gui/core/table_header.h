@@ -10,7 +10,8 @@
 //
 // All x coordinates of the header are content coordinates: client x plus the horizontal
 // scroll position. Everything but painting and the row-number cell is plain code that
-// also builds natively. GUI thread only.
+// also builds natively; those two are the toolkit's (gui/table_header_paint.cpp). GUI
+// thread only.
 #pragma once
 #include "base/event.h"
 #include "base/geometry.h"
@@ -118,9 +119,10 @@ public:
   virtual void setWidths(const vector<uint32_t>& widths);
   // Paints the header row into rect (its left is the content's x 0): faces, titles cut
   // with "...", the sort arrows of the first two keys unless strict ordering is on, the
-  // pressed column (or -1) darker.
-  virtual void paint(DC* dc, const Rect& rect, const SortKey* keys, uint32_t keyCount, bool strictOrdering,
-                     int32_t pressed);
+  // pressed column (or -1) darker. Drawn through the toolkit's DC, so it is defined with the
+  // toolkit (gui/table_header_paint.cpp) and not virtual: nothing of this room refers to it.
+  void paint(DC* dc, const Rect& rect, const SortKey* keys, uint32_t keyCount, bool strictOrdering,
+             int32_t pressed);
 
   vector<Ptr<TableColumn>> columns;
   int32_t height;

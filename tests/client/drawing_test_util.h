@@ -4,10 +4,10 @@
 // also serves the thread messages of worker threads.
 #pragma once
 #include "base/string.h"
-#include "base/thread_messages.h"
 #include "client/draw/image.h"
 #include "gui/dc.h"
 #include "gui/window.h"
+#include "base/thread_messages.h"
 #include <windows.h>
 #include <sys/wait.h>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // question before a removal, server transactions in its history, undo and redo, a copy as
 // XML pasted back as new objects, server errors reported without losing anything, and the
 // worst map status followed as the server changes its maps.
+#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "base/event_records.h"
 #include "client/app/console_app.h"
 #include "client/session/clipboard_watcher.h"
@@ -17,7 +18,6 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "model/xml.h"
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // compared with cmp and sha256sum), the server's file faults, the file cache over uploaded
 // File objects, 5000 outages in two batches with pushes between them, and chart values
 // with a reset during the fetch, each against a model kept in the test.
+#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "client/session/db_mirror.h"
 #include "client/session/file_operator.h"
 #include "client/session/file_transfer.h"
@@ -14,7 +15,6 @@
 #include "model/types/types.h"
 #include "tests/client/local_paths.h"
 #include "tests/model/capture.h"
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

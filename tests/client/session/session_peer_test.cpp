@@ -3,6 +3,7 @@
 // difference, every failure text by a server knob, reconnection after 3000 ms, a mirror
 // over three pages with server-side changes, notifications during the first load,
 // messenger cases and the network name look-ups.
+#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "client/app/console_app.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
@@ -13,7 +14,6 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "tests/model/capture.h"
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <cstdio>

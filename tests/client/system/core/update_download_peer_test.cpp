@@ -1,9 +1,9 @@
 // The update download over loopback TCP from Python's own HTTP server: the request it
 // answers, the progress texts, and the archive that arrives byte for byte.
 // Winsock's header must come before windows.h (which local_paths.h brings).
+#include "tests/net/live_loop.h"
 #include "client/system/core/update_download.h"
 #include "tests/client/local_paths.h"
-#include "tests/net/live_loop.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fstream>

@@ -1,6 +1,7 @@
 // Ping and traceroute against the test server over loopback TCP: the echo requests of the
 // ping statistics and the hop-by-hop trace, answered by the server's made-up loopback route
 // (127.0.0.N lies N hops away; other addresses time out).
+#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "base/ipv4text.h"
 #include "client/app/console_app.h"
 #include "client/session/session.h"
@@ -9,7 +10,6 @@
 #include "model/condition.h"
 #include "model/types/connection_lookups.h"
 #include "model/types/registry.h"
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -21,7 +21,8 @@
 
 namespace {
 
-const char* const SELF = ZELK_BINARY_DIR "/client_crash_handler_win32_tests.exe.so";
+// This test program (ZELK_TEST_PROGRAM, its target name) is also the crashing child.
+const char* const SELF = ZELK_BINARY_DIR "/" ZELK_TEST_PROGRAM ".exe.so";
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -189,7 +190,7 @@ TEST_F(CrashHandler, AccessViolationWritesTheReportAndEndsTheProcess) {
   EXPECT_EQ(c.out.find("Unhandled exception"), std::string::npos) << "no system debugger ran\n" << c.out;
   Report r = readReport(dir);
   ASSERT_FALSE(r.lines.empty()) << c.out;
-  checkReport(r, 0, "ACCESS VIOLATION", "client_crash_handler_win32_tests");
+  checkReport(r, 0, "ACCESS VIOLATION", ZELK_TEST_PROGRAM);
   EXPECT_EQ(r.find("unreliable"), std::string::npos) << "the frame chain reached the crash\n" << r.text;
 }
 
@@ -201,10 +202,10 @@ TEST_F(CrashHandler, ReportsAccumulate) {
   ChildResult b = runChild("divide", dir.path());
   EXPECT_NE(b.status, 0);
   Report r = readReport(dir);
-  size_t next = checkReport(r, 0, "ACCESS VIOLATION", "client_crash_handler_win32_tests");
+  size_t next = checkReport(r, 0, "ACCESS VIOLATION", ZELK_TEST_PROGRAM);
   size_t second = r.find(ZELK_VERSION " INT DIVIDE BY ZERO at: ", next - 1);
   ASSERT_NE(second, std::string::npos) << r.text;
-  checkReport(r, second, "INT DIVIDE BY ZERO", "client_crash_handler_win32_tests");
+  checkReport(r, second, "INT DIVIDE BY ZERO", ZELK_TEST_PROGRAM);
 }
 
 TEST_F(CrashHandler, RegisteredThreadGetsAReport) {
@@ -212,7 +213,7 @@ TEST_F(CrashHandler, RegisteredThreadGetsAReport) {
   EXPECT_EQ(c.status, 5) << c.out;
   Report r = readReport(dir);
   ASSERT_FALSE(r.lines.empty()) << c.out;
-  checkReport(r, 0, "ACCESS VIOLATION", "client_crash_handler_win32_tests");
+  checkReport(r, 0, "ACCESS VIOLATION", ZELK_TEST_PROGRAM);
   size_t stack = r.find("stack: ");
   ASSERT_NE(stack, std::string::npos);
   EXPECT_EQ(r.lines[stack].rfind("stack: 1 ", 0), 0u) << "one registered thread: " << r.lines[stack];
@@ -255,7 +256,7 @@ TEST(CrashModules, ListHoldsThisProgramAndKernel32) {
   for (const ModuleRecord& m : modules) {
     EXPECT_LT(m.start, m.end);
     std::string name(m.name.c_str());
-    if (name.find("client_crash_handler_win32_tests") != std::string::npos) self = true;
+    if (name.find(ZELK_TEST_PROGRAM) != std::string::npos) self = true;
     if (name == "kernel32" || name == "KERNEL32") kernel = true;
     EXPECT_EQ(name.find(".dll"), std::string::npos) << name;
   }

@@ -9,6 +9,10 @@ if(ZELK_NATIVE)
   if(ZELK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitizers' own advice is -O1, and line tables are all their reports need; both
+    # make the sanitizer build markedly faster to compile than -O2 with full debug info.
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
   endif()
   set(ZELK_IS_CLANG OFF)
   if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
@@ -22,6 +26,10 @@ if(ZELK_NATIVE)
 else()
   set(ZELK_WINE ON)
   set(CMAKE_EXECUTABLE_SUFFIX .exe)
+  # Line tables only: enough for backtraces and debuggers' source lines, and half the size of
+  # the objects and programs that every test program links.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
   set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
   # The test server is a native program: the product's tests take it from the native build
   # beside this one (build/wine -> build/native, build/NAME-wine -> build/NAME-native).
@@ -141,6 +149,19 @@ endfunction()
 # winelib build keep _WIN64 (Wine sizes WPARAM and pointers by it) but drop the rest.
 set(ZELK_TEST_UNDEFS -U_WIN32 -UWIN32 -U__WIN32 -U__WIN32__)
 
+# The entry of the test programs under wine, compiled once for all of them.
+if(ZELK_WINE)
+  add_library(zelk_wine_test_main OBJECT ${CMAKE_SOURCE_DIR}/tests/wine_main.cpp)
+  target_compile_options(zelk_wine_test_main PRIVATE ${ZELK_TEST_UNDEFS} -O1)
+endif()
+
+# Compile options of test sources: tests need no -O2, and natively no coverage instrumentation
+# (only the libraries that fuzz targets link carry it).
+set(ZELK_TEST_OPTIONS -O1)
+if(ZELK_NATIVE AND ZELK_SANITIZE AND ZELK_IS_CLANG)
+  list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+
 # zelk_test(<name> SOURCES ... [LIBS ...] [WINE_ONLY] [NATIVE_ONLY] [GMOCK] [NO_MAIN])
 function(zelk_test name)
   cmake_parse_arguments(T "WINE_ONLY;NATIVE_ONLY;GMOCK;NO_MAIN" "" "SOURCES;LIBS;ENV" ${ARGN})
@@ -158,13 +179,14 @@ function(zelk_test name)
   if(NOT T_NO_MAIN)
     if(ZELK_WINE)
       # Under wine the test programs end with their result through the program's own entry.
-      list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/wine_main.cpp)
+      list(APPEND sources $<TARGET_OBJECTS:zelk_wine_test_main>)
     else()
       list(APPEND libs gtest_main)
     endif()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
+  target_compile_options(${name} PRIVATE ${ZELK_TEST_OPTIONS})
   if(ZELK_WINE)
     target_compile_options(${name} PRIVATE ${ZELK_TEST_UNDEFS})
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh ${name} $<TARGET_FILE:${name}>.so)

@@ -26,6 +26,20 @@ bool shiftHeld() {
 
 IEnum* findStatusTexts() { return getArrayEnum(STATUS_TEXTS); }
 
+bool FindSettings::matches(const string& haystack) const {
+  uint32_t n = text.length(), total = haystack.length();
+  if (n == 0 || n > total) return n == 0;
+  const char* h = haystack.c_str();
+  const char* t = text.c_str();
+  auto fold = [this](char c) { return !caseSensitive && c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+  for (uint32_t at = 0; at + n <= total; ++at) {
+    uint32_t i = 0;
+    while (i < n && fold(h[at + i]) == fold(t[i])) ++i;
+    if (i == n) return true;
+  }
+  return false;
+}
+
 FindBar::FindBar(IBase* parent, bool extended) {
   settings = new FindSettings;
   subscriptions = createSubscriptionList();

@@ -31,6 +31,10 @@ public:
   bool findInTooltips = false;
   uint32_t status = 0;          // one of the FindStatus values
   bool closed = false;          // the operator closed the bar
+
+  // The text test of a search: the text holds what to find; without caseSensitive the
+  // letters A-Z and a-z count as equal (other characters are compared as they are).
+  bool matches(const string& haystack) const;
 };
 
 // The status values; the bar shows their texts.

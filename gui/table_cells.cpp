@@ -94,6 +94,11 @@ string ConditionalFieldCell::text(BaseObject* object) {
   return FieldCell::text(object);
 }
 
+string ConditionalFieldCell::toolTipText(BaseObject* object) {
+  if (!convertor->isSet(field(object))) return string();
+  return FieldCell::toolTipText(object);
+}
+
 // ---- PairCell --------------------------------------------------------------------------------
 
 PairCell::PairCell(TableCell* first, TableCell* second, const string& separator)
@@ -136,7 +141,7 @@ bool IconCell::less(BaseObject* a, BaseObject* b) {
 
 int32_t FlagsCell::draw(DC* dc, BaseObject* object, int32_t, const Rect& cell) {
   vector<Ptr<IMark>> marks;
-  enumeration->itemFlags(object, marks);
+  marksOf(object, marks);
   Rect r = cell;
   int32_t total = 0;
   for (const Ptr<IMark>& m : marks) {
@@ -160,7 +165,7 @@ string FlagsCell::joinedToolTips(const vector<Ptr<IMark>>& marks) {
 
 IWindow* FlagsCell::toolTip(IWindow*, DC*, BaseObject* object, const Point&, const Rect&) {
   vector<Ptr<IMark>> marks;
-  enumeration->itemFlags(object, marks);
+  marksOf(object, marks);
   string tip = joinedToolTips(marks);
   return tip.length() ? makeToolTip(tip) : nullptr;
 }
@@ -173,8 +178,8 @@ bool FlagsCell::lessMarks(const vector<Ptr<IMark>>& a, const vector<Ptr<IMark>>&
 
 bool FlagsCell::less(BaseObject* a, BaseObject* b) {
   vector<Ptr<IMark>> ma, mb;
-  enumeration->itemFlags(a, ma);
-  enumeration->itemFlags(b, mb);
+  marksOf(a, ma);
+  marksOf(b, mb);
   return lessMarks(ma, mb);
 }
 

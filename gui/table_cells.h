@@ -58,13 +58,15 @@ protected:
   void* context;
 };
 
-// A FieldCell that shows nothing for a field whose value is not set (IConvertor::isSet).
+// A FieldCell that shows nothing for a field whose value is not set (IConvertor::isSet),
+// and has no tooltip text there either.
 class ConditionalFieldCell : public FieldCell {
 public:
   using FieldCell::FieldCell;
   int32_t draw(DC* dc, BaseObject* object, int32_t row, const Rect& cell) override;
   void drawCairo(_cairo* cr, BaseObject* object, int32_t row, const Rect& cell) override;
   string text(BaseObject* object) override;
+  string toolTipText(BaseObject* object) override;
 };
 
 // Two cells in one: "first<separator>second", or whichever of the two is not empty.
@@ -119,7 +121,9 @@ public:
   static string joinedToolTips(const vector<Ptr<IMark>>& marks);
   static bool lessMarks(const vector<Ptr<IMark>>& a, const vector<Ptr<IMark>>& b);
 
-private:
+protected:
+  // The marks of a row: the enumeration's.
+  virtual void marksOf(BaseObject* object, vector<Ptr<IMark>>& marks) { enumeration->itemFlags(object, marks); }
   Ptr<IEnum> enumeration;
 };
 

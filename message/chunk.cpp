@@ -245,7 +245,7 @@ bool readsAsRecords(byte_view view) {
 
 chunk_buffer::chunk_buffer()
     : block(nullptr), capacity(0), start(0), end(0), previous(0), blockStart(0xFFFFFFFF), blockKey(0), blockKind(0),
-      blockPrevious(0), bad(false) {}
+      blockPrevious(0), bad(false), reading(false), consumed(0) {}
 
 chunk_buffer::~chunk_buffer() { free(block); }
 
@@ -265,6 +265,8 @@ chunk_buffer& chunk_buffer::detach(Holder& holder) {
     c->blockKind = o.blockKind;
     c->blockPrevious = o.blockPrevious;
     c->blockContent = o.blockContent;
+    // the consumed bytes stay behind: the copy reads on from its start
+    c->reading = o.reading;
     holder = c;
   }
   return *holder;
@@ -286,6 +288,11 @@ void chunk_buffer::reserve(uint32_t more) {
   end = offset + used;
 }
 
+void chunk_buffer::beginWriting() {
+  reading = false;
+  consumed = 0;
+}
+
 void chunk_buffer::append(const bytes& b) {
   reserve(b.size());
   if (b.size()) memcpy(block + end, b.data(), b.size());
@@ -294,6 +301,7 @@ void chunk_buffer::append(const bytes& b) {
 
 void chunk_buffer::addInteger(uint32_t key, uint64_t value) {
   closeBlock();
+  beginWriting();
   bytes b;
   putChunkInteger(b, chunkTag(key, previous, CHUNK_KIND_SINGLE));
   putChunkInteger(b, value);
@@ -303,6 +311,7 @@ void chunk_buffer::addInteger(uint32_t key, uint64_t value) {
 
 void chunk_buffer::addBytes(uint32_t key, const void* data, uint32_t length, uint32_t alignment) {
   closeBlock();
+  beginWriting();
   bytes tag;
   putChunkInteger(tag, chunkTag(key, previous, CHUNK_KIND_SINGLE));
   // the value's alignment counts from the buffer's aligned start
@@ -318,6 +327,7 @@ void chunk_buffer::addBytes(uint32_t key, const void* data, uint32_t length, uin
 
 void chunk_buffer::addRaw(uint32_t key, uint32_t kind, byte_view value) {
   closeBlock();
+  beginWriting();
   bytes b;
   putChunkInteger(b, chunkTag(key, previous, kind));
   putChunkBytes(b, value.data, value.isFailed() ? 0 : value.length, 1);
@@ -327,6 +337,7 @@ void chunk_buffer::addRaw(uint32_t key, uint32_t kind, byte_view value) {
 
 void chunk_buffer::openList(uint32_t key) {
   closeBlock();
+  beginWriting();
   blockStart = end;
   blockKey = key;
   blockKind = CHUNK_KIND_LIST;
@@ -337,6 +348,7 @@ void chunk_buffer::openList(uint32_t key) {
 
 void chunk_buffer::openNamed(uint32_t key, uint32_t leading) {
   closeBlock();
+  beginWriting();
   blockStart = end;
   blockKey = key;
   blockKind = CHUNK_KIND_NAMED;
@@ -378,6 +390,7 @@ void chunk_buffer::closeBlock() {
 
 bool chunk_buffer::appendWith(const function<uint32_t(uint8_t*, uint32_t)>& writer, uint32_t minimum) {
   closeBlock();
+  beginWriting();
   reserve(minimum ? minimum : 1);
   uint32_t room = capacity - end;
   uint32_t n = writer(block + end, room);
@@ -396,6 +409,7 @@ bool chunk_buffer::appendWith(const function<uint32_t(uint8_t*, uint32_t)>& writ
 }
 
 bool chunk_buffer::consume(const function<uint32_t(const uint8_t*, uint32_t)>& reader) {
+  reading = true;
   if (blockStart != 0xFFFFFFFF) {  // a record is half written
     closeBlock();
     start = end;
@@ -409,7 +423,31 @@ bool chunk_buffer::consume(const function<uint32_t(const uint8_t*, uint32_t)>& r
     return false;
   }
   start += n;
+  consumed += n;
   return true;
+}
+
+chunk_buffer::layout chunk_buffer::getLayout() const {
+  layout l = {};
+  l.reading = reading;
+  l.failed = bad;
+  if (!block) return l;
+  l.allocated = capacity;
+  l.free = capacity - end;
+  if (reading) {
+    // the dropped bytes lie between the slack and the unread ones
+    uint32_t dropped = consumed <= start ? consumed : start;
+    l.slack = start - dropped;
+    l.committed = dropped;
+    l.pending = end - start;
+  } else {
+    uint32_t complete = blockStart != 0xFFFFFFFF ? blockStart : end;
+    l.slack = start;
+    l.committed = complete - start;
+    l.pending = end - complete;
+  }
+  l.tail = l.allocated - l.slack - l.committed - l.pending - l.free;
+  return l;
 }
 
 byte_view chunk_buffer::view() const {
@@ -844,6 +882,33 @@ string chunkValuesText(byte_view view) {
   }
   return out;
 }
+
+string chunkBufferLayout(const chunk_buffer* buffer) {
+  if (!buffer) return string("NULL");
+  chunk_buffer::layout l = buffer->getLayout();
+  string out("a(");
+  if (l.slack) out += format("%u..", l.slack);
+  out += format("s(%u)", l.committed);
+  if (l.pending) out += format("..%u..", l.pending);
+  out += format("d(%u)", l.free);
+  if (l.tail) out += format("..%u", l.tail);
+  out += ")";
+  return out;
+}
+
+string chunkBufferState(const chunk_buffer* buffer) {
+  if (!buffer) return string("NULL");
+  chunk_buffer::layout l = buffer->getLayout();
+  if (l.failed) return string("ERR");
+  if (!l.allocated) return string("EMPTY\n");
+  string out = format("(pad %u){%u}", l.slack, l.committed);
+  if (l.pending) out += format(l.reading ? "(partially consumed %u)" : "(partially written %u)", l.pending);
+  out += format("[%u]", l.free);
+  if (l.tail) out += format("(waste %u)", l.tail);
+  return out;
+}
+
+void printChunkBuffer(ostream& out, const chunk_buffer* buffer) { out << chunkBufferState(buffer); }
 
 }  // namespace nv
 

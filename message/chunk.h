@@ -108,6 +108,18 @@ public:
   bool failed() const { return bad; }
   uint32_t previousKey() const { return previous; }
 
+  // Where the bytes of the allocation stand: the slack before the data, the committed
+  // bytes (complete records while writing; the bytes consumed since reading began while
+  // reading), the pending ones (an open list or named entry while writing; the unread
+  // bytes while reading), the free room after them and an unused tail. The five parts add
+  // up to the allocation. Reading begins with the first consume and ends with the next
+  // write.
+  struct layout {
+    uint32_t allocated, slack, committed, pending, free, tail;
+    bool reading, failed;
+  };
+  layout getLayout() const;
+
 private:
   uint8_t* block;  // the allocation
   uint32_t capacity;
@@ -120,6 +132,9 @@ private:
   uint32_t blockPrevious;
   bytes blockContent;
   bool bad;
+  bool reading;
+  uint32_t consumed;  // while reading: the bytes dropped since reading began
+  void beginWriting();
   void reserve(uint32_t more);
   void append(const bytes& b);
   void rewriteBlock();
@@ -153,5 +168,16 @@ void hexDump(ostream& out, const void* data, uint32_t count, char separator = 0,
 // Each value of a view on its own line in hex; header bytes in "[...] ", padding "FF ",
 // "Decode Error" where the bytes do not read.
 string chunkValuesText(byte_view view);
+// A buffer's layout as a picture: "a(" the slack and ".." when there is any, "s(" the
+// committed bytes ")", ".." the pending bytes ".." when there are any, "d(" the free room
+// ")", ".." the unused tail when there is one, ")"; "NULL" for no buffer.
+string chunkBufferLayout(const chunk_buffer* buffer);
+// The same in words: "NULL" for no buffer, "ERR" for a failed one, "EMPTY" and a line end
+// for one without an allocation; else "(pad " the slack ")", "{" the committed bytes "}",
+// "(partially written " or, while reading, "(partially consumed " the pending bytes ")"
+// when there are any, "[" the free room "]" and "(waste " the unused tail ")" when there
+// is one.
+string chunkBufferState(const chunk_buffer* buffer);
+void printChunkBuffer(ostream& out, const chunk_buffer* buffer);
 
 }  // namespace nv

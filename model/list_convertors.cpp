@@ -318,8 +318,13 @@ public:
     if (!joined) joined = joinListeners(p1->getChangeSource(), p2->getChangeSource());
     return joined;
   }
+  // The values that part 1 holds come first, in part 1's order, then the others in part
+  // 2's order. (Choosing the part by the first value alone would not be an order: a value
+  // of either kind could come before and after another.)
   bool less(const void* a, const void* b) override {
-    if (p1->isSet(at(a, o1))) return p1->less(at(a, o1), at(b, o1));
+    bool firstA = p1->isSet(at(a, o1)), firstB = p1->isSet(at(b, o1));
+    if (firstA != firstB) return firstA;
+    if (firstA) return p1->less(at(a, o1), at(b, o1));
     return p2->less(at(a, o2), at(b, o2));
   }
 

@@ -305,7 +305,8 @@ public:
     return parseScaledInt(text, v, divisor);
   }
   void getDescription(string& out) override { out = "fixed point decimal"; }
-  bool less(const void* a, const void* b) override { return u32Of(a) < u32Of(b); }
+  // The values are signed: -0.05 comes before 12.34.
+  bool less(const void* a, const void* b) override { return i32Of(a) < i32Of(b); }
 
 private:
   uint32_t divisor;

@@ -10,6 +10,7 @@
 class BaseObject;
 class IBase;
 class IEnum;
+class TemplateContextSet;
 namespace nv {
 class message;
 }
@@ -61,6 +62,9 @@ public:
   virtual IBase* sendRequest(nv::message& msg, const function<void(nv::message&)>& callback, uint32_t timeoutMs) {
     return nullptr;
   }
+  // The text-template variables over the connection's mirrors, built once (null when
+  // there are none).
+  virtual TemplateContextSet* getVariableContext() { return nullptr; }
   // CMD_DEVICE_REFRESH for a device to a list (the server re-reads the device's SNMP data),
   // when the device is in the Device mirror and has an address; no reply is awaited.
   virtual void sendDeviceRefresh(IEnum* list, uint32_t deviceId) {}

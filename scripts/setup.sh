@@ -42,6 +42,7 @@ commands=(
   python3:python3 gzip:gzip tar:tar xz:xz-utils xmllint:libxml2-utils zbarimg:zbar-tools
   gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
+  pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

@@ -23,7 +23,6 @@ keepers=()
 prefixes=()
 slotdir=$(mktemp -d)
 
-keeperfds=()
 
 # Starts an Xvfb on a free display number; sets xdisplay to ":N".
 start_xvfb() {
@@ -39,25 +38,29 @@ start_xvfb() {
 # Wine's own processes (its server, services and desktop) start with the first program that
 # needs them and inherit that program's output: ctest would wait for them, as for a program
 # that never ends, until the last wine program of the run is done. One idle program per prefix
-# keeps them for the whole run, started here with its output elsewhere; the tests start only
-# once those processes stand.
+# keeps them for the whole run, started here with its output elsewhere and its input a pipe
+# from a sleep that the clean-up ends (a pipe that no other process inherits, unlike a named
+# pipe opened in this shell); the tests start only once those processes stand.
 #   start_keeper DISPLAY WINEPREFIX
 start_keeper() {
-  local fifo fd
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe <"$fifo" >/dev/null 2>&1 &
+  local pidfile
+  pidfile=$(mktemp)
+  sh -c 'echo $$ >"$1"; exec sleep infinity' sh "$pidfile" |
+    DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe >/dev/null 2>&1 &
   keepers+=($!)
-  exec {fd}>"$fifo"
-  keeperfds+=($fd)
-  rm -f "$fifo"
-  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  for _ in $(seq 50); do [ -s "$pidfile" ] && break; sleep 0.1; done
+  sleepers+=("$(cat "$pidfile")")
+  rm -f "$pidfile"
+  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 &
+  starting+=($!)
   prefixes+=("$2")
 }
+sleepers=()
+starting=()
 
 cleanup() {
   # A keeper ends at the end of its input; each wineserver then leaves by itself when idle.
-  for fd in "${keeperfds[@]}"; do eval "exec $fd>&-"; done
+  for p in "${sleepers[@]}"; do kill "$p" 2>/dev/null; done
   for k in "${keepers[@]}"; do
     for _ in $(seq 100); do kill -0 "$k" 2>/dev/null || break; sleep 0.1; done
     kill "$k" 2>/dev/null
@@ -108,8 +111,6 @@ if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
   set -- ctest --resource-spec-file "$slotdir/resources.json" "$@"
 fi
 [ $havewine = 1 ] && start_keeper "$DISPLAY" "$WINEPREFIX"
-# The command does not hold the keepers' input open.
-(
-  for fd in "${keeperfds[@]}"; do eval "exec $fd>&-"; done
-  exec "$@"
-)
+# Every prefix starts at once; the command starts when all stand.
+for p in "${starting[@]}"; do wait "$p"; done
+"$@"

@@ -125,7 +125,7 @@ public:
   AMirror* getListMirror(uint32_t typeId, uint32_t listId, bool ordered);
 
   // The text-template variables over the connection's mirrors, built once.
-  TemplateContextSet* getVariableContext();
+  TemplateContextSet* getVariableContext() override;
 
   // The model's session services.
   IEnum* getMirror(uint32_t listId, bool ordered) override;

@@ -61,6 +61,39 @@ BaseObject* findMibNodeByOid(IEnum* nodes, const vector<uint32_t>& path);
 // the first top-level node ("parentID" -1) with that "oid".
 BaseObject* findMibNodeChild(IEnum* nodes, const vector<uint32_t>* children, uint32_t component);
 
+// ---- the texts of the address and MAC tooltips ----
+
+// Where no device owns the address: the address ("a.b.c.d"), then, when Mac Mappings hold
+// it, "\r\nMAC Addresses:" and for each distinct MAC (ascending bytes) "\r\n", the MAC,
+// " - " and its manufacturer. Empty for the address 0.
+string addressInfoText(ISessionServices* session, uint32_t address);
+// Where no device owns the MAC: the MAC, " - " and its manufacturer, then, when Mac
+// Mappings hold it, "\r\nIP Addresses:" and for each distinct address (ascending) "\r\n"
+// and the address.
+string macInfoText(ISessionServices* session, const vector<uint8_t>& mac);
+// The address a column's text stands for: true and the address when the text reads as one.
+bool addressOfText(const string& text, uint32_t& address);
+
+// ---- choice lists of panel contents and of MIB nodes ----
+
+// What the frame's pane registry answers: whether a list pane is listed for an element
+// type name. The frame installs it; until then no list is listed.
+struct ListedPanes {
+  static bool (*isListed)(const string& elementType);
+};
+// The lists and objects a panel cell or the contents pane can show: the root list's
+// object lists whose element type is listed (but not the element lists of network maps,
+// charts and panels, ids 74, 75 and 77), then every panel, network map and chart. Each
+// panel, map and chart stands under the root entry of its list; the icons come from the
+// element type ("Log Entry" 2047, "File" 2046, "Service" 2049, else 2116). Null without a
+// session.
+IEnum* panelContentChoices(ISessionServices* session);
+// The MIB nodes that have a "denseName", as a tree by "denseParentID", with the MIB node
+// icons and pictures; a node's name is its "denseName", " - " and the dotted "oid"
+// components from the node just below its dense parent down to the node. Null without the
+// Mib Node list.
+IEnum* denseMibNodeChoices(ISessionServices* session);
+
 // IEnum::nameOf.
 string nameOfId(IEnum* enumeration, uint32_t id);
 // In ids sorted by their names, the first whose name is not less than the name of id.

@@ -38,3 +38,34 @@ struct Canvas {
     return n;
   }
 };
+
+// A top-down 32-bit DIB section in a memory DC: pixels 0x00RRGGBB, row by row, readable
+// without GetPixel (GdiFlush first).
+struct DibCanvas {
+  HDC mem;
+  HBITMAP dib;
+  HGDIOBJ old;
+  uint32_t* bits = nullptr;
+  int w, h;
+  DibCanvas(int w, int h) : w(w), h(h) {
+    mem = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = (uint32_t*)p;
+    old = SelectObject(mem, dib);
+  }
+  ~DibCanvas() {
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+  }
+  DibCanvas(const DibCanvas&) = delete;
+  DibCanvas& operator=(const DibCanvas&) = delete;
+  uint32_t at(int x, int y) const { return bits[(size_t)y * w + x]; }
+};

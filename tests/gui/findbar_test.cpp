@@ -246,3 +246,27 @@ TEST_F(FindBarTest, TheExtendedBarOffersAllOptions) {
 }
 
 }  // namespace
+
+// The text test that the owners of the bar search with.
+TEST(FindSettingsText, MatchesByCaseOrAnyCase) {
+  struct Case {
+    const char* haystack;
+    const char* needle;
+    bool caseSensitive;
+    bool matches;
+  } cases[] = {
+      {"core-router", "router", false, true},  {"core-router", "ROUTER", false, true},
+      {"core-router", "ROUTER", true, false},  {"core-router", "Router", true, false},
+      {"Core-Router", "core", false, true},    {"core-router", "core-router", true, true},
+      {"core", "core-router", false, false},   {"", "a", false, false},
+      {"abc", "", false, true},                {"Grüße", "GRÜ", false, false},  // letters beyond A-Z as they are
+      {"Grüße", "grü", false, true},           {"a,b", ",", true, true},
+      {"10.1.0.1", "0.1", false, true},        {"aaab", "aab", true, true},
+  };
+  for (const Case& c : cases) {
+    FindSettings s;
+    s.text = c.needle;
+    s.caseSensitive = c.caseSensitive;
+    EXPECT_EQ(s.matches(c.haystack), c.matches) << c.haystack << " / " << c.needle << " / " << c.caseSensitive;
+  }
+}

@@ -198,6 +198,14 @@ TEST_F(TableCellsTest, ConditionalCellsShowNothingForAnUnsetValue) {
   EXPECT_EQ(cell->draw(c.dc, unset, 0, Rect(0, 0, 80, 15)), 0);
   EXPECT_EQ(c.dark(0, 0, 100, 20), 0);
   EXPECT_TRUE(cell->less(unset, set));
+  // No tooltip over the empty cell, also where the tooltip convertor has a text for the
+  // value that is not set.
+  Ptr<ConditionalFieldCell> tipped(new ConditionalFieldCell(numberOffset(), newIntegerInRangeConvertor(0, 100, 0),
+                                                            newIntegerConvertor(16, 0, 0xFFFFFFFFu, 5), false,
+                                                            nullptr, nullptr));
+  EXPECT_EQ(s(tipped->toolTipText(unset)), "");
+  EXPECT_EQ(tipped->toolTip(nullptr, c.dc, unset, Point(), Rect(0, 0, 80, 15)), nullptr);
+  EXPECT_NE(s(tipped->toolTipText(set)), "");
 }
 
 TEST_F(TableCellsTest, PairCellsJoinTheirTexts) {

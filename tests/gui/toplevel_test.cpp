@@ -4,6 +4,7 @@
 #include "gui/monitor.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
+#include "canvas.h"
 #include <gtest/gtest.h>
 
 using namespace layouttest;
@@ -265,24 +266,14 @@ TEST_F(TopLevelTest, ToolTipSizeAndPaint) {
   EXPECT_GT(inked, 30) << "the text is drawn";
 
   // WM_PRINTCLIENT paints into the given device context.
-  HDC mem = CreateCompatibleDC(nullptr);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = at.width();
-  bi.bmiHeader.biHeight = -at.height();
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBitmap = SelectObject(mem, dib);
-  memset(bits, 0, (size_t)at.width() * at.height() * 4);
-  w->sendMessage(WM_PRINTCLIENT, (WPARAM)mem, PRF_CLIENT);
-  GdiFlush();
-  uint32_t px = ((uint32_t*)bits)[1 * at.width() + 1];
-  EXPECT_EQ(px & 0xFFFFFF, (uint32_t)((GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back)));
-  SelectObject(mem, oldBitmap);
-  DeleteObject(dib);
-  DeleteDC(mem);
+  {
+    DibCanvas canvas(at.width(), at.height());
+    memset(canvas.bits, 0, (size_t)at.width() * at.height() * 4);
+    w->sendMessage(WM_PRINTCLIENT, (WPARAM)canvas.mem, PRF_CLIENT);
+    GdiFlush();
+    uint32_t px = canvas.at(1, 1);
+    EXPECT_EQ(px & 0xFFFFFF, (uint32_t)((GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back)));
+  }
 
   // makeToolTip answers the window, which holds its tooltip until it is destroyed.
   IWindow* made = makeToolTip(string("made"));

@@ -213,6 +213,64 @@ TEST(Chunk, AppendWithAndConsume) {
   EXPECT_TRUE(b.view().isFailed());
 }
 
+// The layout's parts add up to the allocation, and both printers show them.
+void expectLayout(const chunk_buffer& b, uint32_t committed, uint32_t pending, bool reading) {
+  chunk_buffer::layout l = b.getLayout();
+  EXPECT_EQ(l.committed, committed);
+  EXPECT_EQ(l.pending, pending);
+  EXPECT_EQ(l.reading, reading);
+  EXPECT_EQ(l.slack + l.committed + l.pending + l.free + l.tail, l.allocated);
+  EXPECT_GE(l.allocated, l.slack + committed + pending);
+  std::string picture = "a(" + (l.slack ? std::to_string(l.slack) + ".." : std::string()) + "s(" +
+                        std::to_string(committed) + ")" + (pending ? ".." + std::to_string(pending) + ".." : "") +
+                        "d(" + std::to_string(l.free) + ")" + (l.tail ? ".." + std::to_string(l.tail) : "") + ")";
+  EXPECT_EQ(S(chunkBufferLayout(&b)), picture);
+  std::string words = "(pad " + std::to_string(l.slack) + "){" + std::to_string(committed) + "}";
+  if (pending) words += std::string(reading ? "(partially consumed " : "(partially written ") + std::to_string(pending) + ")";
+  words += "[" + std::to_string(l.free) + "]";
+  if (l.tail) words += "(waste " + std::to_string(l.tail) + ")";
+  EXPECT_EQ(S(chunkBufferState(&b)), words);
+}
+
+TEST(Chunk, BufferStatePrinters) {
+  EXPECT_EQ(S(chunkBufferState(nullptr)), "NULL");
+  EXPECT_EQ(S(chunkBufferLayout(nullptr)), "NULL");
+  chunk_buffer::Holder h;
+  chunk_buffer& b = chunk_buffer::detach(h);
+  EXPECT_EQ(S(chunkBufferState(&b)), "EMPTY\n");
+  EXPECT_EQ(S(chunkBufferLayout(&b)), "a(s(0)d(0))");
+  b.addInteger(100, 7);  // D2 21 03 07
+  expectLayout(b, 4, 0, false);
+  // An open list is written but not complete: pending until it is closed.
+  b.openList(101);
+  b.appendInteger(1);
+  b.appendInteger(300);
+  uint32_t list = b.size() - 4;
+  EXPECT_GT(list, 0u);
+  expectLayout(b, 4, list, false);
+  b.closeBlock();
+  expectLayout(b, 4 + list, 0, false);
+  // Reading: the consumed bytes are committed, the unread ones pending.
+  EXPECT_TRUE(b.consume([](const uint8_t*, uint32_t) { return 4u; }));
+  expectLayout(b, 4, list, true);
+  ostringstream os;
+  printChunkBuffer(os, &b);
+  EXPECT_NE(S(os.str()).find("(partially consumed " + std::to_string(list) + ")"), std::string::npos) << S(os.str());
+  // Writing again: the consumed bytes become slack in front of the data.
+  uint32_t slackBefore = b.getLayout().slack;
+  b.addInteger(102, 1);
+  expectLayout(b, list + 2, 0, false);
+  EXPECT_EQ(b.getLayout().slack, slackBefore + 4);
+  // A copy holds only the data, the layout of its own allocation.
+  chunk_buffer::Holder copy = h;
+  chunk_buffer& c = chunk_buffer::detach(copy);
+  expectLayout(c, list + 2, 0, false);
+  // A buffer emptied by a failure prints as failed.
+  EXPECT_FALSE(c.consume([](const uint8_t*, uint32_t n) { return n + 1; }));
+  EXPECT_EQ(S(chunkBufferState(&c)), "ERR");
+  expectLayout(b, list + 2, 0, false);  // the original stays as it was
+}
+
 message sample() {
   message m;
   m.setU32(SYS_STATUS, 2);

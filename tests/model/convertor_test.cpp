@@ -363,6 +363,10 @@ TEST(NumberConvertors, FixedPointAndTimeticks) {
   checkReads<int32_t>(f, {{"12.34", true, 1234}, {"1.", true, 100}, {"-1.5", true, -150}, {"1,5", false, 0},
                           {"-0.5", true, -50}});
   EXPECT_EQ(describe(f), "fixed point decimal");
+  // Ordered as the signed numbers they are.
+  EXPECT_TRUE(less(f.get(), -5, 1234));
+  EXPECT_FALSE(less(f.get(), 1234, -5));
+  EXPECT_TRUE(less(f.get(), -150, -5));
   Ptr<IConvertor> t(newTimeticksConvertor());
   checkShows<uint32_t>(t, {{8640001, "1d 00:00:00.01"}, {0, "00:00:00.00"}});
   checkReads<uint32_t>(t, {{"1d 00:00:00.01", true, 8640001}, {"00:01:00.00", true, 6000}, {"x", false, 0}});
@@ -872,6 +876,17 @@ TEST(ListConvertors, OrDoubleSplitComposite) {
   EXPECT_EQ(s(t.text), "host");
   EXPECT_EQ(show(either.get(), t), "10.0.0.1");
   EXPECT_TRUE(valid(either, "anything"));
+  // The order: addresses first (by address), then the texts of the values without one; it
+  // holds in both directions for every pair.
+  Two values[] = {{ip("10.0.0.9"), string("z")}, {0, string("b")}, {ip("10.0.0.1"), string("a")}, {0, string("a")}};
+  const char* order[4][4] = {{"-", "<", ">", "<"}, {">", "-", ">", ">"}, {"<", "<", "-", "<"}, {">", "<", ">", "-"}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      bool ij = either->less(&values[i], &values[j]), ji = either->less(&values[j], &values[i]);
+      EXPECT_NE(ij, ji) << i << " " << j;
+      EXPECT_EQ(ij ? "<" : ">", std::string(order[i][j])) << i << " " << j;
+    }
 
   struct Halves {
     string a, b;

@@ -425,3 +425,104 @@ TEST_F(LookupTest, ARoutersInterfacesHaveTheirOwnMirror) {
 }
 
 }  // namespace
+
+// ---- the texts of the address and MAC tooltips ------------------------------------------------
+
+nv::message macMapping(uint32_t id, uint32_t address, std::vector<uint8_t> mac) {
+  nv::message r = record(id, "mapping");
+  r.setU32(0x10D2F0, address);
+  r.setRaw(0x10D2F1, nv::bytes(mac.data(), mac.data() + mac.size()));
+  return r;
+}
+
+TEST_F(LookupTest, AddressTextsListTheirMacsOnceInByteOrder) {
+  uint32_t a = 0x0500000A, b = 0x0600000A, lone = 0x0700000A;  // 10.0.0.5, 10.0.0.6, 10.0.0.7
+  loadList(62, {macMapping(1, a, {0x00, 0x11, 0x22, 0, 0, 2}), macMapping(2, a, {0x00, 0x00, 0x0C, 1, 2, 3}),
+                macMapping(3, a, {0x00, 0x11, 0x22, 0, 0, 2}), macMapping(4, b, {0x00, 0x11, 0x22, 0, 0, 2}),
+                macMapping(5, 0x0400000A, {0x00, 0x11, 0x22, 0, 0, 2})});
+  EXPECT_EQ(text(addressInfoText(session, a)),
+            "10.0.0.5\r\nMAC Addresses:\r\n00:00:0C:01:02:03 - Cisco Systems, Inc\r\n00:11:22:00:00:02 - CIMSYS Inc");
+  EXPECT_EQ(text(addressInfoText(session, lone)), "10.0.0.7");
+  EXPECT_EQ(text(addressInfoText(session, 0)), "");
+  // The addresses of one MAC, each once, ascending as they read (10.0.0.4 before 10.0.0.5).
+  EXPECT_EQ(text(macInfoText(session, vector<uint8_t>{0x00, 0x11, 0x22, 0, 0, 2})),
+            "00:11:22:00:00:02 - CIMSYS Inc\r\nIP Addresses:\r\n10.0.0.4\r\n10.0.0.5\r\n10.0.0.6");
+  EXPECT_EQ(text(macInfoText(session, vector<uint8_t>{0x00, 0x00, 0x0A, 9, 9, 9})), "00:00:0A:09:09:09 - OMRON TATEISI ELECTRONICS CO.");
+  // Without a connection only the value itself.
+  EXPECT_EQ(text(addressInfoText(nullptr, a)), "10.0.0.5");
+  uint32_t parsed = 0;
+  EXPECT_TRUE(addressOfText(string("10.0.0.5"), parsed));
+  EXPECT_EQ(parsed, a);
+  EXPECT_FALSE(addressOfText(string("ten"), parsed));
+  EXPECT_FALSE(addressOfText(string(""), parsed));
+}
+
+// ---- the choices of panel contents and of MIB nodes ---------------------------------------------
+
+HICON iconOf(uint32_t id) { return reinterpret_cast<HICON>((uintptr_t)id); }
+
+class ContentChoicesTest : public LookupTest {
+protected:
+  static bool listed(const string& type) { return type != "Device Group"; }
+  void SetUp() override {
+    ListedPanes::isListed = &ContentChoicesTest::listed;
+    ResourcePictures::icon = &iconOf;
+    toRoot({rootEntry(3, "Server Configuration"), rootEntry(15, "Device"), rootEntry(59, "Panel"),
+            rootEntry(10, "Network Map"), rootEntry(42, "Chart"), rootEntry(74, "Network Map Element"),
+            rootEntry(75, "Chart Line"), rootEntry(77, "Panel Element"), rootEntry(73, "Log Entry"),
+            rootEntry(5, "File"), rootEntry(49, "Device Group"), rootEntry(53, "Mib Node")});
+    connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
+  }
+  void TearDown() override {
+    ListedPanes::isListed = nullptr;
+    ResourcePictures::icon = nullptr;
+  }
+};
+
+TEST_F(ContentChoicesTest, ListedListsThenPanelsMapsAndChartsUnderTheirLists) {
+  loadList(59, {record(74, "dashboard")});  // an id that is also the map elements' list
+  loadList(10, {record(200, "office")});
+  loadList(42, {record(300, "traffic")});
+  Ptr<IEnum> choices(panelContentChoices(session));
+  ASSERT_TRUE(choices);
+  std::string walked;
+  for (BaseObject* o = choices->next(nullptr); o; o = choices->next(o))
+    walked += text(choices->itemName(o)) + "(" + std::to_string(o->getId()) + "^" +
+              std::to_string((int32_t)choices->parentId(o)) + ":" +
+              std::to_string((uintptr_t)choices->itemIcon(o)) + ") ";
+  // The root list's entries in its own order (by id), without the element lists and the
+  // unlisted "Device Group"; then the panel (whose id 74 does not hide it), map and chart.
+  EXPECT_EQ(walked,
+            "Server Configuration(3^-1:2116) File(5^-1:2046) Network Map(10^-1:2116) Device(15^-1:2116) "
+            "Chart(42^-1:2116) Mib Node(53^-1:2116) Panel(59^-1:2116) Log Entry(73^-1:2047) "
+            "dashboard(74^59:2116) office(200^10:2116) traffic(300^42:2116) ");
+  // Without a registry nothing of the root list is listed.
+  ListedPanes::isListed = nullptr;
+  Ptr<IEnum> bare(panelContentChoices(session));
+  EXPECT_EQ(walkNames(bare), "dashboard(74) office(200) traffic(300) ");
+  EXPECT_EQ(panelContentChoices(nullptr), nullptr);
+}
+
+TEST_F(ContentChoicesTest, DenseMibNodesNameTheirPathBelowTheDenseParent) {
+  auto node = [](uint32_t id, const char* name, uint32_t parent, uint32_t oid, const char* dense, uint32_t denseParent) {
+    nv::message r = mibNode(id, name, parent, oid, 0, {});
+    r.setString(0x10AFCA, string(dense));
+    r.setU32(0x10AFCB, denseParent);
+    return r;
+  };
+  // iso(1).org(3).dod(6).internet(1) [dense "internet"] .mgmt(2) .mib-2(1) [dense "mib2"
+  // under internet] .system(1) [dense "system" under mib2]; a node naming itself as its
+  // parent ends its walk.
+  loadList(53, {node(1, "iso", 0xFFFFFFFFu, 1, "", 0xFFFFFFFFu), node(3, "org", 1, 3, "", 0xFFFFFFFFu),
+                node(6, "dod", 3, 6, "", 0xFFFFFFFFu), node(10, "internet", 6, 1, "internet", 0xFFFFFFFFu),
+                node(20, "mgmt", 10, 2, "", 0xFFFFFFFFu), node(21, "mib-2", 20, 1, "mib2", 10),
+                node(22, "system", 21, 1, "system", 21), node(30, "loop", 30, 7, "loop", 0xFFFFFFFFu)});
+  Ptr<IEnum> dense(denseMibNodeChoices(session));
+  ASSERT_TRUE(dense);
+  std::string walked;
+  for (BaseObject* o = dense->next(nullptr); o; o = dense->next(o))
+    walked += text(dense->itemName(o)) + "^" + std::to_string((int32_t)dense->parentId(o)) + "; ";
+  EXPECT_EQ(walked, "internet - 1.3.6.1^-1; mib2 - 2.1^10; system - 1^21; loop - 7^-1; ");
+  EXPECT_EQ(dense->find(20), nullptr);  // no dense name
+  EXPECT_EQ(denseMibNodeChoices(nullptr), nullptr);
+}

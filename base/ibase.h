@@ -2,27 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// Interface ids answered by IBase::queryInterface.
-enum InterfaceId {
-  IID_WINDOW = 1,
-  IID_TEXT_EDIT = 2,
-  IID_CAPTION_SOURCE = 3,
-  IID_CHECK_BOX = 4,
-  IID_TABLE = 5,
-  IID_FORM_PANE = 10,
-  IID_CAPTIONED_PANE = 11,
-  IID_LAYOUT_PANE = 13,
-  IID_ENUM = 20,
-  IID_FORM = 21,
-  IID_DIALOG_BUTTONS = 22,
-  IID_TAB_PANE = 23,
-  IID_FOCUS_TARGETS = 24,
-  IID_EDIT_VIEW = 26,
-  IID_CHECK_VIEW = 27,
-  IID_VIEW_LABEL = 28,
-  IID_SECTION_HEADER = 29,
-};
-
 // Root of every counted object. A new object starts with count 0 and belongs to nobody
 // until a Ptr adopts it; release() deletes the object when the count returns to 0.
 // Counts are plain (not atomic): counted objects belong to the GUI thread.

@@ -4,9 +4,9 @@
 // same pages are also applied without the network, so that the time of the mirror itself
 // shows apart from the transport and the server.
 #include "tests/net/live_loop.h"
-#include "client/session.h"
-#include "common/mirror.h"
 #include "base/format.h"
+#include "client/session/session.h"
+#include "common/mirror.h"
 #include "message/vocabulary.h"
 #include "model/condition.h"
 #include "model/types/registry.h"

@@ -6,10 +6,10 @@
 // and the same rows and pushes applied to a collection without the network, so that the
 // collection's own time shows apart from the transport and the server.
 #include "tests/net/live_loop.h"
-#include "client/filetrans.h"
-#include "client/session.h"
+#include "client/session/db_mirror.h"
+#include "client/session/file_transfer.h"
+#include "client/session/session.h"
 #include "common/dbindex.h"
-#include "common/dbmirror.h"
 #include "model/condition.h"
 #include "model/types/registry.h"
 #include "tests/net/peer_process.h"

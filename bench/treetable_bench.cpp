@@ -2,7 +2,7 @@
 // source's own order), and one change event that moves a row (sorting) or repaints it
 // (strict ordering), against a table of that size.
 #include "base/globals.h"
-#include "gui/treetable_rows.h"
+#include "gui/core/treetable_rows.h"
 #include "model/collection.h"
 #include <benchmark/benchmark.h>
 

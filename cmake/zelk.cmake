@@ -41,6 +41,110 @@ else()
 endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# ---- rooms ---------------------------------------------------------------------------------
+# The code lives in rooms: a folder whose *.cpp (not recursive) make one static library. A
+# room includes and links only the rooms it names with USES and the rooms below those; the
+# rooms are declared bottom to top (the top CMakeLists.txt adds their folders in that order),
+# so a room can only name rooms declared before it and the library graph has no cycle.
+#
+#   zelk_room(<library> [USES <library>...] [PRODUCT_ONLY] [HEADERS <folder>...]
+#             [LIBS <library>...] [PRODUCT_LIBS <library>...] [NATIVE_LIBS <library>...]
+#             [PKG <pkg-config module>...] [PRODUCT_PKG <pkg-config module>...])
+#
+# Seams are told apart by name: X_win32.cpp builds in the product only, X_posix.cpp (the
+# real POSIX side of the same seam) and X_null.cpp (a stand-in that only lets pure code
+# build natively) natively only; X_main.cpp are programs and stay out of the library. A
+# PRODUCT_ONLY room holds Win32 code and builds only in the winelib configuration; a room
+# that names one natively simply goes without it (only its *_win32.cpp use it). HEADERS names
+# further folders of headers that belong to the room (include/ucrypto for crypto). LIBS,
+# PRODUCT_LIBS and NATIVE_LIBS are system libraries of both, the product or the native
+# configuration; PKG and PRODUCT_PKG pkg-config modules.
+#
+# Every room, built in this configuration or not, goes into ${CMAKE_BINARY_DIR}/rooms.txt
+# (folder, library, product|both, used libraries, header folders), which the layering
+# check (cmake/check_layers.py, the test "layering") reads.
+set_property(GLOBAL PROPERTY ZELK_ROOM_LINES "")
+set_property(GLOBAL PROPERTY ZELK_ROOM_LIBRARIES "")
+set_property(GLOBAL PROPERTY ZELK_PRODUCT_ROOMS "")
+
+function(zelk_room lib)
+  cmake_parse_arguments(R "PRODUCT_ONLY" ""
+                        "USES;HEADERS;LIBS;PRODUCT_LIBS;NATIVE_LIBS;PKG;PRODUCT_PKG" ${ARGN})
+  if(R_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zelk_room(${lib}): unknown arguments ${R_UNPARSED_ARGUMENTS}")
+  endif()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(declared GLOBAL PROPERTY ZELK_ROOM_LIBRARIES)
+  get_property(product_rooms GLOBAL PROPERTY ZELK_PRODUCT_ROOMS)
+  if(lib IN_LIST declared)
+    message(FATAL_ERROR "zelk_room(${lib}) in ${folder}: the library is declared already")
+  endif()
+  # Only rooms declared before (below) this one can be used: no cycle can form.
+  set(links)
+  foreach(used ${R_USES})
+    if(NOT used IN_LIST declared)
+      message(FATAL_ERROR "zelk_room(${lib}) in ${folder}: ${used} is no room declared below it")
+    endif()
+    if(ZELK_NATIVE AND used IN_LIST product_rooms)
+      continue()
+    endif()
+    list(APPEND links ${used})
+  endforeach()
+  set(kind both)
+  if(R_PRODUCT_ONLY)
+    set(kind product)
+    set_property(GLOBAL APPEND PROPERTY ZELK_PRODUCT_ROOMS ${lib})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZELK_ROOM_LIBRARIES ${lib})
+  string(REPLACE ";" " " uses_text "${R_USES}")
+  string(REPLACE ";" " " headers_text "${R_HEADERS}")
+  set_property(GLOBAL APPEND PROPERTY ZELK_ROOM_LINES "${folder}\t${lib}\t${kind}\t${uses_text}\t${headers_text}")
+  if(R_PRODUCT_ONLY AND ZELK_NATIVE)
+    return()
+  endif()
+
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  if(ZELK_NATIVE)
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_(posix|null)\\.cpp$")
+  endif()
+  add_library(${lib} STATIC ${sources})
+  target_link_libraries(${lib} PUBLIC ${links} ${R_LIBS})
+  if(ZELK_NATIVE)
+    target_link_libraries(${lib} PUBLIC ${R_NATIVE_LIBS})
+  else()
+    target_link_libraries(${lib} PUBLIC ${R_PRODUCT_LIBS})
+  endif()
+  set(modules ${R_PKG})
+  if(ZELK_WINE)
+    list(APPEND modules ${R_PRODUCT_PKG})
+  endif()
+  if(modules)
+    find_package(PkgConfig REQUIRED)
+    string(MAKE_C_IDENTIFIER "ZELK_PKG_${lib}" prefix)
+    pkg_check_modules(${prefix} REQUIRED ${modules})
+    target_include_directories(${lib} PUBLIC ${${prefix}_INCLUDE_DIRS})
+    target_link_libraries(${lib} PUBLIC ${${prefix}_LIBRARIES})
+  endif()
+endfunction()
+
+# zelk_write_rooms(): writes the room table and adds the layering check to the native test
+# run (after every room is declared).
+function(zelk_write_rooms)
+  get_property(lines GLOBAL PROPERTY ZELK_ROOM_LINES)
+  string(REPLACE ";" "\n" text "${lines}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/rooms.txt
+       CONTENT "# folder\tlibrary\tproduct|both\tuses\theader folders\n${text}\n")
+  if(ZELK_NATIVE)
+    find_program(ZELK_PYTHON3 python3 REQUIRED)
+    add_test(NAME native.layering
+             COMMAND ${ZELK_PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/check_layers.py ${CMAKE_BINARY_DIR}/rooms.txt
+                     ${CMAKE_SOURCE_DIR})
+  endif()
+endfunction()
+
 # GoogleTest's headers take their Windows branch when _WIN32 is defined; test sources of the
 # winelib build keep _WIN64 (Wine sizes WPARAM and pointers by it) but drop the rest.
 set(ZELK_TEST_UNDEFS -U_WIN32 -UWIN32 -U__WIN32 -U__WIN32__)

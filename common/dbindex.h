@@ -15,7 +15,7 @@
 #pragma once
 #include "base/event.h"
 #include "base/map.h"
-#include "common/dbmirror.h"
+#include "common/db_consumer.h"
 #include "common/dbobjs.h"
 #include "model/collection.h"
 #include <cstdint>

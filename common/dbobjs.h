@@ -14,10 +14,10 @@
 // Multi-byte values of a parameter block are little-endian; the binary records are
 // big-endian. GUI thread only (message rows flatten into the process-wide scratch buffer).
 #pragma once
-#include "base/object/baseobject.h"
 #include "base/vector.h"
 #include "message/message.h"
 #include "message/string_map.h"
+#include "model/baseobject.h"
 #include <cstdint>
 
 // The longest stored form of a message row.

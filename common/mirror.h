@@ -19,12 +19,12 @@
 #include "base/callback_list.h"
 #include "base/function.h"
 #include "base/ibase.h"
-#include "base/object/objecttype.h"
 #include "base/string.h"
 #include "base/vector.h"
-#include "client/zibmsng.h"
 #include "message/message.h"
 #include "model/collection.h"
+#include "model/objecttype.h"
+#include "net/zibmsng.h"
 #include <cstdint>
 #include <type_traits>
 

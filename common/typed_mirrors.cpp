@@ -1,7 +1,7 @@
 // The 66 typed mirror instances.
 #include "common/typed_mirrors.h"
-#include "base/object/objectinterface.h"
 #include "message/vocabulary.h"
+#include "model/objectinterface.h"
 #include "model/router/zib_rows.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"

@@ -2,8 +2,6 @@
 // rest is the text. Every text is checked, read, shown, clamped and ordered; where a
 // convertor reads what it shows, a valid text must come back as the same value.
 #include "base/globals.h"
-#include "base/object/objecttype.h"
-#include "base/object/valuetype.h"
 #include "message/address.h"
 #include "model/address_convertors.h"
 #include "model/collection.h"
@@ -11,8 +9,10 @@
 #include "model/kind_convertors.h"
 #include "model/list_convertors.h"
 #include "model/number_convertors.h"
+#include "model/objecttype.h"
 #include "model/text_convertors.h"
 #include "model/time_convertors.h"
+#include "model/valuetype.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // fromBytes of every field kind on arbitrary bytes: the first byte picks the field. What a
 // field reads it writes back in a form that reads to an equal member.
 #include "base/globals.h"
-#include "base/object/objecttype.h"
 #include "message/address.h"
+#include "model/objecttype.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // Input: chunks separated by the byte 0xFE. A chunk starting with 0xFD resizes the screen
 // (next two bytes: columns 1-160, rows 1-60); any other chunk is fed as it is.
 #include "base/event_records.h"
-#include "gui/vt102.h"
+#include "gui/core/vt102.h"
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -3,11 +3,11 @@
 // record it hands out is made into an object (router and SNMP types are registered); the
 // object's own record must read back into an object that writes the same record.
 #include "base/globals.h"
-#include "base/object/objectinterface.h"
-#include "base/object/objecttype.h"
 #include "base/ostream.h"
 #include "base/streambuf.h"
 #include "base/stringstream.h"
+#include "model/objectinterface.h"
+#include "model/objecttype.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"
 #include "model/xml.h"

@@ -11,9 +11,9 @@
 // Saving changes only the bits a view shows: set = (set | on) & ~off, cleared =
 // (cleared | off) & ~on. GUI thread only.
 #pragma once
-#include "base/object/enum.h"
 #include "gui/checkbox.h"
 #include "gui/view.h"
+#include "model/enum.h"
 
 // The merge of the boxes' bits into a mask pair: on the bits of the checked boxes, off
 // those of the unchecked ones.

@@ -14,13 +14,13 @@
 // interface). GUI thread only.
 #pragma once
 #include "base/event.h"
-#include "base/object/convertor.h"
-#include "base/object/enum.h"
 #include "base/timer.h"
 #include "gui/checkbox.h"
 #include "gui/combobox.h"
 #include "gui/textviews.h"
 #include "gui/view.h"
+#include "model/convertor.h"
+#include "model/enum.h"
 
 class ChoiceView : public View, public IChoiceView {
 public:

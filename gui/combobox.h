@@ -13,10 +13,10 @@
 #pragma once
 #include "base/event.h"
 #include "base/event_records.h"
-#include "base/object/enum.h"
 #include "base/string.h"
 #include "base/vector.h"
 #include "gui/window.h"
+#include "model/enum.h"
 
 class ComboBox : public WidgetBase {
 public:

@@ -16,10 +16,10 @@
 // OLE callback gives it storage in memory, and two COM helpers. GUI thread only (OLE calls
 // arrive on the same apartment thread).
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
-#include "gui/geometry.h"
 #include <windows.h>
 #include <ole2.h>
 #include <richole.h>

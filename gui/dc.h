@@ -2,11 +2,11 @@
 // wraps one HDC, keeps the objects selected through it alive and selects the original
 // ones back before the handle is given up. It lives for one paint or one measurement.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
 #include "gui/gdi.h"
-#include "gui/geometry.h"
 #include <windows.h>
 #include <shobjidl.h>
 

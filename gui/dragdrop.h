@@ -11,10 +11,10 @@
 // GUI thread: DoDragDrop runs a modal loop of its own, and the target callbacks arrive on
 // the same thread.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/timer.h"
 #include "gui/dataobject.h"
-#include "gui/geometry.h"
 #include <windows.h>
 #include <ole2.h>
 #include <shobjidl.h>

@@ -1,9 +1,9 @@
 #include "gui/findbar.h"
 #include "base/enum.h"
 #include "base/member_listener.h"
-#include "base/object/enum.h"
 #include "gui/textviews.h"
 #include "model/choice_convertors.h"
+#include "model/enum.h"
 #include "model/text_convertors.h"
 #include <windows.h>
 

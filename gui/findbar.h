@@ -13,11 +13,11 @@
 // only.
 #pragma once
 #include "base/event.h"
-#include "base/object/baseobject.h"
 #include "base/string.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/layout.h"
+#include "model/baseobject.h"
 
 class IEnum;
 

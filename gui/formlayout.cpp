@@ -1,6 +1,6 @@
 #include "gui/formlayout.h"
 #include "base/format.h"
-#include "gui/formlayout_calc.h"
+#include "gui/core/formlayout_calc.h"
 #include <algorithm>
 
 namespace {

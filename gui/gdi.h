@@ -2,10 +2,10 @@
 // handle and deletes it with its last reference; factories return a holder with count 0
 // (the first Ptr or DC selection owns it), or null after logging one line.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
-#include "gui/geometry.h"
 #include <windows.h>
 
 class Font : public IBase {

@@ -1,6 +1,7 @@
 #include "gui/keyboard.h"
 #include "base/vector.h"
 #include "gui/mainwindow.h"
+#include "gui/monitor.h"
 #include "gui/window.h"
 
 namespace {
@@ -211,7 +212,7 @@ void updateToolTip() {
   s.lastPos = pos;
   bool ibeam = GetCursor() == LoadCursorW(nullptr, (LPCWSTR)IDC_IBEAM);
   Rect r(pos + (ibeam ? Point(-1, 4) : Point(3, 16)), tip->getPreferredSize(-1, -1));
-  r.clampToMonitor(5);
+  clampToMonitor(r, 5);
   SetWindowPos(tip->getHandle(), nullptr, r.left, r.top, r.width(), r.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 

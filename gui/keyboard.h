@@ -13,9 +13,9 @@
 // timing: the mouse has to rest 1 s over a window before its tooltip shows; any key,
 // click, wheel or move hides it. GUI thread only.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/timer.h"
-#include "gui/geometry.h"
 #include <windows.h>
 
 class IWindow;

@@ -2,7 +2,7 @@
 // owns one plain child window of class "pallix_pane" (createPaneWindow) whose IWidget it
 // is; child windows created inside that window are the pane's children. The pane answers
 // its window's layout (places the children) and getPreferredSize (the size protocol of
-// gui/layout_calc.h), and on WM_SETFOCUS passes the focus on to its first tab stop.
+// gui/core/layout_calc.h), and on WM_SETFOCUS passes the focus on to its first tab stop.
 //
 //   Ptr<BorderPane> frame = newBorderPane(parent, 0, 0);
 //   Ptr<FlowPane> row = newFlowPane(frame, 6, true);      // created inside frame's window
@@ -13,11 +13,11 @@
 // Panes hold their children through counted references to their IWindows and never own
 // the native windows. GUI thread only.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/map.h"
 #include "base/vector.h"
-#include "gui/geometry.h"
-#include "gui/layout_calc.h"
+#include "gui/core/layout_calc.h"
 #include "gui/window.h"
 
 // A widget whose rows share one label column (interface id 13): a form layout, and the

@@ -16,12 +16,12 @@
 #pragma once
 #include "base/event.h"
 #include "base/event_records.h"
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/listener_adapters.h"
 #include "base/map.h"
 #include "base/vector.h"
 #include "gui/gdi.h"
-#include "gui/geometry.h"
 #include <windows.h>
 
 class IMenu : public IBase {

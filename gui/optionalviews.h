@@ -13,10 +13,10 @@
 // Both need a parent answering interface 10 (the form layout): a view made anywhere else
 // is a programming error. GUI thread only.
 #pragma once
-#include "base/object/valuetype.h"
 #include "gui/framedbutton.h"
 #include "gui/segmentbar.h"
 #include "gui/view.h"
+#include "model/valuetype.h"
 
 class FormLayout;
 

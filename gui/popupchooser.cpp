@@ -2,6 +2,7 @@
 // choice or when the table loses the focus.
 #include "gui/popupchooser.h"
 #include "base/member_listener.h"
+#include "gui/monitor.h"
 
 PopupChooser::PopupChooser(IWindow* parent, IEnum* src, EventListener* l, TableCell* nameColumn,
                            StringMap::Holder* store)
@@ -28,7 +29,7 @@ PopupChooser::PopupChooser(IWindow* parent, IEnum* src, EventListener* l, TableC
   POINT cursor = {0, 0};
   GetCursorPos(&cursor);
   Rect r(cursor.x, cursor.y, cursor.x + size.width, cursor.y + size.height);
-  r.clampToMonitor(0);
+  clampToMonitor(r, 0);
   SetWindowPos(popupWindow->getHandle(), nullptr, r.left, r.top, r.width(), r.height(),
                SWP_NOZORDER | SWP_SHOWWINDOW);
   if (table->getWindow()) table->getWindow()->setFocus();

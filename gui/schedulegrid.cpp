@@ -2,7 +2,7 @@
 // toggles a rectangle of cells against the value it started from.
 #include "gui/schedulegrid.h"
 #include "base/ostream.h"
-#include "client/schedule_bits.h"
+#include "gui/core/schedule_bits.h"
 #include "gui/dc.h"
 #include "gui/smallcontrols.h"
 

@@ -2,7 +2,7 @@
 // segment and tool tips.
 #include "gui/segmentbar.h"
 #include "base/event_records.h"
-#include "client/segment_layout.h"
+#include "gui/core/segment_layout.h"
 #include "gui/dc.h"
 #include "gui/smallcontrols.h"
 #include "gui/toplevel.h"

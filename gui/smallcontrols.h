@@ -10,9 +10,9 @@
 // GUI thread only.
 #pragma once
 #include "base/event.h"
-#include "base/object/enum.h"
 #include "base/string.h"
 #include "gui/window.h"
+#include "model/enum.h"
 
 // A 4-pixel etched line, horizontal or vertical.
 class Separator : public WidgetBase {

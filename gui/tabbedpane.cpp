@@ -2,8 +2,8 @@
 #include "base/diag.h"
 #include "base/format.h"
 #include "base/member_listener.h"
+#include "gui/core/layout_calc.h"
 #include "gui/dc.h"
-#include "gui/layout_calc.h"
 #include <algorithm>
 
 namespace {

@@ -14,10 +14,10 @@
 #pragma once
 #include "base/event.h"
 #include "base/event_records.h"
+#include "gui/core/tabbedpane_calc.h"
 #include "gui/keyboard.h"
 #include "gui/menu.h"
 #include "gui/persist.h"
-#include "gui/tabbedpane_calc.h"
 #include "gui/window.h"
 
 class TabbedPane : public WidgetBase, public IPersistent, public ITabSwitch {

@@ -1,5 +1,5 @@
 // The tree table through which server lists are shown: a custom-drawn child window over
-// the rows and their order (TableRows, gui/treetable_rows.h), with the header row and its
+// the rows and their order (TableRows, gui/core/treetable_rows.h), with the header row and its
 // columns, the persisted settings ("table-..." keys of the layout store) and the events of
 // its owner. The rows are read from the source at the next paint after setSource or a
 // reset, and follow its change events from then on. Painting and scrolling are in
@@ -17,10 +17,10 @@
 #include "base/event.h"
 #include "base/map.h"
 #include "base/timer.h"
+#include "gui/core/treetable_rows.h"
 #include "gui/dataobject.h"
 #include "gui/menu.h"
 #include "gui/persist.h"
-#include "gui/treetable_rows.h"
 #include "gui/window.h"
 
 class IMenu;

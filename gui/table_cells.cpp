@@ -1,10 +1,10 @@
 #include "gui/table_cells.h"
 #include "base/listener_adapters.h"
-#include "base/object/objectinterface.h"
 #include "gui/dc.h"
 #include "gui/toplevel.h"
 #include "gui/window.h"
 #include "model/number_convertors.h"
+#include "model/objectinterface.h"
 #include <cairo.h>
 #include <climits>
 

@@ -1,4 +1,4 @@
-// The cell renderers of table columns (TableCell, gui/table_header.h): what a column shows
+// The cell renderers of table columns (TableCell, gui/core/table_header.h): what a column shows
 // of a row object in the table, as text for sorting, searching and CSV export, as a
 // tooltip and as a cairo drawing for the print-out.
 //
@@ -10,10 +10,10 @@
 // thread only.
 #pragma once
 #include "base/event.h"
-#include "base/object/convertor.h"
-#include "base/object/enum.h"
-#include "base/object/mark.h"
-#include "gui/table_header.h"
+#include "gui/core/table_header.h"
+#include "model/convertor.h"
+#include "model/enum.h"
+#include "model/mark.h"
 
 // Base of the text renderers: draw, drawCairo, toolTip and toolTipText (= text) on top of
 // text. Right-aligned texts that do not fit are drawn from the left, cut with "...".

@@ -1,15 +1,15 @@
 #include "gui/table_columns.h"
-#include "base/object/enum.h"
-#include "base/object/valuetype.h"
 #include "gui/layout.h"
 #include "gui/textviews.h"
 #include "model/address_convertors.h"
 #include "model/choice_convertors.h"
+#include "model/enum.h"
 #include "model/list_convertors.h"
 #include "model/mapper_convertors.h"
 #include "model/number_convertors.h"
 #include "model/text_convertors.h"
 #include "model/time_convertors.h"
+#include "model/valuetype.h"
 #include <climits>
 
 namespace {

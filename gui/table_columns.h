@@ -13,8 +13,8 @@
 // Every factory returns a new cell with count 0 and holds what it is given. GUI thread only.
 #pragma once
 #include "base/enum.h"
+#include "gui/core/presence_cells.h"
 #include "gui/pane_flag_cell.h"
-#include "gui/presence_cells.h"
 #include "gui/suffix_cell.h"
 #include "gui/table_cells.h"
 

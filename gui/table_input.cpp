@@ -10,10 +10,10 @@
 #undef select
 #endif
 #include "base/member_listener.h"
-#include "base/object/baseobject.h"
 #include "gui/dragdrop.h"
 #include "gui/menu.h"
 #include "gui/table.h"
+#include "model/baseobject.h"
 
 Icon* tableCursor(bool sizing);
 

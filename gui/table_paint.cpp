@@ -3,12 +3,12 @@
 // frame of the current row, the flat border, the scroll bars and their codes, the wheel,
 // the preferred size and the tooltips of the header and of cut cells.
 #include "base/log.h"
-#include "base/object/baseobject.h"
 #include "gui/dc.h"
 #include "gui/gdi.h"
 #include "gui/resource.h"
 #include "gui/table.h"
 #include "gui/toplevel.h"
+#include "model/baseobject.h"
 
 namespace {
 

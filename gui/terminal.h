@@ -16,9 +16,9 @@
 #include "base/event_records.h"
 #include "base/ibase.h"
 #include "base/string.h"
+#include "gui/core/vt102.h"
 #include "gui/gdi.h"
 #include "gui/menu.h"
-#include "gui/vt102.h"
 #include "gui/window.h"
 
 class DC;

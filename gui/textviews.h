@@ -17,14 +17,14 @@
 // red at once, the form shows getError's texts, and nothing is saved. GUI thread only.
 #pragma once
 #include "base/event.h"
-#include "base/object/convertor.h"
-#include "base/object/enum.h"
 #include "base/timer.h"
 #include "gui/checkbox.h"
 #include "gui/combobox.h"
 #include "gui/edit.h"
 #include "gui/textview.h"
 #include "gui/view.h"
+#include "model/convertor.h"
+#include "model/enum.h"
 
 // The value text of a convertor-bound view and its caption state.
 class EditView : public View {

@@ -11,13 +11,13 @@
 // sounds, sliders, colours) have their factories in client/session_view_factories.h.
 // GUI thread only.
 #pragma once
-#include "base/object/enum.h"
-#include "base/object/valuetype.h"
 #include "gui/bitviews.h"
 #include "gui/choiceviews.h"
 #include "gui/optionalviews.h"
 #include "gui/specialviews.h"
 #include "gui/textviews.h"
+#include "model/enum.h"
+#include "model/valuetype.h"
 
 class IServerConfig;
 class Font;

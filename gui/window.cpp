@@ -4,6 +4,7 @@
 #include "base/ostream.h"
 #include "base/stringstream.h"
 #include "base/widestring.h"
+#include "gui/monitor.h"
 #include "gui/window_event_registry.h"
 #include "gui/windowevents.h"
 #include <algorithm>
@@ -436,7 +437,7 @@ void Window::fitToPreferredSize() {
   WINDOWPLACEMENT placement;
   placement.length = sizeof placement;
   if (!(GetWindowPlacement(top->getHandle(), &placement) && placement.showCmd == SW_SHOWMAXIMIZED))
-    fitted.clampToMonitor(0);
+    clampToMonitor(fitted, 0);
   top->setRect(nullptr, &fitted, SWP_NOACTIVATE);
 }
 

@@ -3,11 +3,12 @@
 // subclasses it to windowProc, which offers each message to the owner first, then to the
 // Window's own handling, then to the window's default procedure. GUI thread only.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "gui/core/interface_ids.h"
 #include "gui/gdi.h"
-#include "gui/geometry.h"
 #include <windows.h>
 
 class IWindow;

@@ -1,7 +1,7 @@
 #include "gui/wizard.h"
 #include "base/member_listener.h"
+#include "gui/core/layout_calc.h"
 #include "gui/dc.h"
-#include "gui/layout_calc.h"
 #include "gui/smallcontrols.h"
 #include <algorithm>
 

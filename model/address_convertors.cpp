@@ -3,13 +3,13 @@
 #include "base/format.h"
 #include "base/ipv4text.h"
 #include "base/map.h"
-#include "base/object/baseobject.h"
-#include "base/object/enum.h"
-#include "base/object/objectinterface.h"
-#include "model/session_services.h"
 #include "base/parse.h"
 #include "base/vector.h"
 #include "message/address.h"
+#include "model/baseobject.h"
+#include "model/enum.h"
+#include "model/objectinterface.h"
+#include "model/session_services.h"
 #include <cstring>
 
 namespace {

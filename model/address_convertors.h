@@ -4,7 +4,7 @@
 // network byte order; every order between them compares host order, unsigned. Every
 // factory returns a new convertor with count 0.
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 class ISessionServices;

@@ -5,7 +5,7 @@
 //   IConvertor* c = newSelectionConvertor(getArrayEnum(TABLE));   // names in string order
 //   IConvertor* d = newSelectionConvertor2(devices);              // ids in number order
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 
 class IEnum;
 

@@ -2,10 +2,10 @@
 #include "model/collection.h"
 #include "base/format.h"
 #include "base/globals.h"
-#include "base/object/objectinterface.h"
 #include "base/ostream.h"
 #include "model/cache.h"
 #include "model/condition.h"
+#include "model/objectinterface.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #pragma once
 #include "base/callback_list.h"
 #include "base/map.h"
-#include "base/object/enum.h"
-#include "base/object/objectinterface.h"
 #include "base/vector.h"
+#include "model/enum.h"
+#include "model/objectinterface.h"
 #include <cstdint>
 
 class ICondition;

@@ -1,12 +1,12 @@
 // Cached conditions and their factories, the uncached function and data-source conditions,
 // the device SNMP condition, the file tree's carriesId, and the relations.
 #include "model/condition.h"
-#include "base/object/enum.h"
 #include "base/map.h"
-#include "base/object/baseobject.h"
-#include "base/object/objectinterface.h"
 #include "base/regexp.h"
 #include "base/vector.h"
+#include "model/baseobject.h"
+#include "model/enum.h"
+#include "model/objectinterface.h"
 #include "model/session_services.h"
 
 namespace {

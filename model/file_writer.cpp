@@ -3,9 +3,9 @@
 #include "base/files.h"
 #include "base/fstream.h"
 #include "base/map.h"
-#include "base/object/baseobject.h"
-#include "base/object/objectinterface.h"
 #include "base/ostream.h"
+#include "model/baseobject.h"
+#include "model/objectinterface.h"
 #include <strings.h>
 
 namespace {

@@ -10,8 +10,8 @@
 //   for each object the operator confirmed: writePendingFileData(object);
 //   otherwise: discardPendingFileData(object);
 #pragma once
-#include "base/object/convertor.h"
 #include "base/string.h"
+#include "model/convertor.h"
 
 class BaseObject;
 

@@ -1,14 +1,14 @@
 // Default convertors of the field kinds and the object-reference convertors.
 #include "model/kind_convertors.h"
-#include "base/object/baseobject.h"
-#include "base/object/objectinterface.h"
-#include "base/object/valuetype.h"
 #include "base/stringstream.h"
 #include "model/address_convertors.h"
+#include "model/baseobject.h"
 #include "model/list_convertors.h"
 #include "model/number_convertors.h"
+#include "model/objectinterface.h"
 #include "model/text_convertors.h"
 #include "model/time_convertors.h"
+#include "model/valuetype.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The convertors of object references (display-only) and the default convertor of each
-// field kind (defaultConvertorFor, base/object/objectinterface.h).
+// field kind (defaultConvertorFor, model/objectinterface.h).
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 
 // A counted object pointer: "NULL", or a line feed and the object's field dump.
 IConvertor* newNullConvertor();

@@ -4,7 +4,7 @@
 #include "base/format.h"
 #include "base/listener_adapters.h"
 #include "base/map.h"
-#include "base/object/valuetype.h"
+#include "model/valuetype.h"
 #include <cerrno>
 #include <cstdlib>
 

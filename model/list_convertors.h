@@ -7,8 +7,8 @@
 // convertors it is given.
 #pragma once
 #include "base/function.h"
-#include "base/object/convertor.h"
 #include "base/vector.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 class IValueType;

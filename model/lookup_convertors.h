@@ -8,7 +8,7 @@
 //   Ptr<IConvertor> names = newDeviceTargetConvertor(session, 0xFFFFFFFF);
 //   string shown = names->text(&address);      // "" at first, later "gw.example, gw, gw-sys"
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 class ISessionServices;

@@ -6,7 +6,7 @@
 //   IConvertor* users = newMultiMapperConvertor(devices, services, offsetOfDeviceId,
 //                                               offsetOfName, nameConvertor, false, false);
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 class IEnum;

@@ -1,6 +1,6 @@
 // The shared state marks of list rows (one-letter flags and status icons), the kind of a
 // file judged from its name, the drawing style of a chart series, and a few small model
-// classes. Version numbers are model/version.h; IMark and Flag are base/object/mark.h.
+// classes. Version numbers are model/version.h; IMark and Flag are model/mark.h.
 //
 //   vector<Ptr<IMark>> marks;
 //   statusMarkOf(device->status, marks);        // the "up", "down" ... icon
@@ -8,13 +8,14 @@
 //
 // Every shared mark is made on first use by its getter, held by one reference and
 // released at process exit; getters add no reference. Drawing goes through hooks that the
-// drawing toolkit installs (installMarkDrawing); until then marks draw nothing.
+// drawing toolkit installs (installMarkDrawing, gui/mark_drawing.h); until then marks draw
+// nothing.
 #pragma once
 #include "base/ibase.h"
-#include "base/object/baseobject.h"
-#include "base/object/mark.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "model/baseobject.h"
+#include "model/mark.h"
 #include <cstdint>
 #include <cstring>
 
@@ -69,12 +70,6 @@ IMark* scanningStatusMark();        // 2106 "scanning"
 // Appends the mark of a device or service status: 0 unknown, 1 up, 2 partially down,
 // 3 down, 4 acknowledged; other values append nothing.
 void statusMarkOf(uint32_t status, vector<Ptr<IMark>>& list);
-
-// Installs the drawing of flags (the letter in the context's font) and status marks (the
-// icon from the program's pictures) through the GUI toolkit's DC. The product build does
-// it; the native build has no toolkit and leaves marks drawing nothing. Repeated calls do
-// nothing more.
-void installMarkDrawing();
 
 // ---- file kinds ------------------------------------------------------------------------------
 

@@ -1,10 +1,10 @@
 // Number, count and yes/no convertors.
 #include "model/number_convertors.h"
+#include "base/displaytext.h"
 #include "base/format.h"
 #include "base/parse.h"
 #include "base/sizetext.h"
-#include "base/displaytext.h"
-#include "base/object/enum.h"
+#include "model/enum.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

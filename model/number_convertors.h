@@ -5,7 +5,7 @@
 // says signed. Every factory returns a new convertor with count 0.
 #pragma once
 #include "base/event.h"
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 class IEnum;

@@ -32,6 +32,9 @@ public:
   virtual uint32_t agentID() const = 0;
 };
 
+// The command that asks the server to re-read a device's SNMP data (sendDeviceRefresh).
+const uint32_t CMD_DEVICE_REFRESH = 30;
+
 // One server connection.
 class ISessionServices {
 public:
@@ -62,9 +65,9 @@ public:
   // The text-template variables over the connection's mirrors, built once (null when
   // there are none).
   virtual TemplateContextSet* getVariableContext() { return nullptr; }
-  // Command 30 for a device to a list (the server re-reads the device's SNMP data), when
-  // the device is in the Device mirror and has an address; no reply is awaited.
-  virtual void sendDeviceCommand30(IEnum* list, uint32_t deviceId) {}
+  // CMD_DEVICE_REFRESH for a device to a list (the server re-reads the device's SNMP data),
+  // when the device is in the Device mirror and has an address; no reply is awaited.
+  virtual void sendDeviceRefresh(IEnum* list, uint32_t deviceId) {}
   // An SNMP get of the OID at the address through the device (as agent) with every SNMP
   // profile; the callback gets the answer (raw field 104: a flat message whose string
   // field 5 is the value) or the last error. Handle and null as for sendRequest.

@@ -1,7 +1,7 @@
 // Template variables, contexts and the expansion.
 #include "model/template.h"
 #include "base/format.h"
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include "model/session_services.h"
 
 FieldVariable::FieldVariable(const string& prefix, const string& shortName, IConvertor* convertor, uint32_t offset)

@@ -11,8 +11,8 @@
 // again, so a device name that holds "[Admin.Password]" shows as those characters.
 #pragma once
 #include "base/map.h"
-#include "base/object/baseobject.h"
 #include "base/string.h"
+#include "model/baseobject.h"
 #include "model/collection.h"
 #include <cstdint>
 

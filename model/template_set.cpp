@@ -1,16 +1,16 @@
 // The template contexts of one connection: which member and convertor gives each variable.
 #include "base/map.h"
-#include "base/object/enum.h"
-#include "base/object/objectinterface.h"
-#include "base/object/valuetype.h"
 #include "base/ostream.h"
 #include "model/address_convertors.h"
+#include "model/enum.h"
 #include "model/list_convertors.h"
 #include "model/number_convertors.h"
+#include "model/objectinterface.h"
 #include "model/session_services.h"
 #include "model/template.h"
 #include "model/text_convertors.h"
 #include "model/time_convertors.h"
+#include "model/valuetype.h"
 
 namespace {
 

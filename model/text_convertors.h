@@ -3,7 +3,7 @@
 // bytes shown as hexadecimal (byte vectors, fixed-size byte arrays, colours). Lengths are
 // bytes of the UTF-8 text. Every factory returns a new convertor with count 0.
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 // Any text of minimum to maximum bytes; (0, 0xFFFFFFFF) is any length.

@@ -6,7 +6,7 @@
 #include "base/sizetext.h"
 #include "base/timer.h"
 #include "base/timeutil.h"
-#include "base/object/baseobject.h"
+#include "model/baseobject.h"
 #include "model/session_services.h"
 #include "model/version.h"
 #include <cstring>

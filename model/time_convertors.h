@@ -3,7 +3,7 @@
 // it is on screen, a time interval with limits, and a packed version number. Every factory
 // returns a new convertor with count 0.
 #pragma once
-#include "base/object/convertor.h"
+#include "model/convertor.h"
 #include <cstdint>
 
 class IServerConfig;

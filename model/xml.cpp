@@ -1,12 +1,12 @@
 // The XML record of an object, its reading, and objects made from records.
 #include "model/xml.h"
 #include "base/format.h"
-#include "base/object/baseobject.h"
-#include "base/object/convertor.h"
-#include "base/object/objectinterface.h"
 #include "base/ostream.h"
 #include "base/parse.h"
+#include "model/baseobject.h"
+#include "model/convertor.h"
 #include "model/file_writer.h"
+#include "model/objectinterface.h"
 
 const char* const XML_TYPE_KEY = "sys-type-name-stripped";
 

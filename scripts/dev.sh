@@ -11,9 +11,16 @@ name=$1 kind=$2
 shift 2
 b="$here/build/$name-$kind"
 jobs=${JOBS:-4}
+# Several worktrees build the same sources: a compiler cache, where installed, shares their
+# objects (paths below the worktrees' parent are hashed relative to the build folder).
+launch=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$(dirname "$here") CCACHE_NOHASHDIR=1
+  launch=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 case "$kind" in
   native)
-    cmake -S "$here" -B "$b" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake -S "$here" -B "$b" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launch[@]}" >/dev/null
     cmake --build "$b" -j "$jobs" 2>&1 | grep -E "error|warning|Error" || true
     cmake --build "$b" -j "$jobs" >/dev/null
     cd "$b" && ctest --output-on-failure "$@"
@@ -21,7 +28,7 @@ case "$kind" in
   wine)
     export WINEPREFIX="$here/build/$name-prefix"
     "$here/scripts/setup.sh"
-    cmake -S "$here" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" -DZELK_WINEPREFIX="$WINEPREFIX" >/dev/null
+    cmake -S "$here" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" -DZELK_WINEPREFIX="$WINEPREFIX" "${launch[@]}" >/dev/null
     cmake --build "$b" -j "$jobs" 2>&1 | grep -E "error|warning|Error" || true
     cmake --build "$b" -j "$jobs" >/dev/null
     cd "$b" && "$here/scripts/with-display.sh" ctest --output-on-failure "$@"

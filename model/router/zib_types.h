@@ -16,7 +16,7 @@
 // registerZibObjectTypes registers "Pallix Object" and then its children in this file's
 // order; the type table calls it last.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 
 // A field over the object's name (BaseObject::name) under another key: declares no member.
 #define ZELK_FIELD_DECL_NameAlias(m, d)

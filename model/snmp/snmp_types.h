@@ -10,7 +10,7 @@
 // registerSnmpTableTypes registers "Snmp Object" and its children in this file's order;
 // the type table calls it at their place (after "Tool", before "Mib Node").
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 
 #define SNMP_OBJECT_FIELDS(F)                                                        \
   F(Id, "agentID", agentID, 0x1080E8, KIND_DEFAULT, nullptr, FIELD_USER, 0xFFFFFFFF) \

@@ -1,7 +1,7 @@
 // Charts: "Chart" (type id 42, no fields of its own), an ordered list of "Chart Line"
 // objects (75, key block 50), each drawing the values of one "Data Source" (41, block 49).
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 #define CHART_LINE_FIELDS(F)                                                                                            \

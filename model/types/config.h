@@ -15,8 +15,8 @@
 //   uint32_t now = (uint32_t)c->serverTime();
 //   int64_t local = c->toServerLocal(now);
 #pragma once
-#include "base/object/objecttype.h"
 #include "model/number_convertors.h"
+#include "model/objecttype.h"
 #include "model/session_services.h"
 #include "model/types/fonts.h"
 #include "model/types/textforms.h"

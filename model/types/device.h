@@ -6,7 +6,7 @@
 // ClientDevice holds the placeholder devicePasswordPlaceholder in "passwordCopy", and
 // what the operator types over it is moved to "pwd" when the device is sent.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 class IEnum;

@@ -3,7 +3,7 @@
 // "network.second"; "scanNetworks" holds address ranges as pairs {first, last} kept flat;
 // the last four fields are the server's scan status.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 // "blackList" (index 29) is registered between index 11 and index 13.

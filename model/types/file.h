@@ -2,7 +2,7 @@
 // file mirror's ClientFile. Every field but "parentID" is server status; "data" travels
 // only in XML (the file's contents, written below the data directory on import).
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 #define FILE_FIELDS(F)                                                                                                                \

@@ -1,7 +1,7 @@
 // The server's MIB tree: "Mib Node" (type id 53, key block 45) and "Mib Module" (54,
 // block 46, indexes from 1). Only the server writes them.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 #define MIB_NODE_FIELDS(F)                                                                               \

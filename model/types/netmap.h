@@ -6,7 +6,7 @@
 // replaces the server configuration's default; the element's "itemUse..." switches say
 // the same of the element against its map.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/fonts.h"
 #include "model/types/textforms.h"
 

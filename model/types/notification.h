@@ -2,7 +2,7 @@
 // "Remote Action" (19, block 17: what a notification does on the client) and "Agent" (60,
 // block 5: another server or router through which the server probes).
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 // "activity": seven entries of 0xFFFFFFFF.

@@ -3,7 +3,7 @@
 // its area ("split", "splitType", "splitShare" between "firstID" and "secondID") or shows
 // one object ("objID", with view settings in "objMeta").
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 #define PANEL_ELEMENT_FIELDS(F)                                                              \

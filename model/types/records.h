@@ -2,7 +2,7 @@
 // 3) with the history mirror's HistoryActionRow, "Version" (6, block 28), "Log Entry" (73,
 // block 18) and "Note" (9, block 21).
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 // "status": 0 an action that can be undone, 1 one that can be redone.

@@ -1,6 +1,6 @@
 // The one registration order of all object types.
 #include "model/types/registry.h"
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"
 #include "model/types/types.h"

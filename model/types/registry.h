@@ -16,7 +16,7 @@
 // "Address List", "Data Source", "Chart Line", "Chart", "Function", "Mac Mapping", and
 // last the router-side types ("Pallix Object" and its children).
 #pragma once
-#include "base/object/objectinterface.h"
+#include "model/objectinterface.h"
 
 // Registers every type in the order above. Later calls do nothing (every type is built by
 // its getter once).

@@ -7,7 +7,7 @@
 // A range field travels only as its halves ".first" and ".second"; the trap rule
 // registers only the halves.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 #define SYSLOG_RULE_FIELDS(F)                                                                                            \

@@ -2,8 +2,8 @@
 // device, with the client's copies ServiceCopy and ClientService; "Probe" (13, block 14),
 // how a service is tested.
 #pragma once
-#include "base/object/objecttype.h"
 #include "base/timeutil.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 // "timeSinceChanged" starts at the time of construction.

@@ -1,7 +1,7 @@
 // SNMP profiles: "Snmp Profile" (type id 58, key block 81), the version, community and
 // credentials with which the server and the SNMP tools ask a device.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 // Index 8 is not used.

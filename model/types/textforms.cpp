@@ -1,14 +1,14 @@
 // Text forms and choice tables of the server types' fields.
 #include "model/types/textforms.h"
 #include "base/format.h"
-#include "base/object/enum.h"
-#include "base/object/valuetype.h"
 #include "model/address_convertors.h"
 #include "model/choice_convertors.h"
+#include "model/enum.h"
 #include "model/file_writer.h"
 #include "model/list_convertors.h"
 #include "model/text_convertors.h"
 #include "model/time_convertors.h"
+#include "model/valuetype.h"
 
 IConvertor* choiceConvertor(const MapEntry* table) { return newSelectionConvertor(getArrayEnum(table)); }
 IConvertor* intervalConvertor() { return newTimeIntervalConvertor(0, 0xFFFFFFFFu, 1); }

@@ -5,8 +5,8 @@
 //   F(U32, "action", action, 0x101778, KIND_DEFAULT, choiceConvertor(ruleActionChoices), FIELD_USER, 0)
 #pragma once
 #include "base/enum.h"
-#include "base/object/convertor.h"
-#include "base/object/objectinterface.h"
+#include "model/convertor.h"
+#include "model/objectinterface.h"
 #include <cstdint>
 
 // A choice: the value is the number, shown and read as its name (a selection over the

@@ -2,7 +2,7 @@
 // device, with the tool mirror's ClientTool; "Function" (57, block 52), a function of the
 // server's expression language, with the function mirror's ClientFunction.
 #pragma once
-#include "base/object/objecttype.h"
+#include "model/objecttype.h"
 #include "model/types/textforms.h"
 
 // "type" is an id field of kind u32 whose default -1 is no kind; "deviceID" is -1 for a

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Two interface ids of the layers above (an enumeration's and a window's numbers).
+const int IID_ENUM = 20, IID_WINDOW = 1;
 int g_deleted = 0;
 struct Thing : IBase {
   ~Thing() override { ++g_deleted; }

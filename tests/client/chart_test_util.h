@@ -1,8 +1,8 @@
 // Helpers of the chart drawing tests under wine: a font manager over DejaVu Sans, and a
 // cairo image surface whose pixels are read back as COLORREF.
 #pragma once
-#include "client/fonts.h"
-#include "client/image.h"
+#include "client/draw/font_manager.h"
+#include "client/draw/image.h"
 #include <cairo.h>
 #include <windows.h>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // also serves the thread messages of worker threads.
 #pragma once
 #include "base/string.h"
-#include "client/image.h"
+#include "client/draw/image.h"
 #include "gui/dc.h"
 #include "gui/window.h"
 #include "base/thread_messages.h"

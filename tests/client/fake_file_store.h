@@ -1,7 +1,7 @@
 // The server's side of file transfers over an in-process connection: files by remote name,
 // transfer handles, and the chunk exchange (chunks shorter than asked are the last).
 #pragma once
-#include "client/filetrans.h"
+#include "client/session/file_transfer.h"
 #include "tests/client/client_test_util.h"
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // A session driven over an in-process connection: the fixture of the session tests and of
 // the tests of look-ups that need a connected session.
 #pragma once
-#include "client/session.h"
+#include "client/session/session.h"
 #include "model/types/types.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // toggling by row clicks posted to the table and by one real click with xdotool, loading a
 // new id list, a disabled list, and the tick on a screenshot.
 #include "gui/checklist.h"
+#include "gui/mark_drawing.h"
 #include "gui/resource.h"
 #include "model/collection.h"
 #include "model/marks.h"

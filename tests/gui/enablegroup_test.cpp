@@ -2,14 +2,14 @@
 // through the user's clicks, through loading and through disabling the watched view; the
 // order of the tests; nested groups; views that offer no condition.
 #include "base/enum.h"
-#include "base/object/enum.h"
+#include "form_test_util.h"
 #include "gui/enablegroup.h"
 #include "gui/form.h"
 #include "gui/textviews.h"
 #include "gui/window_event_registry.h"
 #include "model/choice_convertors.h"
+#include "model/enum.h"
 #include "model/text_convertors.h"
-#include "form_test_util.h"
 
 using namespace formtest;
 

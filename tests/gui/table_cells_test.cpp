@@ -3,6 +3,7 @@
 // marks that stop where they no longer fit, bar widths).
 #include "base/globals.h"
 #include "gui/dc.h"
+#include "gui/mark_drawing.h"
 #include "gui/resource.h"
 #include "gui/table_cells.h"
 #include "gui/window.h"

@@ -3,10 +3,10 @@
 // and the secondary key (none on a narrow column or in strict ordering), a pressed column,
 // and the "#" column's cell.
 #include "base/globals.h"
+#include "gui/core/table_header.h"
 #include "gui/dc.h"
 #include "gui/resource.h"
 #include "gui/table_cells.h"
-#include "gui/table_header.h"
 #include "gui/window.h"
 #include "gui_test_util.h"
 #include "model/number_convertors.h"

@@ -3,8 +3,8 @@
 // dragging a header border, sorting by header clicks, the activate, click, drag-start and
 // bound-key events, and the context menu filled by the owner and answered with its choice.
 #include "base/event_records.h"
-#include "base/object/baseobject.h"
 #include "gui/menu.h"
+#include "model/baseobject.h"
 #include "table_window_fixture.h"
 
 using namespace tabletest;

@@ -2,11 +2,11 @@
 // expander boxes, selection and focus colours and the grid checked on a screenshot; the
 // scroll bars, their codes and the wheel; sideways scrolling stopping at the content's
 // width; the preferred size; tooltips of the header and of cut cells.
-#include "base/object/baseobject.h"
 #include "gui/dc.h"
 #include "gui/toplevel.h"
-#include "tooltip_probe.h"
+#include "model/baseobject.h"
 #include "table_window_fixture.h"
+#include "tooltip_probe.h"
 
 using namespace tabletest;
 

@@ -1,6 +1,7 @@
 // Top-level, popup and tooltip windows on the X display: styles, the shared default icon,
 // full screen and back, the initial size, windows kept on the monitor, and the tooltip's
 // size and painting.
+#include "gui/monitor.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
 #include "canvas.h"
@@ -202,7 +203,7 @@ TEST_F(TopLevelTest, FrameAndPopupStayOnTheMonitor) {
   Ptr<Block> inner = newBlock(popup, Size(10, 10), Size(UNBOUNDED_SIZE, UNBOUNDED_SIZE), GetSysColor(COLOR_INFOBK));
   popup->setCenter(inner);
   Rect wanted(area.right - 100, area.bottom - 70, area.right + 100, area.bottom + 80);
-  wanted.clampToMonitor(5);
+  clampToMonitor(wanted, 5);
   EXPECT_EQ(wanted, Rect(area.right - 205, area.bottom - 155, area.right - 5, area.bottom - 5)) << text(wanted);
   SetWindowPos(p->getHandle(), nullptr, wanted.left, wanted.top, wanted.width(), wanted.height(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);

@@ -4,10 +4,10 @@
 // runs when the user confirms.
 #pragma once
 #include "base/member_listener.h"
-#include "base/object/convertor.h"
 #include "gui/view.h"
 #include "gui/window.h"
 #include "gui/window_event_registry.h"
+#include "model/convertor.h"
 #include <string>
 #include <vector>
 

@@ -1,59 +1,19 @@
 // Native windows, in the manner of Wine's conformance tests: owners record the messages
 // they are offered and the sequences are checked against tables (entries marked optional
-// may be missing); a recording event sink stands in for the window event registry.
+// may be missing; tests/gui/message_recorder.h); a recording event sink stands in for the
+// window event registry.
+#include "gui/monitor.h"
 #include "gui/window.h"
 #include "gui/windowevents.h"
 #include "gui_test_util.h"
+#include "tests/gui/message_recorder.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
 
 namespace {
 
-const UINT LAYOUT = 0x10001, DESTROYED = 0x10002, SETRECT = 0x10003, COLORS = 0x10004;
-
-struct Entry {
-  std::string who;
-  UINT msg;
-};
-std::vector<Entry> seq;
-
-// An owner that records what it is offered; it declines every message unless told.
-struct Recorder : WidgetBase {
-  std::string name;
-  std::vector<std::pair<IWindow*, bool>> children;  // (child, added)
-  bool topLevel = false, handleSetRect = false;
-  Size minSize, maxSize{UNBOUNDED_SIZE, UNBOUNDED_SIZE};
-  std::function<bool(UINT, WPARAM, LPARAM, LRESULT*)> intercept;
-  int* deaths = nullptr;
-  explicit Recorder(const std::string& n) : name(n) {}
-  ~Recorder() override {
-    if (deaths) ++*deaths;
-  }
-  void setWindow(IWindow* w) { window = w; }
-  IWindow* create(IBase* parent, const char* cls, uint32_t style, const char* text = "") {
-    window = createWindow(parent, this, cls, string(text), style, 0);
-    return window.get();
-  }
-  bool onMessage(uint32_t m, WPARAM w, LPARAM l, LRESULT* r) override {
-    seq.push_back({name, m});
-    return intercept && intercept(m, w, l, r);
-  }
-  void onWindowDestroyed() override {
-    seq.push_back({name, DESTROYED});
-    window = nullptr;
-  }
-  void onChildAdded(IWindow* c) override { children.push_back({c, true}); }
-  void onChildRemoved(IWindow* c) override { children.push_back({c, false}); }
-  bool isTopLevel() override { return topLevel; }
-  void layout() override { seq.push_back({name, LAYOUT}); }
-  bool setRect(WindowPosBatch*, Rect*, uint32_t) override {
-    seq.push_back({name, SETRECT});
-    return handleSetRect;
-  }
-  void onSysColorChange() override { seq.push_back({name, COLORS}); }
-  Size getPreferredSize(int32_t w, int32_t h) override { return w == 0 ? minSize : maxSize; }
-};
+using namespace msgseq;
 
 struct SinkCall {
   IWindow* window;
@@ -77,37 +37,6 @@ struct RecordingSink : IWindowEventSink {
   void removeWindow(IWindow* w) override { removed.push_back(w); }
   Dependee* getEvent(IWindow*, uint32_t, int32_t) override { return nullptr; }
 };
-
-struct Expect {
-  std::string who;
-  UINT msg;
-  bool optional;
-};
-
-// Compares the recorded messages of interest (those named in the table) with the table.
-void okSequence(const std::vector<Expect>& expected, const char* context) {
-  std::vector<Entry> actual;
-  for (const Entry& e : seq)
-    for (const Expect& x : expected)
-      if (x.who == e.who && x.msg == e.msg) {
-        actual.push_back(e);
-        break;
-      }
-  size_t a = 0;
-  for (const Expect& x : expected) {
-    if (a < actual.size() && actual[a].who == x.who && actual[a].msg == x.msg) {
-      ++a;
-    } else if (!x.optional) {
-      ADD_FAILURE() << context << ": expected " << x.who << " 0x" << std::hex << x.msg << " at position " << std::dec
-                    << a << (a < actual.size() ? " but got " + actual[a].who + " " + std::to_string(actual[a].msg)
-                                               : std::string(" but the sequence ended"));
-      return;
-    }
-  }
-  if (a != actual.size())
-    ADD_FAILURE() << context << ": unexpected " << actual[a].who << " 0x" << std::hex << actual[a].msg;
-  seq.clear();
-}
 
 const char* TOP_CLASS = "zelk_test_top";
 
@@ -498,9 +427,9 @@ TEST(Geometry, ClampToTheNearestMonitorsWorkArea) {
   RECT work;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   Rect r(work.right - 50, work.bottom - 20, work.right + 150, work.bottom + 80);
-  r.clampToMonitor(5);
+  clampToMonitor(r, 5);
   EXPECT_EQ(r, Rect(work.right - 205, work.bottom - 105, work.right - 5, work.bottom - 5));
   Rect neg(-50, -30, 50, 70);
-  neg.clampToMonitor(0);
+  clampToMonitor(neg, 0);
   EXPECT_EQ(neg, Rect(work.left, work.top, work.left + 100, work.top + 100));
 }

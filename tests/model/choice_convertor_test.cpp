@@ -1,8 +1,8 @@
 // Choice convertors: an id chosen from an enumeration, shown and read by name.
 #include "base/event.h"
-#include "base/object/enum.h"
 #include "model/choice_convertors.h"
 #include "model/collection.h"
+#include "model/enum.h"
 #include "tests/model/test_types.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 #include "base/globals.h"
 #include "model/collection.h"
 #include "model/condition.h"
-#include "base/object/mark.h"
+#include "model/mark.h"
 #include "tests/model/capture.h"
 #include "tests/model/test_types.h"
 #include <gtest/gtest.h>

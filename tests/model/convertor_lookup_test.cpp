@@ -2,10 +2,10 @@
 // addresses the session knows for an address, and the File data writer.
 #include "base/files.h"
 #include "base/format.h"
-#include "base/object/enum.h"
 #include "message/address.h"
 #include "model/address_convertors.h"
 #include "model/collection.h"
+#include "model/enum.h"
 #include "model/file_writer.h"
 #include "model/number_convertors.h"
 #include "tests/model/capture.h"

@@ -1,7 +1,7 @@
 // Enumerations: the fixed enumerations of static tables and name arrays, their caches, the
 // single-entry enumerations, the MAC vendor enumeration and the sort of ids by name.
-#include "base/object/enum.h"
-#include "base/object/mark.h"
+#include "model/enum.h"
+#include "model/mark.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

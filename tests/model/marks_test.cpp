@@ -1,7 +1,7 @@
 // The shared marks, file kinds, series styles and small model classes.
 #include "base/files.h"
-#include "base/object/mark.h"
 #include "model/collection.h"
+#include "model/mark.h"
 #include "model/marks.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The process-wide state every model test runs in: BaseGlobals with the core object types.
 #include "base/globals.h"
-#include "base/object/objecttype.h"
 #include "model/collection.h"
 #include "model/condition.h"
+#include "model/objecttype.h"
 #include <gtest/gtest.h>
 
 namespace {

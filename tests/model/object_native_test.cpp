@@ -3,9 +3,9 @@
 // registry's tear-down with BaseGlobals.
 #include "base/globals.h"
 #include "base/ostream.h"
-#include "base/object/baseobject.h"
-#include "base/object/objectinterface.h"
-#include "base/object/objecttype.h"
+#include "model/baseobject.h"
+#include "model/objectinterface.h"
+#include "model/objecttype.h"
 #include "tests/model/test_types.h"
 #include <gtest/gtest.h>
 #include <cstdio>

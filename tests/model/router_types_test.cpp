@@ -1,14 +1,14 @@
 // The router row types: registration, keys, fix-ups after reading, copies, the display rows
 // with their marks and colours, and the file tree.
-#include "base/object/mark.h"
-#include "base/object/objectinterface.h"
-#include "base/object/syscolor.h"
 #include "message/address.h"
 #include "message/message.h"
 #include "message/vocabulary.h"
+#include "model/mark.h"
 #include "model/marks.h"
+#include "model/objectinterface.h"
 #include "model/router/zib_rows.h"
 #include "model/router/zib_types.h"
+#include "model/syscolor.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 #include <string>

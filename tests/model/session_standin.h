@@ -1,7 +1,7 @@
 // A small stand-in of the session services the model relies on: a server configuration
 // with a clock the test sets, and a session with mirrors the test fills.
 #pragma once
-#include "base/object/baseobject.h"
+#include "model/baseobject.h"
 #include "model/session_services.h"
 
 class IEnum;

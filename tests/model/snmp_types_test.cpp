@@ -1,10 +1,10 @@
 // The SNMP table types: registration, key blocks, defaults, 64-bit counters in 32-bit
 // members, copies, and the ARP and route display rows.
-#include "base/object/objectinterface.h"
-#include "base/object/syscolor.h"
 #include "message/message.h"
 #include "model/marks.h"
+#include "model/objectinterface.h"
 #include "model/snmp/snmp_types.h"
+#include "model/syscolor.h"
 #include <gtest/gtest.h>
 #include <string>
 

@@ -2,9 +2,9 @@
 // expanded again), and the interface contexts over router and SNMP rows.
 #include "base/format.h"
 #include "base/sizetext.h"
-#include "base/object/enum.h"
-#include "base/object/objectinterface.h"
+#include "model/enum.h"
 #include "model/number_convertors.h"
+#include "model/objectinterface.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"
 #include "model/template.h"

@@ -1,8 +1,8 @@
 // Model classes of the tests, declared from field tables like the real types.
 #pragma once
-#include "base/object/objecttype.h"
-#include "base/object/convertor.h"
 #include "message/address.h"
+#include "model/convertor.h"
+#include "model/objecttype.h"
 
 // Two tags of the test's own: a u64 list without a message binding, and an opaque field.
 #define ZELK_FIELD_DECL_U64List(m, d) vector<uint64_t> m = d;

@@ -2,11 +2,11 @@
 // and time zones, the SNMP and mail requests, service durations, marks and pictures of the
 // client subclasses, enabled and editable states, copies, and the defaults of new objects.
 #include "base/globals.h"
-#include "base/object/convertor.h"
-#include "base/object/mark.h"
 #include "base/timeutil.h"
 #include "message/message.h"
 #include "model/collection.h"
+#include "model/convertor.h"
+#include "model/mark.h"
 #include "model/marks.h"
 #include "model/types/types.h"
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The defaults of new objects of every server type, the text forms of their fields and
 // the font records.
 #include "base/globals.h"
-#include "base/object/convertor.h"
 #include "message/message.h"
+#include "model/convertor.h"
 #include "model/types/types.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -2,18 +2,18 @@
 // block and fields; keys inside their blocks and never repeated; members that do not
 // overlap; factory objects equal to their prototypes; every field through a message and
 // back.
-#include "base/globals.h"
-#include "base/object/baseobject.h"
-#include "base/object/convertor.h"
-#include "base/object/enum.h"
-#include "base/object/objectinterface.h"
-#include "base/object/zibfield.h"
-#include "base/stringstream.h"
 #include "base/format.h"
+#include "base/globals.h"
+#include "base/stringstream.h"
 #include "message/message.h"
 #include "message/vocabulary.h"
+#include "model/baseobject.h"
+#include "model/convertor.h"
+#include "model/enum.h"
+#include "model/objectinterface.h"
 #include "model/types/types.h"
 #include "model/xml.h"
+#include "model/zibfield.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>

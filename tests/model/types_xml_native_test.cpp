@@ -2,7 +2,7 @@
 // its user fields, read by xmllint and by Python's xml.etree: well-formed, and every field
 // text equal to the convertor's text of the object.
 #include "base/globals.h"
-#include "base/object/objectinterface.h"
+#include "model/objectinterface.h"
 #include "model/types/types.h"
 #include "tests/model/xml_check_native.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Checks of export texts by parsers nobody here wrote (native tests only): xmllint for
 // well-formedness and Python's xml.etree for the records and fields.
 #pragma once
-#include "base/object/objectinterface.h"
+#include "model/objectinterface.h"
 #include "tests/model/xml_fixture.h"
 #include <cstdio>
 #include <cstdlib>

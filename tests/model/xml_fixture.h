@@ -1,10 +1,10 @@
 // Objects of many types with every exported field away from its default, and the export
 // text of a list of objects, for the XML tests.
 #pragma once
-#include "base/object/baseobject.h"
-#include "base/object/objectinterface.h"
 #include "base/stringstream.h"
 #include "message/address.h"
+#include "model/baseobject.h"
+#include "model/objectinterface.h"
 #include <cstring>
 #include <string>
 

@@ -1,7 +1,7 @@
 // The export text against parsers nobody here wrote: xmllint checks that it is well-formed
 // XML, and Python's xml.etree reads every record and field back; after undoing the
 // backslash escapes its texts must be the convertors' texts of the objects, byte for byte.
-#include "base/object/objectinterface.h"
+#include "model/objectinterface.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"
 #include "model/xml.h"

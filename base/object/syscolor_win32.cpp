@@ -1,4 +1,0 @@
-#include "base/object/syscolor.h"
-#include <windows.h>
-
-uint32_t sysColor(int index) { return (uint32_t)GetSysColor(index); }

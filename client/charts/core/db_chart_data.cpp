@@ -1,0 +1,208 @@
+#include "client/charts/core/db_chart_data.h"
+#include "base/log.h"
+#include "base/member_listener.h"
+#include "base/ostream.h"
+#include "client/session/db_mirror.h"
+#include "client/session/session.h"
+#include "common/dbobjs.h"
+#include "common/mirror.h"
+#include "model/types/chart.h"
+#include <cstring>
+
+const ChartResolution CHART_RESOLUTIONS[4] = {
+    {69, 0, "Raw"}, {70, 600, "10 Min"}, {71, 7200, "2 Hour"}, {72, 86400, "1 Day"}};
+
+namespace {
+
+double beDouble(const uint8_t* p) {
+  uint64_t bits = readBE64(p);
+  double d;
+  memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+uint32_t halfStep(uint32_t level) { return CHART_RESOLUTIONS[level].step / 2; }
+
+}  // namespace
+
+// ---- the index -----------------------------------------------------------------------------
+
+vector<uint64_t> DataSourceIndex::getSubscribeFilter() {
+  vector<uint64_t> f;
+  f.push_back(sourceId);
+  f.push_back(0x100000000ull);
+  return f;
+}
+
+vector<uint64_t> DataSourceIndex::getFetchFilter() {
+  vector<uint64_t> f;
+  f.push_back(sourceId);
+  const vector<uint8_t>& rows = batchRecords();
+  if (isLoading() && rows.size() >= RECORD_SIZE)
+    f.push_back(readBE32(rows.data() + rows.size() - RECORD_SIZE + 4));
+  else
+    f.push_back(0x100000000ull);
+  return f;
+}
+
+// ---- the series ----------------------------------------------------------------------------
+
+DBChartData::DBChartData(Session* s, uint32_t id)
+    : ChartDataBase(ChartPair::none()), session(s), sourceId(id), source(new DataSource), level(-1), cursor(0) {
+  for (uint32_t i = 0; i < 4; ++i) {
+    Level& l = levels[i];
+    l.boundary = UNUSED;
+    l.index = new DataSourceIndex(id);
+    l.listener = subscribe(l.index->getDependee(), makeMemberListener(this, &DBChartData::onRowsChanged));
+    if (session) l.mirror = new DBMirror(session, CHART_RESOLUTIONS[i].table, l.index);
+  }
+  if (session) {
+    if (AMirror* sources = session->mirrorOf<DataSource>()) {
+      refresher = new MirrorRefresher;
+      refresher->add(sources, EnumCallback(this, &DBChartData::onSourceEvent));
+      refresher->start(function<void()>(this, &DBChartData::onSourcesLoaded));
+    }
+  }
+  updateBoundaries();
+}
+
+DBChartData::~DBChartData() {
+  for (uint32_t i = 0; i < 4; ++i) {
+    levels[i].listener = nullptr;
+    levels[i].index = nullptr;
+    levels[i].mirror = nullptr;
+  }
+  refresher = nullptr;
+}
+
+string DBChartData::getName() { return source->name; }
+
+string DBChartData::getUnit() { return source->unit; }
+
+void DBChartData::onRowsChanged(IEvent*) {
+  updateBoundaries();
+  changed->fire(nullptr);
+}
+
+void DBChartData::onSourceEvent(uint32_t, void* object) {
+  if (!object || static_cast<BaseObject*>(object)->getId() == sourceId) changed->fire(nullptr);
+}
+
+void DBChartData::onSourcesLoaded() {
+  AMirror* sources = session ? session->mirrorOf<DataSource>() : nullptr;
+  BaseObject* found = sources ? sources->find(sourceId) : nullptr;
+  if (!found) return;
+  source = static_cast<DataSource*>(found);
+  changed->fire(nullptr);
+}
+
+uint32_t DBChartData::rowCount(uint32_t l) const { return levels[l].index->size(); }
+
+const uint8_t* DBChartData::row(uint32_t l, uint32_t i) const {
+  return levels[l].index->liveRecords().data() + (size_t)i * SortedIndex::RECORD_SIZE;
+}
+
+uint32_t DBChartData::rowTime(uint32_t l, uint32_t i) const { return readBE32(row(l, i) + 4); }
+
+uint32_t DBChartData::rowMiddle(uint32_t l, uint32_t i) const { return rowTime(l, i) + halfStep(l); }
+
+void DBChartData::updateBoundaries() {
+  uint32_t prev = UNUSED;
+  for (uint32_t i = 0; i < 4; ++i) {
+    Level& l = levels[i];
+    l.boundary = UNUSED;
+    uint32_t n = rowCount(i);
+    if (!n) continue;
+    uint32_t c = rowMiddle(i, n - 1);
+    // A coarser level is used only when it reaches at least one of its steps further back
+    // than the finer level used last.
+    if (i == 0 || prev - CHART_RESOLUTIONS[i].step >= c) {
+      l.boundary = c;
+      prev = c;
+    }
+  }
+}
+
+void DBChartData::find(double t) {
+  uint32_t a;
+  if (t < 0)
+    a = 0;
+  else if (t >= CHART_MAX)
+    a = 0xFFFFFFFFu;
+  else
+    a = (uint32_t)(uint64_t)t;
+  for (uint32_t i = 0; i < 4; ++i) {
+    uint32_t b = levels[i].boundary;
+    if (b == UNUSED || b > a) continue;
+    // The newest row whose key is at most (id << 32 | a - step/2): the rows are newest first.
+    uint64_t target = (uint64_t)sourceId << 32 | (uint32_t)(a - halfStep(i));
+    uint32_t lo = 0, hi = rowCount(i);
+    while (lo < hi) {
+      uint32_t mid = lo + (hi - lo) / 2;
+      if (readBE64(row(i, mid)) <= target)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    if (lo == rowCount(i)) {
+      // Rows that do not match the boundaries (another source's rows, say): read as the end.
+      cout << "size: " << rowCount(i) << endl;
+      cout << "n: " << a << endl;
+      cout << "st: " << b << endl;
+      cout << "rb: " << (rowCount(i) ? rowTime(i, 0) : 0) << endl;
+      cout << "find end" << endl;
+      level = -1;
+      return;
+    }
+    level = (int32_t)i;
+    cursor = lo;
+    return;
+  }
+  for (int32_t i = 3; i >= 0; --i) {
+    if (levels[i].boundary == UNUSED) continue;
+    level = i;
+    cursor = rowCount((uint32_t)i) - 1;
+    return;
+  }
+  level = -1;
+}
+
+void DBChartData::advance() {
+  if (cursor > 0) {
+    --cursor;
+    return;
+  }
+  // Past the level's newest row: the oldest row of the next finer level that has rows.
+  for (--level; level >= 0; --level)
+    if (rowCount((uint32_t)level)) {
+      cursor = rowCount((uint32_t)level) - 1;
+      return;
+    }
+}
+
+ChartPair DBChartData::next() {
+  if (level < 0 || cursor >= rowCount((uint32_t)level)) {
+    level = -1;
+    return ChartPair::none();
+  }
+  uint32_t l = (uint32_t)level;
+  uint32_t d = rowMiddle(l, cursor);
+  double y = beDouble(row(l, cursor) + 8);
+  advance();
+  if (level >= 0) {
+    int32_t finer = -1;
+    for (int32_t j = level - 1; j >= 0; --j)
+      if (levels[j].boundary != UNUSED) {
+        finer = j;
+        break;
+      }
+    if (finer >= 0 && d >= levels[finer].boundary) {
+      level = finer;
+      cursor = rowCount((uint32_t)finer) - 1;
+      while (level >= 0 && d >= rowMiddle((uint32_t)level, cursor)) advance();
+    }
+  }
+  return ChartPair((double)d, y);
+}
+
+DBChartData* newDBChartData(Session* session, uint32_t dataSourceId) { return new DBChartData(session, dataSourceId); }

@@ -1,0 +1,236 @@
+#include "client/charts/core/scan_data.h"
+#include "base/format.h"
+#include "base/timeutil.h"
+
+namespace {
+
+const int32_t NOTIFY_MS = 30;
+
+}  // namespace
+
+// ---- one spectrum --------------------------------------------------------------------------
+
+SpectrumLine::SpectrumLine(const string& name) : SpectrumSeries(name, "hz", "dbm"), events(new Dependee) {
+  setSpan(-CHART_MAX, -CHART_MAX);
+  notifier = createDelayedNotifier(events, NOTIFY_MS);
+}
+
+void SpectrumLine::changed() { notifier->onEvent(nullptr); }
+
+// ---- spectra by time -----------------------------------------------------------------------
+
+SpectrumTimeSeries::SpectrumTimeSeries() : timeBase(0), events(new Dependee) {
+  cursor = spectra.end();
+  notifier = createDelayedNotifier(events, NOTIFY_MS);
+}
+
+SpectrumTimeSeries::~SpectrumTimeSeries() {}
+
+ChartPair SpectrumTimeSeries::getBounds() {
+  if (spectra.empty()) return ChartPair(0, 0);
+  return ChartPair(spectra.first()->key, spectra.last()->key);
+}
+
+void SpectrumTimeSeries::find(double t) {
+  cursor = spectra.lowerBound(t);
+  if (cursor == spectra.end()) cursor = spectra.begin();
+}
+
+TimedSpectrum SpectrumTimeSeries::next() {
+  if (cursor == spectra.end()) return TimedSpectrum{0, nullptr};
+  TimedSpectrum s{cursor->key, cursor->value};
+  ++cursor;
+  return s;
+}
+
+void SpectrumTimeSeries::insert(double time, SpectrumSeries* spectrum) {
+  cursor = spectra.insertEqual(time, Ptr<SpectrumSeries>(spectrum));
+}
+
+void SpectrumTimeSeries::removeOldest() {
+  if (spectra.empty()) return;
+  auto oldest = spectra.begin();
+  if (cursor == oldest) ++cursor;
+  spectra.erase(oldest);
+}
+
+double SpectrumTimeSeries::averageSpacing() {
+  if (spectra.size() < 2) return CHART_MAX;
+  return (spectra.last()->key - spectra.first()->key) / spectra.size();
+}
+
+void SpectrumTimeSeries::changed() { notifier->onEvent(nullptr); }
+
+// ---- the waterfall's history ---------------------------------------------------------------
+
+WaterfallHistory::WaterfallHistory() : spanFrom(0), spanTo(0), inUse(0), dropOldestFlag(false), events(new Dependee) {
+  for (uint32_t k = 0; k < LEVELS; ++k) {
+    levels[k].series = new SpectrumTimeSeries;
+    levels[k].count = 0;
+    levels[k].sum = 0;
+    levels[k].made = 0;
+  }
+  notifier = createDelayedNotifier(events, NOTIFY_MS);
+}
+
+WaterfallHistory::~WaterfallHistory() {}
+
+ChartPair WaterfallHistory::getBounds() { return levels[0].series->getBounds(); }
+
+void WaterfallHistory::find(double t, double spacing) {
+  uint32_t k = 0;
+  while (k + 1 < LEVELS && spacing > levels[k + 1].series->averageSpacing()) ++k;
+  inUse = k;
+  levels[k].series->find(t);
+}
+
+TimedSpectrum WaterfallHistory::next() { return levels[inUse].series->next(); }
+
+void WaterfallHistory::addSample(double time, double from, double to, const vector<int8_t>& values) {
+  if (from != spanFrom || to != spanTo) {
+    for (uint32_t k = 0; k < LEVELS; ++k) flush(k);
+    spanFrom = from;
+    spanTo = to;
+  }
+  bool inUseFlushed = false;
+  uint32_t factor = 1;
+  for (uint32_t k = 0; k < LEVELS; ++k, factor *= 3) {
+    Level& l = levels[k];
+    l.count += 1;
+    l.sum += time;
+    if (l.count == 1) {
+      l.held = values;
+    } else {
+      // The merge runs over the held bins; a shorter spectrum is not read past its end.
+      uint32_t n = l.held.size() < values.size() ? l.held.size() : values.size();
+      for (uint32_t i = 0; i < n; ++i) {
+        int8_t v = values[i];
+        if (v == SpectrumSeries::NO_LEVEL) continue;
+        if (l.held[i] == SpectrumSeries::NO_LEVEL || l.held[i] <= v) l.held[i] = v;
+      }
+    }
+    if (l.count >= factor) {
+      flush(k);
+      if (k == inUse) inUseFlushed = true;
+    }
+  }
+  if (inUseFlushed) notifier->onEvent(nullptr);
+}
+
+void WaterfallHistory::flush(uint32_t k) {
+  Level& l = levels[k];
+  if (l.count == 0) return;
+  Ptr<SpectrumSeries> spectrum = new SpectrumSeries("max", "hz", "dbm");
+  spectrum->setSpan(spanFrom, spanTo);
+  spectrum->setBins(l.held);
+  double mean = l.sum / l.count;
+  SpectrumTimeSeries* series = l.series;
+  if (series->timeBase == 0) series->timeBase = (double)(uint32_t)currentTime() - mean;
+  series->insert(mean + series->timeBase, spectrum);
+  series->changed();
+  if (dropOldestFlag && series->size() > 1) series->removeOldest();
+  l.made += 1;
+  l.held = vector<int8_t>();
+  l.sum = 0;
+  l.count = 0;
+}
+
+// ---- density -------------------------------------------------------------------------------
+
+DensityHistogram::DensityHistogram(SpectrumTimeSeries* s)
+    : source(s), from(0), to(0), width(0), bins(0), frequencyRange(CHART_MAX, -CHART_MAX), windowStart(0),
+      windowEnd(0) {}
+
+DensityHistogram::~DensityHistogram() {}
+
+ChartPair DensityHistogram::getFrequencyRange() {
+  source->find(0);
+  TimedSpectrum first = source->next();
+  frequencyRange = first.spectrum ? first.spectrum->getBounds() : ChartPair(CHART_MAX, -CHART_MAX);
+  return frequencyRange;
+}
+
+int32_t DensityHistogram::rowOf(double level) {
+  if (level == -CHART_MAX || !(level >= -100) || level >= 0) return -1;
+  int32_t d = (int32_t)(level + 100);
+  if (d < 0 || d >= (int32_t)ROWS) return -1;
+  return (int32_t)ROWS - 1 - d;
+}
+
+void DensityHistogram::apply(SpectrumSeries* spectrum, int32_t delta) {
+  for (uint32_t b = 0; b < bins; ++b) {
+    int32_t row = rowOf(spectrum->valueAt(from + b * width));
+    if (row < 0) continue;
+    counts[b + (uint32_t)row * bins] += (uint32_t)delta;
+  }
+}
+
+void DensityHistogram::init(uint32_t n, double f, double t) {
+  bins = n;
+  from = f;
+  to = t;
+  width = n ? (t - f) / n : 0;
+  counts = vector<uint32_t>();
+  for (uint32_t i = 0; i < bins * ROWS; ++i) counts.push_back(0);
+  counted.clear();
+  windowStart = windowEnd = 0;
+  for (auto it = source->spectra.lowerBound(0.0); it != source->spectra.end() && it->key <= 0; ++it) {
+    counted.insert(it->value.get(), it->value);
+    apply(it->value, +1);
+  }
+}
+
+void DensityHistogram::setTimeRange(double a, double b) {
+  ChartPair bounds = source->getBounds();
+  if (a < bounds.first) a = bounds.first;
+  if (b > bounds.second) b = bounds.second;
+  // Out with what left the window (or the source), in with what entered it.
+  map<SpectrumSeries*, Ptr<SpectrumSeries>> inside;
+  for (auto it = source->spectra.lowerBound(a); it != source->spectra.end() && it->key <= b; ++it)
+    inside.insert(it->value.get(), it->value);
+  for (auto it = counted.begin(); it != counted.end();) {
+    if (inside.contains(it->key)) {
+      ++it;
+      continue;
+    }
+    apply(it->value, -1);
+    it = counted.erase(it);
+  }
+  for (auto it = inside.begin(); it != inside.end(); ++it) {
+    if (counted.contains(it->key)) continue;
+    counted.insert(it->key, it->value);
+    apply(it->value, +1);
+  }
+  windowStart = a;
+  windowEnd = b;
+}
+
+// ---- interference --------------------------------------------------------------------------
+
+string interferenceClassName(uint32_t kind) {
+  static const char* const NAMES[] = {"Bluetooth headset", "Bluetooth stereo", "Cordless phone", "Microwave oven",
+                                      "CWA", "Video bridge", "WiFi"};
+  return kind < sizeof NAMES / sizeof NAMES[0] ? string(NAMES[kind]) : string("none");
+}
+
+void InterferenceBands::advance() {
+  if (cursor >= records.size())
+    cursor = 0;
+  else
+    ++cursor;
+}
+
+ChartPair InterferenceBands::interval() const {
+  if (cursor >= records.size()) return ChartPair(CHART_MAX, -CHART_MAX);
+  return ChartPair(records[cursor].startKhz * 1000.0, records[cursor].endKhz * 1000.0);
+}
+
+string InterferenceBands::label() const {
+  if (cursor >= records.size()) return string();
+  return interferenceClassName(records[cursor].kind) + " (" + formatString("%u", records[cursor].number) + ")";
+}
+
+void InterferenceBands::setRecords(const vector<InterferenceRecord>& r) {
+  records = r;
+  cursor = records.size();
+}

@@ -1,0 +1,50 @@
+// Turning one series into the runs of a line graph: the samples inside the visible x
+// interval, cut at its two edges by straight-line interpolation, broken at gaps, each run
+// a path of pixel points that the canvas strokes and fills down to the plot's bottom.
+// Pure arithmetic; the graph drawer's canvas draws with cairo.
+//
+//   SeriesPainter painter(&canvas, plotLeft, plotBottom, xscale, yscale);
+//   paintSeries(data, xmin, xmax, ymin, painter);
+//
+// Pixel x is truncated and pixel y rounded, as the grid lines are, so that a value on a
+// tick lies on its grid line.
+#pragma once
+#include "client/charts/core/chart_data.h"
+#include <cstdint>
+
+// What a painter draws on.
+class SeriesCanvas {
+public:
+  virtual ~SeriesCanvas() {}
+  virtual void moveTo(int32_t x, int32_t y) = 0;
+  virtual void lineTo(int32_t x, int32_t y) = 0;
+  // The run's path is complete: stroke it (unless the style has no line) and fill the area
+  // between it and the bottom, from endX back to startX.
+  virtual void fillRun(int32_t startX, int32_t endX, int32_t bottom) = 0;
+  // The run is not drawn (all its points on one pixel column): forget the path.
+  virtual void dropRun() = 0;
+};
+
+class SeriesPainter {
+public:
+  SeriesPainter(SeriesCanvas* canvas, int32_t plotLeft, int32_t plotBottom, double xscale, double yscale);
+  // A point (dx, dy) relative to (xmin, ymin): the first of a run moves there, later
+  // ones draw lines.
+  void point(double dx, double dy);
+  // Ends the run: nothing without points, no drawing when it starts and ends on the same
+  // pixel column, else stroked and filled.
+  void finishRun();
+
+  int32_t pixelX(double dx) const;
+  int32_t pixelY(double dy) const;
+
+private:
+  SeriesCanvas* canvas;
+  int32_t plotLeft, plotBottom;
+  double xscale, yscale;
+  bool started;
+  int32_t startX, endX;
+};
+
+// Paints the series over the visible interval [xmin, xmax] (values relative to ymin).
+void paintSeries(ChartData* data, double xmin, double xmax, double ymin, SeriesPainter& painter);

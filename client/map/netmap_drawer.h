@@ -1,0 +1,157 @@
+// The drawing of one "Network Map" and its "Network Map Element" objects. NetMapDrawer
+// keeps the live map items (client/map/map_items.h), follows every change the session's
+// mirrors report, converts between map units and zoomed pixels, paints the map in a fixed
+// layer order (background, background picture, links or dependencies, the link being
+// drawn, elements, rubber band), answers hit tests and keeps the selection. It has no
+// window: a host (the map editor, the overview) gives it a cairo context and overrides its
+// hooks.
+//
+//   Ptr<NetMapDrawer> d = new NetMapDrawer(session, mapId);   // "Loading..." until loaded
+//   d->viewSize = canvasSize;
+//   d->redraw(cr, canvasSize);
+//   MapItem* hit = d->hitTest(d->toContent(clientPoint));
+//
+// Coordinates: map units (0..65535) of the elements; content pixels = map units × zoom /
+// 100; view pixels = content pixels − scrollOrigin. The drawer changes no server object,
+// except that a mirror change that arrives during a drag keeps the dragged position.
+// Log lines start with "NetMapDrawer: ". GUI thread only.
+#pragma once
+#include "base/function.h"
+#include "base/geometry.h"
+#include "base/ibase.h"
+#include "base/map.h"
+#include "base/string.h"
+#include "base/vector.h"
+#include "client/draw/image.h"
+#include "client/map/map_items.h"
+#include <cairo.h>
+#include <cstdint>
+
+class Session;
+class AMirror;
+class MirrorRefresher;
+class Config;
+class FontManager;
+class BaseObject;
+
+class NetMapDrawer : public CairoDrawer {
+public:
+  NetMapDrawer(Session* session, uint32_t mapId);
+  ~NetMapDrawer() override;
+
+  // Paints the map at the size (see the layer order above).
+  void draw(cairo_t* cr, const Size& size) override;
+
+  // Hooks of the hosts.
+  virtual void onLoaded() {}
+  // A view rectangle to repaint; empty means everything.
+  virtual void invalidate(const Rect& r) {}
+  virtual void onMapChanged() {}
+  virtual void onExtentChanged() {}
+  virtual bool isDragging() { return false; }
+  virtual void onViewChanged(Size painted, Size extent) {}
+  virtual bool isVisible(const Rect& viewRect) { return true; }
+  virtual void onSelectionChanged() {}
+  virtual void onDiscoverInfoChanged(uint32_t event, BaseObject* info) {}
+
+  int32_t zoomValue(int32_t v) const;
+  int32_t unzoomValue(int32_t v) const;
+  Point toScreen(Point p) const;
+  Point fromScreen(Point p) const;
+  double zoomValueD(double x) const;
+
+  void setZoom(int32_t percent, Point viewPoint);
+  void setMode(int32_t m);
+  // The topmost item under a content point, or null.
+  MapItem* hitTest(Point p);
+  void selectAt(Point p, bool ctrl, bool release);
+  bool isSelected(MapItem* item) const;
+  void bringToFront(MapItem* item);
+  void invalidateItem(MapItem* item, bool withAttached);
+  void invalidateContentRect(const Rect& r);
+  void paintItem(cairo_t* cr, MapItem* item);
+  void computeExtent(Size& contentOut, Point& mapOut);
+  uint32_t getBackgroundColor();
+  void moveElementItem(MapElementItem* item);
+  // Ends the drawer's work: mirrors, map, items and lists are dropped.
+  void clear();
+
+  // What the items read.
+  Session* getSession() const { return session; }
+  uint32_t getMapId() const { return mapId; }
+  NetworkMap* getMap() const { return networkMap; }
+  // The server configuration once the session has it, else null.
+  Config* getConfig() const;
+  FontManager* getFontManager() const;
+  AMirror* getDeviceMirror() const { return deviceMirror; }
+  AMirror* getDeviceTypeMirror() const { return deviceTypeMirror; }
+  AMirror* getNetworkMapMirror() const { return mapMirror; }
+  AMirror* getLinkMirror() const { return linkMirror; }
+  AMirror* getLinkTypeMirror() const { return linkTypeMirror; }
+  MapElementItem* findElementItem(uint32_t elementId);
+  MapLinkItem* findLinkItem(uint32_t elementId);
+  // A file read through the session's file operator (null when none can start).
+  IBase* readFile(uint32_t fileId, const function<void(string)>& done);
+  // The session's picture cache entry of a local file.
+  CachedImage* imageOf(const string& path);
+
+  // The steps, public for hosts and tests.
+  void onMirrorsReady();
+  void onElementsLoaded();
+  void onBackgroundImageRead(string path);
+  void addItem(NetworkMapElement* element);
+  void removeItem(uint32_t elementId);
+  void syncDependencies(MapElementItem* item, const vector<uint32_t>& oldParents);
+  void addPending(MapElementItem* item);
+  void removeDependency(MapDependencyItem* dependency);
+  void removeDependenciesOf(MapElementItem* item);
+  void onElementEvent(uint32_t event, void* object);
+  void onMapEvent(uint32_t event, void* object);
+  void onConfigEvent(uint32_t event, void* object);
+  void onProbeEvent(uint32_t event, void* object);
+  void onDeviceTypeEvent(uint32_t event, void* object);
+  void onDeviceEvent(uint32_t event, void* object);
+  void onNetworkEvent(uint32_t event, void* object);
+  void onLinkTypeEvent(uint32_t event, void* object);
+  void onLinkEvent(uint32_t event, void* object);
+  void onDiscoverInfoEvent(uint32_t event, void* object);
+
+  // State the hosts read and write.
+  bool loading;
+  int32_t zoom;
+  int32_t mode;
+  Size paintedSize;
+  Point mapExtent;
+  Size contentExtent;
+  Size viewSize;
+  Point scrollOrigin;
+  bool justAdded, dragMode, moved;
+  Point bandStart, bandEnd;
+  vector<Ptr<MapElementItem>> elements;
+  map<uint32_t, Ptr<MapElementItem>> elementIndex;
+  vector<Ptr<MapLinkItem>> links;
+  map<uint32_t, Ptr<MapLinkItem>> linkIndex;
+  vector<Ptr<MapDependencyItem>> dependencies;
+  vector<Ptr<MapElementItem>> pending;
+  vector<Ptr<MapItem>> selection;
+  vector<Ptr<MapItem>> previousSelection;
+  Ptr<MapElementItem> linkStart, linkEnd;
+  Point linkEndPoint;
+
+private:
+  void refreshAllItems();
+  void readBackgroundImage();
+  void makeDependency(MapElementItem* parent, MapElementItem* child);
+  void dropSelectionOf(MapItem* item);
+
+  Ptr<Session> session;
+  uint32_t mapId;
+  Ptr<NetworkMap> networkMap;
+  Ptr<NetworkMap> mapSnapshot;
+  Ptr<AMirror> probeMirror, deviceTypeMirror, deviceMirror, networkMirror, linkTypeMirror, linkMirror,
+      discoverMirror, mapMirror, configMirror, elementMirror;
+  Ptr<MirrorRefresher> refresher;
+  Ptr<IBase> backgroundRead;
+  Ptr<CachedImage> backgroundImage;
+  Size backgroundSize;
+};

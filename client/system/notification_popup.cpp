@@ -1,0 +1,54 @@
+// The notification popup's window.
+#include "client/system/notification_popup.h"
+#include "client/system/tray_icon.h"
+#include "gui/mainwindow.h"
+#include "gui/table.h"
+#include "gui/table_cells.h"
+#include "gui/toplevel.h"
+#include "model/collection.h"
+#include "model/objecttype.h"
+#include "model/session_services.h"
+#include "model/text_convertors.h"
+#include "model/time_convertors.h"
+#include <windows.h>
+
+NotificationPopup::NotificationPopup(ISessionServices* s)
+    : sessionObject(s ? s->sessionObject() : nullptr), session(s), events(new ObjectCollection(false)) {
+  top = newTopWindow(nullptr, "Attention", nullptr, 0, 0, true, nullptr);
+  IWindow* window = top ? top->getWindow() : nullptr;
+  if (!window) return;
+  table = newTable(window);
+  table->setPreferredRows(20);
+  table->setPreferredWidth(600);
+  IServerConfig* config = session ? session->getConfig() : nullptr;
+  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(NotificationEvent, time), newDateConvertor(config, false), true),
+                   "Time", 110, true);
+  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(NotificationEvent, text), newTextConvertor(0, 0xFFFFFFFFu), true),
+                   "Event", 450, true);
+  table->setSource(events.get());
+  top->setCenter(table.get());
+}
+
+NotificationPopup::~NotificationPopup() {
+  events = nullptr;
+  table = nullptr;
+  top = nullptr;
+  sessionObject = nullptr;
+}
+
+IWindow* NotificationPopup::getWindow() { return top ? top->getWindow() : nullptr; }
+
+void NotificationPopup::addEvent(int32_t time, const string& text, uint32_t colour, uint32_t deviceId) {
+  uint32_t id = addNotificationEvent(events.get(), new NotificationEvent(time, text, colour, deviceId));
+  if (table) table->showItem(id);
+  IWindow* main = getMainWindow();
+  bool minimised = main && main->getHandle() && IsIconic(main->getHandle());
+  if (!minimised) {
+    if (IWindow* w = getWindow())
+      SetWindowPos(w->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
+  IServerConfig* config = session ? session->getConfig() : nullptr;
+  int64_t local = config ? config->toServerLocal(time) : time;
+  if (TrayIcon* tray = getTrayIcon()) tray->showBalloon(NOTIFICATION_BALLOON_TITLE, notificationBalloonText(local, text));
+}

@@ -1,0 +1,33 @@
+#include "client/tools/core/tool_command.h"
+#include "base/utility.h"
+#include "client/session/session.h"
+#include "model/template.h"
+#include "model/types/types.h"
+
+bool toolNeedsRouter(uint32_t type) {
+  return type == TOOL_TERMINAL || type == TOOL_REMOTE || type == TOOL_TORCH || type == TOOL_BANDWIDTH_TEST;
+}
+
+uint32_t firstAddress(Device* device) { return device && device->addresses.size() ? device->addresses[0] : 0; }
+
+uint32_t toolSnmpProfile(Session* session, Device* device) {
+  uint32_t profile = device ? device->snmpProfileID : 0xFFFFFFFFu;
+  if (profile == 0xFFFFFFFFu && session && session->getStatus() == 2) profile = session->getConfig()->snmpProfileID;
+  return profile;
+}
+
+string expandToolCommand(Session* session, Device* device, const string& command) {
+  string text = command;
+  if (session) {
+    Ptr<DeviceType> type;
+    if (AMirror* types = session->mirrorOf<DeviceType>())
+      if (device) type = static_cast<DeviceType*>(types->find(device->typeID));
+    if (!type) type = new DeviceType;
+    if (TemplateContextSet* variables = session->getVariableContext()) {
+      text = expandTemplate(variables->get(TEMPLATE_DEVICE_TYPE), text, type);
+      text = expandTemplate(variables->get(TEMPLATE_DEVICE), text, device);
+      text = expandTemplate(variables->get(TEMPLATE_ADMIN), text, nullptr);
+    }
+  }
+  return expandEnvironment(text);
+}

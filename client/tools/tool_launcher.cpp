@@ -1,0 +1,84 @@
+// The tool launchers and runTool: windows under the session's window manager, message
+// boxes over the main window, and commands started through the shell.
+#include "client/tools/tool_launcher.h"
+#include "base/diag.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/ostream.h"
+#include "client/session/session.h"
+#include "client/tools/address_scan_window.h"
+#include "client/tools/ping_window.h"
+#include "client/tools/traceroute_window.h"
+#include "gui/mainwindow.h"
+#include "gui/messagebox.h"
+#include "gui/persist_manager.h"
+#include "model/types/types.h"
+
+namespace {
+
+// Brings an open window of the kind and key forward; true when there was one.
+bool activate(WindowManager* manager, const char* kind, uint32_t key) {
+  return manager->activate(string(kind), (int32_t)key, true);
+}
+
+}  // namespace
+
+void openPingWindow(Session* session, uint32_t address) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || activate(manager, "ping", address)) return;
+  Ptr<PingWindow> window(new PingWindow(session, address));
+  manager->open(window, string("ping"), (int32_t)address, nullptr);
+}
+
+void openTracerouteWindow(Session* session, uint32_t address) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || activate(manager, "traceroute", address)) return;
+  Ptr<TracerouteWindow> window(new TracerouteWindow(session, address));
+  manager->open(window, string("traceroute"), (int32_t)address, nullptr);
+}
+
+void openScanWindow(Session* session, uint32_t address) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || activate(manager, "scan", address)) return;
+  Ptr<AddressScanWindow> window(new AddressScanWindow(session));
+  manager->open(window, string("scan"), (int32_t)address, nullptr);
+}
+
+void runTool(Session* session, Device* device, uint32_t toolId) {
+  if (!session) return;
+  Ptr<AMirror> tools(session->mirrorOf<Tool>());
+  Tool* tool = tools ? static_cast<Tool*>(tools->find(toolId)) : nullptr;
+  if (!tool) return;
+  uint32_t address = firstAddress(device);
+  uint32_t type = tool->type;
+  if (toolNeedsRouter(type) && !(device && device->pallix)) {
+    showMessageBox(getMainWindow(), "Error", "This tool works only with pallix devices", nullptr);
+    return;
+  }
+  switch (type) {
+    case TOOL_PING: openPingWindow(session, address); break;
+    case TOOL_TRACEROUTE: openTracerouteWindow(session, address); break;
+    case TOOL_SCAN: openScanWindow(session, address); break;
+    case TOOL_EXECUTE: {
+      string command = expandToolCommand(session, device, tool->command);
+      cout << "current dir: " << currentDirectory() << endl;
+      if (executeCommand(command) != 0) {
+        string error;
+        lastErrorText(error, 0);
+        showMessageBox(getMainWindow(), "Error",
+                       formatString("Execute failed (command: %s): %s", command.c_str(), error.c_str()), nullptr);
+      }
+      break;
+    }
+    case TOOL_SNMPWALK:
+    case TOOL_TERMINAL:
+    case TOOL_REMOTE:
+    case TOOL_TORCH:
+    case TOOL_BANDWIDTH_TEST:
+    case TOOL_SPECTRAL_SCAN:
+      // These tools have no window in this client yet.
+      cout << "runTool: no window for tool type " << type << endl;
+      break;
+    default: break;  // "jandor" and unknown kinds do nothing
+  }
+}

@@ -1,0 +1,23 @@
+// Running the server's "Tool" objects for a device, and the launchers that open the tool
+// windows under the session's window manager (Session::windowManager; nothing opens without
+// one) by kind name and key; an open window of the same kind and key is brought to the
+// front instead of opening a second one:
+//
+//   runTool(session, device, toolId);         // ping, traceroute, scan, execute ...
+//   openPingWindow(session, address);         // "ping", keyed by the address
+//
+// The decisions (which tools need a router, what a command expands to) are plain code in
+// client/tools/core/tool_command.h. GUI thread only.
+#pragma once
+#include "base/string.h"
+#include "client/tools/core/tool_command.h"
+#include <cstdint>
+
+class BaseObject;
+class Device;
+class Session;
+
+void runTool(Session* session, Device* device, uint32_t toolId);
+void openPingWindow(Session* session, uint32_t address);
+void openTracerouteWindow(Session* session, uint32_t address);
+void openScanWindow(Session* session, uint32_t address);

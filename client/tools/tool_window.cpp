@@ -1,0 +1,94 @@
+// The frame the tool windows share.
+#include "client/tools/tool_window.h"
+#include "base/member_listener.h"
+#include "client/session/session.h"
+#include "gui/buttonbar.h"
+#include "gui/form.h"
+#include "gui/statusbar.h"
+#include "gui/table.h"
+#include "gui/toplevel.h"
+#include "model/collection.h"
+
+ToolWindow::ToolWindow(Session* session, BaseObject* o)
+    : sessionHold(session), object(o), rows(new ObjectCollection(false)), nextRowId(1) {}
+
+ToolWindow::~ToolWindow() {
+  subscriptions.clear();
+  persistence = nullptr;
+}
+
+void* ToolWindow::queryInterface(int id) { return id == 1 ? getWindow() : nullptr; }
+
+IWindow* ToolWindow::getWindow() const { return top ? top->getWindow() : nullptr; }
+
+Ptr<BorderPane> ToolWindow::openFrame(const char* title) {
+  top = newTopWindow(nullptr, title, nullptr, 0, 0, true, nullptr);
+  if (!top || !top->getWindow()) return nullptr;
+
+  buttons = newButtonBar(top.get(), false);
+  buttons->addItem(BUTTON_START, "Start", nullptr, nullptr, "");
+  buttons->addItem(BUTTON_STOP, "Stop", nullptr, nullptr, "");
+  buttons->addTrailingItem(BUTTON_CLOSE, "Close", nullptr, nullptr, "");
+  buttons->setDefaultId(BUTTON_START);
+  top->setNorth(buttons.get());
+
+  Ptr<BorderPane> body(newBorderPane(top.get(), 0, 0));
+  top->setCenter(body.get());
+  return body;
+}
+
+void ToolWindow::finishFrame(BorderPane* body) {
+  table->setSource(rows.get());
+  body->setCenter(table.get());
+
+  status = newStatusBar(top.get());
+  status->addField(STATUS_FIELD);
+  top->setSouth(status.get());
+
+  IWindow* window = top->getWindow();
+  EventListener* click = makeMemberListener(this, &ToolWindow::onButton);
+  for (int32_t id = BUTTON_START; id <= BUTTON_CLOSE; ++id)
+    subscriptions.push_back(subscribe(buttons->getItemEvents(id), click));
+  subscriptions.push_back(subscribe(window->getDestroyEvent(), makeMemberListener(this, &ToolWindow::onDestroy)));
+  subscriptions.push_back(subscribe(window->getSetFocusEvent(), makeMemberListener(this, &ToolWindow::onFocus)));
+  persistence = new PersistentDependence(this, this);
+}
+
+void ToolWindow::clearRows() {
+  rows->clear();
+  rows->emit(ENUM_RESET, nullptr);
+}
+
+void ToolWindow::addRow(BaseObject* row) {
+  Ptr<BaseObject> hold(row);
+  row->id = nextRowId++;
+  if (!rows->insert(row)) return;
+  rows->emit(ENUM_ADDED, row);
+  if (table) table->showItem(row->getId());
+}
+
+void ToolWindow::onButton(IEvent* event) {
+  switch (static_cast<ButtonBarEvent*>(event)->getId()) {
+    case BUTTON_START: start(); break;
+    case BUTTON_STOP: stop(); break;
+    case BUTTON_CLOSE:
+      stop();
+      if (IWindow* w = getWindow()) w->destroy();
+      break;
+  }
+}
+
+void ToolWindow::onDestroy(IEvent*) { stop(); }
+
+void ToolWindow::onFocus(IEvent*) {
+  if (form && form->getLayout())
+    if (IWindow* w = form->getLayout()->getWindow()) w->setFocus();
+}
+
+void ToolWindow::load(const StringMap& settings) {
+  if (table) table->load(settings);
+}
+
+void ToolWindow::save(StringMap::Holder& settings) {
+  if (table) table->save(settings);
+}

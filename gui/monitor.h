@@ -1,0 +1,8 @@
+// The monitors' work areas: rectangles placed on the monitor nearest to them.
+#pragma once
+#include "base/geometry.h"
+#include <cstdint>
+
+// Fits the rectangle into the work area of the monitor nearest to it, less margin on each
+// side (Rect::fitInto keeping its size); the rectangle itself is changed and returned.
+Rect& clampToMonitor(Rect& r, int32_t margin);

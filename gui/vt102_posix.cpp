@@ -1,4 +1,0 @@
-#include "gui/vt102.h"
-
-// Native builds (tests, fuzzing) have no bell.
-void terminalBell() {}

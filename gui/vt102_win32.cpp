@@ -1,4 +1,0 @@
-#include "gui/vt102.h"
-#include <windows.h>
-
-void terminalBell() { Beep(600, 50); }

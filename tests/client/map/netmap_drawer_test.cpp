@@ -1,0 +1,329 @@
+// The network map drawer over a session whose mirrors the test loads with model objects:
+// loading, painting into an image surface (pixels checked, a PNG kept for a look), hit
+// tests and selection, dependencies from the devices' parents (pending parents included),
+// the drag guard, status-only map changes and zoom about a point.
+#include "tests/client/map/netmap_fixture.h"
+
+TEST_F(MapDrawer, LoadsTheElementsOfItsMapOnly) {
+  loadMap();
+  EXPECT_FALSE(drawer->loading);
+  EXPECT_EQ(1, drawer->loaded);
+  EXPECT_EQ(3u, drawer->elements.size());
+  EXPECT_EQ(1u, drawer->links.size());
+  EXPECT_EQ(nullptr, drawer->findElementItem(200));
+  // The link is in both ends' link lists; the child device depends on the gateway.
+  EXPECT_EQ(1u, drawer->findElementItem(100)->links.size());
+  EXPECT_EQ(1u, drawer->findElementItem(101)->links.size());
+  ASSERT_EQ(1u, drawer->dependencies.size());
+  EXPECT_EQ(drawer->findElementItem(100), drawer->dependencies[0]->parentEnd.get());
+  EXPECT_EQ(drawer->findElementItem(103), drawer->dependencies[0]->childEnd.get());
+}
+
+TEST_F(MapDrawer, PaintsLoadingUntilTheMapIsThere) {
+  drawer = new CountingDrawer(session, MAP);
+  std::vector<uint32_t> px = paint(Size(200, 100));
+  // White while the map is unknown, with some dark text.
+  EXPECT_EQ(0xFFFFFFu, px[5]);
+  int dark = 0;
+  for (uint32_t p : px)
+    if (similar(p, 0, 60)) ++dark;
+  EXPECT_GT(dark, 20);
+}
+
+TEST_F(MapDrawer, PaintsBackgroundLinksAndElements) {
+  loadMap();
+  Ptr<ISurface> surface;
+  std::vector<uint32_t> px = paint(Size(400, 400), &surface);
+  auto at = [&](int x, int y) { return px[(size_t)y * 400 + x]; };
+  EXPECT_EQ(rgb(GREY), at(5, 5));
+  // Up device: its colour blended half way to white (left of its label).
+  EXPECT_TRUE(similar(rgb(blendColors(RED, 0xFFFFFF, 50)), at(89, 100))) << std::hex << at(89, 100);
+  EXPECT_TRUE(similar(rgb(blendColors(GREEN, 0xFFFFFF, 50)), at(300, 100))) << std::hex << at(300, 100);
+  // The link: blue (usage 0), 4 wide, half way between.
+  EXPECT_TRUE(similar(rgb(BLUE), at(200, 100))) << std::hex << at(200, 100);
+  EXPECT_TRUE(similar(rgb(GREY), at(200, 106)));
+  // Links mode shows no dependency arrows between gw and pc (at x 100, y 200).
+  EXPECT_TRUE(similar(rgb(GREY), at(100, 200)));
+  // The label "gw" leaves dark pixels inside the gateway's box.
+  const Rect& b = drawer->findElementItem(100)->getBounds();
+  int dark = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x)
+      if (similar(at(x, y), 0, 80)) ++dark;
+  EXPECT_GT(dark, 5);
+  drawtest::removeFile("netmap.png");
+  EXPECT_TRUE(surface->saveToFile(drawtest::winPath("netmap.png"), PIXBUF_PNG));
+
+  // Dependency mode: the arrow between gw and pc, no link, the static element hidden.
+  drawer->setMode(1);
+  px = paint(Size(400, 400));
+  EXPECT_TRUE(similar(rgb(GREY), at(200, 100)));
+  EXPECT_TRUE(similar(rgb(GREY), at(300, 100)));
+  EXPECT_TRUE(similar(0, at(100, 200), 60)) << std::hex << at(100, 200);
+  drawer->setMode(0);
+}
+
+TEST_F(MapDrawer, HitTestAndSelection) {
+  loadMap();
+  paint(Size(400, 400));
+  MapItem* gw = drawer->findElementItem(100);
+  EXPECT_EQ(gw, drawer->hitTest(Point(100, 100)));
+  EXPECT_EQ(drawer->findLinkItem(102), drawer->hitTest(Point(200, 101)));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 250)));
+  drawer->selectAt(Point(100, 100), false, false);
+  ASSERT_EQ(1u, drawer->selection.size());
+  EXPECT_TRUE(drawer->isSelected(gw));
+  EXPECT_TRUE(drawer->dragMode);
+  // Raised to the top of the z-order.
+  EXPECT_EQ(gw, drawer->elements.back().get());
+  // Ctrl adds; a ctrl release on a just-added item keeps it.
+  drawer->selectAt(Point(300, 100), true, false);
+  drawer->selectAt(Point(300, 100), true, true);
+  EXPECT_EQ(2u, drawer->selection.size());
+  // Ctrl release on an item selected before removes it.
+  drawer->selectAt(Point(300, 100), true, true);
+  EXPECT_EQ(1u, drawer->selection.size());
+  // Selected: blended toward the selection colour.
+  std::vector<uint32_t> px = paint(Size(400, 400));
+  EXPECT_TRUE(similar(rgb(blendColors(RED, 0xC04040, 50)), px[100 * 400 + 89])) << std::hex << px[100 * 400 + 89];
+  // A click on nothing clears the selection.
+  drawer->selectAt(Point(200, 300), false, false);
+  EXPECT_TRUE(drawer->selection.empty());
+  EXPECT_FALSE(drawer->dragMode);
+}
+
+TEST_F(MapDrawer, PendingParentsGetTheirDependencyLater) {
+  // Device 3 depends on device 4, whose element arrives later.
+  loadMap({device(3, "leaf", 1, {104}, {4}),
+           device(4, "core", 1, {105})},
+          {recordOf(*element(104, 0, 0, 3, 200, 300))});
+  MapElementItem* leaf = drawer->findElementItem(104);
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(1u, leaf->pendingCount);
+  EXPECT_EQ(1u, drawer->pending.size());
+  EXPECT_EQ(1u, drawer->dependencies.size());
+  connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(105, 0, 0, 4, 300, 300))}));
+  EXPECT_EQ(2u, drawer->dependencies.size());
+  EXPECT_EQ(0u, leaf->pendingCount);
+  EXPECT_TRUE(drawer->pending.empty());
+  // Removing the parent element makes the child pending again.
+  drawer->removeItem(105);
+  EXPECT_EQ(1u, drawer->dependencies.size());
+  EXPECT_EQ(1u, drawer->pending.size());
+}
+
+TEST_F(MapDrawer, DragKeepsTheDraggedPosition) {
+  loadMap();
+  paint(Size(400, 400));
+  MapElementItem* gw = drawer->findElementItem(100);
+  drawer->dragMode = true;
+  drawer->moved = true;
+  gw->position = Point(150, 120);
+  connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(100, 0, 0, 1, 10, 10))}));
+  NetworkMapElement* e = static_cast<NetworkMapElement*>(elementMirror()->find(100));
+  EXPECT_EQ(150u, e->itemX);
+  EXPECT_EQ(120u, e->itemY);
+  drawer->dragMode = false;
+  drawer->moved = false;
+}
+
+TEST_F(MapDrawer, StatusCountersAloneRepaintNothing) {
+  loadMap();
+  Ptr<NetworkMap> m(new NetworkMap);
+  NetworkMap& map = *m;
+  map.id = MAP;
+  map.name = string("lan");
+  map.devicesUp = 3;
+  AMirror* maps = session->getTypeMirror(10);
+  int before = drawer->invalidations;
+  connection->deliver(notification(maps->handlerId(), {recordOf(map)}));
+  EXPECT_EQ(before, drawer->invalidations);
+  // Another change refreshes and repaints.
+  map.useBackgroundColor = true;
+  map.backgroundColor = GREEN;
+  connection->deliver(notification(maps->handlerId(), {recordOf(map)}));
+  EXPECT_LT(before, drawer->invalidations);
+  std::vector<uint32_t> px = paint(Size(50, 50));
+  EXPECT_EQ(rgb(GREEN), px[0]);
+}
+
+TEST_F(MapDrawer, ZoomAboutAPoint) {
+  loadMap();
+  paint(Size(400, 400));
+  drawer->setZoom(200, Point(100, 100));
+  EXPECT_EQ(200, drawer->zoom);
+  EXPECT_EQ(Point(100, 100), drawer->scrollOrigin);
+  paint(Size(400, 400));
+  // The gateway at map (100, 100) is now at content (200, 200), view (100, 100).
+  EXPECT_EQ(Point(200, 200), drawer->findElementItem(100)->position);
+  EXPECT_EQ(drawer->findElementItem(100), drawer->hitTest(Point(200, 200)));
+  drawer->setZoom(0, Point(10, 10));
+  EXPECT_EQ(1, drawer->zoom);
+  EXPECT_GE(drawer->scrollOrigin.x, 0);
+  EXPECT_GE(drawer->scrollOrigin.y, 0);
+}
+
+TEST_F(MapDrawer, ChangedElementWithoutItemIsLogged) {
+  loadMap();
+  int before = drawer->invalidations;
+  drawer->removeItem(101);
+  Ptr<NetworkMapElement> st = element(101, 0, 3, 0xFFFFFFFFu, 300, 100);
+  drawer->onElementEvent(ENUM_CHANGED, st.get());
+  EXPECT_EQ(before, drawer->invalidations);
+  EXPECT_EQ(2u, drawer->elements.size());
+  // The link lost its end: it is neither drawn nor hit.
+  paint(Size(400, 400));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 101)));
+}
+
+TEST_F(MapDrawer, EmptyLabelGivesTheSmallestRoundedRectangle) {
+  loadMap();
+  paint(Size(400, 400));
+  // Half size (5 + 7, 5 + 5) around (100, 300), grown by a pixel for the bounds.
+  EXPECT_EQ(Rect(100 - 13, 300 - 11, 100 + 13, 300 + 11), drawer->findElementItem(103)->getBounds());
+}
+
+TEST_F(MapDrawer, DependencyModeHidesOtherKinds) {
+  loadMap();
+  paint(Size(400, 400));
+  drawer->setMode(1);
+  paint(Size(400, 400));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(300, 100)));
+  EXPECT_EQ(drawer->findElementItem(100), drawer->hitTest(Point(100, 100)));
+  // The arrow between gw and pc is hit between them; links are not.
+  EXPECT_EQ(drawer->dependencies[0].get(), drawer->hitTest(Point(100, 200)));
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(200, 101)));
+}
+
+TEST_F(MapDrawer, LinkColourFollowsItsUsage) {
+  loadMap();
+  MapLinkItem* link = drawer->findLinkItem(102);
+  ASSERT_TRUE(link);
+  NetworkMapElement* e = link->getElement();
+  struct Case {
+    uint32_t usage, colour;
+  } cases[] = {{0, BLUE}, {100, RED}, {50, blendColors(BLUE, RED, 50)}};
+  for (const Case& c : cases) {
+    e->linkUsage = c.usage;
+    EXPECT_EQ(c.colour, link->getLineColor()) << c.usage;
+  }
+  // No Link Type: 4 wide at zoom 100, solid; an own width wins.
+  EXPECT_DOUBLE_EQ(4, link->getThickness());
+  EXPECT_EQ(0u, link->getStyle());
+  e->linkUseWidth = true;
+  e->linkWidth = 3;
+  EXPECT_DOUBLE_EQ(3, link->getThickness());
+}
+
+TEST_F(MapDrawer, FirstHopFollowsTheLinks) {
+  loadMap();
+  paint(Size(400, 400));
+  MapElementItem* gw = drawer->findElementItem(100);
+  MapElementItem* st = drawer->findElementItem(101);
+  MapElementItem* pc = drawer->findElementItem(103);
+  EXPECT_EQ(st, findFirstHop(gw, st));
+  EXPECT_EQ(gw, findFirstHop(st, gw));
+  EXPECT_EQ(nullptr, findFirstHop(pc, gw));
+  EXPECT_FALSE(gw->visited);
+  EXPECT_FALSE(st->visited);
+}
+
+TEST_F(MapDrawer, ExtentIsLimitedAndNeverShrinksDuringADrag) {
+  loadMap();
+  connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(150, 0, 3, 0xFFFFFFFFu, 65535, 65535))}));
+  Size e;
+  Point m;
+  drawer->computeExtent(e, m);
+  EXPECT_EQ(Size(65535, 65535), e);
+  EXPECT_EQ(Point(65535, 65535), m);
+  paint(Size(400, 400));
+  drawer->dragging = true;
+  drawer->removeItem(150);
+  drawer->computeExtent(e, m);
+  EXPECT_EQ(Size(65535, 65535), e);
+  EXPECT_EQ(Point(65535, 65535), m);
+  drawer->dragging = false;
+  drawer->computeExtent(e, m);
+  EXPECT_GT(65535, e.width);
+  EXPECT_EQ(Point(300, 300), m);
+}
+
+TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {
+  loadMap();
+  Config* config = session->getConfig();
+  config->mapDepStyle = 1;
+  drawer->onConfigEvent(ENUM_CHANGED, config);
+  drawer->setMode(1);
+  std::vector<uint32_t> px = paint(Size(400, 400));
+  ASSERT_EQ(1u, drawer->dependencies.size());
+  EXPECT_EQ(drawer->dependencies[0].get(), drawer->hitTest(Point(100, 200)));
+  EXPECT_TRUE(similar(0, px[200 * 400 + 100], 60)) << std::hex << px[200 * 400 + 100];
+  // Beside the line nothing is drawn or hit.
+  EXPECT_EQ(nullptr, drawer->hitTest(Point(130, 200)));
+  EXPECT_TRUE(similar(rgb(GREY), px[200 * 400 + 130]));
+}
+
+TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
+  Ptr<LinkType> type(new LinkType);
+  type->id = 7;
+  type->name = string("dashed");
+  type->style = 1;
+  type->thickness = 3;
+  Ptr<Link> link(new Link);
+  link->id = 9;
+  link->name = string("uplink");
+  link->typeID = 7;
+  link->netMapElementID = 102;
+  loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
+  MapLinkItem* item = drawer->findLinkItem(102);
+  ASSERT_TRUE(item && item->linkType);
+  EXPECT_EQ(1u, item->getStyle());
+  EXPECT_DOUBLE_EQ(3, item->getThickness());
+  std::vector<uint32_t> px = paint(Size(400, 400));
+  // Dashes of 12 from the gateway's centre: on [100, 112), off [112, 124), on [124, 136)...
+  // (the ends are under the elements).
+  auto at = [&](int x) { return px[100 * 400 + x]; };
+  EXPECT_TRUE(similar(rgb(GREY), at(118))) << std::hex << at(118);
+  EXPECT_TRUE(similar(rgb(BLUE), at(130))) << std::hex << at(130);
+  EXPECT_TRUE(similar(rgb(GREY), at(142))) << std::hex << at(142);
+  EXPECT_TRUE(similar(rgb(BLUE), at(154))) << std::hex << at(154);
+  // A type change of the link's type reaches the item: solid now.
+  type->style = 0;
+  connection->deliver(notification(session->getTypeMirror(34)->handlerId(), {recordOf(*type)}));
+  px = paint(Size(400, 400));
+  EXPECT_TRUE(similar(rgb(BLUE), at(118))) << std::hex << at(118);
+}
+
+TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {
+  loadMap();
+  Config* config = session->getConfig();
+  config->mapDownPartialColor = 0x000080;
+  config->mapDownCompleteColor = 0x000040;
+  config->mapAckedColor = 0x004000;
+  config->mapUnknownColor = 0x400000;
+  MapElementItem* gw = drawer->findElementItem(100);
+  Device* device = gw->device;
+  ASSERT_TRUE(device);
+  struct Case {
+    uint32_t status, colour;
+  } cases[] = {{1, RED}, {2, 0x000080}, {3, 0x000040}, {4, 0x004000}, {0, 0x400000}, {5, MAP_NO_COLOR}};
+  for (const Case& c : cases) {
+    device->status = c.status;
+    EXPECT_EQ(c.colour, gw->getColor()) << c.status;
+  }
+  // The map's override beats the configuration, the element's beats the map's.
+  device->status = 1;
+  drawer->getMap()->useUpColor = true;
+  drawer->getMap()->upColor = 0x111111;
+  EXPECT_EQ(0x111111u, gw->getColor());
+  gw->getElement()->itemUseUpColor = true;
+  gw->getElement()->itemUpColor = 0x222222;
+  EXPECT_EQ(0x222222u, gw->getColor());
+  // An own shape wins whatever the kind: a cloud.
+  gw->getElement()->itemUseShape = true;
+  gw->getElement()->itemShape = MAP_SHAPE_CLOUD;
+  EXPECT_EQ((uint32_t)MAP_SHAPE_CLOUD, gw->getShapeIndex());
+  // A device element whose device is gone is white.
+  gw->device = nullptr;
+  EXPECT_EQ(MAP_NO_COLOR, gw->getColor());
+}

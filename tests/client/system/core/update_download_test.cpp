@@ -1,0 +1,108 @@
+// The update download's response reading and the install into the staging directory:
+// responses in pieces, header case, other status codes, bodies that come with their
+// header; archives made by GNU tar unpacked, damaged ones leaving nothing behind.
+#include "base/files.h"
+#include "client/system/core/update_download.h"
+#include "tests/client/local_paths.h"
+#include "tests/model/capture.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using clienttest::ScratchDirectory;
+using clienttest::clientPathOf;
+
+namespace {
+
+std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
+
+UpdateResponse::State feed(UpdateResponse& r, const std::string& bytes) {
+  StreamCapture quiet(cout);
+  return r.add((const uint8_t*)bytes.data(), (uint32_t)bytes.size());
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(UpdateDownload, Request) {
+  EXPECT_EQ(s(makeUpdateRequest("update.example", "6.49")),
+            "GET /pallix/6.49/zelk-6.49.tgz HTTP/1.1\r\nHost: update.example\r\nUser-Agent: Zelk\r\n\r\n");
+}
+
+TEST(UpdateResponse, ArrivesInPieces) {
+  UpdateResponse r;
+  EXPECT_EQ(feed(r, "HTTP/1.1 200 OK\r\nConTent-LENGTH: 10\r\n"), UpdateResponse::WAITING_HEADER);
+  EXPECT_EQ(feed(r, "Server: x\r\n\r\n0123"), UpdateResponse::DOWNLOADING);
+  EXPECT_EQ(r.contentLength, 10u);
+  EXPECT_EQ(r.progress, 40u);
+  EXPECT_EQ(s(r.status), "downloading 40% complete");
+  EXPECT_EQ(feed(r, "45678"), UpdateResponse::DOWNLOADING);
+  EXPECT_EQ(feed(r, "9 and more"), UpdateResponse::COMPLETE);  // bytes beyond the length are dropped
+  EXPECT_EQ(s(r.body), "0123456789");
+  EXPECT_EQ(s(r.status), "downloading 100% complete");
+  EXPECT_NE(s(r.header).find("content-length: 10"), std::string::npos);
+}
+
+TEST(UpdateResponse, BodyWithItsHeaderCompletesAtOnce) {
+  UpdateResponse r;
+  EXPECT_EQ(feed(r, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc"), UpdateResponse::COMPLETE);
+  EXPECT_EQ(s(r.body), "abc");
+}
+
+TEST(UpdateResponse, BadResponses) {
+  const char* cases[] = {
+      "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found",
+      "HTTP/1.1 302 Found\r\nLocation: x\r\nContent-Length: 0\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+      "garbage\r\n\r\n",
+  };
+  for (const char* c : cases) {
+    UpdateResponse r;
+    EXPECT_EQ(feed(r, c), UpdateResponse::FAILED) << c;
+    EXPECT_EQ(s(r.status), "bad http response from cloud") << c;
+    EXPECT_EQ(feed(r, "more"), UpdateResponse::FAILED);
+  }
+}
+
+TEST(UpdateInstall, UnpacksIntoTheStagingDirectory) {
+  ScratchDirectory dir;
+  std::system(("mkdir -p '" + (dir / "src/sub") + "' && echo program > '" + (dir / "src/zelk.exe") +
+               "' && echo lib > '" + (dir / "src/sub/lib.dll") + "' && cd '" + (dir / "src") +
+               "' && tar -czf ../zelk.tgz zelk.exe sub")
+                  .c_str());
+  std::system(("mkdir -p '" + (dir / "program") + "'").c_str());
+  std::string archive = readAll(dir / "zelk.tgz");
+  ASSERT_FALSE(archive.empty());
+  string staging;
+  StreamCapture capture(cout);
+  ASSERT_TRUE(installUpdate(clientPathOf(dir / "program"), string(archive.data(), (uint32_t)archive.size()), staging))
+      << capture.text();
+  EXPECT_EQ(readAll(dir / "program/new/zelk.exe"), "program\n");
+  EXPECT_EQ(readAll(dir / "program/new/sub/lib.dll"), "lib\n");
+  EXPECT_EQ(readAll(dir / "program/new/zelk.tgz"), archive);
+  for (const char* line : {"downloaded, lets install", "save tgz ", "untar"})
+    EXPECT_NE(capture.text().find(line), std::string::npos) << line;
+  removeUpdateStaging(clientPathOf(dir / "program"));
+  EXPECT_FALSE(exists(clientPathOf(dir / "program/new")));
+}
+
+TEST(UpdateInstall, DamagedArchiveLeavesNothing) {
+  ScratchDirectory dir;
+  std::system(("mkdir -p '" + (dir / "program") + "' && head -c 20000 /dev/urandom > '" + (dir / "big") +
+               "' && cd '" + dir.path() + "' && tar -czf a.tgz big")
+                  .c_str());
+  std::string archive = readAll(dir / "a.tgz");
+  archive.resize(archive.size() / 2);
+  string staging;
+  StreamCapture capture(cout);
+  EXPECT_FALSE(installUpdate(clientPathOf(dir / "program"), string(archive.data(), (uint32_t)archive.size()), staging));
+  EXPECT_NE(capture.text().find("update archive is damaged"), std::string::npos) << capture.text();
+  EXPECT_FALSE(exists(clientPathOf(dir / "program/new")));
+  // A program directory that does not exist: no staging directory can be made.
+  EXPECT_FALSE(installUpdate(clientPathOf(dir / "missing"), string("x"), staging));
+}

@@ -1,0 +1,277 @@
+// The ping, traceroute and scan windows and their launchers in real windows of Wine, over an
+// in-process connection whose traffic the test sees and answers (no server), with timers on
+// a clock the test drives: the requests each window sends, the rows and status texts that
+// replies make, stopping, late replies, reuse of open windows, runTool's choices, and a
+// screenshot of a ping window with answers.
+#include "client/draw/session_ui_services.h"
+#include "client/tools/address_scan_window.h"
+#include "client/tools/ping_window.h"
+#include "client/tools/tool_launcher.h"
+#include "client/tools/traceroute_window.h"
+#include "gui/buttonbar.h"
+#include "gui/persist_manager.h"
+#include "gui/statusbar.h"
+#include "gui/table.h"
+#include "model/collection.h"
+#include "model/types/types.h"
+#include "tests/client/session_fixture.h"
+#include "tests/gui/toolkit_fixture.h"
+#include "tests/model/capture.h"
+#include <string>
+
+using namespace clienttest;
+
+namespace {
+
+uint32_t loopback(uint32_t last) { return 127u | (last << 24); }
+
+class ToolWindows : public SessionTest {
+protected:
+  void SetUp() override {
+    installSessionUi(session);
+    toConnected();
+  }
+  void TearDown() override {
+    if (WindowManager* m = session->windowManager()) m->closeAll();
+    toolkit::pumpUntil([] { return false; }, 20);
+  }
+  std::string title(IWindow* w) { return text(w->getText()); }
+  std::string statusText(StatusBar* s) { return s->findField(1) ? text(s->findField(1)->text) : "?"; }
+  // The echo requests sent so far.
+  std::vector<nv::message> echoes() {
+    std::vector<nv::message> out;
+    for (const nv::message& m : connection->sent)
+      if (m.getU32(nv::SYS_CMD, 0) == 0x70001) out.push_back(m);
+    return out;
+  }
+  nv::message echoReply(const nv::message& request, uint32_t host, uint32_t time, const char* status = "") {
+    nv::message r = replyTo(request);
+    r.setU32(1, host);
+    r.setU32(3, request.getU32(3));
+    r.setU32(4, time);
+    r.setU32(5, 60);
+    if (*status) r.setString(14, string(status));
+    return r;
+  }
+  static uint32_t rowCount(ObjectCollection* rows) { return rows->size(); }
+};
+
+TEST_F(ToolWindows, PingWithoutTargetDoesNotStart) {
+  Ptr<PingWindow> w(new PingWindow(session, 0));
+  ASSERT_TRUE(w->getWindow());
+  EXPECT_EQ(title(w->getWindow()), "Ping");
+  EXPECT_FALSE(w->isRunning());
+  EXPECT_TRUE(echoes().empty());
+  EXPECT_EQ(w->getButtons()->getDefaultId(), 0);
+  w->getWindow()->destroy();
+}
+
+TEST_F(ToolWindows, PingSendsEveryIntervalAndCountsReplies) {
+  Ptr<PingWindow> w(new PingWindow(session, loopback(1)));
+  ASSERT_TRUE(w->getWindow());
+  EXPECT_EQ(title(w->getWindow()), "Ping 127.0.0.1");
+  EXPECT_TRUE(w->isRunning());
+  EXPECT_EQ(w->getButtons()->getDefaultId(), 1);
+  std::vector<nv::message> sent = echoes();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].getU32Array(nv::SYS_TO), path({22}));
+  EXPECT_EQ(sent[0].getU32(1), loopback(1));
+  EXPECT_EQ(sent[0].getU32(2), 1000u);
+  EXPECT_EQ(sent[0].getU32(3), 56u);
+  EXPECT_EQ(sent[0].getU32(5), 128u);
+
+  connection->deliver(echoReply(sent[0], loopback(1), 0));
+  ASSERT_EQ(rowCount(w->getRows()), 1u);
+  PingReplyRow* row = static_cast<PingReplyRow*>(w->getRows()->next(nullptr));
+  EXPECT_EQ(text(row->time), "<1 ms");
+  EXPECT_EQ(row->ttl, 60u);
+  EXPECT_EQ(statusText(w->getStatus()), "1 transmitted, 1 received, 0% packet loss, round trip min/avg/max = 0/0.0/0 ms");
+
+  // The next request one interval later, answered or not.
+  timers.tick(999);
+  EXPECT_EQ(echoes().size(), 1u);
+  timers.tick(1);
+  EXPECT_EQ(echoes().size(), 2u);
+  timers.tick(1000);
+  ASSERT_EQ(echoes().size(), 3u);
+  EXPECT_EQ(statusText(w->getStatus()),
+            "3 transmitted, 1 received, 67% packet loss, round trip min/avg/max = 0/0.0/0 ms");
+  nv::message failed = errorTo(echoes()[1], nv::ERROR_TIMEOUT, "timeout");
+  failed.setU32(1, loopback(1));
+  connection->deliver(failed);
+  ASSERT_EQ(rowCount(w->getRows()), 2u);
+  row = static_cast<PingReplyRow*>(w->getRows()->next(row));
+  EXPECT_EQ(text(row->time), "");
+  EXPECT_NE(text(row->status).find("timeout"), std::string::npos) << text(row->status);
+  EXPECT_EQ(w->getPing().received, 1u);
+
+  // Stop: no more requests, a late reply is not delivered, the rows stay.
+  w->getButtons()->clickItem(1);
+  EXPECT_FALSE(w->isRunning());
+  EXPECT_EQ(w->getButtons()->getDefaultId(), 0);
+  EXPECT_EQ(w->pendingCount(), 0u);
+  connection->deliver(echoReply(echoes()[2], loopback(1), 5));
+  timers.tick(5000);
+  EXPECT_EQ(echoes().size(), 3u);
+  EXPECT_EQ(rowCount(w->getRows()), 2u);
+
+  // Start again: the table empties and the counts begin anew.
+  w->getButtons()->clickItem(0);
+  EXPECT_TRUE(w->isRunning());
+  EXPECT_EQ(rowCount(w->getRows()), 0u);
+  EXPECT_EQ(echoes().size(), 4u);
+  EXPECT_EQ(w->getPing().transmitted, 1u);
+  HWND handle = w->getWindow()->getHandle();
+  w->getButtons()->clickItem(2);
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_FALSE(w->isRunning());
+}
+
+TEST_F(ToolWindows, TracerouteProbesHopByHopUntilTheTarget) {
+  Ptr<TracerouteWindow> w(new TracerouteWindow(session, loopback(3)));
+  ASSERT_TRUE(w->getWindow());
+  EXPECT_EQ(title(w->getWindow()), "Traceroute 127.0.0.3");
+  EXPECT_EQ(statusText(w->getStatus()), "tracing...");
+  EXPECT_EQ(w->getButtons()->getDefaultId(), 1);
+  ASSERT_EQ(echoes().size(), 1u);
+  EXPECT_EQ(echoes()[0].getU32(2), 10000u);
+  EXPECT_EQ(echoes()[0].getU32(3), 64u);
+  EXPECT_EQ(echoes()[0].getU32(5), 1u);
+  connection->deliver(echoReply(echoes()[0], loopback(1), 0, "TTL exceeded"));
+  ASSERT_EQ(echoes().size(), 2u);
+  EXPECT_EQ(echoes()[1].getU32(5), 2u);
+  nv::message failed = errorTo(echoes()[1], nv::ERROR_FAILED, "no answer");
+  connection->deliver(failed);
+  ASSERT_EQ(echoes().size(), 3u);
+  EXPECT_EQ(echoes()[2].getU32(5), 3u);
+  connection->deliver(echoReply(echoes()[2], loopback(3), 2));
+  EXPECT_EQ(echoes().size(), 3u);
+  EXPECT_EQ(statusText(w->getStatus()), "done");
+  EXPECT_EQ(w->getButtons()->getDefaultId(), 0);
+  std::string rows;
+  for (BaseObject* o = w->getRows()->next(nullptr); o; o = w->getRows()->next(o)) {
+    TracerouteHopRow* r = static_cast<TracerouteHopRow*>(o);
+    rows += std::to_string(r->hop) + ":" + text(r->time) + " ";
+  }
+  EXPECT_EQ(rows, "1:< 1ms 2:" + text(nv::errorText(failed)) + " 3:2 ms ");
+  w->getWindow()->destroy();
+}
+
+TEST_F(ToolWindows, TracerouteStopDropsTheProbe) {
+  Ptr<TracerouteWindow> w(new TracerouteWindow(session, loopback(3)));
+  ASSERT_EQ(echoes().size(), 1u);
+  EXPECT_TRUE(w->hasPending());
+  w->getButtons()->clickItem(1);
+  EXPECT_FALSE(w->hasPending());
+  EXPECT_EQ(statusText(w->getStatus()), "done");
+  connection->deliver(echoReply(echoes()[0], loopback(1), 0, "TTL exceeded"));
+  EXPECT_EQ(echoes().size(), 1u);
+  EXPECT_EQ(w->getRows()->size(), 0u);
+  w->getWindow()->destroy();
+}
+
+TEST_F(ToolWindows, ScanWindowSendsNothing) {
+  Ptr<AddressScanWindow> w(new AddressScanWindow(session));
+  ASSERT_TRUE(w->getWindow());
+  EXPECT_EQ(title(w->getWindow()), "Scan");
+  EXPECT_EQ(w->getButtons()->getDefaultId(), 0);
+  size_t before = connection->sent.size();
+  w->getButtons()->clickItem(0);
+  w->getButtons()->clickItem(1);
+  EXPECT_EQ(connection->sent.size(), before);
+  EXPECT_EQ(w->getRows()->size(), 0u);
+  HWND handle = w->getWindow()->getHandle();
+  w->getButtons()->clickItem(2);
+  EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST_F(ToolWindows, LaunchersReuseWindowsOfTheSameKey) {
+  WindowManager* manager = session->windowManager();
+  ASSERT_TRUE(manager);
+  openPingWindow(session, 0);
+  openPingWindow(session, 0);
+  EXPECT_EQ(manager->size(), 1u);
+  openPingWindow(session, loopback(2));
+  EXPECT_EQ(manager->size(), 2u);
+  openTracerouteWindow(session, loopback(2));
+  openTracerouteWindow(session, loopback(2));
+  EXPECT_EQ(manager->size(), 3u);
+  openScanWindow(session, loopback(2));
+  openScanWindow(session, loopback(2));
+  EXPECT_EQ(manager->size(), 4u);
+  EXPECT_EQ(echoes().size(), 2u);  // the ping and the traceroute of 127.0.0.2 started
+  manager->closeAll();
+  EXPECT_EQ(manager->size(), 0u);
+}
+
+TEST_F(ToolWindows, RunToolByKind) {
+  nv::message ping = record(1, "ping");
+  ping.setU32(0x107530, 0);
+  nv::message jandor = record(2, "jandor");
+  jandor.setU32(0x107530, 2);
+  nv::message torch = record(3, "torch");
+  torch.setU32(0x107530, 7);
+  nv::message scan = record(4, "scan");
+  scan.setU32(0x107530, 9);
+  nv::message execute = record(5, "execute");
+  execute.setU32(0x107530, 4);
+  execute.setString(0x107532, string("zelk-no-such-program-[Device.Name] --flag"));
+  ASSERT_TRUE(loadList(4, {ping, jandor, torch, scan, execute}));
+  WindowManager* manager = session->windowManager();
+  Ptr<Device> device(new Device);
+  device->addresses.push_back(loopback(5));
+
+  runTool(session, device, 99);  // unknown tool
+  runTool(session, device, 2);   // jandor
+  EXPECT_EQ(manager->size(), 0u);
+  runTool(session, device, 3);   // a router tool on a plain device: an error box, no window
+  EXPECT_EQ(manager->size(), 0u);
+  HWND box = nullptr;
+  toolkit::pumpUntil([&] { return (box = FindWindowW(nullptr, L"Error")) != nullptr; }, 5000);
+  EXPECT_TRUE(box);
+  if (box) PostMessageW(box, WM_CLOSE, 0, 0);
+  runTool(session, device, 1);
+  ASSERT_EQ(manager->size(), 1u);
+  ASSERT_EQ(echoes().size(), 1u);
+  EXPECT_EQ(echoes()[0].getU32(1), loopback(5));
+  runTool(session, device, 1);
+  EXPECT_EQ(manager->size(), 1u);
+  runTool(session, device, 4);
+  EXPECT_EQ(manager->size(), 2u);
+
+  // A command that cannot be started: the expanded command runs and fails, an error box.
+  device->name = "gw";
+  std::string log;
+  {
+    StreamCapture capture(cout);
+    runTool(session, device, 5);
+    log = capture.text();
+  }
+  EXPECT_EQ(manager->size(), 2u);
+  EXPECT_NE(log.find("current dir: "), std::string::npos) << log;
+  EXPECT_NE(log.find("execute: 'zelk-no-such-program-gw' with '--flag'"), std::string::npos) << log;
+  box = nullptr;
+  toolkit::pumpUntil([&] { return (box = FindWindowW(nullptr, L"Error")) != nullptr; }, 5000);
+  ASSERT_TRUE(box);
+  PostMessageW(box, WM_CLOSE, 0, 0);
+}
+
+TEST_F(ToolWindows, Screenshot) {
+  openPingWindow(session, loopback(1));
+  WindowManager* manager = session->windowManager();
+  ASSERT_EQ(manager->size(), 1u);
+  IWindow* window = manager->windowAt(0);
+  Rect r(20, 20, 620, 420);
+  window->setRect(nullptr, &r, 0);
+  for (int i = 0; i < 4; ++i) {
+    connection->deliver(echoReply(echoes().back(), loopback(1), (uint32_t)i * 3));
+    timers.tick(1000);
+  }
+  toolkit::pumpUntil([] { return false; }, 300);
+  std::string file = std::string(ZELK_BINARY_DIR) + "/ping_window.png";
+  toolkit::shell("import -window root " + file);
+  std::string info = toolkit::shell("identify " + file);
+  EXPECT_NE(info.find("PNG"), std::string::npos) << info;
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The receiving side of a streamed server table: the keys of the exchange and the consumer
 // (IDBConsumer) that keeps the records in whatever form it needs. The session's DBMirror
-// (client/db_mirror.h) runs the exchange.
+// (client/session/db_mirror.h) runs the exchange.
 #pragma once
 #include "base/ibase.h"
 #include "base/string.h"

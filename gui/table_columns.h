@@ -3,7 +3,7 @@
 // the convertor's text of the member, sorts by the convertor's order and redraws when the
 // convertor's change source fires. Number-like columns are right-aligned, texts left-
 // aligned. The columns that need the server connection (dates on the server clock,
-// addresses with device tooltips, device references) are client/connection_columns.h.
+// addresses with device tooltips, device references) are client/panes/connection_columns.h.
 //
 //   table->addColumn(newStringColumn(ZELK_FIELD_OFFSET(Device, name)), "Name", 160, true);
 //   table->addColumn(newTableSelectionColumn(ZELK_FIELD_OFFSET(Device, lookup), deviceLookupChoices),

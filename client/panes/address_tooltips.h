@@ -27,7 +27,7 @@ IWindow* showDevicePopup(ISessionServices* session, uint32_t deviceId);
 IWindow* deviceTooltip(ISessionServices* session, uint32_t deviceId);
 
 // Null for the address 0; the device popup when a device owns the address; else the text
-// of addressInfoText (model/connection_lookups.h).
+// of addressInfoText (model/types/connection_lookups.h).
 IWindow* addressTooltip(uint32_t address, ISessionServices* session);
 // The device popup when a device owns the MAC; else the text of macInfoText.
 IWindow* macTooltip(const vector<uint8_t>& mac, ISessionServices* session);

@@ -1,6 +1,6 @@
 // The column factories that need the server connection: dates in the server's time zone,
 // ages on the server clock, addresses and MAC addresses whose tooltips tell the device
-// that owns them (client/address_tooltips.h), device references and object identifiers
+// that owns them (client/panes/address_tooltips.h), device references and object identifiers
 // named by the MIB. The plain column factories are gui/table_columns.h.
 //
 //   table->addColumn(newIpAddressColumn(ZELK_FIELD_OFFSET(Network, gateway), session), "Gateway", 100, true);

@@ -1,5 +1,5 @@
 // The nodes of a panel (a dashboard): a tree of split nodes with two children and leaves
-// that show one pane each (PanelCell, client/panel_cell.h). The panel view owns the tree,
+// that show one pane each (PanelCell, client/panes/panel_cell.h). The panel view owns the tree,
 // forwards paint and mouse events to it and performs the edits the nodes ask for; what
 // the nodes need of it is IPanelView.
 //

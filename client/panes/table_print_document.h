@@ -1,7 +1,7 @@
 // The page frame of a print-out: A4 pages (595 x 841 points, or 841 x 595 in landscape)
 // with a margin of 36 points, a header line with the title on the left and "page N" on the
 // right, the server's local time on the last line, and between them the print items
-// (client/print_items.h) one after another, each continued on new pages as long as it asks
+// (client/draw/print_items.h) one after another, each continued on new pages as long as it asks
 // for them. The text is the server configuration's "reportFont" through the session's font
 // manager. The table view's "Print" saves it as a PDF document:
 //

@@ -316,7 +316,7 @@ TEST_F(SessionTest, TheConfigurationOutlivesItsRemoval) {
   EXPECT_EQ(session->getConfig()->getId(), 2u);
 }
 
-TEST_F(SessionTest, DeviceCommand30GoesOnlyForAKnownDeviceWithAnAddress) {
+TEST_F(SessionTest, DeviceRefreshGoesOnlyForAKnownDeviceWithAnAddress) {
   toConnected();
   AMirror* devices = session->mirrorOf<Device>();
   nv::message withAddress = record(4, "router");

@@ -162,6 +162,14 @@ if(ZELK_NATIVE AND ZELK_SANITIZE AND ZELK_IS_CLANG)
   list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 
+# The process-wide environment of the mirror, session and client tests (every object type
+# registered), compiled once for the many programs that link it.
+add_library(zelk_client_test_env OBJECT ${CMAKE_SOURCE_DIR}/tests/client/client_test_env.cpp)
+target_compile_options(zelk_client_test_env PRIVATE ${ZELK_TEST_OPTIONS})
+if(ZELK_WINE)
+  target_compile_options(zelk_client_test_env PRIVATE ${ZELK_TEST_UNDEFS})
+endif()
+
 # zelk_test(<name> SOURCES ... [LIBS ...] [WINE_ONLY] [NATIVE_ONLY] [GMOCK] [NO_MAIN])
 function(zelk_test name)
   cmake_parse_arguments(T "WINE_ONLY;NATIVE_ONLY;GMOCK;NO_MAIN" "" "SOURCES;LIBS;ENV" ${ARGN})

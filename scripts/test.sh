@@ -28,7 +28,11 @@ retried="$build/retried.txt"
 rm -f "$retried"
 rc=0
 SECONDS=0
-ZELK_RETRIED_OUT="$retried" "$here/scripts/with-display.sh" ctest -j "$jobs" --output-on-failure --timeout 300 "$@" || rc=$?
+# The tests wait on windows, the test server and timers more than they compute (the cores
+# stay about half idle when as many run as there are cores): twice as many run at once,
+# each window test on an X slot of its own.
+tjobs=${TEST_JOBS:-$((jobs * 2))}
+XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" "$here/scripts/with-display.sh" ctest -j "$tjobs" --output-on-failure --timeout 300 "$@" || rc=$?
 echo "test: tests ${SECONDS} s"
 if [ -s "$retried" ]; then
   echo "Window tests tried twice:"

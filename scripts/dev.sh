@@ -11,11 +11,12 @@ name=$1 kind=$2
 shift 2
 b="$here/build/$name-$kind"
 jobs=${JOBS:-4}
-# Several worktrees build the same sources: a compiler cache, where installed, shares their
-# objects (paths below the worktrees' parent are hashed relative to the build folder).
+# A compiler cache, where installed, keeps the objects of earlier builds (switching branches,
+# rebuilding a removed build folder). Source paths stay absolute, so the objects are the same
+# as without it.
 launch=()
 if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR=$(dirname "$here") CCACHE_NOHASHDIR=1
+  export CCACHE_NOHASHDIR=1
   launch=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 case "$kind" in

@@ -13,6 +13,8 @@ string captionText(const string& name) {
   return text;
 }
 
+}  // namespace
+
 string errorTitle(const string& name) {
   string title("Error in ");
   title.append(name);
@@ -26,8 +28,6 @@ string errorMessage(const string& name, IConvertor* convertor) {
   message.append(" expected");
   return message;
 }
-
-}  // namespace
 
 // --- EditView
 

@@ -2,6 +2,7 @@
 #include "client/charts/core/axis_labels.h"
 #include "client/session/session.h"
 #include "client/widgets/core/presets.h"
+#include "gui/textviews.h"
 #include "model/choice_convertors.h"
 #include "model/list_convertors.h"
 
@@ -17,6 +18,16 @@ PresetView::PresetView(const string& name, uint32_t* value, Session* s, IConvert
 }
 
 PresetView::~PresetView() {}
+
+void PresetView::getError(string& title, string& message, bool focus) {
+  // The combo box's own texts carry no name: the view's name goes in instead.
+  if (TrackSelectWithCombo* slider = getSlider()) {
+    string ignoredTitle, ignoredMessage;
+    slider->getComboView()->getError(ignoredTitle, ignoredMessage, focus);
+  }
+  title = errorTitle(name);
+  message = errorMessage(name, convertor);
+}
 
 Observable* PresetView::createControl(IBase* parent) {
   keys.clear();

@@ -25,6 +25,9 @@ public:
 
   // The slider with its combo box over the presets in range.
   Observable* createControl(IBase* parent) override;
+  // "Error in <name>" and "Error in <name> - <the convertor's description> expected"; with
+  // focus the combo box takes the keyboard.
+  void getError(string& title, string& message, bool focus) override;
 
   TrackSelectWithCombo* getSlider() const { return static_cast<TrackSelectWithCombo*>(getControl()); }
   // After createControl: the values of the slider's positions, their tick texts, and the

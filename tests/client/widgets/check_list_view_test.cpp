@@ -27,9 +27,14 @@ protected:
     group = nullptr;
     LiveViewsTest::TearDown();
   }
-  // A real click on the row (in id order) of the check list.
-  void clickRow(CheckListView* view, int row) {
+  // A real click on the row of the id (rows stand in name order).
+  void clickRow(CheckListView* view, uint32_t id) {
     Table* t = view->getCheckList()->getTable();
+    vector<uint32_t> shown;
+    t->rows->shownIds(shown);
+    int row = 0;
+    while (row < (int)shown.size() && shown[row] != id) ++row;
+    ASSERT_LT(row, (int)shown.size()) << id << " is no row";
     Point p = t->getWindow()->clientToScreen(Point(60, t->headerHeight() + Table::ROW_HEIGHT * row + 7));
     formtest::xdoMove(p);
     formtest::xdo("click 1");
@@ -48,7 +53,7 @@ TEST_F(CheckListViewTest, ATickedDeviceReachesTheGroupOnlyOnApply) {
   EXPECT_FALSE(list->isTicked(2002));
   EXPECT_FALSE(view->isChanged());
 
-  clickRow(view, 2);
+  clickRow(view, 2002);
   ASSERT_TRUE(pump([&] { return list->isTicked(2002); }, 3000));
   EXPECT_TRUE(view->isChanged());
   EXPECT_EQ(view->getCaption()->stateColour(), BLUE);
@@ -74,7 +79,7 @@ TEST_F(CheckListViewTest, InvertedWithoutPanelTicksEverythingTheValueLacks) {
   EXPECT_EQ(view->getButtons(), nullptr);
   EXPECT_TRUE(view->isInverted());
   for (BaseObject* d = devices->next(nullptr); d; d = devices->next(d)) EXPECT_TRUE(list->isTicked(d->getId()));
-  clickRow(view, 0);
+  clickRow(view, 2000);
   ASSERT_TRUE(pump([&] { return !list->isTicked(2000); }, 3000));
   EXPECT_TRUE(excluded.empty()) << "nothing before apply";
   EXPECT_TRUE(form->apply(true));

@@ -32,11 +32,11 @@ protected:
     dataDir = control("data-dir");
     ASSERT_FALSE(dataDir.empty());
     mkdir((dataDir + "/files").c_str(), 0755);
-    addImage(3001, "red.png", "#ff0000", "100x50");
-    addImage(3002, "blue.png", "#0000ff", "40x40");
+    addImage(8001, "red.png", "#ff0000", "100x50");
+    addImage(8002, "blue.png", "#0000ff", "40x40");
     // A sound file among them: not offered.
-    control("add 5 id=3003 name=ring.wav fullName=ring.wav type=2 size=4");
-    ASSERT_TRUE(pump([&] { return files->find(3001) && files->find(3002) && files->find(3003); }));
+    control("add 5 id=8003 name=ring.wav fullName=ring.wav type=2 size=4");
+    ASSERT_TRUE(pump([&] { return files->find(8001) && files->find(8002) && files->find(8003); }));
   }
   void TearDown() override {
     type = nullptr;
@@ -89,7 +89,7 @@ TEST_F(ImageViewTest, AChosenImageIsPreviewedAtOnceAndStoredOnApply) {
   EXPECT_TRUE(shot.matches(centre.x, centre.y, RGB(255, 0, 0), 8));
 
   EXPECT_TRUE(form->apply(true));
-  EXPECT_EQ(type->imageID, 3001u);
+  EXPECT_EQ(type->imageID, 8001u);
   // Back to none: the preview's empty state again.
   ASSERT_TRUE(choose(view->getChoice()->getCombo(), "n"));
   ASSERT_TRUE(pump([&] { return shown(view) == "none"; }, 3000));
@@ -114,13 +114,13 @@ TEST_F(ImageViewTest, ImagesOpensTheWindowOfTheImageFilesOnce) {
 }
 
 TEST_F(ImageViewTest, AnImageTheServerAddsCanBeChosen) {
-  type->imageID = 3002;
+  type->imageID = 8002;
   ImageView* view = add(newImageView(session, "Image", &type->imageID));
   EXPECT_EQ(shown(view), "blue.png");
   ASSERT_TRUE(pump([&] { return view->getPreview()->getPicture() != nullptr; }));
   EXPECT_EQ(view->getPreview()->getPicture()->getSize().width, 40);
-  addImage(3004, "green.png", "#00ff00", "20x30");
-  ASSERT_TRUE(pump([&] { return files->find(3004) != nullptr; }));
+  addImage(8004, "green.png", "#00ff00", "20x30");
+  ASSERT_TRUE(pump([&] { return files->find(8004) != nullptr; }));
   settle();
   ASSERT_TRUE(choose(view->getChoice()->getCombo(), "g"));
   ASSERT_TRUE(pump([&] { return shown(view) == "green.png"; }, 3000)) << shown(view);
@@ -128,7 +128,7 @@ TEST_F(ImageViewTest, AnImageTheServerAddsCanBeChosen) {
     return view->getPreview()->getPicture() && view->getPreview()->getPicture()->getSize().width == 20;
   }));
   EXPECT_TRUE(form->apply(true));
-  EXPECT_EQ(type->imageID, 3004u);
+  EXPECT_EQ(type->imageID, 8004u);
 }
 
 TEST_F(ImageViewTest, WithoutANameTheViewHasNoCaptionButWorks) {
@@ -145,7 +145,7 @@ TEST_F(ImageViewTest, WithoutANameTheViewHasNoCaptionButWorks) {
   ASSERT_TRUE(pump([&] { return shown(view) == "blue.png"; }, 3000));
   EXPECT_TRUE(view->isChanged());
   EXPECT_TRUE(form->apply(true));
-  EXPECT_EQ(type->imageID, 3002u);
+  EXPECT_EQ(type->imageID, 8002u);
 }
 
 }  // namespace

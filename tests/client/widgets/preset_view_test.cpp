@@ -112,9 +112,13 @@ TEST_F(PresetViewTest, ATypedCountReachesTheNotificationOnlyOnApply) {
   EXPECT_TRUE(pump([&] { return view->getCaption()->stateColour() == RED; }, 2000));
   EXPECT_FALSE(view->isValid());
   EXPECT_FALSE(form->apply(true));
+  string title, message;
+  view->getError(title, message, false);
+  EXPECT_EQ(text(title), "Error in Repeat");
+  EXPECT_EQ(text(message), "Error in Repeat - decimal number in range [0;100] expected");
   string errors;
   form->getErrorText(errors);
-  EXPECT_NE(text(errors).find("Repeat"), std::string::npos) << text(errors);
+  EXPECT_EQ(errors, message) << "what the form shows";
   EXPECT_EQ(notification->repeatCount, 42u);
   EXPECT_EQ(shown(view), "4x") << "the typed text stays for mending";
 }

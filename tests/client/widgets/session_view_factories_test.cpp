@@ -82,9 +82,9 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     AMirror* files = loaded<File>();
     ASSERT_TRUE(files && loaded<Device>() && loaded<MibNode>());
-    control("add 5 id=3001 name=red.png fullName=red.png type=1 size=10");
+    control("add 5 id=8001 name=red.png fullName=red.png type=1 size=10");
     control("add 5 id=3101 name=ring.wav fullName=ring.wav type=2 size=10");
-    ASSERT_TRUE(pump([&] { return files->find(3001) && files->find(3101); }));
+    ASSERT_TRUE(pump([&] { return files->find(8001) && files->find(3101); }));
   }
 };
 
@@ -136,7 +136,7 @@ TEST_F(SessionViewFactoriesTest, EveryFactoryRoundTripsItsValueThroughItsControl
                             [=](vector<uint32_t>* v) -> View* { return newOidInfoView("OID", v, s); },
                             U({1, 3, 6, 1, 2, 1, 1, 1, 0}), "iso.org.dod.internet.mgmt.mib-2.system.sysDescr.0"),
       row<uint32_t>("newImageView", &Values::u, [=](uint32_t* v) -> View* { return newImageView(s, "Image", v); },
-                    3001, "red.png"),
+                    8001, "red.png"),
       row<uint32_t>("newSoundView", &Values::u, [=](uint32_t* v) -> View* { return newSoundView(s, "Sound", v); },
                     3101, nullptr, false),
       row<uint32_t>("newSoundChoiceView", &Values::u,
@@ -170,16 +170,15 @@ TEST_F(SessionViewFactoriesTest, EveryFactoryRoundTripsItsValueThroughItsControl
     r.store(values);
     Ptr<View> view = r.make(values);
     add(view.get());
-    if (r.text) EXPECT_EQ(shown(view), r.text) << "value -> control";
+    if (r.text) {
+      EXPECT_EQ(shown(view), r.text) << "value -> control";
+    }
     EXPECT_FALSE(view->isChanged()) << "a load is no change";
     if (view->isEnabled()) {
       EXPECT_TRUE(view->isValid());
       r.scrub(values);
       EXPECT_TRUE(form->apply(true));
-      if (r.saves)
-        EXPECT_TRUE(r.back(values)) << "control -> value";
-      else
-        EXPECT_FALSE(r.back(values)) << "nothing saved";
+      EXPECT_EQ(r.back(values), r.saves) << (r.saves ? "control -> value" : "nothing saved");
     }
     view = nullptr;
     form->getLayout()->getWindow()->destroy();

@@ -18,10 +18,8 @@ protected:
     LiveViewsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     devices = loaded<Device>();
-    AMirror* groups = loaded<DeviceGroup>();
-    ASSERT_TRUE(devices && groups);
-    group = new DeviceGroup;
-    *group = *static_cast<DeviceGroup*>(groups->find(1990));
+    group = copyOf<DeviceGroup>(1990);
+    ASSERT_TRUE(devices && group);
   }
   void TearDown() override {
     group = nullptr;

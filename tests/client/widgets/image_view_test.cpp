@@ -25,10 +25,8 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     if (!drawtest::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
     files = loaded<File>();
-    AMirror* types = loaded<DeviceType>();
-    ASSERT_TRUE(files && types && types->find(1200));
-    type = new DeviceType;
-    *type = *static_cast<DeviceType*>(types->find(1200));
+    type = copyOf<DeviceType>(1200);
+    ASSERT_TRUE(files && type);
     dataDir = control("data-dir");
     ASSERT_FALSE(dataDir.empty());
     mkdir((dataDir + "/files").c_str(), 0755);

@@ -151,6 +151,17 @@ protected:
     }
     return m;
   }
+  // The window's copy of an object of the server (null when the list lacks it).
+  template <class T>
+  Ptr<T> copyOf(uint32_t id) {
+    AMirror* m = loaded<T>();
+    BaseObject* object = m ? m->find(id) : nullptr;
+    EXPECT_TRUE(object) << "the demo has " << id;
+    if (!object) return Ptr<T>();
+    Ptr<T> copy(new T);
+    *copy = *static_cast<T*>(object);
+    return copy;
+  }
   // The view in the form, laid out, loaded and shown.
   template <class V>
   V* add(V* view) {
@@ -186,6 +197,23 @@ protected:
     formtest::typeKeys(keys);
     formtest::xdo("key Return");
     return pump([&] { return !combo->isDroppedDown(); }, 3000);
+  }
+};
+
+// The views of the demo's notification ("Mail the admins"), over the window's copy of it.
+class NotificationViewsTest : public LiveViewsTest {
+protected:
+  Ptr<Notification> notification;
+
+  void SetUp() override {
+    LiveViewsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    notification = copyOf<Notification>(1995);
+    ASSERT_TRUE(notification);
+  }
+  void TearDown() override {
+    notification = nullptr;
+    LiveViewsTest::TearDown();
   }
 };
 

@@ -21,10 +21,9 @@ protected:
     LiveViewsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     devices = loaded<Device>();
-    ASSERT_TRUE(devices);
     // The window's copy of the server's core router.
-    device = new Device;
-    *device = *static_cast<Device*>(devices->find(2000));
+    device = copyOf<Device>(2000);
+    ASSERT_TRUE(devices && device);
     withNone = withExtraEntry(devices, 0xFFFFFFFFu, "none");
   }
   void TearDown() override {

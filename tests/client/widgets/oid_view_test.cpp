@@ -24,10 +24,8 @@ protected:
     LiveViewsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     mib = loaded<MibNode>();
-    AMirror* probes = loaded<Probe>();
-    ASSERT_TRUE(mib && probes && probes->find(1303));
-    probe = new Probe;
-    *probe = *static_cast<Probe*>(probes->find(1303));
+    probe = copyOf<Probe>(1303);
+    ASSERT_TRUE(mib && probe);
   }
   void TearDown() override {
     probe = nullptr;

@@ -15,22 +15,8 @@ namespace {
 
 std::vector<uint32_t> S(const vector<uint32_t>& v) { return std::vector<uint32_t>(v.begin(), v.end()); }
 
-class PresetViewTest : public LiveViewsTest {
+class PresetViewTest : public NotificationViewsTest {
 protected:
-  Ptr<Notification> notification;
-
-  void SetUp() override {
-    LiveViewsTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    AMirror* notifications = loaded<Notification>();
-    ASSERT_TRUE(notifications && notifications->find(1995));
-    notification = new Notification;
-    *notification = *static_cast<Notification*>(notifications->find(1995));
-  }
-  void TearDown() override {
-    notification = nullptr;
-    LiveViewsTest::TearDown();
-  }
   ComboEditView* combo(PresetView* v) { return v->getSlider()->getComboView(); }
   std::string shown(PresetView* v) { return text(combo(v)->comboText()); }
   std::vector<std::string> ticks(PresetView* v) {

@@ -15,22 +15,11 @@ namespace {
 
 const int COLOR_RED_EDIT = 706, COLOR_GREEN_EDIT = 707, COLOR_BLUE_EDIT = 708;
 
-class SliderViewsTest : public LiveViewsTest {
+class SliderViewsTest : public NotificationViewsTest {
 protected:
-  Ptr<Notification> notification;
-
-  void SetUp() override {
-    LiveViewsTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    AMirror* notifications = loaded<Notification>();
-    ASSERT_TRUE(notifications && notifications->find(1995));
-    notification = new Notification;
-    *notification = *static_cast<Notification*>(notifications->find(1995));
-  }
   void TearDown() override {
     releaseFileDialogs();
-    notification = nullptr;
-    LiveViewsTest::TearDown();
+    NotificationViewsTest::TearDown();
   }
 };
 

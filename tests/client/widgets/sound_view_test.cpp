@@ -16,7 +16,7 @@ using namespace pulsetest;
 
 namespace {
 
-class SoundViewTest : public LiveViewsTest {
+class SoundViewTest : public NotificationViewsTest {
 protected:
   static void SetUpTestSuite() {
     pulse = new PulseServer;
@@ -29,18 +29,14 @@ protected:
   }
 
   AMirror* files = nullptr;
-  Ptr<Notification> notification;
   std::string dataDir;
 
   void SetUp() override {
     if (!problem.empty()) GTEST_SKIP() << problem;
-    LiveViewsTest::SetUp();
+    NotificationViewsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     files = loaded<File>();
-    AMirror* notifications = loaded<Notification>();
-    ASSERT_TRUE(files && notifications && notifications->find(1995));
-    notification = new Notification;
-    *notification = *static_cast<Notification*>(notifications->find(1995));
+    ASSERT_TRUE(files);
     dataDir = control("data-dir");
     mkdir((dataDir + "/files").c_str(), 0755);
     addTone(3101, "long.wav", 6, 440);
@@ -50,8 +46,7 @@ protected:
     ASSERT_TRUE(pump([&] { return files->find(3101) && files->find(3102) && files->find(3103); }));
   }
   void TearDown() override {
-    notification = nullptr;
-    LiveViewsTest::TearDown();
+    NotificationViewsTest::TearDown();
     releaseSoundPlayer();
   }
   void addTone(uint32_t id, const char* name, double seconds, int hertz) {
@@ -66,6 +61,12 @@ protected:
   ButtonBarItem* item(SoundView* v, int32_t id) { return v->getButtons()->findItem(id); }
   bool enabled(SoundView* v, int32_t id) { return item(v, id)->enabled; }
   bool showsIcon(SoundView* v, uint32_t iconId) { return item(v, SoundView::PLAY_ITEM)->icon.get() == resourceIcon(iconId); }
+  // Waits for the file, then plays it.
+  void startPlaying(SoundView* v) {
+    ASSERT_TRUE(pump([&] { return enabled(v, SoundView::PLAY_ITEM); })) << "the file arrives";
+    v->onPlay();
+    ASSERT_TRUE(v->isPlaying());
+  }
   void clickItem(SoundView* v, int32_t id) {
     ButtonBar* bar = v->getButtons();
     Rect r = bar->itemRect(id);
@@ -124,9 +125,7 @@ TEST_F(SoundViewTest, PlayPausesResumesAndStopsTheFetchedFile) {
 TEST_F(SoundViewTest, TheEndOfTheSoundReturnsTheButtonsToTheirFirstState) {
   notification->soundFileID = 3102;
   SoundView* view = add(newSoundView(session, "Sound", &notification->soundFileID));
-  ASSERT_TRUE(pump([&] { return enabled(view, SoundView::PLAY_ITEM); }));
-  view->onPlay();
-  ASSERT_TRUE(view->isPlaying());
+  ASSERT_NO_FATAL_FAILURE(startPlaying(view));
   EXPECT_TRUE(enabled(view, SoundView::STOP_ITEM));
   ASSERT_TRUE(pump([&] { return !view->isPlaying(); }, 10000)) << "no end reported";
   EXPECT_TRUE(enabled(view, SoundView::PLAY_ITEM));
@@ -143,10 +142,8 @@ TEST_F(SoundViewTest, ChoosingAnotherFileStopsTheSoundAndFetchesTheNewOne) {
   ASSERT_TRUE(view->getChoice());
   EXPECT_NE(view->queryInterface(IID_EDIT_VIEW), nullptr);
   EXPECT_TRUE(view->getButtons()->findItem(SoundView::SEPARATOR_ITEM));
-  ASSERT_TRUE(pump([&] { return enabled(view, SoundView::PLAY_ITEM); }));
+  ASSERT_NO_FATAL_FAILURE(startPlaying(view));
   EXPECT_EQ(text(view->getChoice()->getCombo()->getText()), "long.wav");
-  view->onPlay();
-  ASSERT_TRUE(view->isPlaying());
   ASSERT_TRUE(choose(view->getChoice()->getCombo(), "s"));
   ASSERT_TRUE(pump([&] { return text(view->getChoice()->getCombo()->getText()) == "short.wav"; }, 3000));
   EXPECT_FALSE(view->isPlaying()) << "the old sound stops";
@@ -163,9 +160,7 @@ TEST_F(SoundViewTest, ChoosingAnotherFileStopsTheSoundAndFetchesTheNewOne) {
 TEST_F(SoundViewTest, ReleasingTheViewStopsItsSound) {
   notification->soundFileID = 3101;
   SoundView* view = add(newSoundView(session, "Sound", &notification->soundFileID));
-  ASSERT_TRUE(pump([&] { return enabled(view, SoundView::PLAY_ITEM); }));
-  view->onPlay();
-  ASSERT_TRUE(view->isPlaying());
+  ASSERT_NO_FATAL_FAILURE(startPlaying(view));
   EXPECT_EQ(getSoundPlayer()->listenerCount(), 1u);
   form->getLayout()->getWindow()->destroy();
   form = nullptr;

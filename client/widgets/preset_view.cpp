@@ -25,8 +25,8 @@ void PresetView::getError(string& title, string& message, bool focus) {
     string ignoredTitle, ignoredMessage;
     slider->getComboView()->getError(ignoredTitle, ignoredMessage, focus);
   }
-  title = errorTitle(name);
-  message = errorMessage(name, convertor);
+  title = viewErrorTitle(name);
+  message = viewErrorMessage(name, convertor);
 }
 
 Observable* PresetView::createControl(IBase* parent) {

@@ -13,21 +13,21 @@ string captionText(const string& name) {
   return text;
 }
 
-string errorTitle(const string& name) {
+}  // namespace
+
+string viewErrorTitle(const string& name) {
   string title("Error in ");
   title.append(name);
   return title;
 }
 
-string errorMessage(const string& name, IConvertor* convertor) {
-  string message(errorTitle(name));
+string viewErrorMessage(const string& name, IConvertor* convertor) {
+  string message(viewErrorTitle(name));
   message.append(" - ");
   message.append(convertor ? convertor->description() : string("convertor"));
   message.append(" expected");
   return message;
 }
-
-}  // namespace
 
 // --- EditView
 
@@ -43,8 +43,8 @@ void* EditView::queryInterface(int id) { return id == IID_TEXT_EDIT ? edit.get()
 bool EditView::isValid() { return !invalid; }
 
 void EditView::getError(string& title, string& message, bool focusIt) {
-  title = errorTitle(name);
-  message = errorMessage(name, convertor);
+  title = viewErrorTitle(name);
+  message = viewErrorMessage(name, convertor);
   if (focusIt) focus();
 }
 
@@ -268,8 +268,8 @@ void* ComboEditView::queryInterface(int id) { return id == IID_EDIT_VIEW ? stati
 bool ComboEditView::isValid() { return !invalid; }
 
 void ComboEditView::getError(string& title, string& message, bool focus) {
-  title = errorTitle(name);
-  message = errorMessage(name, convertor);
+  title = viewErrorTitle(name);
+  message = viewErrorMessage(name, convertor);
   if (focus && combo && combo->getWindow()) combo->getWindow()->setFocus();
 }
 

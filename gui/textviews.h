@@ -26,6 +26,11 @@
 #include "model/convertor.h"
 #include "model/enum.h"
 
+// The texts the form shows for an invalid value of a view: "Error in <name>" and "Error in
+// <name> - <the convertor's description> expected".
+string viewErrorTitle(const string& name);
+string viewErrorMessage(const string& name, IConvertor* convertor);
+
 // The value text of a convertor-bound view and its caption state.
 class EditView : public View {
 public:

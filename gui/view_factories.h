@@ -8,7 +8,7 @@
 //   form->addView(newAddressListView("DNS", &config->dnsServers));
 //
 // The views that need a server connection (object references, presets, OIDs, images,
-// sounds, sliders, colours) have their factories in client/session_view_factories.h.
+// sounds, sliders, colours) have their factories in client/widgets/session_view_factories.h.
 // GUI thread only.
 #pragma once
 #include "gui/bitviews.h"

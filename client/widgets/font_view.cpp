@@ -1,11 +1,10 @@
 #include "client/widgets/font_view.h"
 #include "base/enum.h"
 #include "base/member_listener.h"
-#include "base/ostream.h"
 #include "client/draw/font_manager.h"
 #include "client/session/session.h"
-#include "gui/persist_manager.h"
-#include "gui/resource.h"
+#include "client/widgets/button_row.h"
+#include "client/widgets/view_openers.h"
 #include "model/choice_convertors.h"
 #include "model/enum.h"
 #include "model/number_convertors.h"
@@ -18,8 +17,6 @@ const MapEntry PRESET_SIZES[] = {{8, "8"},   {9, "9"},   {10, "10"}, {11, "11"},
                                  {28, "28"}, {36, "36"}, {48, "48"}, {72, "72"}, {0, nullptr}};
 
 const uint32_t NO_FAMILY = 0xFFFFFFFFu;
-
-Icon* resourceIcon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
 
 }  // namespace
 
@@ -184,13 +181,7 @@ void FontView::onSizeChanged() {
   setState(LABEL_CHANGED);
 }
 
-void FontView::openFontFiles() {
-  WindowManager* manager = session ? session->windowManager() : nullptr;
-  if (manager && manager->activate("fonts", 0, true)) return;
-  // The pane of the font files belongs to the client frame, which is not part of this
-  // program yet.
-  cout << "FontView: no window of the font files to open" << endl;
-}
+void FontView::openFontFiles() { openFilesWindow(session, FILES_WINDOW_FONTS, "FontView: "); }
 
 void FontView::onFamilyEvent(IEvent*) {
   if (!loading) onFamilyChosen();

@@ -3,6 +3,7 @@
 #include "base/ostream.h"
 #include "client/draw/image.h"
 #include "client/session/file_operator.h"
+#include "gui/core/layout_calc.h"
 #include "gui/dc.h"
 #include "model/types/file.h"
 #include <cairo.h>
@@ -58,6 +59,11 @@ Rect ImagePreview::placePicture(Size natural, const Rect& inner) {
   }
   int32_t left = inner.left + (W - w) / 2, top = inner.top + (H - h) / 2;
   return Rect(left, top, left + w, top + h);
+}
+
+Size ImagePreview::getPreferredSize(int32_t width, int32_t) {
+  const int32_t side = 202;
+  return Size(isRealBound(width) && width > side ? width : side, side);
 }
 
 bool ImagePreview::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {

@@ -31,6 +31,8 @@ public:
   void onFetched(const string& path);
 
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Room for a picture of 200 x 200 inside the frame (202 x 202), wider when offered more.
+  Size getPreferredSize(int32_t width, int32_t height) override;
 
   // What the preview shows without a picture ("" with one).
   string getStatusText();

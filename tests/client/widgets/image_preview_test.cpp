@@ -1,7 +1,7 @@
 // The preview of a server picture file: its texts before and while the file is read, the
 // picture fetched through the file operator over an in-process connection and painted
 // shrunk to fit and centred (checked on a screenshot of the X display), and a pending read
-// dropped with the window.
+// dropped with the window; the room it asks for.
 #include "client/session/file_operator.h"
 #include "client/session/session.h"
 #include "client/widgets/image_preview.h"
@@ -142,6 +142,15 @@ TEST_F(Preview, TextsAndThePictureOnScreen) {
   preview->setFile(fileOf(11));
   EXPECT_FALSE(preview->isReading());
   EXPECT_TRUE(preview->getPicture());
+}
+
+TEST_F(Preview, RoomForAPictureOfTwoHundredPixels) {
+  Ptr<ImagePreview> preview(new ImagePreview(top, op));
+  EXPECT_EQ(preview->getPreferredSize(0, 0), Size(202, 202)) << "the minimum";
+  EXPECT_EQ(preview->getPreferredSize(0x4000, 0x4000), Size(202, 202)) << "unbounded";
+  EXPECT_EQ(preview->getPreferredSize(-1, -1), Size(202, 202)) << "no offer";
+  EXPECT_EQ(preview->getPreferredSize(100, 50), Size(202, 202));
+  EXPECT_EQ(preview->getPreferredSize(350, 50), Size(350, 202)) << "wider when offered";
 }
 
 TEST_F(Preview, DestroyingTheWindowDropsThePendingRead) {

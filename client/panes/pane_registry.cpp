@@ -1,6 +1,8 @@
 // The pane registry and the table of the program's panes.
 #include "client/panes/pane_registry.h"
 #include "client/panes/ipane.h"
+#include "client/panes/panels_list_pane.h"
+#include "client/panes/type_panel.h"
 #include "model/baseobject.h"
 #include "model/types/connection_lookups.h"
 
@@ -60,4 +62,9 @@ PaneRegistry* getPaneRegistry() {
 
 void releasePaneRegistry() { processRegistry() = nullptr; }
 
-void registerStandardPanes(PaneRegistry* registry) {}
+// The program's panes by the element type of the list they show (each pane class adds its
+// line here).
+void registerStandardPanes(PaneRegistry* registry) {
+  registerTypePanel(registry);       // "Object List": Contents
+  registerPanelsListPane(registry);  // "Panel": the panels list
+}

@@ -16,7 +16,7 @@
 
 class ZibListPane : public ListPane {
 public:
-  static const uint32_t ZIB_FLAGS = ADD | OPEN | REMOVE | NOTES | NO_COPY;
+  static const uint32_t ZIB_FLAGS = ADD | OPEN | REMOVE | NO_COPY;
 
   ZibListPane(IBase* parent, Session* session, AMirror* mirror, uint32_t deviceId);
   ~ZibListPane() override;

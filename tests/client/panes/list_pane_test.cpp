@@ -609,7 +609,8 @@ TEST_F(ListPaneTest, ARouterTableReloadsWhenTheRouterConnectsAgain) {
   Ptr<ZibListPane> p(new ZibListPane(top.get(), session, tools, 2000));
   panes.push_back(Ptr<ListPane>(p.get()));
   p->buildCommands();
-  EXPECT_EQ(items(p), (std::vector<int32_t>{100, 101, 107, 109}));
+  EXPECT_EQ(items(p), (std::vector<int32_t>{100, 101}));
+  EXPECT_EQ(p->getFlags(), 0x40Eu);
   EXPECT_FALSE(p->isRouterConnected());
   auto pages = [&] {
     uint32_t n = 0;

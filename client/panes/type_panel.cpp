@@ -21,6 +21,13 @@ namespace {
 
 Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
 
+// A button of the history: enabled with the action's name after the verb, or disabled
+// with the text of nothing to do.
+void showStep(ButtonBar* bar, int32_t id, const char* verb, BaseObject* action, const char* nothing) {
+  bar->setItemToolTip(id, action ? string(verb) + action->name : string(nothing));
+  bar->setItemEnabled(id, action != nullptr);
+}
+
 uint32_t historyStatus(BaseObject* action) {
   const HistoryAction* a = dynamic_cast<const HistoryAction*>(action);
   return a ? a->status : 0;
@@ -175,20 +182,8 @@ void TypePanel::updateUndoRedo(BaseObject* leaving) {
     previous = a;
   }
   undo = previous;
-  if (redo) {
-    bar->setItemToolTip(ITEM_REDO, string("Redo: ") + redo->name);
-    bar->setItemEnabled(ITEM_REDO, true);
-  } else {
-    bar->setItemToolTip(ITEM_REDO, string("Nothing to redo"));
-    bar->setItemEnabled(ITEM_REDO, false);
-  }
-  if (undo) {
-    bar->setItemToolTip(ITEM_UNDO, string("Undo: ") + undo->name);
-    bar->setItemEnabled(ITEM_UNDO, true);
-  } else {
-    bar->setItemToolTip(ITEM_UNDO, string("Nothing to undo"));
-    bar->setItemEnabled(ITEM_UNDO, false);
-  }
+  showStep(bar, ITEM_REDO, "Redo: ", redo, "Nothing to redo");
+  showStep(bar, ITEM_UNDO, "Undo: ", undo, "Nothing to undo");
 }
 
 void TypePanel::onSettings(IEvent*) {

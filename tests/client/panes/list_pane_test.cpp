@@ -52,25 +52,6 @@ public:
   int commandUpdates = 0;
 };
 
-// A menu that records the ids of its items.
-class RecordingMenu : public IMenu {
-public:
-  HMENU getHandle() override { return nullptr; }
-  void addItem(int32_t id, const char*, bool) override { ids.push_back(id); }
-  void addSubmenu(int32_t id, const char*, IMenu*, Bitmap*) override { ids.push_back(id); }
-  void addImageItem(int32_t id, const char*, Bitmap*) override { ids.push_back(id); }
-  void addSeparator(int32_t) override {}
-  void setText(int32_t, const char*) override {}
-  void enable(int32_t, bool) override {}
-  void check(int32_t, bool) override {}
-  void remove(int32_t) override {}
-  void clear() override { ids.clear(); }
-  int32_t count() override { return (int32_t)ids.size(); }
-  bool hasCommand(uint32_t) override { return false; }
-  int32_t show(Point, uint32_t* command) override { return 0; }
-  std::vector<int32_t> ids;
-};
-
 // What the object-window opener hook was asked for.
 struct Opened {
   std::vector<uint32_t> ids;
@@ -304,11 +285,11 @@ TEST_F(ListPaneTest, OperationsQueueInTheirOrderAndTheServerCarriesThemOut) {
   EXPECT_EQ(queuedIds(), (std::vector<uint32_t>{2003, 2004, 2005}));
   ASSERT_EQ(ui->questions.size(), 1u);
   EXPECT_EQ(ui->questions[0], "Confirm More Than One Device Remove|Are you sure you want to remove these 3 Devices");
-  ui->answer(false);
+  ui->reply(false);
   settle(300);
   EXPECT_EQ(serverCount(15), count) << "No removes nothing";
   p->removeSelected();
-  ui->answer(true);
+  ui->reply(true);
   ASSERT_TRUE(pump([&] { return !devices->find(2003) && !devices->find(2004) && !devices->find(2005); }));
   EXPECT_EQ(serverCount(15), count - 3);
   // Objects that left the mirror are skipped; nothing selected sends nothing.
@@ -577,7 +558,7 @@ TEST_F(ListPaneTest, KeysDoWhatTheButtonsDo) {
   // Delete asks; Escape-less: the test answers No.
   run("xdotool key Delete");
   ASSERT_TRUE(pump([&] { return ui->questions.size() == 1; }, 5000));
-  ui->answer(false);
+  ui->reply(false);
   // D disables, E enables.
   run("xdotool key d");
   ASSERT_TRUE(pump([&] { return !devices->find(id)->isEnabled(); }, 5000));

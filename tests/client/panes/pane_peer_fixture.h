@@ -13,6 +13,7 @@
 #include "client/session/confirmer.h"
 #include "client/session/session.h"
 #include "gui/keyboard.h"
+#include "gui/menu.h"
 #include "gui/layout.h"
 #include "gui/persist_manager.h"
 #include "gui/resource.h"
@@ -23,6 +24,7 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "tests/client/drawing_test_util.h"
+#include "tests/client/session/confirmer_fixture.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
@@ -39,43 +41,29 @@ using drawtest::haveTool;
 using drawtest::run;
 using drawtest::unixPath;
 
-inline std::string text(const string& s) { return std::string(s.c_str(), s.length()); }
+using clienttest::text;
 
-// The operator's side of the confirmer: questions wait for answer(); notices and the
-// clipboard text are kept (the clipboard text also goes to the process clipboard).
-class PaneUi : public ConfirmerUi {
+// The operator's side of the confirmer (questions wait for reply(), notices and clipboard
+// texts are kept), as the confirmer's own tests have it.
+using clienttest::FakeUi;
+
+// A menu that records the ids of its items.
+class RecordingMenu : public IMenu {
 public:
-  class Question : public IBase {};
-  IBase* askYesNo(IWindow*, const string& title, const string& question, EventListener* answer) override {
-    questions.push_back(text(title) + "|" + text(question));
-    pending = answer;
-    open = new Question;
-    return open;
-  }
-  void closeQuestion(IBase* question) override {
-    if (question == open.get()) open = nullptr;
-    answer(false);
-  }
-  void showError(const string& title, const string& t) override { errors.push_back(text(title) + ": " + text(t)); }
-  bool setClipboardText(const string& t) override {
-    clipboard = text(t);
-    ++clipboardSets;
-    return processClipboard()->setText(t);
-  }
-  void answer(bool yes) {
-    Ptr<EventListener> l = pending;
-    pending = nullptr;
-    open = nullptr;
-    if (l) {
-      FlagEvent e(yes);
-      l->onEvent(&e);
-    }
-  }
-  std::vector<std::string> questions, errors;
-  std::string clipboard;
-  int clipboardSets = 0;
-  Ptr<EventListener> pending;
-  Ptr<IBase> open;
+  HMENU getHandle() override { return nullptr; }
+  void addItem(int32_t id, const char*, bool) override { ids.push_back(id); }
+  void addSubmenu(int32_t id, const char*, IMenu*, Bitmap*) override { ids.push_back(id); }
+  void addImageItem(int32_t id, const char*, Bitmap*) override { ids.push_back(id); }
+  void addSeparator(int32_t) override {}
+  void setText(int32_t, const char*) override {}
+  void enable(int32_t, bool) override {}
+  void check(int32_t, bool) override {}
+  void remove(int32_t) override {}
+  void clear() override { ids.clear(); }
+  int32_t count() override { return (int32_t)ids.size(); }
+  bool hasCommand(uint32_t) override { return false; }
+  int32_t show(Point, uint32_t*) override { return 0; }
+  std::vector<int32_t> ids;
 };
 
 // A session whose confirmer asks the test.
@@ -132,7 +120,7 @@ protected:
   std::unique_ptr<nettest::LiveLoop> loop;
   nettest::PeerProcess peer;
   Ptr<PaneSession> session;
-  Ptr<PaneUi> ui;
+  Ptr<FakeUi> ui;
   Ptr<TopWindow> top;
   std::string transcript;
 
@@ -158,7 +146,7 @@ protected:
     for (const std::string& a : peerArguments()) args.push_back(a);
     ASSERT_TRUE(peer.start(args)) << peer.error();
     session = new PaneSession;
-    ui = new PaneUi;
+    ui = new FakeUi;
     Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
     session->connect(login, Session::StatusCallback());
     ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << text(session->getStatusText());

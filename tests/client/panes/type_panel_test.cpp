@@ -326,22 +326,6 @@ TEST_F(TypePanelTest, OpenSeparatelyOpensAPanelWindowOfTheRow) {
   open();
   TableRow* row = rowNamed("Headquarters");
   ASSERT_TRUE(row);
-  struct RecordingMenu : IMenu {
-    HMENU getHandle() override { return nullptr; }
-    void addItem(int32_t id, const char*, bool) override { ids.push_back(id); }
-    void addSubmenu(int32_t id, const char*, IMenu*, Bitmap*) override { ids.push_back(id); }
-    void addImageItem(int32_t id, const char*, Bitmap*) override { ids.push_back(id); }
-    void addSeparator(int32_t) override {}
-    void setText(int32_t, const char*) override {}
-    void enable(int32_t, bool) override {}
-    void check(int32_t, bool) override {}
-    void remove(int32_t) override {}
-    void clear() override {}
-    int32_t count() override { return (int32_t)ids.size(); }
-    bool hasCommand(uint32_t) override { return false; }
-    int32_t show(Point, uint32_t*) override { return 0; }
-    std::vector<int32_t> ids;
-  };
   Ptr<RecordingMenu> menu(new RecordingMenu);
   TableMenuEvent over(menu, row->object, 0);
   contents->fillTableMenu(&over);

@@ -639,26 +639,37 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
   }
 }
 
+// An ordered collection of the ids in this order (a server list's ring), and the rows of a
+// strict table over it.
+struct OrderedRows {
+  Ptr<ObjectCollection> ordered{new ObjectCollection(true)};
+  vector<OrderedObject*> objects;
+  Host host;
+  Ptr<TestCell> cell{new TestCell(true)};
+  Ptr<TableRows> rows{new TableRows(cell, &host)};
+  OrderedRows(const std::vector<int32_t>& ids, int32_t page) {
+    for (int32_t id : ids) {
+      OrderedObject* o = new OrderedObject;
+      o->id = id;
+      ordered->insert(o);
+      ordered->placeInOrder(o, nullptr);
+      objects.push_back(o);
+    }
+    host.page = page;
+    rows->addColumn(cell, "Name", 60, true);
+    rows->setStrictOrdering(true);
+    rows->setSource(ordered);
+    rows->rebuildIfPending();
+  }
+};
+
 TEST(TableRowsOrdered, StrictModeFollowsAMoveInTheSourceOrder) {
   // A server list moves an object by changing its place in the ring and telling a change
   // of that object only.
-  Ptr<ObjectCollection> ordered(new ObjectCollection(true));
-  vector<OrderedObject*> objects;
-  for (uint32_t i = 1; i <= 5; ++i) {
-    OrderedObject* o = new OrderedObject;
-    o->id = (int32_t)i;
-    o->name = string("x");
-    ordered->insert(o);
-    ordered->placeInOrder(o, nullptr);
-    objects.push_back(o);
-  }
-  Host host;
-  Ptr<TestCell> cell(new TestCell(true));
-  Ptr<TableRows> rows(new TableRows(cell, &host));
-  rows->addColumn(cell, "Name", 60, true);
-  rows->setStrictOrdering(true);
-  rows->setSource(ordered);
-  rows->rebuildIfPending();
+  OrderedRows table({1, 2, 3, 4, 5}, 0x7FFFFFFF);
+  ObjectCollection* ordered = table.ordered;
+  TableRows* rows = table.rows;
+  const vector<OrderedObject*>& objects = table.objects;
   struct Move {
     uint32_t id, before;  // 0: to the end
     std::vector<uint32_t> shown;
@@ -681,22 +692,11 @@ TEST(TableRowsOrdered, StrictModeFollowsAMoveInTheSourceOrder) {
 
 TEST(TableRowsLarge, AServerOrderedListOfManyRowsIsBuiltInItsOrder) {
   // Ordered collections keep the server's order in a ring; ids run against it here.
-  Ptr<ObjectCollection> ordered(new ObjectCollection(true));
   const uint32_t N = 5000;
-  for (uint32_t i = 0; i < N; ++i) {
-    OrderedObject* o = new OrderedObject;
-    o->id = (int32_t)(N - i);
-    ordered->insert(o);
-    ordered->placeInOrder(o, nullptr);
-  }
-  Host host;
-  host.page = 40;
-  Ptr<TestCell> cell(new TestCell(true));
-  Ptr<TableRows> rows(new TableRows(cell, &host));
-  rows->addColumn(cell, "Name", 60, true);
-  rows->setStrictOrdering(true);
-  rows->setSource(ordered);
-  rows->rebuildIfPending();
+  std::vector<int32_t> order;
+  for (uint32_t i = 0; i < N; ++i) order.push_back((int32_t)(N - i));
+  OrderedRows table(order, 40);
+  TableRows* rows = table.rows;
   ASSERT_EQ(rows->shownCount(), N);
   EXPECT_EQ(rows->firstShown()->id(), N);
   EXPECT_EQ(rows->lastShown()->id(), 1u);

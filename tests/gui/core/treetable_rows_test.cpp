@@ -639,24 +639,64 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
   }
 }
 
+// An ordered collection of the ids in this order (a server list's ring), and the rows of a
+// strict table over it.
+struct OrderedRows {
+  Ptr<ObjectCollection> ordered{new ObjectCollection(true)};
+  vector<OrderedObject*> objects;
+  Host host;
+  Ptr<TestCell> cell{new TestCell(true)};
+  Ptr<TableRows> rows{new TableRows(cell, &host)};
+  OrderedRows(const std::vector<int32_t>& ids, int32_t page) {
+    for (int32_t id : ids) {
+      OrderedObject* o = new OrderedObject;
+      o->id = id;
+      ordered->insert(o);
+      ordered->placeInOrder(o, nullptr);
+      objects.push_back(o);
+    }
+    host.page = page;
+    rows->addColumn(cell, "Name", 60, true);
+    rows->setStrictOrdering(true);
+    rows->setSource(ordered);
+    rows->rebuildIfPending();
+  }
+};
+
+TEST(TableRowsOrdered, StrictModeFollowsAMoveInTheSourceOrder) {
+  // A server list moves an object by changing its place in the ring and telling a change
+  // of that object only.
+  OrderedRows table({1, 2, 3, 4, 5}, 0x7FFFFFFF);
+  ObjectCollection* ordered = table.ordered;
+  TableRows* rows = table.rows;
+  const vector<OrderedObject*>& objects = table.objects;
+  struct Move {
+    uint32_t id, before;  // 0: to the end
+    std::vector<uint32_t> shown;
+  };
+  const Move moves[] = {
+      {5, 2, {1, 5, 2, 3, 4}},
+      {1, 0, {5, 2, 3, 4, 1}},
+      {3, 5, {3, 5, 2, 4, 1}},
+      {4, 4, {3, 5, 2, 4, 1}},  // in place: only redrawn
+  };
+  for (const Move& m : moves) {
+    OrderedObject* o = objects[m.id - 1];
+    if (m.before != m.id) ordered->placeInOrder(o, m.before ? objects[m.before - 1] : nullptr);
+    ordered->emit(ENUM_CHANGED, o);
+    EXPECT_EQ(ids(rows), m.shown) << m.id << " before " << m.before;
+    rows->rebuildOrder();
+    EXPECT_EQ(ids(rows), m.shown) << "as a rebuild places them";
+  }
+}
+
 TEST(TableRowsLarge, AServerOrderedListOfManyRowsIsBuiltInItsOrder) {
   // Ordered collections keep the server's order in a ring; ids run against it here.
-  Ptr<ObjectCollection> ordered(new ObjectCollection(true));
   const uint32_t N = 5000;
-  for (uint32_t i = 0; i < N; ++i) {
-    OrderedObject* o = new OrderedObject;
-    o->id = (int32_t)(N - i);
-    ordered->insert(o);
-    ordered->placeInOrder(o, nullptr);
-  }
-  Host host;
-  host.page = 40;
-  Ptr<TestCell> cell(new TestCell(true));
-  Ptr<TableRows> rows(new TableRows(cell, &host));
-  rows->addColumn(cell, "Name", 60, true);
-  rows->setStrictOrdering(true);
-  rows->setSource(ordered);
-  rows->rebuildIfPending();
+  std::vector<int32_t> order;
+  for (uint32_t i = 0; i < N; ++i) order.push_back((int32_t)(N - i));
+  OrderedRows table(order, 40);
+  TableRows* rows = table.rows;
   ASSERT_EQ(rows->shownCount(), N);
   EXPECT_EQ(rows->firstShown()->id(), N);
   EXPECT_EQ(rows->lastShown()->id(), 1u);

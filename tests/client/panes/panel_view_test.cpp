@@ -105,6 +105,7 @@ public:
     }
   }
   void dragOut() { tellDrag(dragObject, this); }
+  void navigateTo(BaseObject* other) { tellNavigate(other, this); }
   void changed() { tellSettingsChanged(); }
 
   Ptr<BaseObject> object;
@@ -380,6 +381,42 @@ TEST_F(PanelViewTest, StoredViewBuildsFromTheServerAndDrawsItsSplitter) {
   EXPECT_EQ(shot.at(bar.x + 2, bar.y), scaleColor(face, 90));
   EXPECT_EQ(shot.at(bar.x - 1, bar.y), MAP_COLOUR);
   EXPECT_EQ(shot.at(bar.x + 3, bar.y), LIST_COLOUR);
+
+  // Its window destroyed, the view lets go of the tree, the mirrors and the panel; the
+  // server's later changes reach nothing.
+  view->getContainerWindow()->destroy();
+  EXPECT_EQ(view->rootNode(), nullptr);
+  EXPECT_EQ(view->getCanvas(), nullptr);
+  EXPECT_EQ(view->getPanel(), nullptr);
+  EXPECT_FALSE(liveStandIns.count(MAP));
+  control("set 77 501 splitShare=30000");
+  control("set 59 500 topElementID=502");
+  settle(300);
+  EXPECT_EQ(view->rootNode(), nullptr);
+}
+
+// Until the panel's lists have loaded the view shows "Loading..." and takes no input; then
+// the tree is built.
+TEST_F(PanelViewTest, LoadingUntilTheListsHaveLoaded) {
+  control("rule 77 getall hold");
+  Size size(800, 500);
+  top = newTopWindow(nullptr, "panel", nullptr, 0, 0, true, &size);
+  AMirror* panels = session->mirrorOf<Panel>();
+  ASSERT_TRUE(pump([&] { return panels->isSynced(); }));
+  view = static_cast<PanelView*>(getPaneRegistry()->createPane(session, top->getWindow(), panels->find(PANEL)));
+  ASSERT_TRUE(view);
+  host(view);
+  ASSERT_TRUE(pump([&] { return control("held") != "0"; }));
+  settle();
+  EXPECT_TRUE(view->isLoading());
+  EXPECT_EQ(view->rootNode(), nullptr);
+  view->splitCell(nullptr, 3);
+  view->startDrag(panels->find(PANEL));
+  EXPECT_EQ(view->getDraggedObject(), nullptr);
+  screenshot("panel_view_loading.png");
+  control("rules-clear");
+  control("release");
+  ASSERT_TRUE(pump([&] { return !view->isLoading() && shape() == "501(502:1500,503:15)"; })) << shape();
 }
 
 TEST_F(PanelViewTest, DraggingTheDividerSendsTheShare) {
@@ -624,6 +661,31 @@ TEST_F(PanelViewTest, ObjectsThatGoAndComeBackAndChangesFromTheServer) {
   std::string lines = log.stop();
   EXPECT_NE(lines.find("PanelView: the stored state of element 502 (2 bytes) is malformed"), std::string::npos)
       << lines;
+}
+
+// A pane that asks to show another object in its place (a map opening a submap), and the
+// content chooser's choice: the cell shows the object, and the server's record says so.
+TEST_F(PanelViewTest, NavigationAndTheContentChooserShowObjectsInTheirCell) {
+  openStored();
+  Ptr<IEnum> choices(panelContentChoices(session));
+  StandInPane* map = liveStandIns[MAP];
+  ASSERT_TRUE(map);
+  map->navigateTo(choices->find(1501));
+  ASSERT_TRUE(pump([&] { return showing(1501) == cell(node(MAP_CELL)); }));
+  ASSERT_TRUE(pump([&] { return record("77", MAP_CELL)["objID"] == "1501"; }));
+  EXPECT_FALSE(liveStandIns.count(MAP));
+  view->placeChosen(node(DEVICE_CELL), choices->find(1502));
+  ASSERT_TRUE(pump([&] { return record("77", DEVICE_CELL)["objID"] == "1502"; }));
+  EXPECT_EQ(showing(1502), cell(node(DEVICE_CELL)));
+  // The panel never shows itself, and a locked one takes no choice.
+  view->placeChosen(node(DEVICE_CELL), view->getPanel());
+  settle(300);
+  EXPECT_EQ(record("77", DEVICE_CELL)["objID"], "1502");
+  control("set 59 500 locked=yes");
+  ASSERT_TRUE(pump([&] { return view->isLocked(); }));
+  view->placeChosen(node(DEVICE_CELL), choices->find(MAP));
+  settle(300);
+  EXPECT_EQ(showing(1502), cell(node(DEVICE_CELL)));
 }
 
 TEST_F(PanelViewTest, TheCellStateIsKeptWithinItsLimit) {

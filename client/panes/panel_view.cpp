@@ -118,7 +118,7 @@ PanelView::PanelView(Session* s, IWindow* parent, Panel* p)
   // The view is referenced while it is made: mirrors that have loaded already build the
   // tree at once, and nothing in there may drop the last reference.
   ++count;
-  init(parent);
+  init();
   placeListener = makeMemberListener(this, &PanelView::placeObject);
   if (session) {
     choices = panelContentChoices(session);
@@ -140,7 +140,7 @@ PanelView::PanelView(Session* s, IWindow* parent)
     : ViewPane(parent), session(s), panel(new Panel), topElement(NONE), loading(false), buttonDown(false) {
   ++count;
   panel->titleBars = false;
-  init(parent);
+  init();
   listCell = new PanelCell(this, nullptr);
   companionCell = new PanelCell(this, nullptr);
   panelCell = new PanelCell(this, nullptr);
@@ -155,7 +155,7 @@ PanelView::PanelView(Session* s, IWindow* parent)
   --count;
 }
 
-void PanelView::init(IWindow* parent) {
+void PanelView::init() {
   HINSTANCE module = getModuleInstance();
   arrowCursor = loadCursor((const wchar_t*)IDC_ARROW);
   dropCursor = loadCursorResource(module, DROP_CURSOR);

@@ -154,7 +154,7 @@ private:
   class Canvas;
   friend class Canvas;
 
-  void init(IWindow* parent);
+  void init();
   void onContainerDestroyed(IEvent* event);
   void detach();
   void onLoaded();

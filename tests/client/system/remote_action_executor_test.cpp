@@ -8,31 +8,23 @@
 // plays into a private PulseAudio server (recorded and measured with sox), an execute
 // action runs a harmless command with an environment variable expanded, a speak action
 // logs why Wine has no voice, and kinds the client does not know do nothing.
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/system/system_test_util.h"  // first: Winsock's headers before the C library's
 #include "base/files.h"
 #include "base/widestring.h"
 #include "client/session/file_operator.h"
 #include "client/session/session.h"
 #include "client/system/notification_popup.h"
 #include "client/system/remote_action_executor.h"
-#include "client/system/tray_icon.h"
 #include "gui/gdi.h"
-#include "gui/mainwindow.h"
-#include "gui/persist_manager.h"
 #include "gui/sound_player.h"
 #include "gui/speech_voice.h"
 #include "gui/table.h"
 #include "gui/toplevel.h"
-#include "model/collection.h"
-#include "model/condition.h"
-#include "model/types/connection_lookups.h"
 #include "model/types/file.h"
 #include "tests/client/local_paths.h"
-#include "tests/client/system/system_test_util.h"
+#include "tests/client/system/recording_tray.h"
 #include "tests/gui/gui_test_util.h"
 #include "tests/gui/pulse_server.h"
-#include "tests/gui/toolkit_fixture.h"
-#include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <fstream>
@@ -44,25 +36,14 @@ using clienttest::ScratchDirectory;
 
 namespace {
 
-std::string text(const string& s) { return std::string(s.c_str(), s.length()); }
-
-std::string sh(const std::string& command) { return toolkit::shell(command + " 2>&1"); }
+using systemtest::RecordingTray;
+using systemtest::sh;
+using systemtest::text;
 
 std::string readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
-
-// A tray icon that also records its balloons.
-class RecordingTray : public TrayIcon {
-public:
-  RecordingTray(IWindow* window, Icon* icon) : TrayIcon(window, icon, 0) {}
-  bool showBalloon(const string& title, const string& body) override {
-    balloons.push_back(text(title) + "|" + text(body));
-    return TrayIcon::showBalloon(title, body);
-  }
-  std::vector<std::string> balloons;
-};
 
 // A program of the X display that writes what it sees to a file while it lives.
 class XWatcher {
@@ -80,7 +61,7 @@ private:
   int pid = 0;
 };
 
-class RemoteActionExecutorTest : public ::testing::Test {
+class RemoteActionExecutorTest : public systemtest::LiveSessionTest {
 protected:
   static void SetUpTestSuite() {
     pulse = new pulsetest::PulseServer;
@@ -92,11 +73,6 @@ protected:
     pulse = nullptr;
   }
 
-  std::unique_ptr<nettest::LiveLoop> loop;
-  nettest::PeerProcess peer;
-  Ptr<systemtest::WindowsOnlyUi> ui{new systemtest::WindowsOnlyUi};
-  Ptr<Session> session;
-  Ptr<toolkit::Top> main;
   Ptr<RecordingTray> tray;
   Ptr<RemoteActionExecutor> executor;
   ScratchDirectory dir;
@@ -105,25 +81,15 @@ protected:
 
   void SetUp() override {
     if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
-    loop.reset(new nettest::LiveLoop);
     OleInitialize(nullptr);
     sh("mkdir -p '" + dir / "data/files" + "'");
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed",
-                            "--data-dir", dir / "data"}))
-        << peer.error();
-    session = new Session;
-    session->setUi(ui.get());
-    Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
-    session->connect(login, Session::StatusCallback());
-    ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; }, 20000)) << text(session->getStatusText());
-
-    main = toolkit::Top::open("main", Rect(Point(20, 20), Size(400, 300)));
-    ASSERT_TRUE(main && main->getWindow());
-    setMainWindow(main->getWindow());
+    start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed", "--data-dir",
+           dir / "data"},
+          2);
+    if (HasFatalFailure()) return;
     Ptr<Icon> icon = new Icon(LoadIconW(nullptr, (LPCWSTR)IDI_APPLICATION), false);
     tray = new RecordingTray(main->getWindow(), icon);
     setTrayIcon(tray.get());
-
     executor = newRemoteActionExecutor(session);
     ASSERT_TRUE(executor->getActions());
     ASSERT_TRUE(loop->run([&] { return executor->getActions()->isSynced(); }));
@@ -132,24 +98,9 @@ protected:
     executor = nullptr;
     setTrayIcon(nullptr);
     tray = nullptr;
-    if (ui->windows) ui->windows->closeAll();
-    if (main && main->getWindow()) main->getWindow()->destroy();
-    main = nullptr;
-    setMainWindow(nullptr);
-    if (session) session->disconnect();
-    session = nullptr;
-    if (loop) {
-      loop->idle(50);
-      ui->windows = nullptr;
-      releaseSpeechVoice();
-      releaseDefaultSnmpProfile();
-      releaseOtherIdCache();
-      setConditionCaches(nullptr);
-      loop.reset();
-    }
+    releaseSpeechVoice();
+    LiveSessionTest::TearDown();
     OleUninitialize();
-    if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
-    peer.stop();
   }
 
   // Pushes a new Remote Action; answers its id.

@@ -6,25 +6,17 @@
 // gzip trailer, names that leave the target, a refused connection) and Cancel leave the
 // installed program untouched, no "new", the reason in the window, and the session
 // disconnected once the window goes. Cancel is pressed with real input (xdotool).
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/system/system_test_util.h"  // first: Winsock's headers before the C library's
 #include "base/files.h"
 #include "base/version.h"
 #include "client/session/session.h"
 #include "client/system/update_dialog.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
-#include "gui/mainwindow.h"
-#include "gui/persist_manager.h"
 #include "gui/toplevel.h"
-#include "model/collection.h"
-#include "model/condition.h"
-#include "model/types/connection_lookups.h"
 #include "tests/client/local_paths.h"
-#include "tests/client/system/system_test_util.h"
 #include "tests/gui/gui_test_util.h"
 #include "tests/gui/layout_test_util.h"
-#include "tests/gui/toolkit_fixture.h"
-#include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
@@ -38,9 +30,8 @@ namespace {
 
 const char SERVER_VERSION[] = "99.1";
 
-std::string text(const string& s) { return std::string(s.c_str(), s.length()); }
-
-std::string sh(const std::string& command) { return toolkit::shell(command + " 2>&1"); }
+using systemtest::sh;
+using systemtest::text;
 
 // One HTTP exchange on loopback: reads the request up to its empty line and answers with
 // the head and the body. The body may stop at a point until the test lets it go on; a
@@ -88,36 +79,19 @@ private:
 
 std::string okHead(size_t length) { return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length); }
 
-class UpdateDialogTest : public ::testing::Test {
+class UpdateDialogTest : public systemtest::LiveSessionTest {
 protected:
-  std::unique_ptr<nettest::LiveLoop> loop;
-  nettest::PeerProcess peer;
-  Ptr<systemtest::WindowsOnlyUi> ui{new systemtest::WindowsOnlyUi};
-  Ptr<Session> session;
-  Ptr<toolkit::Top> main;
   ScratchDirectory dir;
   std::string installed;  // the installed program's files and their digests
   std::vector<std::vector<std::string>> starts;
   bool ended = false, startedNew = false;
-  LogCapture* log = nullptr;
 
   void SetUp() override {
     if (!toolkit::haveTool("xdotool") || !toolkit::haveTool("tar")) GTEST_SKIP() << "xdotool or tar missing";
-    loop.reset(new nettest::LiveLoop);
-    ASSERT_TRUE(peer.start({"--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed", "--version",
-                            SERVER_VERSION}))
-        << peer.error();
-    session = new Session;
-    session->setUi(ui.get());
-    Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
-    session->connect(login, Session::StatusCallback());
-    ASSERT_TRUE(loop->run([&] { return session->getStatus() == 4; }, 20000)) << text(session->getStatusText());
+    start({"--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed", "--version", SERVER_VERSION}, 4);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(text(session->getServerVersion()), SERVER_VERSION);
     ASSERT_STRNE(clientVersion(), SERVER_VERSION);
-
-    main = toolkit::Top::open("main", Rect(Point(20, 20), Size(400, 300)));
-    ASSERT_TRUE(main && main->getWindow());
-    setMainWindow(main->getWindow());
 
     // The installed program, and the new version's tree packed by GNU tar.
     sh("mkdir -p '" + dir / "program/lib" + "' '" + dir / "src/lib" + "' && printf 'installed' > '" +
@@ -134,22 +108,7 @@ protected:
   }
   void TearDown() override {
     UpdateDialog::setProgramStarter(UpdateDialog::ProgramStarter());
-    if (ui->windows) ui->windows->closeAll();
-    if (main && main->getWindow()) main->getWindow()->destroy();
-    main = nullptr;
-    setMainWindow(nullptr);
-    if (session) session->disconnect();
-    session = nullptr;
-    if (loop) {
-      loop->idle(50);
-      ui->windows = nullptr;
-      releaseDefaultSnmpProfile();
-      releaseOtherIdCache();
-      setConditionCaches(nullptr);
-      loop.reset();
-    }
-    if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
-    peer.stop();
+    LiveSessionTest::TearDown();
   }
 
   std::string programFiles() {
@@ -309,9 +268,8 @@ TEST_F(UpdateDialogTest, FaultsLeaveTheInstalledProgramAndDisconnect) {
     if (c.what == std::string("bad gzip trailer"))
       EXPECT_NE(lines.find("archive data is corrupt or cut off"), std::string::npos) << lines;
     // The next case starts over from "version differs".
-    Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
-    session->connect(login, Session::StatusCallback());
-    ASSERT_TRUE(loop->run([&] { return session->getStatus() == 4; }, 20000)) << text(session->getStatusText());
+    connect(4);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -196,7 +196,10 @@ bool installUpdate(const string& programDirectory, const string& archive, string
   string dir = stagingDirectory(programDirectory);
   newDirectory = dir;
   string why;
-  if (!isDirectory(dir) && !createDirectory(dir)) {
+  // What an earlier attempt left there must not be installed with this version.
+  if (exists(dir) && !deleteNode(dir)) {
+    why = "cannot remove the old " + dir;
+  } else if (!createDirectory(dir)) {
     why = "cannot create " + dir;
   } else {
     string path = appendSeparator(dir) + "zelk.tgz";

@@ -95,7 +95,8 @@ private:
   UpdateResponse response;
 };
 
-// Writes the archive to "<program directory>\new\zelk.tgz" and unpacks it there. False
+// Writes the archive to "<program directory>\new\zelk.tgz" (a "new" already there is
+// removed first, so only this archive's files are installed) and unpacks it there. False
 // when the directory or the file cannot be made or the archive is damaged: then "new" is
 // removed again, so no half-unpacked version can be started, and problem (when given)
 // receives a text for the operator. newDirectory receives the staging directory.

@@ -166,7 +166,9 @@ TEST(UpdateInstall, UnpacksIntoTheStagingDirectory) {
                "' && echo lib > '" + (dir / "src/sub/lib.dll") + "' && cd '" + (dir / "src") +
                "' && tar -czf ../zelk.tgz zelk.exe sub")
                   .c_str());
-  std::system(("mkdir -p '" + (dir / "program") + "'").c_str());
+  // A staging directory left by an earlier attempt: its files are not installed.
+  std::system(("mkdir -p '" + (dir / "program/new/old") + "' && echo stale > '" + (dir / "program/new/stale.dll") + "'")
+                  .c_str());
   std::string archive = readAll(dir / "zelk.tgz");
   ASSERT_FALSE(archive.empty());
   string staging;
@@ -176,6 +178,8 @@ TEST(UpdateInstall, UnpacksIntoTheStagingDirectory) {
   EXPECT_EQ(readAll(dir / "program/new/zelk.exe"), "program\n");
   EXPECT_EQ(readAll(dir / "program/new/sub/lib.dll"), "lib\n");
   EXPECT_EQ(readAll(dir / "program/new/zelk.tgz"), archive);
+  EXPECT_FALSE(exists(clientPathOf(dir / "program/new/stale.dll")));
+  EXPECT_FALSE(exists(clientPathOf(dir / "program/new/old")));
   for (const char* line : {"downloaded, lets install", "save tgz ", "untar"})
     EXPECT_NE(capture.text().find(line), std::string::npos) << line;
   removeUpdateStaging(clientPathOf(dir / "program"));

@@ -38,17 +38,29 @@ NotificationPopup::~NotificationPopup() {
 
 IWindow* NotificationPopup::getWindow() { return top ? top->getWindow() : nullptr; }
 
-void NotificationPopup::addEvent(int32_t time, const string& text, uint32_t colour, uint32_t deviceId) {
-  uint32_t id = addNotificationEvent(events.get(), new NotificationEvent(time, text, colour, deviceId));
-  if (table) table->showItem(id);
+bool NotificationPopup::hasWindow() {
+  IWindow* w = getWindow();
+  return w && w->getHandle() && IsWindow(w->getHandle());
+}
+
+bool isMainWindowMinimised() {
   IWindow* main = getMainWindow();
-  bool minimised = main && main->getHandle() && IsIconic(main->getHandle());
-  if (!minimised) {
-    if (IWindow* w = getWindow())
-      SetWindowPos(w->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    return;
-  }
+  return main && main->getHandle() && IsIconic(main->getHandle());
+}
+
+void showNotificationBalloon(ISessionServices* session, int32_t time, const string& text) {
   IServerConfig* config = session ? session->getConfig() : nullptr;
   int64_t local = config ? config->toServerLocal(time) : time;
   if (TrayIcon* tray = getTrayIcon()) tray->showBalloon(NOTIFICATION_BALLOON_TITLE, notificationBalloonText(local, text));
+}
+
+void NotificationPopup::addEvent(int32_t time, const string& text, uint32_t colour, uint32_t deviceId) {
+  uint32_t id = addNotificationEvent(events.get(), new NotificationEvent(time, text, colour, deviceId));
+  bool shown = hasWindow();
+  if (table && shown) table->showItem(id);
+  if (!isMainWindowMinimised()) {
+    if (shown) SetWindowPos(getWindow()->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
+  showNotificationBalloon(session, time, text);
 }

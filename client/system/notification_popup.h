@@ -32,6 +32,8 @@ public:
   virtual void addEvent(int32_t time, const string& text, uint32_t colour, uint32_t deviceId);
 
   TopWindow* getTopWindow() { return top.get(); }
+  // Whether the window still exists (the operator may have closed it).
+  bool hasWindow();
   IWindow* getWindow();
   Table* getTable() { return table.get(); }
   ObjectCollection* getEvents() { return events.get(); }
@@ -43,3 +45,9 @@ private:
   Ptr<Table> table;
   Ptr<ObjectCollection> events;
 };
+
+// Whether the main window exists and is minimised.
+bool isMainWindowMinimised();
+// The balloon of one notification at the tray icon (nothing without one): the title "The
+// Zelk wants to notify you", the event's time on the server's clock and its text.
+void showNotificationBalloon(ISessionServices* session, int32_t time, const string& text);

@@ -7,10 +7,12 @@
 #include "client/session/resolve.h"
 #include "client/system/core/tar.h"
 #include "message/address.h"
+#include "message/string_map.h"
 #include "net/medium.h"
 #include <cstdio>
 
 const char UPDATE_HOST[] = "update.zelk.example";
+const char UPDATE_SERVER_KEY[] = "prefs-updateServer";
 
 namespace {
 
@@ -25,7 +27,62 @@ string lowerCase(const string& s) {
 
 string stagingDirectory(const string& programDirectory) { return appendSeparator(programDirectory) + "new"; }
 
+// A decimal number of 1 to 10 digits after optional blanks, up to the end of its line.
+bool parseLength(const char* text, uint64_t& value) {
+  while (*text == ' ' || *text == '\t') ++text;
+  uint32_t digits = 0;
+  value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (++digits > 10) return false;
+    value = value * 10 + (uint64_t)(*text - '0');
+  }
+  while (*text == ' ' || *text == '\t') ++text;
+  return digits > 0 && (*text == 0 || *text == '\r' || *text == '\n');
+}
+
 }  // namespace
+
+UpdateServer defaultUpdateServer() {
+  UpdateServer server;
+  server.host = UPDATE_HOST;
+  server.port = 80;
+  return server;
+}
+
+bool parseUpdateServer(const string& text, UpdateServer& out) {
+  int64_t colon = text.find(":");
+  string host = colon < 0 ? text : text.substr(0, (uint32_t)colon);
+  if (!host.length()) return false;
+  for (uint32_t i = 0; i < host.length(); ++i)
+    if ((uint8_t)host[i] <= ' ' || host[i] == '/' || host[i] == 0x7f) return false;
+  uint32_t port = 80;
+  if (colon >= 0) {
+    string digits = text.substr((uint32_t)colon + 1);
+    if (!digits.length() || digits.length() > 5) return false;
+    port = 0;
+    for (uint32_t i = 0; i < digits.length(); ++i) {
+      if (digits[i] < '0' || digits[i] > '9') return false;
+      port = port * 10 + (uint32_t)(digits[i] - '0');
+    }
+    if (port < 1 || port > 65535) return false;
+  }
+  out.host = host;
+  out.port = (uint16_t)port;
+  return true;
+}
+
+string updateServerText(const UpdateServer& server) {
+  if (server.port == 80) return server.host;
+  return formatString("%s:%u", server.host.c_str(), (unsigned)server.port);
+}
+
+UpdateServer loadUpdateServer(const StringMap& store) {
+  UpdateServer server = defaultUpdateServer();
+  const string* text = store.find(UPDATE_SERVER_KEY);
+  if (text && !parseUpdateServer(*text, server))
+    cout << "update server \"" << *text << "\" is not host[:port]; " << UPDATE_HOST << " is used" << endl;
+  return server;
+}
 
 string makeUpdateRequest(const string& host, const string& version) {
   return "GET /pallix/" + version + "/zelk-" + version + ".tgz HTTP/1.1\r\nHost: " + host +
@@ -45,10 +102,12 @@ UpdateResponse::State UpdateResponse::add(const uint8_t* data, uint32_t length) 
     // redirect) must not be unpacked and started.
     unsigned code = 0;
     bool ok = sscanf(header.c_str(), "http/%*u.%*u %u", &code) == 1 && code == 200;
+    // The length must be there and a plain number: 0 would announce nothing to install,
+    // and an archive beyond the limit is not held in memory.
     int64_t at = header.find("content-length:");
-    unsigned long announced = 0;
-    if (at >= 0) sscanf(header.c_str() + at + 15, "%lu", &announced);
-    if (!ok || at < 0 || announced == 0 || announced > 0xFFFFFFFFul) {
+    uint64_t announced = 0;
+    if (at >= 0 && !parseLength(header.c_str() + at + 15, announced)) announced = 0;
+    if (!ok || at < 0 || announced == 0 || announced > UPDATE_MAX_ARCHIVE) {
       status = BAD_RESPONSE;
       state = FAILED;
       return state;
@@ -80,7 +139,10 @@ bool UpdateDownloader::start(const string& host, uint16_t port, const string& ve
     return false;
   }
   setStatus("connecting to " + host);
-  request = makeUpdateRequest(host, version);
+  UpdateServer server;
+  server.host = host;
+  server.port = port;
+  request = makeUpdateRequest(updateServerText(server), version);
   sent = false;
   response = UpdateResponse();
   medium = new Medium;
@@ -118,39 +180,51 @@ void UpdateDownloader::onData(const uint8_t* data, uint32_t length) {
 
 void UpdateDownloader::onFailure(const string& text) {
   cout << "on medium fail " << text << endl;
-  setStatus(text);
   medium = nullptr;
+  if (response.state == UpdateResponse::DOWNLOADING) {
+    // The body came short: what arrived is never installed.
+    response.state = UpdateResponse::FAILED;
+    setStatus(formatString("download incomplete: %u of %u bytes (%s)", response.body.length(), response.contentLength,
+                           text.c_str()));
+    return;
+  }
+  setStatus(text);
 }
 
-bool installUpdate(const string& programDirectory, const string& archive, string& newDirectory) {
+bool installUpdate(const string& programDirectory, const string& archive, string& newDirectory, string* problem) {
   cout << "downloaded, lets install" << endl;
   string dir = stagingDirectory(programDirectory);
   newDirectory = dir;
-  if (!isDirectory(dir) && !createDirectory(dir)) return false;
-  string path = appendSeparator(dir) + "zelk.tgz";
-  cout << "save tgz " << archive.length() << endl;
-  {
+  string why;
+  // What an earlier attempt left there must not be installed with this version.
+  if (exists(dir) && !deleteNode(dir)) {
+    why = "cannot remove the old " + dir;
+  } else if (!createDirectory(dir)) {
+    why = "cannot create " + dir;
+  } else {
+    string path = appendSeparator(dir) + "zelk.tgz";
+    cout << "save tgz " << archive.length() << endl;
     ofstream out(path, ios::out | ios::binary);
     if (!out.is_open()) {
       cout << "could not open" << endl;
-      deleteNode(dir);
-      return false;
+      why = "cannot save the update archive";
+    } else {
+      out.write(archive.c_str(), archive.length());
+      out.close();
+      if (out.bad()) {
+        cout << "could not write" << endl;
+        why = "cannot save the update archive";
+      } else {
+        cout << "untar" << endl;
+        if (untarArchive(path, dir, true, TarProgress())) return true;
+        cout << "update archive is damaged; nothing is installed" << endl;
+        why = "the update archive is damaged; nothing was installed";
+      }
     }
-    out.write(archive.c_str(), archive.length());
-    out.close();
-    if (out.bad()) {
-      cout << "could not write" << endl;
-      deleteNode(dir);
-      return false;
-    }
-  }
-  cout << "untar" << endl;
-  if (!untarArchive(path, dir, true, TarProgress())) {
-    cout << "update archive is damaged; nothing is installed" << endl;
     deleteNode(dir);
-    return false;
   }
-  return true;
+  if (problem) *problem = why;
+  return false;
 }
 
 void removeUpdateStaging(const string& programDirectory) {

@@ -9,6 +9,7 @@
 #include "gui/table.h"
 #include "gui/toplevel.h"
 #include "model/collection.h"
+#include "tests/client/system/recording_tray.h"
 #include "tests/gui/layout_test_util.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/session_standin.h"
@@ -18,20 +19,10 @@
 
 namespace {
 
+using systemtest::RecordingTray;
 using toolkit::pumpUntil;
 
 std::string str(const string& s) { return std::string(s.c_str(), s.length()); }
-
-// A tray icon that also records its balloons.
-class RecordingTray : public TrayIcon {
-public:
-  RecordingTray(IWindow* window, Icon* icon) : TrayIcon(window, icon, 0) {}
-  bool showBalloon(const string& title, const string& text) override {
-    balloons.push_back(str(title) + "|" + str(text));
-    return TrayIcon::showBalloon(title, text);
-  }
-  std::vector<std::string> balloons;
-};
 
 // Whether `upper` lies above `lower` in the z-order of top-level windows.
 bool above(HWND upper, HWND lower) {

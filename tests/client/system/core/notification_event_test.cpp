@@ -1,5 +1,5 @@
-// The notification popup's pure parts: the events' ids and the balloon's text (its clock
-// checked against Python's strftime).
+// The notification popup's pure parts: the events' ids, the limit of the window's rows and of the
+// backlog, and the balloon's text (its clock checked against Python's strftime).
 #include "client/system/notification_popup.h"
 #include "model/collection.h"
 #include <gtest/gtest.h>
@@ -59,3 +59,43 @@ TEST(NotificationPopupEvents, IdsFollowTheLargestPresent) {
 }
 
 }  // namespace
+
+TEST(NotificationPopupEvents, TheOldestGoBeyondTheLimit) {
+  Ptr<ObjectCollection> events = new ObjectCollection(false);
+  std::string log;
+  Ptr<IBase> sub(events->subscribe([&](uint32_t code, void* o) {
+    log += (code == ENUM_ADDED ? "+" : code == ENUM_REMOVED ? "-" : "?") +
+           std::to_string(static_cast<BaseObject*>(o)->getId()) + " ";
+  }));
+  for (int i = 0; i < 5; ++i) addNotificationEvent(events, new NotificationEvent(i, "e", 0, 0), 3);
+  EXPECT_EQ(log, "+1 +2 +3 +4 -1 +5 -2 ");
+  EXPECT_EQ(events->size(), 3u);
+  EXPECT_EQ(events->find(1), nullptr);
+  EXPECT_EQ(events->find(2), nullptr);
+  ASSERT_NE(events->find(3), nullptr);
+  EXPECT_EQ(static_cast<NotificationEvent*>(events->find(5))->time, 4);
+  // Ids keep rising past the removed ones; the default limit holds a thousand.
+  EXPECT_EQ(NOTIFICATION_EVENTS_KEPT, 1000u);
+  for (int i = 0; i < 1100; ++i) addNotificationEvent(events, new NotificationEvent(i, "f", 0, 0));
+  EXPECT_EQ(events->size(), 1000u);
+  EXPECT_EQ(events->byId.first()->getId(), 106);
+  EXPECT_EQ(events->byId.last()->getId(), 1105);
+  sub = nullptr;
+  events->clear();
+}
+
+TEST(NotificationPopupEvents, BacklogKeepsTheNewestInOrder) {
+  NotificationBacklog backlog(3);
+  for (int i = 1; i <= 5; ++i) backlog.add(new NotificationEvent(i, string(("e" + std::to_string(i)).c_str()), 0, 0));
+  ASSERT_EQ(backlog.size(), 3u);
+  EXPECT_EQ(str(backlog.at(0)->text), "e3");
+  EXPECT_EQ(str(backlog.at(2)->text), "e5");
+  EXPECT_EQ(backlog.dropped(), 2u);
+  backlog.clear();
+  EXPECT_EQ(backlog.size(), 0u);
+  EXPECT_EQ(backlog.dropped(), 2u);
+  NotificationBacklog none(0);
+  none.add(new NotificationEvent(1, "x", 0, 0));
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_EQ(none.dropped(), 1u);
+}

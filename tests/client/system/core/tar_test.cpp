@@ -322,6 +322,11 @@ TEST_F(Fixture, NamesThatLeaveTheTargetAreRefused) {
   EXPECT_EQ(readBytes(dir / "out/a..b"), "k");
 }
 
+std::string flipped(std::string bytes, size_t at) {
+  bytes[at] ^= 0x01;
+  return bytes;
+}
+
 TEST_F(Fixture, DamagedGzipFails) {
   writeBytes(dir / "f", randomBytes(5000, 9));
   std::string name = dir / "t.tgz";
@@ -335,6 +340,8 @@ TEST_F(Fixture, DamagedGzipFails) {
       {"short gzip header", whole.substr(0, 5), "cannot read gzip header"},
       {"cut off deflate data", whole.substr(0, whole.size() / 2), "archive data is corrupt or cut off"},
       {"trailer missing", whole.substr(0, whole.size() - 8), "archive data is corrupt or cut off"},
+      {"trailer's CRC wrong", flipped(whole, whole.size() - 8), "archive data is corrupt or cut off"},
+      {"trailer's length wrong", flipped(whole, whole.size() - 1), "archive data is corrupt or cut off"},
   };
   for (const Case& c : cases) {
     writeBytes(name, c.bytes);

@@ -9,12 +9,14 @@
 //   pane->setSettingsListener(listener);                    // told when its state changed
 //
 // Listeners are held counted; setting one replaces the last (null clears it). The
-// settings listener is called with a null event. GUI thread only.
+// settings listener is called with a null event; the others get a PaneEvent. GUI thread
+// only.
 #pragma once
 #include "base/event.h"
 #include "base/ibase.h"
 #include "base/string.h"
 #include "message/string_map.h"
+#include "model/baseobject.h"
 #include <cstdint>
 
 class IWindow;
@@ -38,3 +40,21 @@ public:
   virtual void loadSettings(const StringMap& settings) = 0;
   virtual void saveSettings(StringMap::Holder& settings) = 0;
 };
+
+// What a pane tells its owner's drag, open, navigate and change listeners: the object
+// concerned (an object list, a network map, any object; may be null), an element id (the
+// panel cell's content chooser; -1 otherwise) and the pane that raises it (may be null).
+// The raiser makes it on its stack for the call; it holds its object and pane.
+class PaneEvent : public IEvent {
+public:
+  PaneEvent(BaseObject* object, uint32_t elementId, IPane* pane) : object(object), elementId(elementId), pane(pane) {}
+  BaseObject* getObject() const { return object; }
+  uint32_t getElementId() const { return elementId; }
+  IPane* getPane() const { return pane; }
+
+private:
+  Ptr<BaseObject> object;
+  uint32_t elementId;
+  Ptr<IPane> pane;
+};
+

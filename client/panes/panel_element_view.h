@@ -1,12 +1,17 @@
-// The nodes of a panel (a dashboard): a tree of split nodes with two children and leaves
-// that show one pane each (PanelCell, client/panel_cell.h). The panel view owns the tree,
-// forwards paint and mouse events to it and performs the edits the nodes ask for; what
-// the nodes need of it is IPanelView.
+// The nodes of a panel (a dashboard): a tree of split nodes with two children (PanelSplit,
+// client/panes/panel_split.h) and leaves that show one pane each (PanelCell,
+// client/panes/panel_cell.h). The panel view owns the tree, forwards paint and mouse
+// events to it and performs the edits the nodes ask for; what the nodes need of it is
+// IPanelView.
 //
 //   root->layout(window, client);                 // places every content window
 //   root->paint(dc, client);
 //   PanelElementView* under = root->nodeAt(client, point);
 //   under->onMouseDown(client, point);
+//
+// Mouse input enters at the root: a button down, moves with the left button held
+// (onMouseMove: a splitter drag, or the pressed button of a cell) and without it
+// (onMouseTrack: hover), and the button up; a split hands each to the child concerned.
 //
 // Each node keeps its "Panel Element" object (model/types/panel.h), the stored
 // description of the node. GUI thread only.
@@ -44,6 +49,8 @@ public:
   virtual IEnum* contentChoices() = 0;
   // The chosen entry of the choices becomes the content of the cell's element.
   virtual void placeChosen(PanelElementView* cell, BaseObject* chosen) = 0;
+  // Lays the whole tree out again and repaints it (a split's share changed).
+  virtual void relayout() {}
 };
 
 // What every node draws with, loaded when the first node is made: the edit buttons'
@@ -80,6 +87,8 @@ public:
   virtual void onMouseMove(const Rect& rect, Point point) {}
   virtual void onMouseTrack(const Rect& rect, Point point) {}
   virtual IWindow* getToolTip(const Rect& rect, Point point) { return nullptr; }
+  // The cursor the node wants at the point (a splitter's resize cursor), null for the arrow.
+  virtual Icon* cursorAt(const Rect& rect, Point point) { return nullptr; }
 
   IPanelView* getPanelView() const { return panelView; }
   PanelElement* getElement() const { return element; }

@@ -123,6 +123,12 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
     case CMD_MOVEOBJ:
       answer = root ? Engine::errorReply(r.msg, ERROR_NOTIMP, "the root list is read-only") : single(r, *list, out);
       return true;
+    case CMD_PANEL_INSERT:
+    case CMD_PANEL_CLOSE:
+      if (list->type != "Panel") break;
+      record(r);
+      answer = panelCommand(r, *list, out);
+      return true;
     case CMD_LOGIN_PANEL:
       if (list->type != "Panel") break;
       {

@@ -104,6 +104,8 @@ class ListService {
   std::optional<Msg> getobj(const Request& r, List& list);
   std::optional<Msg> single(const Request& r, List& list, Outbox& out);
   std::optional<Msg> rootCommand(const Request& r, Outbox& out);
+  // The panel commands 1 (insert a cell) and 2 (close one) on a Panel list (panels.cpp).
+  std::optional<Msg> panelCommand(const Request& r, List& panels, Outbox& out);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 

@@ -691,3 +691,153 @@ TEST(PeerControl, DataLinesAndTheirErrors) {
   EXPECT_EQ(w.control("frobnicate"), "error: unknown command frobnicate");
   EXPECT_EQ(w.control("list 41"), "error: list 41 is declared twice");
 }
+
+namespace {
+
+const char* kPanelSeed = R"(
+list 2
+list 59
+list 77
+59 500 name=Main type="Panel Element" ordered=no topElementID=501 titleBars=yes
+77 501 name=top panelID=500 split=yes splitType=0 splitShare=60000 firstID=502 secondID=503
+77 502 name=map panelID=500 objID=1500
+77 503 name=devices panelID=500 objID=15
+59 600 name=Bare type="Panel Element" ordered=no topElementID=-1
+)";
+
+Msg panelCommand(uint32_t cmd, uint32_t panel, uint32_t element, uint32_t type = 0, bool keepFirst = false,
+                 uint32_t object = kNone) {
+  Msg m = request({103, 59}, cmd);
+  m.setU32(STD_ID, panel);
+  m.setU32(K_PANEL_ELEMENT, element);
+  if (cmd == CMD_PANEL_INSERT) {
+    m.setU32(K_PANEL_SPLIT_TYPE, type);
+    m.setBool(K_PANEL_KEEP_FIRST, keepFirst);
+    m.setU32(K_PANEL_OBJECT, object);
+  }
+  return m;
+}
+
+// The ids of the records that the notifications since `from` carried, in order, with the
+// list id in front ("77:504", "59:500", "77:-502" for a removal).
+std::vector<std::string> notified(const peertest::Capture& out, size_t from) {
+  std::vector<std::string> ids;
+  for (size_t i = from; i < out.sent.size(); ++i) {
+    const Msg& m = out.sent[i].msg;
+    if (m.getU32(SYS_CMD) != CMD_NOTIFY) continue;
+    const uint32_t handler = m.getU32Array(SYS_TO).at(0);
+    for (const std::string& flat : m.find(STD_OBJS)->items) {
+      Msg rec;
+      EXPECT_TRUE(rec.parse(reinterpret_cast<const uint8_t*>(flat.data()), flat.size()));
+      ids.push_back(std::to_string(handler - 2000) + ":" + (rec.getU32(STD_DEAD) ? "-" : "") +
+                    std::to_string(rec.getU32(STD_ID)));
+    }
+  }
+  return ids;
+}
+
+// The fields of a record as the control line "get" tells them.
+std::map<std::string, std::string> record(peertest::World& w, const std::string& list, uint32_t id) {
+  std::map<std::string, std::string> fields;
+  std::istringstream in(w.control("get " + list + " " + std::to_string(id)));
+  std::string word;
+  in >> word;
+  EXPECT_EQ(word, "ok") << list << " " << id;
+  while (in >> word) {
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
+  }
+  return fields;
+}
+
+}  // namespace
+
+TEST(PeerLists, PanelCommands) {
+  World w(kPanelSeed);
+  w.subscribe({103, 59}, 2059, 1);
+  w.subscribe({103, 77}, 2077, 1);
+
+  // Insert above the device cell, the new cell showing object 42: a new leaf and a split
+  // are added before the top split names the split.
+  size_t from = w.out.sent.size();
+  Msg reply = w.ask(panelCommand(CMD_PANEL_INSERT, 500, 503, 1, false, 42));
+  ASSERT_FALSE(isError(reply));
+  std::vector<std::string> seen = notified(w.out, from);
+  ASSERT_EQ(seen.size(), 3u);
+  const std::string leafId = seen[0].substr(3), splitId = seen[1].substr(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"77:" + leafId, "77:" + splitId, "77:501"}));
+  auto leaf = record(w, "77", std::stoul(leafId));
+  EXPECT_EQ(leaf["panelID"], "500");
+  EXPECT_EQ(leaf["objID"], "42");
+  EXPECT_EQ(leaf.count("split"), 0u);
+  auto split = record(w, "77", std::stoul(splitId));
+  EXPECT_EQ(split["panelID"], "500");
+  EXPECT_NE(split["split"], "");
+  EXPECT_EQ(split["splitType"], "1");
+  EXPECT_EQ(split["splitShare"], "50000");
+  EXPECT_EQ(split["firstID"], leafId);
+  EXPECT_EQ(split["secondID"], "503");
+  EXPECT_EQ(record(w, "77", 501)["secondID"], splitId);
+  const std::string last = w.control("last-command 1");
+  EXPECT_EQ(last.rfind("ok [103,59] ", 0), 0u) << last;
+  EXPECT_NE(last.find("0x08100408=503"), std::string::npos) << last;
+
+  // Insert beside the top: the panel's top becomes the new split.
+  from = w.out.sent.size();
+  ASSERT_FALSE(isError(w.ask(panelCommand(CMD_PANEL_INSERT, 500, 501, 0, true))));
+  seen = notified(w.out, from);
+  ASSERT_EQ(seen.size(), 3u);
+  const std::string cornerId = seen[0].substr(3), topId = seen[1].substr(3);
+  EXPECT_EQ(seen[2], "59:500");
+  EXPECT_EQ(record(w, "59", 500)["topElementID"], topId);
+  EXPECT_EQ(record(w, "77", std::stoul(topId))["firstID"], "501");
+  EXPECT_EQ(record(w, "77", std::stoul(topId))["secondID"], cornerId);
+
+  // Close the first new cell: its split gives way to its sibling (503) in 501; the parent
+  // changes before the two records go.
+  from = w.out.sent.size();
+  ASSERT_FALSE(isError(w.ask(panelCommand(CMD_PANEL_CLOSE, 500, std::stoul(leafId)))));
+  EXPECT_EQ(notified(w.out, from), (std::vector<std::string>{"77:501", "77:-" + splitId, "77:-" + leafId}));
+  EXPECT_EQ(record(w, "77", 501)["secondID"], "503");
+
+  // Close the top's first child (the whole old tree): the top is the empty cell alone.
+  ASSERT_FALSE(isError(w.ask(panelCommand(CMD_PANEL_CLOSE, 500, 501))));
+  EXPECT_EQ(record(w, "59", 500)["topElementID"], cornerId);
+  EXPECT_EQ(w.control("count 77"), "ok 1");
+
+  // The history holds each command as one step.
+  EXPECT_EQ(w.control("history"), "ok +panel cell inserted; +panel cell inserted; +panel cell closed; +panel cell closed");
+}
+
+TEST(PeerLists, PanelCommandsOnAnEmptyPanelAndFaults) {
+  World w(kPanelSeed);
+  // A panel without elements: its empty top gets a leaf, then the split.
+  w.subscribe({103, 77}, 2077, 1);
+  const size_t from = w.out.sent.size();
+  ASSERT_FALSE(isError(w.ask(panelCommand(CMD_PANEL_INSERT, 600, kNone, 0, true))));
+  const std::vector<std::string> seen = notified(w.out, from);
+  ASSERT_EQ(seen.size(), 3u);
+  const std::string top = seen[2].substr(3);
+  EXPECT_EQ(record(w, "59", 600)["topElementID"], top);
+  EXPECT_EQ(record(w, "77", std::stoul(top))["firstID"], seen[0].substr(3));
+  EXPECT_EQ(record(w, "77", std::stoul(top))["secondID"], seen[1].substr(3));
+
+  struct {
+    Msg m;
+    uint32_t error;
+  } faults[] = {
+      {panelCommand(CMD_PANEL_CLOSE, 500, 501), ERROR_NOTALLOWED},  // the top
+      {panelCommand(CMD_PANEL_CLOSE, 500, 999), ERROR_UNKNOWNID},
+      {panelCommand(CMD_PANEL_INSERT, 999, 501), ERROR_UNKNOWNID},
+      {panelCommand(CMD_PANEL_INSERT, 500, kNone), ERROR_UNKNOWNID},  // -1 is not this panel's top
+      {request({103, 59}, CMD_PANEL_INSERT), ERROR_MISSING},
+  };
+  for (auto& f : faults) EXPECT_EQ(w.ask(f.m).getU32(SYS_ERRNO), f.error);
+  EXPECT_EQ(w.control("count 77"), "ok 6");
+
+  // A cycle below a closed cell ends: every record is removed once.
+  EXPECT_EQ(w.control("set 77 503 split=yes firstID=503 secondID=502"), "ok 503");
+  ASSERT_FALSE(isError(w.ask(panelCommand(CMD_PANEL_CLOSE, 500, 503))));
+  EXPECT_EQ(record(w, "59", 500)["topElementID"], "502");
+  EXPECT_EQ(w.control("count 77"), "ok 4");
+}

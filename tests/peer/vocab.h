@@ -84,6 +84,8 @@ constexpr uint32_t ERROR_TIMEOUT = 0xFE000D;
 constexpr uint32_t ERROR_TOOMUCH = 0xFE000E;
 
 // Commands of the server's own handler (plain numbers).
+constexpr uint32_t CMD_PANEL_INSERT = 1;  // on the Panel list: a new cell beside an element
+constexpr uint32_t CMD_PANEL_CLOSE = 2;   // on the Panel list: an element's cell goes
 constexpr uint32_t CMD_LOGIN_PANEL = 3;   // on the Panel list
 constexpr uint32_t CMD_UPGRADE = 8;       // on [103,15]
 constexpr uint32_t CMD_UNDO = 10;
@@ -108,6 +110,10 @@ constexpr uint32_t K_AGENT = 0x081003FC;         // u32, command 30
 constexpr uint32_t K_ADDRESS = 0x081003FD;       // u32, command 30
 constexpr uint32_t K_FORCE = 0x00100404;         // bool, command 8
 constexpr uint32_t K_VERSION_NAME = 0x20100405;  // string, command 8
+constexpr uint32_t K_PANEL_ELEMENT = 0x08100408;   // u32, commands 1 and 2
+constexpr uint32_t K_PANEL_SPLIT_TYPE = 0x08100409; // u32, command 1
+constexpr uint32_t K_PANEL_KEEP_FIRST = 0x0010040A; // bool, command 1: the element stays first
+constexpr uint32_t K_PANEL_OBJECT = 0x0810040B;    // u32, command 1: shown in the new cell
 constexpr uint32_t K_LOGIN_PANEL = 0x0810040C;   // u32: reply to command 3
 constexpr uint32_t K_PROFILE = 0x0810040D;       // u32, command 30
 constexpr uint32_t K_PASTE_TARGET = 0x08100411;  // u32

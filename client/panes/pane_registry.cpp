@@ -1,0 +1,63 @@
+// The pane registry and the table of the program's panes.
+#include "client/panes/pane_registry.h"
+#include "client/panes/ipane.h"
+#include "model/baseobject.h"
+#include "model/types/connection_lookups.h"
+
+namespace {
+
+Ptr<PaneRegistry>& processRegistry() {
+  static Ptr<PaneRegistry> registry;
+  return registry;
+}
+
+bool registryListed(const string& typeName) { return getPaneRegistry()->isListed(typeName); }
+
+// The contents choices of the object model ask the registry which lists are offered.
+struct ListedPanesHook {
+  ListedPanesHook() { ListedPanes::isListed = &registryListed; }
+} listedPanesHook;
+
+}  // namespace
+
+PaneRegistry::PaneRegistry() {}
+
+PaneRegistry::~PaneRegistry() {}
+
+void PaneRegistry::registerPane(const string& typeName, PaneFactory factory, bool isListedName) {
+  factories[typeName] = factory;
+  if (isListedName) listed[typeName] = true;
+}
+
+void PaneRegistry::unregisterPane(const string& typeName) {
+  factories.erase(typeName);
+  listed.erase(typeName);
+}
+
+bool PaneRegistry::isListed(const string& typeName) { return listed.contains(typeName); }
+
+PaneFactory PaneRegistry::factoryOf(const string& typeName) const {
+  auto it = factories.find(typeName);
+  return it == factories.end() ? nullptr : it->value;
+}
+
+IPane* PaneRegistry::createPane(Session* session, IWindow* parent, BaseObject* object) {
+  const ObjectList* list = dynamic_cast<const ObjectList*>(object);
+  if (!list) return nullptr;
+  PaneFactory factory = factoryOf(list->type);
+  return factory ? factory(session, parent, object) : nullptr;
+}
+
+PaneRegistry* getPaneRegistry() {
+  Ptr<PaneRegistry>& registry = processRegistry();
+  if (!registry) {
+    registry = new PaneRegistry;
+    ListedPanes::isListed = &registryListed;
+    registerStandardPanes(registry);
+  }
+  return registry;
+}
+
+void releasePaneRegistry() { processRegistry() = nullptr; }
+
+void registerStandardPanes(PaneRegistry* registry) {}

@@ -181,6 +181,20 @@ void TableView::refresh() {
   table->setSource(shown);
 }
 
+void TableView::setSource(IEnum* s) {
+  source = s ? s : emptyEnum();
+  Ptr<IEnum> rows(conditionRows());
+  for (Filter& f : filters) f.choices->setMembers(rows);
+  refresh();
+}
+
+void TableView::setName(const string& n) { name = n; }
+
+void TableView::layoutToolbar() {
+  if (topRow) topRow->getWindow()->layout();
+  if (pane) pane->getWindow()->layout();
+}
+
 // ---- settings --------------------------------------------------------------------------------
 
 void TableView::onTableSettings(IEvent*) { settingsEvent->fire(nullptr); }

@@ -105,6 +105,12 @@ public:
   virtual void setCondition(ICondition* condition);
   // Shows the source filtered by the fixed condition and every chosen filter.
   virtual void refresh();
+  // Replaces the rows' source (null: none) and refreshes.
+  virtual void setSource(IEnum* source);
+  // The title of print-outs and the proposed file name of exports.
+  virtual void setName(const string& name);
+  // Lays the tool bar row out again after items were added to the buttons.
+  virtual void layoutToolbar();
   // The rows name a device by id at the offset (-1 none), or by IPv4 address (0 none).
   virtual void addDeviceField(int32_t offset);
   virtual void addAddressField(int32_t offset);

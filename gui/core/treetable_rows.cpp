@@ -167,10 +167,9 @@ bool TableRows::changeObject(uint32_t id) {
     return removed || added;
   }
   if (!row->shown()) return false;
-  if (!strictOrdering)
-    replaceRow(row);
-  else
-    host->invalidateRow(row);
+  // In strict mode the row follows its place in the source (a server list's move is told
+  // as a change of the moved object); a row still in place is only redrawn.
+  replaceRow(row);
   return false;
 }
 

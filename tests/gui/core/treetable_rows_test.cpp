@@ -639,6 +639,46 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
   }
 }
 
+TEST(TableRowsOrdered, StrictModeFollowsAMoveInTheSourceOrder) {
+  // A server list moves an object by changing its place in the ring and telling a change
+  // of that object only.
+  Ptr<ObjectCollection> ordered(new ObjectCollection(true));
+  vector<OrderedObject*> objects;
+  for (uint32_t i = 1; i <= 5; ++i) {
+    OrderedObject* o = new OrderedObject;
+    o->id = (int32_t)i;
+    o->name = string("x");
+    ordered->insert(o);
+    ordered->placeInOrder(o, nullptr);
+    objects.push_back(o);
+  }
+  Host host;
+  Ptr<TestCell> cell(new TestCell(true));
+  Ptr<TableRows> rows(new TableRows(cell, &host));
+  rows->addColumn(cell, "Name", 60, true);
+  rows->setStrictOrdering(true);
+  rows->setSource(ordered);
+  rows->rebuildIfPending();
+  struct Move {
+    uint32_t id, before;  // 0: to the end
+    std::vector<uint32_t> shown;
+  };
+  const Move moves[] = {
+      {5, 2, {1, 5, 2, 3, 4}},
+      {1, 0, {5, 2, 3, 4, 1}},
+      {3, 5, {3, 5, 2, 4, 1}},
+      {4, 4, {3, 5, 2, 4, 1}},  // in place: only redrawn
+  };
+  for (const Move& m : moves) {
+    OrderedObject* o = objects[m.id - 1];
+    if (m.before != m.id) ordered->placeInOrder(o, m.before ? objects[m.before - 1] : nullptr);
+    ordered->emit(ENUM_CHANGED, o);
+    EXPECT_EQ(ids(rows), m.shown) << m.id << " before " << m.before;
+    rows->rebuildOrder();
+    EXPECT_EQ(ids(rows), m.shown) << "as a rebuild places them";
+  }
+}
+
 TEST(TableRowsLarge, AServerOrderedListOfManyRowsIsBuiltInItsOrder) {
   // Ordered collections keep the server's order in a ring; ids run against it here.
   Ptr<ObjectCollection> ordered(new ObjectCollection(true));

@@ -1,0 +1,227 @@
+// The fixture of the pane tests that work over the test server's live mirrors on the test's
+// display: the demo seed served by the test server (with its transcript of everything it
+// received), a session logged in to it whose confirmer answers to the test, the session's
+// window services, a top-level frame to put panes into, real input through xdotool, and a
+// reader of the server's transcript.
+#pragma once
+#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "base/event_records.h"
+#include "base/handle_manager.h"
+#include "client/draw/session_ui_services.h"
+#include "client/panes/ipane.h"
+#include "client/session/clipboard_watcher.h"
+#include "client/session/confirmer.h"
+#include "client/session/session.h"
+#include "gui/keyboard.h"
+#include "gui/layout.h"
+#include "gui/persist_manager.h"
+#include "gui/resource.h"
+#include "gui/toplevel.h"
+#include "model/collection.h"
+#include "model/condition.h"
+#include "model/types/connection_lookups.h"
+#include "model/types/registry.h"
+#include "model/types/types.h"
+#include "tests/client/drawing_test_util.h"
+#include "tests/net/peer_process.h"
+#include <gtest/gtest.h>
+#include <ole2.h>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace panetest {
+
+using drawtest::haveTool;
+using drawtest::run;
+using drawtest::unixPath;
+
+inline std::string text(const string& s) { return std::string(s.c_str(), s.length()); }
+
+// The operator's side of the confirmer: questions wait for answer(); notices and the
+// clipboard text are kept (the clipboard text also goes to the process clipboard).
+class PaneUi : public ConfirmerUi {
+public:
+  class Question : public IBase {};
+  IBase* askYesNo(IWindow*, const string& title, const string& question, EventListener* answer) override {
+    questions.push_back(text(title) + "|" + text(question));
+    pending = answer;
+    open = new Question;
+    return open;
+  }
+  void closeQuestion(IBase* question) override {
+    if (question == open.get()) open = nullptr;
+    answer(false);
+  }
+  void showError(const string& title, const string& t) override { errors.push_back(text(title) + ": " + text(t)); }
+  bool setClipboardText(const string& t) override {
+    clipboard = text(t);
+    ++clipboardSets;
+    return processClipboard()->setText(t);
+  }
+  void answer(bool yes) {
+    Ptr<EventListener> l = pending;
+    pending = nullptr;
+    open = nullptr;
+    if (l) {
+      FlagEvent e(yes);
+      l->onEvent(&e);
+    }
+  }
+  std::vector<std::string> questions, errors;
+  std::string clipboard;
+  int clipboardSets = 0;
+  Ptr<EventListener> pending;
+  Ptr<IBase> open;
+};
+
+// A session whose confirmer asks the test.
+class PaneSession : public Session {
+public:
+  void useConfirmer(Confirmer* c) { confirmations = c; }
+};
+
+// One message the server received: its top-level fields as the transcript prints them
+// (name -> value text), in the order received.
+struct Received {
+  std::string cmd;   // SYS_CMD's number, "" without one
+  std::string to;    // SYS_TO's elements, "103, 1"
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::string body;  // the whole dump
+  bool has(const std::string& name, const std::string& value) const {
+    for (const auto& f : fields)
+      if (f.first == name && f.second == value) return true;
+    return false;
+  }
+};
+
+// The messages received by the server (C>S) in its transcript, in order.
+inline std::vector<Received> receivedMessages(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Received> out;
+  std::string line;
+  bool inMessage = false;
+  static const std::regex top("^    ([A-Za-z_0-9x]+) [^ =]+ = (.*)$");
+  static const std::regex number("^([0-9]+) \\(0x[0-9a-f]+\\)$");
+  while (std::getline(in, line)) {
+    if (line.rfind("conn ", 0) == 0) {
+      inMessage = line.find("C>S message") != std::string::npos;
+      if (inMessage) out.push_back(Received());
+      continue;
+    }
+    if (!inMessage || out.empty()) continue;
+    Received& r = out.back();
+    r.body += line + "\n";
+    std::smatch m;
+    if (!std::regex_match(line, m, top)) continue;
+    std::string value = m[2];
+    std::smatch n;
+    if (std::regex_match(value, n, number)) value = n[1];
+    r.fields.push_back({m[1], value});
+    if (m[1] == "SYS_CMD") r.cmd = value;
+    if (m[1] == "SYS_TO") r.to = value;
+  }
+  return out;
+}
+
+class PanePeerTest : public ::testing::Test {
+protected:
+  std::unique_ptr<nettest::LiveLoop> loop;
+  nettest::PeerProcess peer;
+  Ptr<PaneSession> session;
+  Ptr<PaneUi> ui;
+  Ptr<TopWindow> top;
+  std::string transcript;
+
+  // Extra arguments of the test server, before it starts.
+  virtual std::vector<std::string> peerArguments() { return {}; }
+
+  void SetUp() override {
+    if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+    loop.reset(new nettest::LiveLoop);
+    static bool hooked = false;
+    if (!hooked) {
+      getHandleManager().addHook(HandleManager::Hook(&keyboardHook));
+      getHandleManager().addHook(HandleManager::Hook(&translateHook));
+      hooked = true;
+    }
+    registerObjectTypes();
+    OleInitialize(nullptr);
+    createResourceImages(GetModuleHandleW(nullptr));
+    transcript = unixPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".transcript");
+    ::remove(transcript.c_str());
+    std::vector<std::string> args = {"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed",
+                                      "--transcript", transcript};
+    for (const std::string& a : peerArguments()) args.push_back(a);
+    ASSERT_TRUE(peer.start(args)) << peer.error();
+    session = new PaneSession;
+    ui = new PaneUi;
+    Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
+    session->connect(login, Session::StatusCallback());
+    ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << text(session->getStatusText());
+    // The session's helpers are made anew by a connect: the test's confirmer comes after.
+    session->useConfirmer(new Confirmer(session, ui));
+    installSessionUi(session);
+    Size size(640, 480);
+    top = newTopWindow(nullptr, string("panes"), nullptr, 0, 0, true, &size);
+    ASSERT_TRUE(top && top->getWindow());
+    IWindow* w = top->getWindow();
+    Rect at(40, 40, 40 + size.width, 40 + size.height);
+    w->setRect(nullptr, &at, 0);
+    w->show(true);
+    SetForegroundWindow(w->getHandle());
+  }
+  void TearDown() override {
+    if (top && top->getWindow()) top->getWindow()->destroy();
+    top = nullptr;
+    if (session) {
+      if (WindowManager* m = session->windowManager()) m->closeAll();
+      session->useConfirmer(nullptr);
+      session->disconnect();
+    }
+    session = nullptr;
+    ui = nullptr;
+    if (loop) {
+      loop->idle(50);
+      releaseDefaultSnmpProfile();
+      releaseOtherIdCache();
+      setConditionCaches(nullptr);
+      loop.reset();
+    }
+    releaseResourceImages();
+    OleUninitialize();
+    if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
+    peer.stop();
+  }
+
+  std::string control(const std::string& line) {
+    std::string answer = peer.control(line);
+    EXPECT_EQ(answer.rfind("ok", 0), 0u) << line << " -> " << answer;
+    return answer.size() > 3 ? answer.substr(3) : std::string();
+  }
+  bool pump(const std::function<bool()>& done, DWORD ms = 15000) { return loop->run(done, ms); }
+  void settle(DWORD ms = 200) { loop->idle(ms); }
+  // Puts a pane into the frame (hiding the one shown before) and lets it lay out and paint.
+  void show(IPane* pane) {
+    if (IWindow* before = top->getRegion(BORDER_CENTER))
+      if (before != queryAs<IWindow>(pane, IID_WINDOW)) before->show(false);
+    top->setCenter(pane);
+    top->getWindow()->layout();
+    top->getWindow()->update();
+    settle(100);
+  }
+  std::vector<Received> received() { return receivedMessages(transcript); }
+
+  static std::string screen(IWindow* w, Point client) {
+    Point s = w->clientToScreen(client);
+    return std::to_string(s.x) + " " + std::to_string(s.y);
+  }
+  static void click(IWindow* w, Point client, const char* clicks = "click 1") {
+    run("xdotool mousemove " + screen(w, client) + " " + clicks);
+  }
+};
+
+}  // namespace panetest

@@ -11,7 +11,8 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
     disconnect now?" answered Yes): "zelk.viw" written (read here with a reader of the
     store's format of its own); started again: the same placement, the saved server, and
     connected with the stored login;
-  - "--server" without "--connect": exit code 0 and no window;
+  - "--server" without "--connect": exit code 0 and no window; "--finish-update" removes
+    the staging directory "new";
   - "--crashed" with a "crash.txt": the crash report window, with the report up to its
     stack dump on the clipboard (read with xclip);
   - a damaged "zelk.viw": the defaults and a log line, and a sound store at the close;
@@ -316,6 +317,16 @@ class ProgramTest(unittest.TestCase):
         app = self.start("--stop-server")
         self.assertEqual(app.wait_exit(60), 0)
         self.assertNotIn("window shown", app.text())
+
+    def test_finish_update_removes_the_staging_directory(self):
+        staging = os.path.join(self.dir, "new", "sub")
+        os.makedirs(staging)
+        with open(os.path.join(staging, "left.txt"), "w") as f:
+            f.write("left")
+        app = self.start("--finish-update", "--server")
+        self.assertEqual(app.wait_exit(60), 0)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "new")))
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
 
     def test_crashed_shows_the_report(self):
         os.makedirs(os.path.join(self.dir, "data"))

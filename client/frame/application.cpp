@@ -18,6 +18,16 @@
 
 namespace {
 
+// The milliseconds since the process was created.
+uint64_t millisecondsSinceStart() {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  GetSystemTimeAsFileTime(&now);
+  uint64_t from = (uint64_t)created.dwHighDateTime << 32 | created.dwLowDateTime;
+  uint64_t to = (uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime;
+  return to > from ? (to - from) / 10000 : 0;
+}
+
 Ptr<MainWindow>& mainWindowObject() {
   static Ptr<MainWindow> object;
   return object;
@@ -97,7 +107,8 @@ int runApplication(IApplication* application, const StringMap& store) {
     if (IPersistent* persistent = getPersistent(window)) persistent->load(store);
     window->update();
     window->setFocus();
-    cout << "window shown: " << window->getText() << endl;
+    cout << "window shown: " << window->getText() << " (" << millisecondsSinceStart() << " ms after the process started)"
+         << endl;
   }
   HandleManager& loop = getHandleManager();
   int32_t code;

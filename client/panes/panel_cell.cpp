@@ -78,12 +78,19 @@ void PanelCell::setContent(IPane* c) {
   captionRect = Rect();
   if (!content) return;
   contentWindow = queryAs<IWindow>(content, IID_WINDOW);
-  if (contentWindow) contentWindow->show(true);
+  if (contentWindow) contentWindow->show(overlayText.length() == 0);
   content->setSettingsListener(makeMemberListener(this, &PanelCell::onContentSettings));
 }
 
 void PanelCell::onContentSettings(IEvent*) {
   if (element && element->id != -1 && panelView) panelView->saveElementSettings(content, element);
+}
+
+void PanelCell::setOverlayText(const string& text) {
+  if (text == overlayText) return;
+  overlayText = text;
+  if (contentWindow) contentWindow->show(overlayText.length() == 0);
+  invalidate(lastRect);
 }
 
 void PanelCell::setTitle(const string& text) {
@@ -160,6 +167,7 @@ Rect PanelCell::computeCaption(const Rect& rect) {
 }
 
 void PanelCell::layout(IWindow* window, const Rect& rect) {
+  lastRect = rect;
   bool wide = rect.width() > 32, high = rect.height() > 32;
   for (int32_t i = 0; i < BUTTON_COUNT; ++i) {
     uint32_t bit = 1u << i;
@@ -185,7 +193,8 @@ Size PanelCell::getPreferredSize(int32_t width, int32_t height) {
 void PanelCell::paint(DC* dc, const Rect& rect) {
   Rect caption = computeCaption(rect);
   int32_t captionHeight = caption.height();
-  Rect area = content ? Rect(rect.left, rect.top, rect.right, rect.top + captionHeight) : rect;
+  bool body = !content || overlayText.length();
+  Rect area = body ? rect : Rect(rect.left, rect.top, rect.right, rect.top + captionHeight);
   if (area.isEmpty()) return;
   Ptr<DC> buffer(newBufferDC(dc, area));
   if (!buffer) return;
@@ -217,18 +226,25 @@ void PanelCell::paint(DC* dc, const Rect& rect) {
     }
   }
 
-  if (!content) {
-    Rect body(rect.left, rect.top + captionHeight, rect.right, rect.bottom);
-    if (body.isEmpty()) return;
+  if (body) {
+    Rect place(rect.left, rect.top + captionHeight, rect.right, rect.bottom);
+    if (place.isEmpty()) return;
     Ptr<Brush> fill(createSolidBrush(face));
-    buffer->fillRect(body, fill);
+    buffer->fillRect(place, fill);
+    const string shown = overlayText.length() ? overlayText : string("Empty");
     buffer->selectFont(r->emptyFont);
-    Size text = buffer->getTextExtent("Empty");
-    if (text.width > body.width() || text.height > body.height()) return;
+    Size text = buffer->getTextExtent(shown);
+    if (text.height > place.height()) return;
     buffer->setBkMode(TRANSPARENT);
     buffer->setTextColor(GetSysColor(COLOR_WINDOW));
-    buffer->textOut(body.left + (body.width() - text.width) / 2, body.top + (body.height() - text.height) / 2,
-                    "Empty");
+    if (text.width > place.width()) {
+      // A long overlay is cut with an ellipsis; "Empty" is left out where it does not fit.
+      if (!overlayText.length()) return;
+      buffer->drawTextFitted(place.left, place.top + (place.height() - text.height) / 2, shown, place.width());
+      return;
+    }
+    buffer->textOut(place.left + (place.width() - text.width) / 2, place.top + (place.height() - text.height) / 2,
+                    shown);
   }
 }
 

@@ -14,7 +14,10 @@
 //   3 2033 "Insert Below"      higher than 32      7 2036 "Close"              always
 // less those the pane forbids (all of 0-3 without a pane), 6 and 7 in the root cell, and
 // every button in a read-only panel. A caption too long for the row hides buttons in the
-// order 0, 1, 2, 3 with 6, 4, 5 with 6, and finally gets no width itself. GUI thread only.
+// order 0, 1, 2, 3 with 6, 4, 5 with 6, and finally gets no width itself.
+//
+// An overlay text (the name of an object dragged over the cell) hides the content and is
+// shown in its place until it is cleared. GUI thread only.
 #pragma once
 #include "base/string.h"
 #include "client/panes/panel_element_view.h"
@@ -39,6 +42,9 @@ public:
   virtual string titleText();
   // Shows (on) or hides button i, within what is allowed.
   virtual void setButton(int32_t index, bool on);
+  // Shows the text over the cell in place of its content; an empty text shows the content
+  // again.
+  virtual void setOverlayText(const string& text);
 
   PanelElementView* findById(uint32_t id) override;
   PanelElementView* findByContent(IPane* pane) override;
@@ -63,6 +69,7 @@ public:
   static const char* buttonToolTip(int32_t index);
 
   IPane* getContent() const { return content; }
+  const string& getOverlayText() const { return overlayText; }
   uint32_t getButtonMask() const { return buttonMask; }
   int32_t getPressedButton() const { return pressedButton; }
   bool isCaptionHot() const { return captionHot; }
@@ -80,10 +87,13 @@ private:
 
   Ptr<IPane> content;
   Ptr<IWindow> contentWindow;
+  // The rectangle of the last layout (repainted when the overlay changes).
+  Rect lastRect;
   Rect captionRect;
   uint32_t buttonMask;
   int32_t pressedButton;
   string title;
+  string overlayText;
   bool captionHot;
   bool captionPressed;
   Ptr<PopupMenuHandle> chooserMenu;

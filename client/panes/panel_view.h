@@ -74,10 +74,17 @@ public:
   // offer no split (48); nothing is persisted through the pane itself (the cells keep
   // their state in their elements).
   string getTitle() override;
+  // The listeners also go to the panes in the cells (set before or after they were made).
+  void setDragListener(EventListener* listener) override;
+  void setOpenListener(EventListener* listener) override;
+  void setNavigateListener(EventListener* listener) override;
+  void setChangeListener(EventListener* listener) override;
 
   // The pane for an object in a cell of this view: the pane registry's pane made in the
   // canvas, with the view's drag, open, change and navigate listeners (above); null for
-  // the view's own panel (a panel never shows itself) and for objects no pane shows.
+  // the view's own panel (a panel never shows itself) and for objects no pane shows. A new
+  // pane (count 0): the caller takes the first reference, and destroys its window when it
+  // does not put it into a cell.
   IPane* createElementPane(BaseObject* object);
 
   // The local view's areas: the list cell (top left), the panel cell (right) and the
@@ -165,7 +172,9 @@ private:
   // Shows the object in the leaf: its pane, objID, the state saved, laid out.
   void showIn(PanelCell* cell, BaseObject* object);
   void sendPanelCommand(int32_t action, uint32_t elementId, uint32_t objectId);
-  PanelCell* localCell(Ptr<PanelCell>& area, IPane* pane, bool keepSame);
+  // The content panes of the leaves get the view's current listeners.
+  void passListeners();
+  void wire(IPane* pane);
 
   // Canvas messages.
   bool onCanvasMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -4,9 +4,12 @@
 #include "client/frame/client_session.h"
 #include "base/ostream.h"
 #include "base/diag.h"
+#include "base/member_listener.h"
 #include "client/draw/font_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/frame/core/login_lists.h"
+#include "client/panes/pane_registry.h"
+#include "client/panes/panel_view.h"
 #include "client/session/confirmer.h"
 #include "client/session/file_operator.h"
 #include "client/session/note_index.h"
@@ -17,7 +20,14 @@
 
 ClientSession::ClientSession(IBase* parent)
     : readyTime(0), connectTime(0), connectedReported(false), panelOpen(false) {
+  openHandler = makeMemberListener(this, &ClientSession::onOpenObject);
+  objectHandler = makeMemberListener(this, &ClientSession::onObjectEvent);
+  paneHandler = makeMemberListener(this, &ClientSession::onOpenPane);
   content = newBorderPane(parent, 0, 0);
+  // The dashboard's panels are panes of "Panel Element" lists; until the registry's own
+  // table names them, the session registers them.
+  PaneRegistry* panes = getPaneRegistry();
+  if (!panes->factoryOf(string("Panel Element"))) registerPanelView(panes);
   installSessionUi(this);
   windowManager();
 }
@@ -25,6 +35,9 @@ ClientSession::ClientSession(IBase* parent)
 ClientSession::~ClientSession() {
   // The base's destructor would only reach its own (empty) onDisconnected.
   disconnect();
+  openHandler = nullptr;
+  objectHandler = nullptr;
+  paneHandler = nullptr;
   tasks = nullptr;
   content = nullptr;
 }
@@ -117,21 +130,83 @@ void ClientSession::onConnected() {
 
 void ClientSession::openPanel() {
   panelOpen = true;
+  IWindow* area = content ? content->getWindow() : nullptr;
+  if (!area) return;
+  panelView = new PanelView(this, area);
+  content->setCenter(panelView);
+  panelView->setOpenListener(openHandler);
+  panelView->setDragListener(objectHandler);
+  panelView->setChangeListener(paneHandler);
+  // The Contents: the pane of the root list (the list of "Object List" entries).
+  Ptr<ObjectList> contents(new ObjectList("Contents"));
+  contents->id = (int32_t)CONTENTS_LIST_ID;
+  contents->type = ObjectList::typeInterface()->name;
+  Ptr<IPane> list(panelView->createElementPane(contents));
+  panelView->setListCell(list);
   AMirror* panels = mirrorOf<Panel>();
   BaseObject* panel = panels && panelId != NO_PANEL ? panels->find(panelId) : nullptr;
   if (!panel) {
     cout << logPrefix() << "very bad, login provided nonexisting panel " << (int32_t)panelId << endl;
     return;
   }
+  loginPanelPane = panelView->createElementPane(panel);
+  panelView->setPanelCell(loginPanelPane);
+  area->fitToPreferredSize();
   connectTime = tickMicros() - readyTime;
   cout << logPrefix() << "connect time: " << connectTime << endl;
+}
+
+namespace {
+
+// The pane's object of a dashboard gesture, or null.
+BaseObject* eventObject(IEvent* event) { return event ? static_cast<PaneEvent*>(event)->getObject() : nullptr; }
+
+}  // namespace
+
+void ClientSession::onOpenObject(IEvent* event) {
+  PanelView* login = dynamic_cast<PanelView*>(loginPanelPane.get());
+  BaseObject* object = eventObject(event);
+  if (!panelView || !login || !object) return;
+  Ptr<Session> self(this);
+  if (configMirror && getConfig()->contentsPaneBehavior == 2)
+    login->addElement(object);
+  else
+    login->showElement(object);
+}
+
+void ClientSession::onObjectEvent(IEvent* event) {
+  PanelView* login = dynamic_cast<PanelView*>(loginPanelPane.get());
+  if (!panelView || !login) return;
+  Ptr<Session> self(this);
+  login->onElementEvent(event);
+}
+
+void ClientSession::onOpenPane(IEvent* event) {
+  if (!panelView || !event) return;
+  Ptr<Session> self(this);
+  IPane* from = static_cast<PaneEvent*>(event)->getPane();
+  if (from) {
+    Ptr<IPane> companion(from->getCompanionPane(panelView->getCanvas()));
+    if (companion) {
+      panelView->showCompanion(companion);
+      return;
+    }
+  }
+  BaseObject* object = eventObject(event);
+  if (!object) return;
+  Ptr<IPane> pane(panelView->createElementPane(object));
+  if (pane) panelView->replacePanelCell(pane);
 }
 
 void ClientSession::onDisconnected() {
   if (WindowManager* windows = windowManager()) windows->closeAll();
   if (content) content->setCenter(nullptr);
   loginPanelPane = nullptr;
-  panelView = nullptr;
+  if (panelView) {
+    Ptr<PanelView> view(panelView);
+    panelView = nullptr;
+    if (IWindow* w = view->getContainerWindow()) w->destroy();
+  }
   panelOpen = false;
   fontWait = nullptr;
   panelRequest = nullptr;

@@ -24,7 +24,9 @@
 #include "message/string_map.h"
 #include <cstdint>
 
+class IPane;
 class MibTableInterfaces;
+class PanelView;
 
 class ClientSession : public Session {
 public:
@@ -53,6 +55,15 @@ public:
   void onHelpersReady();
   void onConnected();
   void openPanel();
+  // The dashboard's owner callbacks (PaneEvent): an object opened in the Contents, an
+  // object dragged out of a pane, a pane whose own object changed.
+  void onOpenObject(IEvent* event);
+  void onObjectEvent(IEvent* event);
+  void onOpenPane(IEvent* event);
+
+  // The dashboard (null while disconnected) and the pane of the login panel in it.
+  PanelView* getPanelView() const { return panelView; }
+  IPane* getLoginPanelPane() const { return loginPanelPane; }
 
   // The microseconds from the login panel request to the open dashboard of the last
   // connection (0 before).
@@ -60,8 +71,9 @@ public:
 
 private:
   Ptr<BorderPane> content;
-  Ptr<IBase> panelView;
-  Ptr<IBase> loginPanelPane;
+  Ptr<EventListener> openHandler, objectHandler, paneHandler;
+  Ptr<PanelView> panelView;
+  Ptr<IPane> loginPanelPane;
   Ptr<IBase> fontWait;
   Ptr<PendingRequest> panelRequest;
   Ptr<IdTextMap> tasks;

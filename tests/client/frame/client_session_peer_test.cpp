@@ -7,6 +7,7 @@
 #include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "client/frame/client_session.h"
 #include "client/frame/core/login_lists.h"
+#include "client/panes/panel_view.h"
 #include "client/session/confirmer.h"
 #include "client/session/file_operator.h"
 #include "client/session/note_index.h"
@@ -213,6 +214,45 @@ TEST_F(ClientSessionTest, ALoginPanelThatDoesNotExistStillConnects) {
   ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << s(session->getStatusText());
   EXPECT_EQ(session->getPanelId(), 4242u);
   EXPECT_NE(log.text().find("very bad, login provided nonexisting panel 4242"), std::string::npos);
+}
+
+TEST_F(ClientSessionTest, TheDashboardShowsTheLoginPanelAndAnswersOpenedLists) {
+  startPeer({}, "demo.seed");
+  connect();
+  ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << s(session->getStatusText());
+  PanelView* view = session->getPanelView();
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->isStored()) << "the main window's local layout";
+  EXPECT_EQ(session->getContentPane()->getRegion(BORDER_CENTER), view->getContainerWindow());
+  PanelView* login = dynamic_cast<PanelView*>(session->getLoginPanelPane());
+  ASSERT_TRUE(login) << "the login panel's stored view";
+  EXPECT_EQ(view->getPanelCellPane(), login);
+  ASSERT_TRUE(login->getPanel());
+  EXPECT_EQ(login->getPanel()->getId(), 500u);
+  ASSERT_TRUE(loop->run([&] { return !login->isLoading(); }));
+  // A list opened in the Contents: with "contentsPaneBehavior" 2 it becomes a new cell of
+  // the login panel (a panel command: one more split and one more leaf on the server).
+  // The Service list: the demo panel shows a map and the Device list, not this one.
+  Ptr<BaseObject> services(session->getRootList()->find(17));
+  ASSERT_TRUE(services);
+  uint32_t elements = (uint32_t)strtoul(peer.control("count 77").substr(3).c_str(), nullptr, 10);
+  ASSERT_EQ(peer.control("set 3 100 contentsPaneBehavior=2").rfind("ok", 0), 0u);
+  ASSERT_TRUE(loop->run([&] { return session->getConfig()->contentsPaneBehavior == 2; }));
+  {
+    PaneEvent opened(services, 0xFFFFFFFFu, nullptr);
+    session->onOpenObject(&opened);
+  }
+  ASSERT_TRUE(loop->run([&] {
+    return (uint32_t)strtoul(peer.control("count 77").substr(3).c_str(), nullptr, 10) == elements + 2;
+  })) << "two elements more";
+  // After a disconnect the handlers have nothing to work on.
+  session->disconnect();
+  EXPECT_FALSE(session->getPanelView());
+  EXPECT_FALSE(session->getLoginPanelPane());
+  PaneEvent late(services, 0xFFFFFFFFu, nullptr);
+  session->onOpenObject(&late);
+  session->onObjectEvent(&late);
+  session->onOpenPane(&late);
 }
 
 TEST_F(ClientSessionTest, DisconnectClosesTheDashboard) {

@@ -42,7 +42,6 @@ const uint32_t TRAY_ICON_IDS[5] = {2012, 2010, 2013, 2009, 2011};
 const uint32_t NO_TRAY_STATE = 0xFFFFFFFFu;
 const char KEY_MAIN_WINDOWS[] = "main-winmgr-settings";
 const char KEY_SESSION_WINDOWS[] = "winmgr-settings";
-const char KEY_SESSION_PANES[] = "session-panes";
 const char DISCONNECT_QUESTION[] = "Do you really want to disconnect now?";
 const int32_t STATUS_WIDTHS[3] = {18, 18, 30};
 
@@ -133,7 +132,6 @@ void MainWindow::load(const StringMap& store) {
   welcome->load(store);
   if (windows) windows->load(*nestedSettings(store, KEY_MAIN_WINDOWS));
   session->loadWindowSettings(*nestedSettings(store, KEY_SESSION_WINDOWS));
-  loadNested(session->getContentPane(), store, KEY_SESSION_PANES);
   if (!getTrayIcon() && getWindow()) {
     Ptr<TrayIcon> tray(newTrayIcon(getWindow(), trayIcons[0], 0));
     tray->setCallbackMessage(TRAY_MESSAGE);
@@ -169,7 +167,6 @@ void MainWindow::save(StringMap::Holder& store) {
   StringMap::make(sessionWindows);
   session->saveWindowSettings(sessionWindows);
   StringMap::setMap(store, KEY_SESSION_WINDOWS, *sessionWindows);
-  saveNested(session->getContentPane(), store, string(KEY_SESSION_PANES));
 }
 
 // ---- connecting --------------------------------------------------------------------------------

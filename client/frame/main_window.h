@@ -12,8 +12,8 @@
 //
 // Layout-store keys (top level): "info-def", "info-servers" (the logins), the six
 // "prefs-..." and "welcome-showOnStartup" (the preferences), "main-winmgr-settings" (the
-// frame's window manager), "winmgr-settings" (the session's), "session-panes" (the
-// content pane's state) and, written when closing, "window-placement".
+// frame's window manager), "winmgr-settings" (the session's) and, written when closing,
+// "window-placement". The dashboard keeps its cells' state in the server's panel records.
 // GUI thread only.
 #pragma once
 #include "base/event.h"

@@ -27,6 +27,7 @@
 #include "gui/messagebox.h"
 #include "gui/persist_manager.h"
 #include "gui/resource.h"
+#include "gui/statusbar.h"
 #include "gui/toplevel.h"
 #include "model/collection.h"
 #include "model/condition.h"
@@ -300,6 +301,43 @@ TEST_F(MainWindowTest, ClosingAsksAndWritesTheLayoutStore) {
   EXPECT_EQ(back->current->port, (uint32_t)peer.port());
   ASSERT_EQ(back->saved->size(), 1u);
   EXPECT_EQ(s(back->saved->get(1)->address), "127.0.0.1");
+}
+
+TEST_F(MainWindowTest, MinimisedItHidesToTheTrayAndComesBack) {
+  open(*manualStore());
+  HWND frame = main->getWindow()->getHandle();
+  LRESULT result = 0;
+  // Minimised (WM_ACTIVATE with the minimised word set): hidden, the tray icon shown.
+  main->handleMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, &result);
+  EXPECT_TRUE(main->isHiddenToTray());
+  EXPECT_FALSE(IsWindowVisible(frame));
+  // A double click on the tray icon brings it back.
+  main->handleMessage(MainWindow::TRAY_MESSAGE, 0, WM_LBUTTONDBLCLK, &result);
+  EXPECT_FALSE(main->isHiddenToTray());
+  EXPECT_TRUE(IsWindowVisible(frame));
+  // Without "Appear Only On Tray When Minimized" it stays on the task bar.
+  main->getPreferences()->hideOnMinimize = false;
+  main->handleMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, &result);
+  EXPECT_FALSE(main->isHiddenToTray());
+  EXPECT_TRUE(IsWindowVisible(frame));
+}
+
+TEST_F(MainWindowTest, TheStatusBarFollowsItsPreference) {
+  open(*manualStore());
+  ASSERT_TRUE(main->getStatusBar());
+  main->getPreferences()->statusBar = false;
+  EXPECT_TRUE(main->getStatusBar()) << "it goes at the next status text";
+  main->setStatusText("one", MainWindow::PART_STATE);
+  EXPECT_FALSE(main->getStatusBar());
+  main->getPreferences()->statusBar = true;
+  main->setStatusText("two", MainWindow::PART_STATE);
+  ASSERT_TRUE(main->getStatusBar());
+  EXPECT_EQ(s(main->getStatusBar()->findField(MainWindow::PART_STATE)->text), "two");
+  EXPECT_EQ(s(main->getStatusBar()->findField(MainWindow::PART_CLIENT)->text), "") << "only that field is filled";
+  // Setting the state empties the server's field.
+  main->setStatusText("Server: rx 1 bps / tx 1 bps", MainWindow::PART_SERVER);
+  main->setStatusText("three", MainWindow::PART_STATE);
+  EXPECT_EQ(s(main->getStatusBar()->findField(MainWindow::PART_SERVER)->text), "");
 }
 
 TEST_F(MainWindowTest, HelpAndBannerOpenTheMakersPages) {

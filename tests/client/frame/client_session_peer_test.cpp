@@ -4,7 +4,7 @@
 // helpers made, a missing login panel that still connects, an error reply to the login
 // panel request that ends the session with its text, and a reconnection that opens the
 // dashboard again.
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/frame/client_session.h"
 #include "client/frame/core/login_lists.h"
 #include "client/panes/panel_view.h"
@@ -13,16 +13,10 @@
 #include "client/session/note_index.h"
 #include "client/session/status_monitor.h"
 #include "gui/persist_manager.h"
-#include "gui/resource.h"
 #include "gui/toplevel.h"
 #include "message/vocabulary.h"
-#include "model/collection.h"
-#include "model/condition.h"
-#include "model/types/connection_lookups.h"
-#include "model/types/registry.h"
 #include "model/types/types.h"
 #include "tests/model/capture.h"
-#include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -35,8 +29,6 @@
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
-
-std::string seed(const char* name) { return std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/" + name; }
 
 // The name of a command number of the transcript ("16646157 (0xfe000d)").
 std::string commandName(const std::string& value) {
@@ -105,19 +97,15 @@ std::string joined(const std::vector<std::string>& lines, size_t n) {
   return out;
 }
 
-class ClientSessionTest : public ::testing::Test {
+class ClientSessionTest : public frametest::PeerTest {
 protected:
-  std::unique_ptr<nettest::LiveLoop> loop;
-  nettest::PeerProcess peer;
   Ptr<TopWindow> frame;
   Ptr<ClientSession> session;
   std::vector<uint32_t> reports;
   std::string transcript;
 
   void SetUp() override {
-    loop.reset(new nettest::LiveLoop);
-    registerObjectTypes();
-    createResourceImages(GetModuleHandleW(nullptr));
+    PeerTest::SetUp();
     char name[] = "/tmp/zelk-transcript-XXXXXX";
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
@@ -129,19 +117,14 @@ protected:
     session = nullptr;
     if (frame && frame->getWindow()) frame->getWindow()->destroy();
     frame = nullptr;
-    loop->idle(50);
-    releaseDefaultSnmpProfile();
-    releaseOtherIdCache();
-    setConditionCaches(nullptr);
-    loop.reset();
-    if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
-    peer.stop();
+    PeerTest::TearDown();
     unlink(transcript.c_str());
   }
+  // The test server, with its transcript.
   void startPeer(std::vector<std::string> extra = {}, const char* seedFile = "minimal.seed") {
-    std::vector<std::string> args = {"--control-port", "0", "--seed-file", seed(seedFile), "--transcript", transcript};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(peer.start(args)) << peer.error();
+    extra.push_back("--transcript");
+    extra.push_back(transcript);
+    PeerTest::startPeer(extra, seedFile);
   }
   void connect() {
     session = new ClientSession(frame.get());

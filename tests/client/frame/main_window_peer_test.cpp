@@ -8,7 +8,7 @@
 // Disconnect, and the close with "Do you really want to disconnect now?" that writes
 // "zelk.viw" (read back by the frame's own reader and checked byte by byte against the
 // window's placement).
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/version.h"
 #include "client/frame/application.h"
 #include "client/frame/client_session.h"
@@ -26,16 +26,10 @@
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
 #include "gui/persist_manager.h"
-#include "gui/resource.h"
 #include "gui/statusbar.h"
 #include "gui/toplevel.h"
-#include "model/collection.h"
-#include "model/condition.h"
-#include "model/types/connection_lookups.h"
-#include "model/types/registry.h"
 #include "tests/client/local_paths.h"
 #include "tests/model/capture.h"
-#include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -49,21 +43,17 @@ namespace {
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
 const std::string VERSION = std::string(" - The Zelk ") + ZELK_VERSION;
 
-std::string seed(const char* name) { return std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/" + name; }
+using frametest::seed;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public frametest::PeerTest {
 protected:
-  std::unique_ptr<nettest::LiveLoop> loop;
-  nettest::PeerProcess peer;
   ScratchDirectory dir;
   Ptr<MainWindow> main;
   std::vector<std::string> links;
 
   void SetUp() override {
-    loop.reset(new nettest::LiveLoop);
+    PeerTest::SetUp();
     installMessageHooks();
-    registerObjectTypes();
-    createResourceImages(GetModuleHandleW(nullptr));
     setProgramDirectory(clientPathOf(dir.path()) + "\\");
     setWebLinkOpener([this](const string& link) { links.push_back(s(link)); });
   }
@@ -76,20 +66,9 @@ protected:
     }
     setTrayIcon(nullptr);
     setCommandLineLogin(nullptr);
-    loop->idle(50);
     setWebLinkOpener(WebLinkOpener());
     setProgramDirectory(string());
-    releaseDefaultSnmpProfile();
-    releaseOtherIdCache();
-    setConditionCaches(nullptr);
-    loop.reset();
-    if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
-    peer.stop();
-  }
-  void startPeer(std::vector<std::string> extra = {}, const char* seedFile = "minimal.seed") {
-    std::vector<std::string> args = {"--control-port", "0", "--seed-file", seed(seedFile)};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(peer.start(args)) << peer.error();
+    PeerTest::TearDown();
   }
   // The main window as the start-up makes it, loaded from the store.
   void open(const StringMap& store) {

@@ -6,6 +6,7 @@
 #include "base/globals.h"
 #include "base/handle_manager.h"
 #include "base/widestring.h"
+#include "client/frame/application.h"
 #include "client/frame/connect_dialog.h"
 #include "client/panes/table_view.h"
 #include "gui/buttonbar.h"
@@ -46,12 +47,8 @@ protected:
   void SetUp() override {
     Fixture::SetUp();
     if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
-    static bool hooked = false;
-    if (!hooked) {
-      getHandleManager().addHook(HandleManager::Hook(&keyboardHook));
-      getHandleManager().addHook(HandleManager::Hook(&translateHook));
-      hooked = true;
-    }
+    // Enter and Tab reach the form through the wait loop's hooks, as in the program.
+    installMessageHooks();
     registerObjectTypes();
     createResourceImages(GetModuleHandleW(nullptr));
     settings = new ConnectionSettings;

@@ -10,6 +10,7 @@
 #include "client/frame/core/layout_file.h"
 #include "client/frame/program_directory.h"
 #include "client/frame/update_install.h"
+#include "client/panes/pane_registry.h"
 #include "client/panes/panel_element_view.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/server_login.h"
@@ -53,6 +54,7 @@ void tearDown(ClientContext* context) {
   releaseClipboardWatcher();
   releaseProcessClipboard();
   releaseClipboard();
+  releasePaneRegistry();
   releasePanelResources();
   releaseCachedBitmaps();
   releaseResourceImages();

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Builds the product and starts the client under wine. Until the main window exists the
-# client is the console program client/zelk: the test server (tests/peer) starts with its
-# demo seed on a free port of 127.0.0.1 and the program connects to it; the console shows
-# the session's lines. Ctrl-C ends both.
+# Builds the product and starts the client under wine: the test server (tests/peer) starts
+# with its demo seed on a free port of 127.0.0.1, and zelk.exe opens its main window on the
+# X display (a private Xvfb when DISPLAY is not set) logged in to it with "--connect"; the
+# console shows the program's log. Closing the main window, or Ctrl-C, ends both.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
-cmake --build "$build/wine" -j "${JOBS:-$(nproc)}"
+cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk
 program="$build/wine/client/zelk.exe.so"
 if [ ! -f "$program" ]; then
-  echo "run: the client program is not built yet (only its libraries and tests exist)"
-  exit 0
+  echo "run: the client program was not built"
+  exit 1
 fi
 # The test server is a native program of its own build.
 cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
@@ -29,4 +29,5 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "run: test server on 127.0.0.1:$port (demo seed)"
-"$here/scripts/with-display.sh" wine "$program" --connect "127.0.0.1:$port" admin '""' "$@"
+# An empty argument is the empty password (the program sees it as "" on its command line).
+"$here/scripts/with-display.sh" wine "$program" --connect "127.0.0.1:$port" admin '' "$@"

@@ -1,64 +1,14 @@
-// The console start-up: the "--connect" words, the login lists and the status watch.
+// The session without windows: the login lists and the status watch.
 #include "client/app/console_app.h"
-#include "base/ipv4text.h"
+#include "client/frame/core/login_lists.h"
 #include "base/ostream.h"
 
-// ---- the "--connect" words ------------------------------------------------------------------
-
-bool parseConnectWords(const string& commandLine, ServerLogin& login) {
-  if (commandLine.find("--connect") < 0) return false;
-  vector<string> words;
-  uint32_t i = 0, n = commandLine.length();
-  while (i < n && words.size() < 9) {
-    while (i < n && (commandLine[i] == ' ' || commandLine[i] == '\t')) ++i;
-    if (i >= n) break;
-    uint32_t start = i;
-    while (i < n && commandLine[i] != ' ' && commandLine[i] != '\t') ++i;
-    string word = commandLine.substr(start, i - start);
-    if (word == "--zelk" || word == "--secure") continue;
-    if (word == "\"\"") word = string();
-    words.push_back(word);
-  }
-  while (words.size() < 4) words.push_back(string());
-  string address = words[1].substr(0, 127);
-  string user = words[2].substr(0, 127);
-  string password = words[3].substr(0, 127);
-  cout << "addr: " << address << endl;
-  uint32_t port = ServerLogin::DEFAULT_PORT;
-  int64_t colon = address.find(':');
-  if (colon >= 0) {
-    string text = address.substr((uint32_t)colon + 1);
-    uint32_t value = 0;
-    bool ok = !text.empty() && text.length() <= 5;
-    for (uint32_t k = 0; ok && k < text.length(); ++k) {
-      if (text[k] < '0' || text[k] > '9') ok = false;
-      value = value * 10 + (uint32_t)(text[k] - '0');
-    }
-    if (!ok || value < 1 || value > 65535) {
-      cout << "invalid port: " << text << endl;
-      return false;
-    }
-    port = value;
-    address = address.substr(0, (uint32_t)colon);
-  }
-  uint32_t ip = 0;
-  if (!parseIpv4(address, ip)) ip = 0xFFFFFFFFu;
-  login.address = ipToText(ip);
-  login.port = port;
-  login.user = user;
-  login.password = password;
-  cout << "prefer: " << user << "@" << login.address << ":" << port << endl;
-  return true;
-}
-
 // ---- ConsoleSession --------------------------------------------------------------------------
-
-const uint32_t ConsoleSession::LOGIN_LISTS[16] = {58, 15, 14, 17, 13, 16, 10, 31, 9, 4, 6, 53, 59, 11, 62, 5};
 
 void ConsoleSession::onReady() {
   loginLists = new MirrorRefresher;
   loaded.clear();
-  for (uint32_t typeId : LOGIN_LISTS) {
+  for (uint32_t typeId : LOGIN_LIST_TYPES) {
     AMirror* m = getTypeMirror(typeId);
     if (!m) {
       // A list the server does not have is not needed to go on.

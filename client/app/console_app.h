@@ -1,8 +1,7 @@
-// The client's start-up as far as it exists without the main window: the "--connect" words
-// of the command line, a session that loads the lists a client needs after login before it
-// reports "connected", and the status watch that logs each status and connects again 3000
-// ms after a lost connection. The console program (console_main.cpp) runs it in the wait
-// loop and logs the session's lines.
+// A session without windows for tests and benchmarks that log in to a server: it loads the
+// lists a client needs after login before it reports "connected", and a status watch logs
+// each status and connects again 3000 ms after a lost connection. The program itself runs
+// ClientSession (client/frame/client_session.h) under its main window.
 #pragma once
 #include "base/ibase.h"
 #include "base/string.h"
@@ -10,14 +9,6 @@
 #include "client/session/server_login.h"
 #include "client/session/session.h"
 #include <cstdint>
-
-// Reads the words after "--connect" ("--zelk" and "--secure" dropped, "\"\"" an empty word,
-// at most nine words; the first word is not examined): address[:port] (1-65535, default
-// 8291; the address as a dotted IPv4 address, 255.255.255.255 when it is none), user name,
-// password. Logs "addr: " and the address word, then "invalid port: " and the text (false),
-// or "prefer: " user "@" address ":" port (the password is not logged). False also when
-// the text holds no "--connect".
-bool parseConnectWords(const string& commandLine, ServerLogin& login);
 
 // A session that, once the root list and the configuration are in, loads the lists of the
 // login (Snmp Profile, Device, Device Type, Service, Probe, Network, Network Map, Link,
@@ -28,8 +19,6 @@ class ConsoleSession : public Session {
 public:
   void onReady() override;
   void onDisconnected() override;
-  // The lists of the login, in order.
-  static const uint32_t LOGIN_LISTS[16];
 
 private:
   void onListsLoaded();

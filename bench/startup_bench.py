@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The client's start-up under wine, as a whole process: from starting zelk.exe to its main
+window shown (the log line "window shown:", written once the window is placed, shown and
+focused) and to "connected" (the log line "MainWindow: connected to", written when the
+session has loaded the lists of the login, made its helpers and opened the dashboard),
+against the test server with the demo seed on 127.0.0.1.
+
+Each run starts the program in a fresh program directory (no layout store) and ends it
+once connected. The runs share one running Wine server, as the operator's runs do (a first
+run, not counted, starts it). Besides the times seen from outside, the program's own
+figures are reported: its log line "window shown" names the milliseconds since the process
+was created, the session's "connect time:" the microseconds from the login panel request
+to the open dashboard.
+
+  startup_bench.py PROGRAM.exe.so ZELK-PEER SEED-FILE [RUNS]
+"""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def start_peer(peer, seed):
+    out = tempfile.NamedTemporaryFile(mode="w+", delete=False)
+    process = subprocess.Popen([peer, "--port", "0", "--seed-file", seed, "--quiet"], stdout=out,
+                               stderr=subprocess.DEVNULL)
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        with open(out.name) as f:
+            for line in f:
+                if line.startswith("listening on 127.0.0.1:"):
+                    return process, int(line.strip().rsplit(":", 1)[1]), out.name
+        time.sleep(0.02)
+    raise SystemExit("startup_bench: the test server did not start")
+
+
+def one_run(program, port):
+    directory = tempfile.mkdtemp(prefix="zelk-bench-")
+    try:
+        shutil.copy(program, os.path.join(directory, "zelk.exe.so"))
+        start = time.monotonic()
+        process = subprocess.Popen(["wine", os.path.join(directory, "zelk.exe.so"), "--connect",
+                                    "127.0.0.1:%d" % port, "admin", ""], cwd=directory, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        shown = connected = inside = dashboard = None
+        for raw in process.stdout:
+            line = raw.decode(errors="replace")
+            now = time.monotonic() - start
+            if shown is None and line.startswith("window shown:"):
+                shown = now
+                inside = int(line.rsplit("(", 1)[1].split()[0]) / 1000.0
+            if "connect time: " in line:
+                dashboard = int(line.rsplit(":", 1)[1]) / 1e6
+            if line.startswith("MainWindow: connected to"):
+                connected = now
+                break
+        process.kill()
+        process.wait()
+        if shown is None or connected is None:
+            raise SystemExit("startup_bench: the client did not come up")
+        # Wine lets the ended process go before the next one starts.
+        time.sleep(1)
+        return shown, connected, inside, dashboard
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 4:
+        raise SystemExit(__doc__)
+    program, peer, seed = sys.argv[1:4]
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 10
+    server, port, peer_out = start_peer(peer, seed)
+    try:
+        one_run(program, port)  # not counted: starts Wine's server, Wine's caches settle
+        results = [one_run(program, port) for _ in range(runs)]
+    finally:
+        server.send_signal(signal.SIGTERM)
+        server.wait()
+        os.unlink(peer_out)
+    print("startup of zelk.exe under wine, %d runs (seconds): median, min, max" % runs)
+    rows = (("to the main window shown", 0), ("to \"connected\" (demo seed)", 1),
+            ("process created to shown, inside", 2), ("login panel request to dashboard", 3))
+    for name, index in rows:
+        values = [r[index] for r in results]
+        print("  %-36s %.3f  %.3f  %.3f" % (name, statistics.median(values), min(values), max(values)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,114 @@
+// The program's start, modes and tear-down.
+#include <winsock2.h>
+#include <windows.h>
+#include "client/frame/client_start.h"
+#include "base/globals.h"
+#include "base/ostream.h"
+#include "base/widestring.h"
+#include "client/frame/application.h"
+#include "client/frame/core/command_line.h"
+#include "client/frame/core/layout_file.h"
+#include "client/frame/program_directory.h"
+#include "client/frame/update_install.h"
+#include "client/panes/pane_registry.h"
+#include "client/panes/panel_element_view.h"
+#include "client/session/clipboard_watcher.h"
+#include "client/session/server_login.h"
+#include "client/system/crash_handler.h"
+#include "client/system/crash_report_window.h"
+#include "gui/clipboard.h"
+#include "gui/file_dialogs.h"
+#include "gui/gdi.h"
+#include "gui/mainwindow.h"
+#include "gui/resource.h"
+#include "gui/window.h"
+#include "model/collection.h"
+#include "model/condition.h"
+#include "model/types/connection_lookups.h"
+#include "model/types/registry.h"
+#include "net/client_context.h"
+
+namespace {
+
+// The normal mode after the process-wide objects stand: answers the exit code.
+int runNormalMode(const CommandLine& line) {
+  string programDirectory = getProgramDirectory();
+  if (line.has("--finish-update")) finishUpdate(programDirectory);
+  if (line.has("--connect")) {
+    Ptr<ServerLogin> login(new ServerLogin);
+    if (parseConnectWords(line, *login)) setCommandLineLogin(login);
+  } else if (isServerOnlyStart(line)) {
+    return 0;
+  }
+  StringMap::Holder store = readLayoutFile(getDataDirectory() + LAYOUT_FILE_NAME);
+  Ptr<IApplication> application(new MainApplication);
+  return runApplication(application, *store);
+}
+
+// Releases what the normal mode made, in order.
+void tearDown(ClientContext* context) {
+  setMainWindowObject(nullptr);
+  setMainWindow(nullptr);
+  setCommandLineLogin(nullptr);
+  releaseFileDialogs();
+  releaseClipboardWatcher();
+  releaseProcessClipboard();
+  releaseClipboard();
+  releasePaneRegistry();
+  releasePanelResources();
+  releaseCachedBitmaps();
+  releaseResourceImages();
+  releaseDefaultGuiFont();
+  // cairo's and fontconfig's global caches stay: Wine's own font code shares fontconfig in
+  // this process, and FcFini under it stops the process on an assertion.
+  releaseDefaultSnmpProfile();
+  releaseOtherIdCache();
+  setConditionCaches(nullptr);
+  delete context;
+  delete base;
+}
+
+}  // namespace
+
+string commandLineArguments() {
+  const WCHAR* p = GetCommandLineW();
+  // The program's name: quoted, or up to the first blank.
+  if (*p == '"') {
+    ++p;
+    while (*p && *p != '"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != ' ' && *p != '\t') ++p;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  return utf16ToUtf8((const wchar16*)p);
+}
+
+int runClient(HINSTANCE instance, const string& commandLine) {
+  int stackTop = 0;
+  setModuleInstance(instance);
+  createResourceImages(instance);
+  changeDirectory(getProgramDirectory());
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 1), &wsa);
+  new BaseGlobals;
+  ClientContext* context = new ClientContext;
+  registerObjectTypes();
+  installCrashHandler(&stackTop);
+  cout << "prog dir: " << getProgramDirectory() << endl;
+
+  CommandLine line(commandLine);
+  switch (chooseStartMode(line)) {
+    case START_CRASH_REPORT:
+      installMessageHooks();
+      return runCrashReportMode(getDataDirectory());
+    case START_DO_UPDATE:
+      return runUpdateInstall(getProgramDirectory());
+    case START_NORMAL:
+      break;
+  }
+  int code = runNormalMode(line);
+  tearDown(context);
+  cout << "return" << endl;
+  return code;
+}

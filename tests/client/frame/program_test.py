@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""zelk.exe as an operator runs it, under wine on an X display, with real input (xdotool).
+
+Each case copies the program into a fresh program directory (its "data" directory holds
+the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own:
+
+  - the journey: a first start without "zelk.viw" shows the connect form, "not connected";
+    server, port and user typed, Save and Connect pressed: "admin@127.0.0.1 - The Zelk
+    <version>"; the test server stopped: "not connected", attempts at least 3 s apart;
+    started again: connected; the window moved and closed (Alt+F4, "Do you really want to
+    disconnect now?" answered Yes): "zelk.viw" written (read here with a reader of the
+    store's format of its own); started again: the same placement, the saved server, and
+    connected with the stored login;
+  - "--server" without "--connect": exit code 0 and no window; "--finish-update" removes
+    the staging directory "new";
+  - "--crashed" with a "crash.txt": the crash report window, with the report up to its
+    stack dump on the clipboard (read with xclip);
+  - a damaged "zelk.viw": the defaults and a log line, and a sound store at the close;
+  - "--do-update" outside a staging directory "\\new\\": refused, nothing deleted; from a
+    staging directory: the installed files replaced, "data" kept.
+
+Environment: ZELK_PROGRAM (zelk.exe.so), ZELK_PEER (the test server), ZELK_SEEDS, ZELK_VERSION,
+and the X slot that ctest hands out (see scripts/with-display.sh).
+"""
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("ZELK_PROGRAM", "")
+PEER = os.environ.get("ZELK_PEER", "")
+SEEDS = os.environ.get("ZELK_SEEDS", "")
+VERSION = os.environ.get("ZELK_VERSION", "1.0")
+TITLE_SUFFIX = " - The Zelk " + VERSION
+
+
+def load_slot():
+    """The display and Wine prefix of the X slot ctest handed this test."""
+    slot = os.environ.get("CTEST_RESOURCE_GROUP_0_XSLOT", "")
+    slots = os.environ.get("ZELK_XSLOTS", "")
+    if not slot or not slots:
+        return
+    ident = slot.split(",")[0].split(":")[-1]
+    with open(os.path.join(slots, ident + ".env")) as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            if key:
+                os.environ[key] = value
+
+
+def read_store(data):
+    """The layout store's format: [1-byte name length][name][base-128 length][value]."""
+    out, i = {}, 0
+    while i < len(data):
+        n = data[i]
+        i += 1
+        name = data[i:i + n].decode()
+        i += n
+        length, shift = 0, 0
+        while True:
+            c = data[i]
+            i += 1
+            length |= (c & 0x7F) << shift
+            shift += 7
+            if not c & 0x80:
+                break
+        if i + length > len(data):
+            raise ValueError("entry runs past the end")
+        out[name] = data[i:i + length]
+        i += length
+    return out
+
+
+def read_list(value):
+    """A list value: elements of a 32-bit little-endian length and a nested store."""
+    out, i = [], 0
+    while len(value) - i > 4:
+        (n,) = struct.unpack_from("<I", value, i)
+        i += 4
+        if i + n > len(value):
+            break
+        out.append(read_store(value[i:i + n]))
+        i += n
+    return out
+
+
+def xdo(*args, check=True):
+    r = subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=60)
+    if check and r.returncode != 0:
+        raise AssertionError("xdotool %s: %s" % (" ".join(args), r.stderr))
+    return r.stdout.strip()
+
+
+def wait(condition, seconds, what):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Peer:
+    """The test server with the demo seed on 127.0.0.1."""
+
+    def __init__(self, port=0):
+        self.out = tempfile.NamedTemporaryFile(mode="w+", delete=False)
+        seed = os.path.join(SEEDS, "demo.seed")
+        self.process = subprocess.Popen([PEER, "--port", str(port), "--seed-file", seed, "--quiet"],
+                                        stdout=self.out, stderr=subprocess.DEVNULL)
+        self.port = wait(self.listening, 20, "the test server")
+
+    def listening(self):
+        with open(self.out.name) as f:
+            for line in f:
+                if line.startswith("listening on 127.0.0.1:"):
+                    return int(line.strip().rsplit(":", 1)[1])
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(20)
+        os.unlink(self.out.name)
+
+
+class Program:
+    """zelk.exe in a program directory of its own; its log goes to a file."""
+
+    def __init__(self, directory, logs, *args):
+        self.directory = directory
+        self.log_path = os.path.join(logs, "log-%d.txt" % time.monotonic_ns())
+        self.log = open(self.log_path, "w")
+        program = os.path.join(directory, "zelk.exe.so")
+        self.process = subprocess.Popen(["wine", program] + list(args), cwd=directory, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+
+    def text(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def lines_with(self, words):
+        return [l for l in self.text().splitlines() if words in l]
+
+    def wait_exit(self, seconds=60):
+        try:
+            return self.process.wait(seconds)
+        finally:
+            self.log.close()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(20)
+        self.log.close()
+
+
+def window_named(pattern, seconds=30):
+    found = wait(lambda: xdo("search", "--name", pattern, check=False), seconds, "a window named " + pattern)
+    return found.splitlines()[0]
+
+
+def title_of(window):
+    return xdo("getwindowname", window, check=False)
+
+
+def geometry(window):
+    out = xdo("getwindowgeometry", "--shell", window)
+    values = dict(l.split("=") for l in out.splitlines() if "=" in l)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def keys(window, *names):
+    xdo("windowfocus", "--sync", window)
+    time.sleep(0.3)
+    for name in names:
+        xdo("key", name)
+        time.sleep(0.1)
+
+
+def type_text(text):
+    xdo("type", "--delay", "20", text)
+    time.sleep(0.1)
+
+
+class ProgramTest(unittest.TestCase):
+    def setUp(self):
+        if not PROGRAM or not os.path.exists(PROGRAM):
+            self.skipTest("zelk.exe.so is not built")
+        if shutil.which("xdotool") is None:
+            self.skipTest("xdotool missing")
+        self.dir = tempfile.mkdtemp(prefix="zelk-program-")
+        self.logs = tempfile.mkdtemp(prefix="zelk-logs-")
+        shutil.copy(PROGRAM, os.path.join(self.dir, "zelk.exe.so"))
+        self.programs = []
+        self.peers = []
+
+    def tearDown(self):
+        for p in self.programs:
+            p.kill()
+        for p in self.peers:
+            p.stop()
+        result = self._outcome.result
+        if any(test is self for test, _ in result.failures + result.errors):
+            for p in self.programs:
+                sys.stderr.write("---- program log:\n" + p.text()[-6000:] + "\n")
+        shutil.rmtree(self.dir, ignore_errors=True)
+        shutil.rmtree(self.logs, ignore_errors=True)
+
+    def start(self, *args, directory=None):
+        p = Program(directory or self.dir, self.logs, *args)
+        self.programs.append(p)
+        return p
+
+    def peer(self, port=0):
+        p = Peer(port)
+        self.peers.append(p)
+        return p
+
+    def data(self, name):
+        return os.path.join(self.dir, "data", name)
+
+    def close_frame(self, window, program, answer_question):
+        keys(window, "alt+F4")
+        if answer_question:
+            box = window_named("^The Zelk$", 20)
+            keys(box, "Return")
+        self.assertEqual(program.wait_exit(60), 0)
+
+    def test_journey(self):
+        server = self.peer()
+        app = self.start()
+        frame = window_named(TITLE_SUFFIX + "$")
+        self.assertFalse(os.path.exists(self.data("zelk.viw")))
+        # The first start tries the default login and ends up not connected, form shown.
+        wait(lambda: title_of(frame) == "not connected" + TITLE_SUFFIX, 30, "not connected")
+        # The form takes the focus: server, port, user name, (password, remember password),
+        # comment; then Save and Connect.
+        keys(frame, "ctrl+a", "BackSpace")
+        type_text("127.0.0.1")
+        xdo("key", "Tab")
+        type_text(str(server.port))
+        xdo("key", "Tab")
+        type_text("admin")
+        for _ in range(3):
+            xdo("key", "Tab")
+        type_text("lab server")
+        xdo("key", "Tab")  # the buttons: "Connect"
+        xdo("key", "Tab")  # "Save"
+        xdo("key", "space")
+        xdo("key", "Return")  # "Connect", the default button
+        wait(lambda: app.lines_with("MainWindow: connected to admin@127.0.0.1:%d" % server.port), 30, "connected")
+        self.assertEqual(title_of(frame), "admin@127.0.0.1" + TITLE_SUFFIX)
+
+        # The server goes away: not connected, and an attempt about every 3 s.
+        port = server.port
+        server.stop()
+        self.peers.remove(server)
+        wait(lambda: title_of(frame) == "not connected" + TITLE_SUFFIX, 30, "not connected after the stop")
+        seen = []
+        count = len(app.lines_with("MainWindow: connecting again"))
+
+        def attempts():
+            n = len(app.lines_with("MainWindow: connecting again"))
+            while count + len(seen) < n:
+                seen.append(time.monotonic())
+            return len(seen) >= 3
+
+        wait(attempts, 30, "three attempts")
+        self.assertGreaterEqual(seen[1] - seen[0], 2.5, seen)
+        self.assertGreaterEqual(seen[2] - seen[1], 2.5, seen)
+        # Back: connected again.
+        done = len(app.lines_with("MainWindow: connected to"))
+        self.peer(port)
+        wait(lambda: len(app.lines_with("MainWindow: connected to")) > done, 30, "connected again")
+        wait(lambda: title_of(frame) == "admin@127.0.0.1" + TITLE_SUFFIX, 10, "the connected title")
+
+        # Moved, then closed: the question, Yes, and the store.
+        xdo("windowmove", frame, "130", "90")
+        wait(lambda: geometry(frame)[:2] == (130, 90), 10, "the move")
+        placed = geometry(frame)
+        self.close_frame(frame, app, True)
+        with open(self.data("zelk.viw"), "rb") as f:
+            store = read_store(f.read())
+        self.assertEqual(len(store["window-placement"]), 44)
+        saved = read_list(store["info-servers"])
+        self.assertEqual(len(saved), 1)
+        self.assertEqual(saved[0]["address"], b"127.0.0.1")
+        self.assertEqual(saved[0]["username"], b"admin")
+        self.assertEqual(saved[0]["comment"], b"lab server")
+        self.assertEqual(struct.unpack("<I", saved[0]["newport"])[0], port)
+        self.assertNotIn("password", saved[0])
+        current = read_store(store["info-def"])
+        self.assertEqual(current["address"], b"127.0.0.1")
+
+        # Again: the same placement, the saved server, connected with the stored login.
+        again = self.start()
+        frame = window_named(TITLE_SUFFIX + "$")
+        wait(lambda: again.lines_with("MainWindow: connected to admin@127.0.0.1:%d" % port), 30, "connected at start")
+        self.assertEqual(geometry(frame), placed)
+        self.close_frame(frame, again, True)
+        with open(self.data("zelk.viw"), "rb") as f:
+            store = read_store(f.read())
+        self.assertEqual(len(read_list(store["info-servers"])), 1)
+
+    def test_server_without_connect_ends_at_once(self):
+        app = self.start("--server")
+        self.assertEqual(app.wait_exit(60), 0)
+        self.assertNotIn("window shown", app.text())
+        self.assertFalse(os.path.exists(self.data("zelk.viw")))
+        app = self.start("--stop-server")
+        self.assertEqual(app.wait_exit(60), 0)
+        self.assertNotIn("window shown", app.text())
+
+    def test_finish_update_removes_the_staging_directory(self):
+        staging = os.path.join(self.dir, "new", "sub")
+        os.makedirs(staging)
+        with open(os.path.join(staging, "left.txt"), "w") as f:
+            f.write("left")
+        app = self.start("--finish-update", "--server")
+        self.assertEqual(app.wait_exit(60), 0)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "new")))
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
+
+    def test_crashed_shows_the_report(self):
+        os.makedirs(os.path.join(self.dir, "data"))
+        report = "1.0 ACCESS VIOLATION at: 401a2b\n\nrip=401a2b\nlog:\nopened a map\n\nstack: 1 8\n01020304\n"
+        with open(self.data("crash.txt"), "w") as f:
+            f.write(report)
+        app = self.start("--crashed")
+        window = window_named("^The Zelk " + VERSION + " Crash Report$")
+        clip = wait(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                                           text=True).stdout, 20, "the clipboard")
+        self.assertEqual(clip.replace("\r\n", "\n"), report[:report.index("stack:")])
+        keys(window, "alt+F4")
+        self.assertEqual(app.wait_exit(60), 0)
+
+    def test_a_damaged_store_starts_with_the_defaults(self):
+        os.makedirs(os.path.join(self.dir, "data"))
+        with open(self.data("zelk.viw"), "wb") as f:
+            f.write(b"\x08info-def\x20cut")
+        app = self.start("--connect", "127.0.0.1:1", "admin", "")
+        frame = window_named(TITLE_SUFFIX + "$")
+        self.assertTrue(app.lines_with("is damaged, starting with the defaults"))
+        self.close_frame(frame, app, False)
+        with open(self.data("zelk.viw"), "rb") as f:
+            store = read_store(f.read())
+        self.assertEqual(store["prefs-autoConnect"], b"\x01")
+        self.assertEqual(read_store(store["info-def"])["newport"], struct.pack("<I", 1))
+
+    def test_do_update_is_refused_outside_a_staging_directory(self):
+        for name in ("keep.txt", "uninstall.exe"):
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(name)
+        app = self.start("--do-update")
+        self.assertNotEqual(app.wait_exit(60), 0)
+        self.assertTrue(app.lines_with("is no staging directory"))
+        for name in ("keep.txt", "uninstall.exe", "zelk.exe.so"):
+            self.assertTrue(os.path.exists(os.path.join(self.dir, name)), name)
+
+    def test_do_update_replaces_the_installed_files(self):
+        staging = os.path.join(self.dir, "new")
+        os.makedirs(staging)
+        os.makedirs(os.path.join(self.dir, "data"))
+        for name, text in (("old.txt", "old"), ("both.txt", "old"), ("uninstall.exe", "u"), ("data/zelk.viw", "s")):
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(text)
+        for name, text in (("both.txt", "new"), ("added.txt", "new")):
+            with open(os.path.join(staging, name), "w") as f:
+                f.write(text)
+        shutil.copy(PROGRAM, os.path.join(staging, "zelk.exe.so"))
+        app = self.start("--do-update", directory=staging)
+        app.wait_exit(60)
+        def read(name):
+            with open(os.path.join(self.dir, name)) as f:
+                return f.read()
+
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "old.txt")))
+        self.assertEqual(read("both.txt"), "new")
+        self.assertEqual(read("added.txt"), "new")
+        self.assertEqual(read("uninstall.exe"), "u")
+        self.assertEqual(read("data/zelk.viw"), "s")
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
+        self.assertEqual(os.listdir(staging), [])
+
+
+if __name__ == "__main__":
+    load_slot()
+    unittest.main(verbosity=2)

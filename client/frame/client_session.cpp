@@ -2,6 +2,7 @@
 // The MIB tables first: the system's headers define "interface", a member name there.
 #include "client/tools/snmp/snmp_table.h"
 #include "client/frame/client_session.h"
+#include "client/system/remote_action_executor.h"
 #include "base/ostream.h"
 #include "base/diag.h"
 #include "base/member_listener.h"
@@ -24,10 +25,6 @@ ClientSession::ClientSession(IBase* parent)
   objectHandler = makeMemberListener(this, &ClientSession::onObjectEvent);
   paneHandler = makeMemberListener(this, &ClientSession::onOpenPane);
   content = newBorderPane(parent, 0, 0);
-  // The dashboard's panels are panes of "Panel Element" lists; until the registry's own
-  // table names them, the session registers them.
-  PaneRegistry* panes = getPaneRegistry();
-  if (!panes->factoryOf(string("Panel Element"))) registerPanelView(panes);
   installSessionUi(this);
   windowManager();
 }
@@ -107,8 +104,8 @@ void ClientSession::onHelpersReady() {
   createHelpers();
   // The object-window opener (ObjectWindowOpener) is made here over this session once it
   // exists.
-  // The remote action executor (newRemoteActionExecutor, client/system) is made here over
-  // this session once it exists.
+  // The server's remote actions (popups, balloons, sounds ...) are carried out from now on.
+  remoteActions = newRemoteActionExecutor(this);
   FontManager* fonts = fontManager();
   if (!fonts) {
     onConnected();
@@ -199,6 +196,8 @@ void ClientSession::onOpenPane(IEvent* event) {
 }
 
 void ClientSession::onDisconnected() {
+  // The executor holds the session; it goes with the connection.
+  remoteActions = nullptr;
   if (WindowManager* windows = windowManager()) windows->closeAll();
   if (content) content->setCenter(nullptr);
   loginPanelPane = nullptr;

@@ -24,6 +24,8 @@
 #include "message/string_map.h"
 #include <cstdint>
 
+class RemoteActionExecutor;
+
 class IPane;
 class MibTableInterfaces;
 class PanelView;
@@ -78,6 +80,7 @@ private:
   Ptr<PendingRequest> panelRequest;
   Ptr<IdTextMap> tasks;
   Ptr<MibTableInterfaces> mibTables;
+  Ptr<RemoteActionExecutor> remoteActions;
   uint64_t readyTime;
   uint64_t connectTime;
   bool connectedReported;

@@ -1,5 +1,7 @@
 // The main window.
 #include "client/frame/main_window.h"
+#include "client/frame/program_directory.h"
+#include "client/system/update_dialog.h"
 #include "base/diag.h"
 #include "base/format.h"
 #include "base/member_listener.h"
@@ -129,6 +131,7 @@ IWindow* MainWindow::getWindow() const { return frame ? frame->getWindow() : nul
 void MainWindow::load(const StringMap& store) {
   connections->load(store);
   preferences->load(store);
+  updateServer = loadUpdateServer(store);
   welcome->load(store);
   if (windows) windows->load(*nestedSettings(store, KEY_MAIN_WINDOWS));
   session->loadWindowSettings(*nestedSettings(store, KEY_SESSION_WINDOWS));
@@ -314,9 +317,22 @@ void MainWindow::onVersionAnswer(ValueEvent* event) {
 
 void MainWindow::openUpdate() {
   statusTimer = nullptr;
-  // The update dialog (UpdateDialog over the session, kept in the frame's window manager
-  // under "update2") opens here once it exists; until then the client goes on disconnected.
-  cout << LOG << "the update to " << session->getStatusText() << " cannot be offered by this client" << endl;
+  // The update window downloads and unpacks the server's version and starts it; it ends
+  // once: the new program runs (this one closes), or the client goes on disconnected with
+  // the installed program untouched.
+  Ptr<UpdateDialog> dialog(openUpdateDialog(session, updateServer, getProgramDirectory(),
+                                            UpdateDialog::EndCallback(this, &MainWindow::onUpdateEnd)));
+  if (!dialog) updateEnded(string("Mismatch in client and server versions"));
+}
+
+void MainWindow::onUpdateEnd(bool started) {
+  Ptr<MainWindow> self(this);
+  if (started) {
+    close();
+    return;
+  }
+  // No automatic update again until the operator connects: with automatic reconnection a
+  // failing update would otherwise start over at every reconnection.
   updateEnded(string("Mismatch in client and server versions"));
 }
 

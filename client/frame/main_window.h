@@ -24,6 +24,7 @@
 #include "client/frame/core/client_preferences.h"
 #include "client/frame/core/connection_settings.h"
 #include "client/frame/core/traffic_meter.h"
+#include "client/system/core/update_download.h"
 #include "gui/messagebox.h"
 #include "gui/persist.h"
 #include <windows.h>
@@ -123,6 +124,7 @@ private:
   void connectNow();
   void offerUpdate();
   void openUpdate();
+  void onUpdateEnd(bool started);
   void setTitle(const string& title);
   void setTrayState(uint32_t summary);
   void showTrayIcon(bool show);
@@ -152,6 +154,8 @@ private:
   Ptr<Timer> reconnectTimer;
   Ptr<ConnectDialog> connectDialog;
   string versionText;
+  // Where the update window fetches the server's version ("prefs-updateServer").
+  UpdateServer updateServer = defaultUpdateServer();
   Ptr<MessageBox> disconnectQuestion;
   Ptr<MessageBox> versionQuestion;
   Ptr<Icon> trayIcons[5];

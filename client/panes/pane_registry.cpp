@@ -1,6 +1,8 @@
 // The pane registry and the table of the program's panes.
 #include "client/panes/pane_registry.h"
 #include "client/panes/ipane.h"
+#include "client/panes/notifications_pane.h"
+#include "client/panes/panel_view.h"
 #include "client/panes/panels_list_pane.h"
 #include "client/panes/type_panel.h"
 #include "model/baseobject.h"
@@ -65,6 +67,8 @@ void releasePaneRegistry() { processRegistry() = nullptr; }
 // The program's panes by the element type of the list they show (each pane class adds its
 // line here).
 void registerStandardPanes(PaneRegistry* registry) {
-  registerTypePanel(registry);       // "Object List": Contents
-  registerPanelsListPane(registry);  // "Panel": the panels list
+  registerTypePanel(registry);          // "Object List": Contents
+  registerPanelsListPane(registry);     // "Panel": the panels list
+  registerPanelView(registry);          // "Panel Element": a panel's dashboard
+  registerNotificationsPane(registry);  // "Notification": the notifications list
 }

@@ -56,10 +56,10 @@ TEST(LayoutFile, WriteThenRead) {
   vector<uint8_t> again = read->blob();
   EXPECT_EQ(std::string(again.begin(), again.end()), std::string(blob.begin(), blob.end()));
   // Writing again replaces the file.
-  StringMap::Holder small;
-  StringMap::make(small);
-  StringMap::set(small, "x", true);
-  ASSERT_TRUE(writeLayoutFile(path, *small));
+  StringMap::Holder oneEntry;
+  StringMap::make(oneEntry);
+  StringMap::set(oneEntry, "x", true);
+  ASSERT_TRUE(writeLayoutFile(path, *oneEntry));
   EXPECT_EQ(readLayoutFile(path)->entryCount(), 1u);
 }
 

@@ -821,7 +821,7 @@ void PanelView::paint() {
 bool PanelView::onCanvasMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (!canvas) return false;
   Ptr<PanelView> keep(this);
-  Point point((int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam));
+  Point point = Point::fromLParam((uint64_t)lParam);
   switch (message) {
     case WM_ERASEBKGND:
       *result = 1;

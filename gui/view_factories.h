@@ -14,7 +14,7 @@
 #include "gui/bitviews.h"
 #include "gui/choiceviews.h"
 #include "gui/optionalviews.h"
-#include "gui/specialviews.h"
+#include "gui/control_views.h"
 #include "gui/textviews.h"
 #include "model/enum.h"
 #include "model/valuetype.h"

@@ -82,7 +82,7 @@ command -v wine >/dev/null 2>&1 && [ -f "$WINEPREFIX/system.reg" ] && havewine=1
 if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
   # The slots' prefixes are copies of the build's prefix, made again when it changed.
   wineserver -w >/dev/null 2>&1 || true
-  spec="{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"xslot\":["
+  resources="{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"xslot\":["
   for ((i = 0; i < slots; i++)); do
     p="$WINEPREFIX-x$i"
     if [ ! -f "$p/system.reg" ] || [ "$WINEPREFIX/.zelk-config" -nt "$p/.zelk-copied" ]; then
@@ -101,11 +101,11 @@ if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
     start_xvfb
     printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$xdisplay" "$p" >"$slotdir/$i.env"
     start_keeper "$xdisplay" "$p"
-    [ $i -gt 0 ] && spec+=","
-    spec+="{\"id\":\"$i\",\"slots\":1}"
+    [ $i -gt 0 ] && resources+=","
+    resources+="{\"id\":\"$i\",\"slots\":1}"
   done
-  spec+="]}]}"
-  echo "$spec" >"$slotdir/resources.json"
+  resources+="]}]}"
+  echo "$resources" >"$slotdir/resources.json"
   export ZELK_XSLOTS="$slotdir"
   shift
   set -- ctest --resource-spec-file "$slotdir/resources.json" "$@"

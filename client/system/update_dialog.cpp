@@ -12,7 +12,7 @@
 #include "gui/core/interface_ids.h"
 #include "gui/mainwindow.h"
 #include "gui/persist_manager.h"
-#include "gui/specialviews.h"
+#include "gui/control_views.h"
 #include "gui/textviews.h"
 #include "gui/toplevel.h"
 #include "gui/view_factories.h"

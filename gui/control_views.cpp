@@ -1,4 +1,4 @@
-#include "gui/specialviews.h"
+#include "gui/control_views.h"
 #include "base/member_listener.h"
 #include "gui/smallcontrols.h"
 

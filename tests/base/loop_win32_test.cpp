@@ -139,17 +139,18 @@ TEST_F(Loop, ZeroTimerMadeInACallback) {
 }
 
 TEST_F(Loop, TickWrapAround) {
-  // lastTime 2^32 - 32 when the manager is made; deadlines 2^32 - 16 and 16.
-  tickOffset = 0xFFFFFFFFu - 31 - GetTickCount();
+  // lastTime 2^32 - 1032 when the manager is made (a second of room for a loaded machine
+  // before the clock wraps); deadlines 2^32 - 16 and 16.
+  tickOffset = 0xFFFFFFFFu - 1031 - GetTickCount();
   delete base->timerManager;
   base->timerManager = createTimerManager(&shiftedClock);
   uint32_t start = base->timerManager->getLastTime();
   std::string log;
-  Ptr<Timer> after = new Timer(48, Timer::Callback([&] { log += "after;"; }));
-  Ptr<Timer> before = new Timer(16, Timer::Callback([&] { log += "before;"; }));
+  Ptr<Timer> after = new Timer(1048, Timer::Callback([&] { log += "after;"; }));
+  Ptr<Timer> before = new Timer(1016, Timer::Callback([&] { log += "before;"; }));
   EXPECT_GE(before->getDeadline(), 0x80000000u);
   EXPECT_LT(after->getDeadline(), 0x80000000u) << "deadline wrapped";
-  EXPECT_GT(start, 0xFFFFFFFFu - 40);
+  EXPECT_GT(start, 0xFFFFFFFFu - 1040);
   EXPECT_TRUE(runUntil([&] { return log.size() == std::string("before;after;").size(); }));
   EXPECT_EQ(log, "before;after;");
 }

@@ -77,8 +77,12 @@ protected:
 uint32_t manualTicks = 0;
 uint32_t manualClock() { return manualTicks; }
 // A clock shifted so that the wrap-around comes within the test.
+// The real clock moved by tickOffset; held at heldTicks while `held` is set, so that the
+// deadlines a test sets up do not depend on how long setting them up takes.
 uint32_t tickOffset = 0;
-uint32_t shiftedClock() { return GetTickCount() + tickOffset; }
+bool held = false;
+uint32_t heldTicks = 0;
+uint32_t shiftedClock() { return held ? heldTicks : GetTickCount() + tickOffset; }
 
 TEST_F(Loop, TimersRunInDeadlineOrder) {
   std::string log;
@@ -139,18 +143,20 @@ TEST_F(Loop, ZeroTimerMadeInACallback) {
 }
 
 TEST_F(Loop, TickWrapAround) {
-  // lastTime 2^32 - 1032 when the manager is made (a second of room for a loaded machine
-  // before the clock wraps); deadlines 2^32 - 16 and 16.
-  tickOffset = 0xFFFFFFFFu - 1031 - GetTickCount();
+  // The clock stands at 2^32 - 1032 while the manager and the timers are made, so the
+  // deadlines are 2^32 - 16 and 16 however loaded the machine; then it runs on from there.
+  held = true;
+  heldTicks = 0xFFFFFFFFu - 1031;
   delete base->timerManager;
   base->timerManager = createTimerManager(&shiftedClock);
-  uint32_t start = base->timerManager->getLastTime();
   std::string log;
   Ptr<Timer> after = new Timer(1048, Timer::Callback([&] { log += "after;"; }));
   Ptr<Timer> before = new Timer(1016, Timer::Callback([&] { log += "before;"; }));
-  EXPECT_GE(before->getDeadline(), 0x80000000u);
-  EXPECT_LT(after->getDeadline(), 0x80000000u) << "deadline wrapped";
-  EXPECT_GT(start, 0xFFFFFFFFu - 1040);
+  EXPECT_EQ(base->timerManager->getLastTime(), 0xFFFFFFFFu - 1031);
+  EXPECT_EQ(before->getDeadline(), 0xFFFFFFFFu - 15);
+  EXPECT_EQ(after->getDeadline(), 16u) << "deadline wrapped";
+  tickOffset = heldTicks - GetTickCount();
+  held = false;
   EXPECT_TRUE(runUntil([&] { return log.size() == std::string("before;after;").size(); }));
   EXPECT_EQ(log, "before;after;");
 }

@@ -138,7 +138,14 @@ void Engine::onMessage(uint64_t conn, const Msg& m, Outbox& out) {
     log_.info(conn, "no handler for " + pathText(r.path) + " cmd " + hex32(r.cmd));
     answer = errorReply(m, ERROR_BRKPATH);
   }
-  if (!r.replyExpected || !answer) return;
+  if (!answer) return;
+  if (!r.replyExpected) {
+    // The client asked for no reply: an error it will never see is at least logged.
+    if (answer->getU32(SYS_STATUS, STATUS_OK) == STATUS_ERROR)
+      log_.info(conn, "error " + std::to_string(answer->getU32(SYS_ERRNO, 0)) + " for " + pathText(r.path) + " cmd " +
+                          hex32(r.cmd) + " (no reply asked): " + answer->getString(SYS_ERRSTR));
+    return;
+  }
   if (rule && rule->action == RuleAction::Silent) return;
   if (rule && rule->action == RuleAction::Hold) {
     held_.emplace_back(conn, *answer);

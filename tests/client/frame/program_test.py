@@ -6,11 +6,15 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
 
   - the journey: a first start without "zelk.viw" shows the connect form, "not connected";
     server, port and user typed, Save and Connect pressed: "admin@127.0.0.1 - The Zelk
-    <version>"; the test server stopped: "not connected", attempts at least 3 s apart;
+    <version>"; in a frame of a fixed size, with the mouse: Undo does nothing while there is
+    nothing to undo, the dashboard's right cell split (the panel command reaches the server),
+    the divider dragged (its share reaches the server), Undo and Redo in Contents (the
+    server undoes and redoes the share), "Notification" opened from Contents into the new
+    cell (its object reaches the server); the test server stopped: "not connected", attempts at least 3 s apart;
     started again: connected; the window moved and closed (Alt+F4, "Do you really want to
     disconnect now?" answered Yes): "zelk.viw" written (read here with a reader of the
     store's format of its own); started again: the same placement, the saved server, and
-    connected with the stored login;
+    connected with the stored login; closed again: the same store, entry by entry;
   - "--server" without "--connect": exit code 0 and no window; "--finish-update" removes
     the staging directory "new";
   - "--crashed" with a "crash.txt": the crash report window, with the report up to its
@@ -109,11 +113,13 @@ def wait(condition, seconds, what):
 class Peer:
     """The test server with the demo seed on 127.0.0.1."""
 
-    def __init__(self, port=0):
+    def __init__(self, port=0, transcript=None):
         self.out = tempfile.NamedTemporaryFile(mode="w+", delete=False)
         seed = os.path.join(SEEDS, "demo.seed")
-        self.process = subprocess.Popen([PEER, "--port", str(port), "--seed-file", seed, "--quiet"],
-                                        stdout=self.out, stderr=subprocess.DEVNULL)
+        args = [PEER, "--port", str(port), "--seed-file", seed, "--quiet"]
+        if transcript:
+            args += ["--transcript", transcript]
+        self.process = subprocess.Popen(args, stdout=self.out, stderr=subprocess.DEVNULL)
         self.port = wait(self.listening, 20, "the test server")
 
     def listening(self):
@@ -128,6 +134,40 @@ class Peer:
             self.process.send_signal(signal.SIGTERM)
             self.process.wait(20)
         os.unlink(self.out.name)
+
+
+class Transcript:
+    """What the test server's transcript says it received, read with a parser of its own."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        if not os.path.exists(self.path):
+            return []
+        with open(self.path, errors="replace") as f:
+            return f.read().splitlines()
+
+    def messages(self):
+        """The client's messages in order, each a dict of key name -> value text."""
+        out, current = [], None
+        for line in self.lines():
+            if line.startswith("conn "):
+                current = {} if " C>S message (" in line else None
+                if current is not None:
+                    out.append(current)
+            elif current is not None and line.startswith("    ") and " = " in line:
+                head, _, value = line.strip().partition(" = ")
+                current[head.split(" ")[0]] = value.split(" (")[0]
+        return out
+
+    def logs(self):
+        return [l.split(" log: ", 1)[1] for l in self.lines() if l.startswith("conn ") and " log: " in l]
+
+    def sent(self, to, command, **fields):
+        """The messages to the list path `to` ("103, 77") with the command and the fields."""
+        return [m for m in self.messages() if m.get("SYS_TO") == to and m.get("SYS_CMD") == str(command) and
+                all(m.get(k) == v for k, v in fields.items())]
 
 
 class Program:
@@ -184,6 +224,31 @@ def keys(window, *names):
         time.sleep(0.1)
 
 
+def click(x, y, count=1):
+    """A press and release of the left button (twice for a double click) at a screen point."""
+    xdo("mousemove", str(x), str(y))
+    time.sleep(0.3)
+    if count == 1:
+        xdo("mousedown", "1")
+        time.sleep(0.15)
+        xdo("mouseup", "1")
+    else:
+        xdo("click", "--repeat", str(count), "--delay", "80", "1")
+    time.sleep(0.2)
+
+
+def drag(x, y, to_x, to_y):
+    xdo("mousemove", str(x), str(y))
+    time.sleep(0.3)
+    xdo("mousedown", "1")
+    time.sleep(0.15)
+    for step in (1, 2, 3):
+        xdo("mousemove", str(x + (to_x - x) * step // 3), str(y + (to_y - y) * step // 3))
+        time.sleep(0.15)
+    xdo("mouseup", "1")
+    time.sleep(0.2)
+
+
 def type_text(text):
     xdo("type", "--delay", "20", text)
     time.sleep(0.1)
@@ -218,8 +283,8 @@ class ProgramTest(unittest.TestCase):
         self.programs.append(p)
         return p
 
-    def peer(self, port=0):
-        p = Peer(port)
+    def peer(self, port=0, transcript=None):
+        p = Peer(port, transcript)
         self.peers.append(p)
         return p
 
@@ -233,8 +298,76 @@ class ProgramTest(unittest.TestCase):
             keys(box, "Return")
         self.assertEqual(program.wait_exit(60), 0)
 
+    # Places in a frame sized FRAME_SIZE, relative to its top left corner (the toolbar's
+    # height and the rows of the Contents table follow the fonts that set-up installs):
+    # the Contents pane's Undo and Redo buttons and its "Notification" row; the dashboard of
+    # the demo seed's login panel (a split of two cells at 60 %) takes the rest of the width,
+    # from PANEL_LEFT, under its caption row at CAPTION_Y.
+    FRAME_SIZE = (900, 600)
+    UNDO = (45, 45)
+    REDO = (71, 45)
+    NOTIFICATION_ROW = (50, 129)
+    PANEL_LEFT = 181
+    CAPTION_Y = 40
+    SETOBJ = 0xFE0003
+
+    def dashboard(self, frame, transcript):
+        """Contents and the login panel's dashboard, driven by the mouse; what the server
+        received is read from its transcript."""
+        xdo("windowsize", frame, str(self.FRAME_SIZE[0]), str(self.FRAME_SIZE[1]))
+        wait(lambda: geometry(frame)[2:] == self.FRAME_SIZE, 10, "the frame's size")
+        time.sleep(0.5)
+        left, top, width, _ = geometry(frame)
+
+        def at(x, y):
+            return left + x, top + y
+
+        def logged(text):
+            return [l for l in transcript.logs() if l.startswith(text)]
+
+        # Nothing to undo yet: the disabled button sends nothing.
+        click(*at(*self.UNDO))
+        # "Split Horizontaly", the first edit button of the right cell (the cell shows
+        # nothing, so its insert buttons are hidden): a new cell beside the device list.
+        click(*at(width - 42, self.CAPTION_Y))
+        wait(lambda: logged("panel 500: cell "), 20, "the panel command")
+        self.assertFalse(transcript.sent("103, 1", 10), "undo sent while there was nothing to undo")
+        inserted = transcript.sent("103, 59", 1, STD_ID="500")
+        self.assertEqual(len(inserted), 1)
+        self.assertEqual(inserted[0]["0x08100408"], "503")
+        new_cell = logged("panel 500: cell ")[0].split()[3]
+
+        # The divider of the top split, at 60 % of the dashboard's width, dragged 100 pixels
+        # to the left: the element's new share reaches the server.
+        divider = self.PANEL_LEFT + (width - self.PANEL_LEFT) * 60 // 100
+        drag(*at(divider, 300), *at(divider - 100, 300))
+
+        def share_sent():
+            sent = transcript.sent("103, 77", self.SETOBJ, STD_ID="501")
+            return sent and int(sent[-1]["0x08104a3b"])
+
+        share = wait(share_sent, 20, "the share of the dragged divider")
+        self.assertLess(share, 50000)
+        self.assertGreater(share, 40000)
+
+        # Undo and redo follow the server's history: undo takes back the share (the newest
+        # step), after which redo is offered and puts it back.
+        click(*at(*self.UNDO))
+        wait(lambda: logged("undo: "), 20, "the undo")
+        self.assertEqual(logged("undo: "), ["undo: 1 object of type Panel Element changed"])
+        click(*at(*self.REDO))
+        wait(lambda: logged("redo: "), 20, "the redo")
+        self.assertEqual(logged("redo: "), ["redo: 1 object of type Panel Element changed"])
+
+        # Contents lists the server's lists: a double click on "Notification" opens the list
+        # in the dashboard's newest cell, which the server keeps.
+        click(*at(*self.NOTIFICATION_ROW), count=2)
+        opened = wait(lambda: transcript.sent("103, 77", self.SETOBJ, STD_ID=new_cell), 20, "the opened list")
+        self.assertEqual(opened[-1]["0x08104a3e"], "24")
+
     def test_journey(self):
-        server = self.peer()
+        transcript = Transcript(os.path.join(self.logs, "transcript.txt"))
+        server = self.peer(transcript=transcript.path)
         app = self.start()
         frame = window_named(TITLE_SUFFIX + "$")
         self.assertFalse(os.path.exists(self.data("zelk.viw")))
@@ -257,6 +390,7 @@ class ProgramTest(unittest.TestCase):
         xdo("key", "Return")  # "Connect", the default button
         wait(lambda: app.lines_with("MainWindow: connected to admin@127.0.0.1:%d" % server.port), 30, "connected")
         self.assertEqual(title_of(frame), "admin@127.0.0.1" + TITLE_SUFFIX)
+        self.dashboard(frame, transcript)
 
         # The server goes away: not connected, and an attempt about every 3 s.
         port = server.port
@@ -306,8 +440,12 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(geometry(frame), placed)
         self.close_frame(frame, again, True)
         with open(self.data("zelk.viw"), "rb") as f:
-            store = read_store(f.read())
-        self.assertEqual(len(read_list(store["info-servers"])), 1)
+            kept = read_store(f.read())
+        # Nothing changed in between: the same store, entry by entry (the placement, the
+        # panes' layout, the saved servers and the preferences).
+        self.assertEqual(sorted(kept), sorted(store))
+        for name in store:
+            self.assertEqual(kept[name], store[name], name)
 
     def test_server_without_connect_ends_at_once(self):
         app = self.start("--server")

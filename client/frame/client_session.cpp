@@ -195,6 +195,10 @@ void ClientSession::onOpenPane(IEvent* event) {
   if (pane) panelView->replacePanelCell(pane);
 }
 
+void ClientSession::showPendingNotifications() {
+  if (remoteActions) remoteActions->showPendingEvents();
+}
+
 void ClientSession::onDisconnected() {
   // The executor holds the session; it goes with the connection.
   remoteActions = nullptr;

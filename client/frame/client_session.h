@@ -63,6 +63,12 @@ public:
   void onObjectEvent(IEvent* event);
   void onOpenPane(IEvent* event);
 
+  // The server's notification actions (null while disconnected).
+  RemoteActionExecutor* getRemoteActions() const { return remoteActions; }
+  // The popup notifications kept while the main window was minimised, shown now that it
+  // is back.
+  void showPendingNotifications();
+
   // The dashboard (null while disconnected) and the pane of the login panel in it.
   PanelView* getPanelView() const { return panelView; }
   IPane* getLoginPanelPane() const { return loginPanelPane; }

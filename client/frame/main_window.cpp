@@ -557,6 +557,8 @@ void MainWindow::onActivate(WPARAM wParam) {
     }
   }
   showTrayIcon(!(preferences->hideTrayIcon && !hiddenToTray));
+  // Back from the minimised state: the notifications that came meanwhile are shown.
+  if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && !hiddenToTray) session->showPendingNotifications();
 }
 
 void MainWindow::onActivateApp(WPARAM wParam) {

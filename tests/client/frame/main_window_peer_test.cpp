@@ -7,7 +7,7 @@
 // the reconnection go on), a version difference with and without automatic update,
 // Disconnect, and the close with "Do you really want to disconnect now?" that writes
 // "zelk.viw" (read back by the frame's own reader and checked byte by byte against the
-// window's placement).
+// window's placement), and the notifications kept while the frame was minimised.
 #include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/version.h"
 #include "client/frame/application.h"
@@ -20,6 +20,8 @@
 #include "client/frame/program_directory.h"
 #include "client/frame/web_links.h"
 #include "client/session/server_login.h"
+#include "client/system/notification_popup.h"
+#include "client/system/remote_action_executor.h"
 #include "client/system/tray_icon.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
@@ -299,6 +301,39 @@ TEST_F(MainWindowTest, MinimisedItHidesToTheTrayAndComesBack) {
   main->handleMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, &result);
   EXPECT_FALSE(main->isHiddenToTray());
   EXPECT_TRUE(IsWindowVisible(frame));
+}
+
+// A popup notification while the frame is minimised waits (a balloon only); when the frame
+// is back, the "Attention" window opens with it.
+TEST_F(MainWindowTest, NotificationsOfTheMinimisedTimeAreShownWhenTheFrameIsBack) {
+  startPeer({}, "demo.seed");
+  commandLineLogin("127.0.0.1", peer.port());
+  openEmpty();
+  ASSERT_TRUE(waitFor([&] { return main->getSession()->isPanelOpen(); }));
+  ClientSession* session = main->getSession();
+  ASSERT_TRUE(session->getRemoteActions());
+  AMirror* actions = session->getRemoteActions()->getActions();
+  ASSERT_TRUE(waitFor([&] { return actions->isSynced(); }));
+  main->getPreferences()->hideOnMinimize = false;
+  HWND frame = main->getWindow()->getHandle();
+  ShowWindow(frame, SW_MINIMIZE);
+  ASSERT_TRUE(waitFor([&] { return IsIconic(frame) != FALSE; }, 5000));
+
+  std::string answer = peer.control("add 19 type=0 popupTime=1700000000 popupText=\"link down\" deviceID=12");
+  ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+  uint32_t id = (uint32_t)std::stoul(answer.substr(3));
+  ASSERT_TRUE(waitFor([&] { return actions->find(id) != nullptr; }));
+  EXPECT_EQ(session->getRemoteActions()->getBacklog().size(), 1u);
+  EXPECT_FALSE(session->windowManager()->activate(NOTIFICATION_POPUP_WINDOW, 0, false));
+
+  ShowWindow(frame, SW_RESTORE);
+  SetForegroundWindow(frame);
+  LRESULT result = 0;
+  main->handleMessage(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, &result);
+  ASSERT_TRUE(waitFor([&] { return session->windowManager()->activate(NOTIFICATION_POPUP_WINDOW, 0, false); }, 5000));
+  EXPECT_EQ(session->getRemoteActions()->getBacklog().size(), 0u);
+  ASSERT_TRUE(session->getRemoteActions()->getPopup());
+  EXPECT_EQ(session->getRemoteActions()->getPopup()->getEvents()->size(), 1u);
 }
 
 TEST_F(MainWindowTest, TheStatusBarFollowsItsPreference) {

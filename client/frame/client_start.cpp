@@ -10,12 +10,15 @@
 #include "client/frame/core/layout_file.h"
 #include "client/frame/program_directory.h"
 #include "client/frame/update_install.h"
+#include "client/panes/pane_openers.h"
+#include "client/panes/panel_frame.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/panel_element_view.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/server_login.h"
 #include "client/system/crash_handler.h"
 #include "client/system/crash_report_window.h"
+#include "client/widgets/view_openers.h"
 #include "gui/clipboard.h"
 #include "gui/file_dialogs.h"
 #include "gui/gdi.h"
@@ -40,6 +43,11 @@ int runNormalMode(const CommandLine& line) {
   } else if (isServerOnlyStart(line)) {
     return 0;
   }
+  // What the panes and views open in windows of their own.
+  PaneOpeners::openPanelWindow = &openPanelWindow;
+  ViewOpeners::openPanelWindow = [](Session* session, IWindow* parent, uint32_t id) {
+    openPanelWindow(session, parent, id);
+  };
   StringMap::Holder store = readLayoutFile(getDataDirectory() + LAYOUT_FILE_NAME);
   Ptr<IApplication> application(new MainApplication);
   return runApplication(application, *store);
@@ -50,6 +58,8 @@ void tearDown(ClientContext* context) {
   setMainWindowObject(nullptr);
   setMainWindow(nullptr);
   setCommandLineLogin(nullptr);
+  PaneOpeners::openPanelWindow = nullptr;
+  ViewOpeners::openPanelWindow = nullptr;
   releaseFileDialogs();
   releaseClipboardWatcher();
   releaseProcessClipboard();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,10 +58,17 @@ void xclipIn(const std::string& t) {
                   .c_str());
 }
 
+// Counts the watcher's events and keeps the type name it had at each.
 class Counter : public EventListener {
 public:
-  void onEvent(IEvent*) override { ++n; }
+  explicit Counter(ClipboardWatcher* w) : watcher(w) {}
+  void onEvent(IEvent*) override {
+    ++n;
+    types.push_back(text(watcher->getTypeName()));
+  }
+  ClipboardWatcher* watcher;
   int n = 0;
+  std::vector<std::string> types;
 };
 
 const char* const kExport =
@@ -70,6 +78,8 @@ const char* const kExport =
 class ClipboardWatcherX : public ::testing::Test {
 protected:
   void TearDown() override {
+    // The texts put there by xclip go with it, so that a second try starts clean.
+    shell("pkill -f '/tmp/zelk-watch-" + std::to_string(GetCurrentProcessId()) + "$'");
     releaseClipboardWatcher();
     releaseProcessClipboard();
     releaseClipboard();
@@ -80,20 +90,20 @@ protected:
 TEST_F(ClipboardWatcherX, FollowsWhatAnotherProgramPutsThere) {
   if (!haveXclip()) GTEST_SKIP() << "xclip missing";
   ClipboardWatcher* watcher = getClipboardWatcher();
-  Ptr<Counter> counter(new Counter);
+  Ptr<Counter> counter(new Counter(watcher));
   Ptr<IBase> sub(subscribe(watcher->getDependee(), counter));
   pumpUntil([] { return false; }, 200);
 
   xclipIn(kExport);
-  EXPECT_TRUE(pumpUntil([&] { return text(watcher->getTypeName()) == "NetworkMap"; }, 8000))
+  EXPECT_TRUE(pumpUntil([&] { return counter->n >= 1 && text(watcher->getTypeName()) == "NetworkMap"; }, 8000))
       << "type: " << text(watcher->getTypeName()) << ", clipboard: " << text(getClipboard()->getText());
-  EXPECT_GE(counter->n, 1);
 
-  int before = counter->n;
   xclipIn("nothing but words");
   EXPECT_TRUE(pumpUntil([&] { return watcher->getTypeName().empty(); }, 8000)) << text(watcher->getTypeName());
   pumpUntil([] { return false; }, 300);
-  EXPECT_EQ(counter->n, before) << "plain text tells nobody";
+  // The system may announce one change of the clipboard more than once: every event told
+  // must have seen the export, none the plain text.
+  for (const std::string& type : counter->types) EXPECT_EQ(type, "NetworkMap") << "plain text tells nobody";
 }
 
 TEST_F(ClipboardWatcherX, TheConfirmersCopyIsWhatOthersRead) {

@@ -55,6 +55,7 @@ public:
   // The address the menu works on: the valid text of the edit, else the last loaded one.
   uint32_t typedAddress();
 
+  const string& getName() const { return name; }
   uint32_t getCurrent() const { return current; }
   bool isReadOnly() const { return readOnly; }
   bool allowsZero() const { return allowZero; }

@@ -46,6 +46,7 @@ public:
   IWindow* getWindow() const;
   TopWindow* getTop() const { return top; }
   ButtonBar* getButtons() const { return buttons; }
+  Form* getForm() const { return form; }
   Table* getTable() const { return table; }
   TableView* getTableView() const { return tableView; }
   StatusBar* getStatus() const { return status; }

@@ -173,7 +173,7 @@ TEST_F(DeviceAddressFieldTest, AToolOnAnUnknownTypedAddressRunsOnATemporaryDevic
   EXPECT_EQ(menuTexts(field->getToolsMenu()->getHandle()),
             (std::vector<std::string>{"Ping", "Traceroute", "Terminal"}));
   ASSERT_TRUE(pump([&] { return !pings().empty(); }, 15000)) << "the ping sent nothing";
-  EXPECT_TRUE(pings()[0].has("1", std::to_string(ip("10.9.9.9")))) << pings()[0].body;
+  EXPECT_TRUE(pings()[0].has("0x08000001", std::to_string(ip("10.9.9.9")))) << pings()[0].body;
   EXPECT_EQ(added(), 0u) << "the temporary device stays in the client";
   EXPECT_TRUE(calls().empty());
 
@@ -211,7 +211,7 @@ TEST_F(DeviceAddressFieldTest, TheMenuFollowsTheTypedText) {
   } cases[] = {
       {"10.2.0.10", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
       {"10.9.9.2", {"Tools", "Add Device"}, {"wizard 10.9.9.2"}},
-      {"10.9.9", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
+      {"10.2.0.300", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -4,7 +4,8 @@
 // device owns and for one that none owns; what each entry starts (a tool on a temporary
 // device, the device's settings, the map, the add-device wizard), checked in what the
 // server received; the bound value reached only on save; the read-only form; zero
-// allowed or not; a tool numbered like one of the menu's own entries.
+// allowed or not; a tool numbered like one of the menu's own entries; the ping window's
+// "To" started with Enter.
 #include "tests/client/panes/pane_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/event_records.h"
 #include "base/ipv4text.h"
@@ -281,6 +282,31 @@ TEST_F(DeviceAddressFieldTest, AToolNumberedLikeAMenuEntryRunsTheTool) {
   choose(field, "Numbered");
   EXPECT_TRUE(calls().empty()) << "not the device's settings";
   EXPECT_TRUE(pingOpen(ip("10.2.0.10")));
+}
+
+// The ping window's "To": an address typed with real keys and Enter start the ping to it
+// (the window's "Start", not the field's button), and the field's menu knows its device.
+TEST_F(DeviceAddressFieldTest, InThePingWindowEnterStartsThePingToTheTypedAddress) {
+  Ptr<PingWindow> window(new PingWindow(session, 0));
+  ASSERT_TRUE(window->getWindow());
+  Rect at(60, 60, 700, 460);
+  window->getWindow()->setRect(nullptr, &at, 0);
+  window->getWindow()->show(true);
+  settle(100);
+  DeviceAddressField* to = nullptr;
+  for (const Ptr<View>& v : window->getForm()->getViewGroup()->getViews())
+    if (DeviceAddressField* f = dynamic_cast<DeviceAddressField*>(v.get())) to = f;
+  ASSERT_TRUE(to);
+  EXPECT_FALSE(window->isRunning());
+  ASSERT_TRUE(formtest::typeOver(window->getWindow(), editOf(to)->getWindow(), "10.2.0.10"));
+  run("xdotool key Return");
+  ASSERT_TRUE(pump([&] { return window->isRunning(); }, 5000)) << "Enter did not start the ping";
+  EXPECT_EQ(text(window->getWindow()->getText()), "Ping 10.2.0.10");
+  ASSERT_TRUE(pump([&] { return !pings().empty(); }, 15000));
+  EXPECT_TRUE(pings()[0].has("0x08000001", std::to_string(ip("10.2.0.10")))) << pings()[0].body;
+  EXPECT_EQ(menuFor(to), (std::vector<std::string>{"Tools", "Device Settings", "Show On Map"}));
+  window->getButtons()->clickItem(ToolWindow::BUTTON_STOP);
+  window->getWindow()->destroy();
 }
 
 // Without the tool launcher installed, a tool is a log line and nothing opens.

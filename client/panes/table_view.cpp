@@ -33,6 +33,7 @@ void (*TableViewOpeners::runTool)(Session*, Device*, uint32_t) = nullptr;
 namespace {
 
 Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
+
 uint32_t u32At(BaseObject* o, int32_t offset) {
   return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
 }

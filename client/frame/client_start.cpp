@@ -14,10 +14,12 @@
 #include "client/panes/panel_frame.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/panel_element_view.h"
+#include "client/panes/table_view.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/server_login.h"
 #include "client/system/crash_handler.h"
 #include "client/system/crash_report_window.h"
+#include "client/tools/tool_launcher.h"
 #include "client/widgets/view_openers.h"
 #include "gui/clipboard.h"
 #include "gui/file_dialogs.h"
@@ -48,6 +50,7 @@ int runNormalMode(const CommandLine& line) {
   ViewOpeners::openPanelWindow = [](Session* session, IWindow* parent, uint32_t id) {
     openPanelWindow(session, parent, id);
   };
+  TableViewOpeners::runTool = &runTool;
   StringMap::Holder store = readLayoutFile(getDataDirectory() + LAYOUT_FILE_NAME);
   Ptr<IApplication> application(new MainApplication);
   return runApplication(application, *store);
@@ -60,6 +63,7 @@ void tearDown(ClientContext* context) {
   setCommandLineLogin(nullptr);
   PaneOpeners::openPanelWindow = nullptr;
   ViewOpeners::openPanelWindow = nullptr;
+  TableViewOpeners::runTool = nullptr;
   releaseFileDialogs();
   releaseClipboardWatcher();
   releaseProcessClipboard();

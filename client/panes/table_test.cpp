@@ -5,7 +5,6 @@
 #include "base/ostream.h"
 #include "client/panes/table_view.h"
 #include "client/session/session.h"
-#include "client/tools/tool_launcher.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/persist_manager.h"

@@ -8,7 +8,6 @@
 #include "base/ostream.h"
 #include "client/panes/table_print_document.h"
 #include "client/session/session.h"
-#include "client/tools/tool_launcher.h"
 #include "client/widgets/enum_menu.h"
 #include "gui/buttonbar.h"
 #include "gui/combobox.h"
@@ -29,11 +28,11 @@
 IBase* (*TableViewOpeners::newAddDeviceWizard)(Session*, uint32_t) = nullptr;
 void (*TableViewOpeners::openObjectWindow)(Session*, IEnum*, uint32_t, IWindow*) = nullptr;
 void (*TableViewOpeners::showObjectOnMap)(Session*, uint32_t) = nullptr;
+void (*TableViewOpeners::runTool)(Session*, Device*, uint32_t) = nullptr;
 
 namespace {
 
 Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
-Bitmap* menuBitmap(uint32_t id) { return resourceImages ? resourceImages->getBitmap(id) : nullptr; }
 
 uint32_t u32At(BaseObject* o, int32_t offset) {
   return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
@@ -51,7 +50,8 @@ TableColumnEntry::TableColumnEntry(const string& title, TableCell* cell, int32_t
 TableView::TableView(IBase* parent, Session* session, IEnum* source, const string& name)
     : session(session), source(source ? source : emptyEnum()), name(name), settingsEvent(new Dependee),
       subscriptions(createSubscriptionList()), menuColumn(-1), dropDevice(NONE),
-      columns(new TypedCollection<TableColumnEntry>) {
+      columns(new TypedCollection<TableColumnEntry>),
+      deviceMenu({MENU_ADD_DEVICE, MENU_DEVICE_SETTINGS, MENU_SHOW_ON_MAP, MENU_TOOLS}) {
   csvListener = makeMemberListener(this, &TableView::onCsvFile);
   pane = newBorderPane(parent, 0, 0);
   if (!pane || !pane->getWindow()) return;
@@ -407,70 +407,20 @@ bool TableView::deviceOf(BaseObject* row, int32_t column, Ptr<BaseObject>& devic
 
 void TableView::fillTableMenu(TableMenuEvent* event) {
   menuColumn = event->column;
-  deviceMenu = nullptr;
-  toolsMenu = nullptr;
+  deviceMenu.forget();
   Ptr<BaseObject> device;
   uint32_t address = 0;
   if (!session || !event->menu || !deviceOf(event->object, event->column, device, address)) return;
-  IMenu* menu = event->menu;
-  if (device) {
-    menu->addImageItem(MENU_DEVICE_SETTINGS, "Device Settings", menuBitmap(2014));
-    menu->addItem(MENU_SHOW_ON_MAP, "Show On Map", false);
-  } else {
-    menu->addImageItem(MENU_ADD_DEVICE, "Add Device", menuBitmap(2003));
-  }
-  Ptr<IEnum> tools(toolsForDevice(session, device));
-  if (tools) {
-    toolsMenu = createEnumMenu(tools);
-    if (toolsMenu) menu->addSubmenu(MENU_TOOLS, "Tools", toolsMenu, menuBitmap(2118));
-  }
-  deviceMenu = menu;
+  deviceMenu.fill(event->menu, session, device, false);
 }
 
 void TableView::onTableMenuCommand(MenuChoiceEvent* event) {
-  uint32_t item = event->itemId();
-  if (!item || !session || !table) return;
-  // A tool is told from the menu's own items by its command number: tool ids may be any
-  // number, the menu's own ones included.
-  bool tool = toolsMenu && toolsMenu->hasCommand(event->commandId());
-  bool own = deviceMenu && deviceMenu->hasCommand(event->commandId());
-  if (!tool && !own) return;
+  if (!event->itemId() || !session || !table) return;
   BaseObject* row = table->getSource() ? table->getSource()->find(event->flags()) : nullptr;
   Ptr<BaseObject> device;
   uint32_t address = 0;
   if (!deviceOf(row, menuColumn, device, address)) return;
-  if (tool) {
-    Ptr<Device> target(device ? static_cast<Device*>(device.get()) : deviceForAddress(session, address));
-    runTool(session, target, item);
-    return;
-  }
-  switch (item) {
-    case MENU_ADD_DEVICE: {
-      WindowManager* manager = session ? session->windowManager() : nullptr;
-      if (!manager || manager->activate("add device wizard", (int32_t)address, true)) return;
-      if (!TableViewOpeners::newAddDeviceWizard) {
-        cout << "table view: no add-device wizard to open for " << ipToText(address) << endl;
-        return;
-      }
-      Ptr<IBase> wizard(TableViewOpeners::newAddDeviceWizard(session, address));
-      if (wizard) manager->open(wizard, "add device wizard", (int32_t)address, nullptr);
-      break;
-    }
-    case MENU_DEVICE_SETTINGS:
-      if (!TableViewOpeners::openObjectWindow) {
-        cout << "table view: no property window to open for device " << device->getId() << endl;
-        return;
-      }
-      TableViewOpeners::openObjectWindow(session, session->getDeviceMirror(), device->getId(), table->getWindow());
-      break;
-    case MENU_SHOW_ON_MAP:
-      if (!TableViewOpeners::showObjectOnMap) {
-        cout << "table view: no map to show device " << device->getId() << " on" << endl;
-        return;
-      }
-      TableViewOpeners::showObjectOnMap(session, device->getId());
-      break;
-  }
+  deviceMenu.choose(session, event, device, address, table->getWindow(), "table view");
 }
 
 // ---- file drops ------------------------------------------------------------------------------

@@ -16,13 +16,14 @@
 // Persisted state (IPersistent, for the view's window): "filterIDs" (the filters' chosen
 // ids, -1 for "all") and "columnVisibility" (1 or 0 per column), beside the table's own
 // "table-..." keys. What the device menu opens outside the toolkit (the add-device wizard,
-// the property window of a device, the map) goes through TableViewOpeners, which the frame
-// installs. GUI thread only.
+// the property window of a device, the map, the tools) goes through TableViewOpeners, which
+// the frame installs. GUI thread only.
 #pragma once
 #include "base/event.h"
 #include "base/event_records.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "client/panes/device_menu.h"
 #include "gui/persist.h"
 #include "gui/table.h"
 #include "gui/table_menu_binding.h"
@@ -32,6 +33,7 @@
 class BorderPane;
 class ButtonBar;
 class ComboBox;
+class Device;
 class CountingEnum;
 class FindBar;
 class FindEvent;
@@ -70,6 +72,8 @@ struct TableViewOpeners {
   static void (*openObjectWindow)(Session* session, IEnum* list, uint32_t objectId, IWindow* parent);
   // The map panel of the object's first map element, with the element selected.
   static void (*showObjectOnMap)(Session* session, uint32_t objectId);
+  // Runs a "Tool" object for a device (the tool windows live above the panes).
+  static void (*runTool)(Session* session, Device* device, uint32_t toolId);
 };
 
 class TableView : public IPersistent, public TableDropHandler {
@@ -211,7 +215,6 @@ private:
   vector<Filter> filters;
   Ptr<TypedCollection<TableColumnEntry>> columns;
   // The last device menu and its "Tools" submenu, to tell their choices apart.
-  Ptr<IMenu> deviceMenu;
-  Ptr<IMenu> toolsMenu;
+  DeviceMenu deviceMenu;
   Ptr<TablePrintDocument> printDocument;
 };

@@ -1,6 +1,8 @@
 // The ping tool's window.
 #include "client/tools/ping_window.h"
 #include "base/ipv4text.h"
+#include "client/panes/connection_columns.h"
+#include "client/panes/table_view.h"
 #include "client/session/session.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
@@ -28,7 +30,7 @@ const char* const NO_PRESETS[] = {nullptr};
 }  // namespace
 
 PingWindow::PingWindow(Session* s, uint32_t address)
-    : ToolWindow(s, new PingState), session(s), state(static_cast<PingState*>(object.get())), running(false) {
+    : ToolWindow(s, new PingState), state(static_cast<PingState*>(object.get())), running(false) {
   PingSettings& settings = state->ping.settings;
   settings.address = address;
   Ptr<BorderPane> body(openFrame("Ping"));
@@ -41,7 +43,7 @@ PingWindow::PingWindow(Session* s, uint32_t address)
   if (session)
     form->addView(new ComboEditView("From", &settings.agent,
                                     newSelectionConvertor2(agentChoices(session, false, true))));
-  form->addView(new AddressView("To", &settings.address, newIpAddressConvertor(true)));
+  form->addView(targetView(&settings.address));
   form->addView(new ComboEditView("Interval", &settings.interval, newIntegerConvertor(10, 10, 10000, 1000),
                                   getNamesEnum(NO_PRESETS)),
                 "ms");
@@ -54,23 +56,25 @@ PingWindow::PingWindow(Session* s, uint32_t address)
   form->load();
   form2->load();
 
-  table = newTable(body->getWindow());
-  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, host), newIpAddressConvertor(true), true), "Host",
-                   100, true);
+  openTable(body.get(), "Ping");
+  tableView->addColumn(newIpAddressColumn(ZELK_FIELD_OFFSET(PingReplyRow, host), session), "Host", 100, true, false);
   if (session)
-    table->addColumn(
+    tableView->addColumn(
         new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, host), newDeviceTargetConvertor(session, 0xFFFFFFFFu), true),
-        "Name", 200, true);
-  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, time), newTextConvertor(0, 0xFFFFFFFFu), false),
-                   "Time", 50, true);
-  table->addColumn(
+        "Name", 200, true, false);
+  tableView->addColumn(
+      new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, time), newTextConvertor(0, 0xFFFFFFFFu), false), "Time", 50,
+      true, false);
+  tableView->addColumn(
       new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, size), newIntegerConvertor(10, 0, 0xFFFFFFFFu, 0), false),
-      "Reply Size", 60, true);
-  table->addColumn(
+      "Reply Size", 60, true, false);
+  tableView->addColumn(
       new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, ttl), newIntegerConvertor(10, 0, 0xFFFFFFFFu, 0), false), "TTL",
-      35, true);
-  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, status), newTextConvertor(0, 0xFFFFFFFFu), true),
-                   "Status", 120, true);
+      35, true, false);
+  tableView->addColumn(
+      new FieldCell(ZELK_FIELD_OFFSET(PingReplyRow, status), newTextConvertor(0, 0xFFFFFFFFu), true), "Status", 120,
+      true, false);
+  tableView->addAddressField((int32_t)ZELK_FIELD_OFFSET(PingReplyRow, host));
   finishFrame(body.get());
 
   if (address != 0) start();

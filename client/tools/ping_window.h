@@ -48,7 +48,6 @@ private:
   void onTimer();
   void updateSummary();
 
-  Session* session;
   Ptr<PingState> state;
   Ptr<Form> form2;
   Ptr<Timer> timer;

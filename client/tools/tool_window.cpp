@@ -1,16 +1,19 @@
 // The frame the tool windows share.
 #include "client/tools/tool_window.h"
 #include "base/member_listener.h"
+#include "client/panes/table_view.h"
 #include "client/session/session.h"
+#include "client/tools/device_address_field.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/statusbar.h"
 #include "gui/table.h"
 #include "gui/toplevel.h"
+#include "gui/view_factories.h"
 #include "model/collection.h"
 
-ToolWindow::ToolWindow(Session* session, BaseObject* o)
-    : sessionHold(session), object(o), rows(new ObjectCollection(false)), nextRowId(1) {}
+ToolWindow::ToolWindow(Session* s, BaseObject* o)
+    : session(s), object(o), rows(new ObjectCollection(false)), nextRowId(1) {}
 
 ToolWindow::~ToolWindow() {
   subscriptions.clear();
@@ -37,9 +40,13 @@ Ptr<BorderPane> ToolWindow::openFrame(const char* title) {
   return body;
 }
 
+void ToolWindow::openTable(BorderPane* body, const char* name) {
+  tableView = new TableView(body, session, rows, string(name));
+  table = tableView->getTable();
+}
+
 void ToolWindow::finishFrame(BorderPane* body) {
-  table->setSource(rows.get());
-  body->setCenter(table.get());
+  body->setCenter(tableView.get());
 
   status = newStatusBar(top.get());
   status->addField(STATUS_FIELD);
@@ -52,6 +59,11 @@ void ToolWindow::finishFrame(BorderPane* body) {
   subscriptions.push_back(subscribe(window->getDestroyEvent(), makeMemberListener(this, &ToolWindow::onDestroy)));
   subscriptions.push_back(subscribe(window->getSetFocusEvent(), makeMemberListener(this, &ToolWindow::onFocus)));
   persistence = new PersistentDependence(this, this);
+}
+
+View* ToolWindow::targetView(uint32_t* address) {
+  if (session) return newDeviceAddressField("To", address, session, true);
+  return newAddressView("To", address, true);
 }
 
 void ToolWindow::clearRows() {
@@ -86,9 +98,9 @@ void ToolWindow::onFocus(IEvent*) {
 }
 
 void ToolWindow::load(const StringMap& settings) {
-  if (table) table->load(settings);
+  if (tableView) tableView->load(settings);
 }
 
 void ToolWindow::save(StringMap::Holder& settings) {
-  if (table) table->save(settings);
+  if (tableView) tableView->save(settings);
 }

@@ -1,13 +1,14 @@
 // The frame the tool windows (ping, traceroute, address scan) share: a top-level window
 // with a button bar "Start" (the default), "Stop", "Close" at the top, a body whose north
-// holds the settings form(s) and whose centre holds the table of rows, and a one-field
-// status bar at the bottom. The window's persisted state is its table's; focus goes to
-// the first form.
+// holds the settings form(s) and whose centre holds the table view of rows (find, print,
+// CSV export, the device menu of the rows' addresses), and a one-field status bar at the
+// bottom. The window's persisted state is its table view's; focus goes to the first form.
 //
 //   class PingWindow : public ToolWindow { ... };
 //   PingWindow::PingWindow(...) : ToolWindow(session, state = new PingState) {
-//     Ptr<BorderPane> body(openFrame("Ping"));  // then the forms, the table and columns
-//     finishFrame(body.get());                  // table, status bar, events, persistence
+//     Ptr<BorderPane> body(openFrame("Ping"));  // then the forms,
+//     openTable(body.get(), "Ping");            // the table view and its columns
+//     finishFrame(body.get());                  // status bar, events, persistence
 //   }
 //
 // GUI thread only.
@@ -26,7 +27,9 @@ class ObjectCollection;
 class Session;
 class StatusBar;
 class Table;
+class TableView;
 class TopWindow;
+class View;
 
 class ToolWindow : public IBase, public IPersistent {
 public:
@@ -43,7 +46,9 @@ public:
   IWindow* getWindow() const;
   TopWindow* getTop() const { return top; }
   ButtonBar* getButtons() const { return buttons; }
+  Form* getForm() const { return form; }
   Table* getTable() const { return table; }
+  TableView* getTableView() const { return tableView; }
   StatusBar* getStatus() const { return status; }
   ObjectCollection* getRows() const { return rows; }
 
@@ -55,9 +60,15 @@ protected:
   // window could not be made; nothing else is made then). The caller adds the forms and
   // makes the table with its columns.
   Ptr<BorderPane> openFrame(const char* title);
-  // The table into the body's centre, the status bar, the subscriptions to the buttons,
-  // to the window's destruction and focus; then the window's persistence.
+  // The table view of the rows (named for print-outs and exports) in the body; the
+  // caller adds its columns.
+  void openTable(BorderPane* body, const char* name);
+  // The table view into the body's centre, the status bar, the subscriptions to the
+  // buttons, to the window's destruction and focus; then the window's persistence.
   void finishFrame(BorderPane* body);
+  // The "To" view of a target address: the device address field (0 allowed: no target),
+  // or a plain address edit without a session.
+  View* targetView(uint32_t* address);
   // Empties the rows.
   void clearRows();
   // Numbers the row (1, 2, ...), appends it to the rows and shows it in the table
@@ -69,12 +80,13 @@ protected:
   virtual void start() {}
   virtual void stop() {}
 
-  Ptr<IBase> sessionHold;
+  Ptr<Session> session;
   Ptr<BaseObject> object;
   Ptr<TopWindow> top;
   Ptr<ButtonBar> buttons;
   // The first form: it takes the focus.
   Ptr<Form> form;
+  Ptr<TableView> tableView;
   Ptr<Table> table;
   Ptr<ObjectCollection> rows;
   Ptr<StatusBar> status;

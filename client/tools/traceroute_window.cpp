@@ -1,6 +1,8 @@
 // The traceroute tool's window.
 #include "client/tools/traceroute_window.h"
 #include "base/ipv4text.h"
+#include "client/panes/connection_columns.h"
+#include "client/panes/table_view.h"
 #include "client/session/session.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
@@ -26,7 +28,7 @@ const char* const NO_PRESETS[] = {nullptr};
 }  // namespace
 
 TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
-    : ToolWindow(s, new TracerouteState), session(s), state(static_cast<TracerouteState*>(object.get())) {
+    : ToolWindow(s, new TracerouteState), state(static_cast<TracerouteState*>(object.get())) {
   TracerouteSettings& settings = state->trace.settings;
   settings.address = address;
   Ptr<BorderPane> body(openFrame("Traceroute"));
@@ -36,7 +38,7 @@ TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
   if (session)
     form->addView(new ComboEditView("From", &settings.agent,
                                     newSelectionConvertor2(agentChoices(session, false, true))));
-  form->addView(new AddressView("To", &settings.address, newIpAddressConvertor(true)));
+  form->addView(targetView(&settings.address));
   form->addView(new ComboEditView("Packet Size", &settings.size, newIntegerConvertor(10, 28, 1500, 64),
                                   getNamesEnum(SIZE_PRESETS)));
   form->addView(new ComboEditView("Timeout", &settings.timeout, newIntegerConvertor(10, 10, 10000, 10000),
@@ -45,19 +47,19 @@ TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
   form->load();
   if (form->getLayout()) body->setNorth(form->getLayout());
 
-  table = newTable(body->getWindow());
-  table->addColumn(
+  openTable(body.get(), "Traceroute");
+  tableView->addColumn(
       new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, hop), newIntegerConvertor(10, 0, 0xFFFFFFFFu, 0), false),
-      "Hop", 40, true);
-  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, host), newIpAddressConvertor(true), true),
-                   "Host", 120, true);
+      "Hop", 40, true, false);
+  tableView->addColumn(newIpAddressColumn(ZELK_FIELD_OFFSET(TracerouteHopRow, host), session), "Host", 120, true, false);
   if (session)
-    table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, host),
-                                   newDeviceTargetConvertor(session, 0xFFFFFFFFu), true),
-                     "Name", 200, true);
-  table->addColumn(
+    tableView->addColumn(new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, host),
+                                       newDeviceTargetConvertor(session, 0xFFFFFFFFu), true),
+                         "Name", 200, true, false);
+  tableView->addColumn(
       new FieldCell(ZELK_FIELD_OFFSET(TracerouteHopRow, time), newTextConvertor(0, 0xFFFFFFFFu), false), "Time", 70,
-      true);
+      true, false);
+  tableView->addAddressField((int32_t)ZELK_FIELD_OFFSET(TracerouteHopRow, host));
   finishFrame(body.get());
 
   if (address != 0) start();

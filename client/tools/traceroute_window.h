@@ -40,7 +40,6 @@ private:
   void nextProbe();
   void finish();
 
-  Session* session;
   Ptr<TracerouteState> state;
   Ptr<PendingRequest> pending;
 };

@@ -7,7 +7,6 @@
 #include "client/panes/table_test.h"
 #include "client/panes/table_view.h"
 #include "client/session/session.h"
-#include "client/tools/tool_launcher.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/persist_manager.h"

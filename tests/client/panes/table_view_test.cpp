@@ -542,6 +542,9 @@ TEST_F(TableViewTest, AToolNumberedLikeAMenuItemRunsTheTool) {
   TableViewOpeners::openObjectWindow = [](Session*, IEnum*, uint32_t id, IWindow*) {
     Opened::calls.push_back("settings " + std::to_string(id));
   };
+  TableViewOpeners::runTool = [](Session*, Device* device, uint32_t tool) {
+    Opened::calls.push_back("tool " + std::to_string(tool) + " on " + std::to_string(device->getId()));
+  };
   openFrame();
   Ptr<IMenu> menu(newMenu());
   TableMenuEvent e(menu, devices->find(2009), 0);
@@ -555,13 +558,12 @@ TEST_F(TableViewTest, AToolNumberedLikeAMenuItemRunsTheTool) {
   for (int i = 0; i < GetMenuItemCount(sub); ++i)
     if (menuItemOfCommand(GetMenuItemID(sub, i)) == 206) command = GetMenuItemID(sub, i);
   ASSERT_NE(command, 0u) << "the tool is offered";
-  LogCapture log;
   MenuChoiceEvent choice(206, command, 2009);
   view()->onTableMenuCommand(&choice);
-  std::string out = log.stop();
-  EXPECT_TRUE(Opened::calls.empty()) << "not the device's settings";
-  EXPECT_NE(out.find("runTool: no window for tool type 3"), std::string::npos) << out;
+  // The tool runs for the row's device, not the device's settings.
+  EXPECT_EQ(Opened::calls, (std::vector<std::string>{"tool 206 on 2009"}));
   TableViewOpeners::openObjectWindow = nullptr;
+  TableViewOpeners::runTool = nullptr;
 }
 
 // Files dropped onto a device row are taken into a new temporary directory; a row without

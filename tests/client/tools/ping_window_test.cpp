@@ -3,15 +3,21 @@
 // a clock the test drives: the requests each window sends, the rows and status texts that
 // replies make, stopping, late replies, reuse of open windows, runTool's choices, and a
 // screenshot of a ping window with answers.
+#include "base/widestring.h"
 #include "client/draw/session_ui_services.h"
+#include "client/panes/table_view.h"
 #include "client/tools/address_scan_window.h"
+#include "client/tools/device_address_field.h"
 #include "client/tools/ping_window.h"
 #include "client/tools/tool_launcher.h"
 #include "client/tools/traceroute_window.h"
 #include "gui/buttonbar.h"
+#include "gui/form.h"
+#include "gui/menu.h"
 #include "gui/persist_manager.h"
 #include "gui/statusbar.h"
 #include "gui/table.h"
+#include "message/string_map.h"
 #include "model/collection.h"
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
@@ -254,6 +260,68 @@ TEST_F(ToolWindows, RunToolByKind) {
   toolkit::pumpUntil([&] { return (box = FindWindowW(nullptr, L"Error")) != nullptr; }, 5000);
   ASSERT_TRUE(box);
   PostMessageW(box, WM_CLOSE, 0, 0);
+}
+
+// The windows' rows are in table views: their columns in order, the device menu of a row's
+// address, and the persisted column choice. The ping and traceroute "To" is the device
+// address field.
+TEST_F(ToolWindows, TablesAreTableViewsAndTheTargetIsTheDeviceAddressField) {
+  Ptr<PingWindow> ping(new PingWindow(session, loopback(1)));
+  Ptr<TracerouteWindow> trace(new TracerouteWindow(session, 0));
+  Ptr<AddressScanWindow> scan(new AddressScanWindow(session));
+  struct Case {
+    ToolWindow* window;
+    std::vector<std::string> columns;
+    bool target;
+  } cases[] = {
+      {ping.get(), {"Host", "Name", "Time", "Reply Size", "TTL", "Status"}, true},
+      {trace.get(), {"Hop", "Host", "Name", "Time"}, true},
+      {scan.get(), {"Address", "Time", "DNS", "SNMP", "Netbios"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns[0] + " " + c.columns[1]);
+    ASSERT_TRUE(c.window->getTableView());
+    EXPECT_EQ(c.window->getTable(), c.window->getTableView()->getTable());
+    std::vector<std::string> columns;
+    TypedCollection<TableColumnEntry>* entries = c.window->getTableView()->getColumns();
+    for (BaseObject* o = entries->next(nullptr); o; o = entries->next(o)) columns.push_back(text(o->name));
+    EXPECT_EQ(columns, c.columns);
+    DeviceAddressField* to = nullptr;
+    for (const Ptr<View>& v : c.window->getForm()->getViewGroup()->getViews())
+      if (DeviceAddressField* f = dynamic_cast<DeviceAddressField*>(v.get())) to = f;
+    EXPECT_EQ(to != nullptr, c.target);
+    if (to) {
+      EXPECT_EQ(text(to->getName()), "To");
+      EXPECT_TRUE(to->allowsZero()) << "0.0.0.0: no target yet";
+      EXPECT_TRUE(to->getButtons() && to->getButtons()->findItem(DeviceAddressField::ACTION_ITEM));
+    }
+  }
+  EXPECT_EQ(ping->getWindow()->getText(), string("Ping 127.0.0.1")) << "the field holds the target";
+
+  // A reply's host: the row offers the device menu of its address.
+  connection->deliver(echoReply(echoes()[0], loopback(1), 2));
+  ASSERT_EQ(rowCount(ping->getRows()), 1u);
+  BaseObject* row = ping->getRows()->next(nullptr);
+  Ptr<IMenu> menu(newMenu());
+  TableMenuEvent e(menu, row, 0);
+  ping->getTableView()->fillTableMenu(&e);
+  ASSERT_GT(GetMenuItemCount(menu->getHandle()), 0);
+  wchar16 first[64] = {0};
+  GetMenuStringW(menu->getHandle(), 0, (WCHAR*)first, 64, MF_BYPOSITION);
+  EXPECT_EQ(text(utf16ToUtf8(first)), "Add Device") << "no device owns 127.0.0.1";
+
+  // The window keeps its table view's state: a hidden column stays hidden.
+  ping->getTableView()->toggleColumn(2);
+  StringMap::Holder saved;
+  StringMap::make(saved);
+  ping->save(saved);
+  Ptr<PingWindow> again(new PingWindow(session, 0));
+  again->load(*saved);
+  EXPECT_FALSE(static_cast<TableColumnEntry*>(again->getTableView()->getColumns()->find(2))->visible);
+  EXPECT_TRUE(static_cast<TableColumnEntry*>(again->getTableView()->getColumns()->find(1))->visible);
+  for (ToolWindow* w : {static_cast<ToolWindow*>(ping.get()), static_cast<ToolWindow*>(trace.get()),
+                        static_cast<ToolWindow*>(scan.get()), static_cast<ToolWindow*>(again.get())})
+    w->getWindow()->destroy();
 }
 
 TEST_F(ToolWindows, Screenshot) {

@@ -1,0 +1,112 @@
+// The device address field.
+#include "client/tools/device_address_field.h"
+#include "base/event_records.h"
+#include "base/member_listener.h"
+#include "client/session/session.h"
+#include "gui/buttonbar.h"
+#include "gui/core/interface_ids.h"
+#include "gui/edit.h"
+#include "gui/view_factories.h"
+#include "model/address_convertors.h"
+#include "model/types/connection_lookups.h"
+#include "model/types/types.h"
+
+namespace {
+
+const char* const LOG_PREFIX = "DeviceAddressField";
+
+}  // namespace
+
+DeviceAddressField::DeviceAddressField(const string& caption, uint32_t* v, Session* s, bool r, bool z)
+    : CompositeView(caption, nullptr), session(s), readOnly(r), allowZero(z), value(v), current(v ? *v : 0),
+      actions({MENU_ADD_DEVICE, MENU_DEVICE_SETTINGS, MENU_SHOW_ON_MAP, MENU_TOOLS}) {
+  if (readOnly)
+    inner = newInfoView(caption, &current, newIpAddressConvertor(true), 0, 1);
+  else
+    inner = newAddressView(caption, &current, allowZero);
+}
+
+DeviceAddressField::~DeviceAddressField() {}
+
+void* DeviceAddressField::queryInterface(int id) {
+  if (id == IID_TEXT_EDIT && !readOnly) return inner->queryInterface(id);
+  return nullptr;
+}
+
+IBase* DeviceAddressField::createWidget(IBase* parent, IBase* caption) {
+  if (!buttons.create(parent, false)) return buttons.pane.get();
+  Ptr<IBase> widget(inner->createWidget(buttons.row, captionFor(caption)));
+  buttons.createBar(true);
+  if (ButtonBar* bar = buttons.bar.get()) {
+    bar->addItem(ACTION_ITEM, "Action", resourceIcon(2049), nullptr, "");
+    bar->setItemArrow(ACTION_ITEM, true);
+    buttons.subscriptions->add(bar->getItemEvents(ACTION_ITEM),
+                               makeMemberListener(this, &DeviceAddressField::onActionButton));
+  }
+  return buttons.pane.get();
+}
+
+void DeviceAddressField::load() {
+  current = value ? *value : 0;
+  inner->load();
+}
+
+void DeviceAddressField::save() {
+  inner->save();
+  if (value) *value = current;
+}
+
+void DeviceAddressField::refresh() {
+  current = value ? *value : 0;
+  inner->refresh();
+}
+
+uint32_t DeviceAddressField::typedAddress() {
+  EditView* edit = readOnly ? nullptr : static_cast<EditView*>(inner.get());
+  if (!edit || !edit->getEdit() || !edit->getConvertor()) return current;
+  string text = edit->getEdit()->getTrimmedText();
+  IConvertor* convertor = edit->getConvertor();
+  if (!convertor->isValidString(text)) return current;
+  uint32_t address = current;
+  convertor->fromString(&address, text);
+  return address;
+}
+
+void DeviceAddressField::onActionButton(IEvent* event) {
+  Point at = static_cast<ButtonBarEvent*>(event)->getPoint();
+  showActionMenu(&at);
+}
+
+void DeviceAddressField::showActionMenu(const Point* screen) {
+  Ptr<IMenu> menu(newMenu());
+  if (!menu) return;
+  Ptr<Device> device(session ? findDeviceByAddress(session, typedAddress()) : nullptr);
+  actions.fill(menu, session, device, true);
+  menuHandle = showPopupMenu(menu, makeMemberListener(this, &DeviceAddressField::onMenuChoice), screen, 0);
+}
+
+void DeviceAddressField::onMenuChoice(IEvent* event) {
+  menuHandle = nullptr;
+  onAction(static_cast<MenuChoiceEvent*>(event));
+}
+
+void DeviceAddressField::onAction(MenuChoiceEvent* choice) {
+  if (!choice || !choice->itemId() || !session) return;
+  // What is typed now (the menu may have stayed open while the text changed elsewhere).
+  uint32_t address = typedAddress();
+  Ptr<Device> device(findDeviceByAddress(session, address));
+  IWindow* window = buttons.pane ? buttons.pane->getWindow() : nullptr;
+  actions.choose(session, choice, device, address, window, LOG_PREFIX);
+}
+
+DeviceAddressField* newDeviceAddressField(const string& caption, uint32_t* value, Session* session, bool allowZero) {
+  return new DeviceAddressField(caption, value, session, false, allowZero);
+}
+
+View* newDeviceAddressElementField(const string& caption, void* cell, IBase* session) {
+  return new DeviceAddressField(caption, static_cast<uint32_t*>(cell), static_cast<Session*>(session), false, true);
+}
+
+DeviceAddressField* newDeviceAddressInfoField(const string& caption, uint32_t* value, Session* session) {
+  return new DeviceAddressField(caption, value, session, true, true);
+}

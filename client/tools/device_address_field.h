@@ -1,0 +1,85 @@
+// The property view of one IPv4 address that knows the connection's devices: the address
+// (an edit, or only shown) and an "Action" drop-down button whose menu runs the tools on
+// the address, opens the settings of the device that owns it, shows that device on its
+// map, or starts the add-device wizard with the address filled in.
+//
+//   form->addView(newDeviceAddressField("To", &settings.address, session, true));
+//   form->addView(newDeviceAddressInfoField("Next Hop", &route->nextHop, session));
+//   newMultiView("Addresses", &device->addresses, type, &newDeviceAddressElementField, session, 1, 30);
+//
+// The inner view edits a copy of the address: the bound value changes only when the form
+// saves. The menu works on what is typed so far (the form need not be applied first): a
+// valid text is read without saving it, so the caption keeps showing the edit as unsaved;
+// while the text is invalid the menu works on the last loaded address. A tool on an
+// address that no device owns runs on a temporary device with that one address. What the
+// menu opens outside the tools (the wizard, the property window, the map) goes through
+// TableViewOpeners, as the table view's device menu does. GUI thread only.
+#pragma once
+#include "base/event.h"
+#include "client/panes/device_menu.h"
+#include "client/widgets/composite_view.h"
+#include "gui/menu.h"
+#include <cstdint>
+
+class MenuChoiceEvent;
+class Session;
+
+class DeviceAddressField : public CompositeView {
+public:
+  // The button's item and the menu's own items.
+  enum : int32_t { ACTION_ITEM = 1 };
+  enum : int32_t { MENU_ADD_DEVICE = 100, MENU_DEVICE_SETTINGS = 101, MENU_SHOW_ON_MAP = 102, MENU_TOOLS = 103 };
+
+  // readOnly: the address is only shown (the menu stays); allowZero: 0.0.0.0 is valid.
+  DeviceAddressField(const string& caption, uint32_t* value, Session* session, bool readOnly, bool allowZero);
+  ~DeviceAddressField() override;
+  // IID_TEXT_EDIT: the address edit (null when read-only).
+  void* queryInterface(int id) override;
+
+  // The inner view's widget and the "Action" button in one row.
+  IBase* createWidget(IBase* parent, IBase* caption) override;
+  // current = value; the inner view loads.
+  void load() override;
+  // The inner view saves into current; value = current.
+  void save() override;
+  // current = value; the inner view refreshes (keeping an edit of the user).
+  void refresh() override;
+
+  // Builds the menu for the address typed now and shows it at the screen point (the
+  // cursor when null); the handle of the shown menu replaces the previous one.
+  void showActionMenu(const Point* screen);
+  // Withdraws a menu that is not shown yet.
+  void closeActionMenu() { menuHandle = nullptr; }
+  // The menu's choice.
+  void onAction(MenuChoiceEvent* choice);
+  // The address the menu works on: the valid text of the edit, else the last loaded one.
+  uint32_t typedAddress();
+
+  const string& getName() const { return name; }
+  uint32_t getCurrent() const { return current; }
+  bool isReadOnly() const { return readOnly; }
+  bool allowsZero() const { return allowZero; }
+  // The menu last built (null before the first), for tests.
+  IMenu* getMenu() const { return actions.getMenu(); }
+  IMenu* getToolsMenu() const { return actions.getToolsMenu(); }
+
+private:
+  void onActionButton(IEvent* event);
+  void onMenuChoice(IEvent* event);
+
+  Ptr<Session> session;
+  bool readOnly;
+  bool allowZero;
+  uint32_t* value;
+  uint32_t current;
+  DeviceMenu actions;
+  Ptr<PopupMenuHandle> menuHandle;
+};
+
+// An editable address with the menu.
+DeviceAddressField* newDeviceAddressField(const string& caption, uint32_t* value, Session* session, bool allowZero);
+// An element of an address list (a MultiView's element function: cell is the u32, context
+// the session); 0 is allowed.
+View* newDeviceAddressElementField(const string& caption, void* cell, IBase* session);
+// A shown address with the menu; 0 is allowed.
+DeviceAddressField* newDeviceAddressInfoField(const string& caption, uint32_t* value, Session* session);

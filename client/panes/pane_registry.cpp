@@ -1,5 +1,6 @@
 // The pane registry and the table of the program's panes.
 #include "client/panes/pane_registry.h"
+#include "client/panes/functions_pane.h"
 #include "client/panes/ipane.h"
 #include "client/panes/notifications_pane.h"
 #include "client/panes/panel_view.h"
@@ -71,4 +72,5 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerPanelsListPane(registry);     // "Panel": the panels list
   registerPanelView(registry);          // "Panel Element": a panel's dashboard
   registerNotificationsPane(registry);  // "Notification": the notifications list
+  registerFunctionsPane(registry);      // "Function": the functions list
 }

@@ -306,7 +306,7 @@ class ProgramTest(unittest.TestCase):
     FRAME_SIZE = (900, 600)
     UNDO = (45, 45)
     REDO = (71, 45)
-    NOTIFICATION_ROW = (50, 129)
+    NOTIFICATION_ROW = (50, 144)
     PANEL_LEFT = 181
     CAPTION_Y = 40
     SETOBJ = 0xFE0003

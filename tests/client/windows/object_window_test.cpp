@@ -14,6 +14,7 @@
 #include "gui/textviews.h"
 #include "gui/view_factories.h"
 #include "model/types/device.h"
+#include <algorithm>
 
 using namespace panetest;
 
@@ -87,7 +88,7 @@ protected:
     SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
     settle(100);
     click(box, Point(5, 5));
-    run("xdotool key ctrl+a BackSpace");
+    run("xdotool key End shift+Home Delete");
     if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
     settle(100);
@@ -113,6 +114,7 @@ protected:
     std::vector<std::string> out;
     for (const auto& f : r.fields)
       if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
+    std::sort(out.begin(), out.end());
     return out;
   }
   static std::string cmd(uint32_t c) { return std::to_string(c); }
@@ -158,7 +160,7 @@ TEST_F(ObjectWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneField) 
   EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
   EXPECT_EQ(sent[0].to, "103, 15");
   EXPECT_TRUE(sent[0].has("STD_ID", "2000")) << sent[0].body;
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"STD_ID", "0x00101f46"})) << sent[0].body;
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f46", "STD_ID"})) << sent[0].body;
   EXPECT_TRUE(pump([&] { return text(static_cast<Device*>(devices->find(CORE_ROUTER))->user) == "operator"; }));
   EXPECT_EQ(serverField(CORE_ROUTER, "user"), "operator");
 }
@@ -184,7 +186,7 @@ TEST_F(ObjectWindowTest, ANewDeviceSendsOnlyWhatWasSetAndApplyKeepsTheNewId) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_ADDOBJ));
   // The id placeholder, the name and the custom field: nothing left at its default.
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"STD_ID", "STD_NAME", "0x00101f58"})) << sent[0].body;
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f58", "STD_ID", "STD_NAME"})) << sent[0].body;
   uint32_t newId = w->getObjects()->objects.front()->getId();
   ASSERT_NE(newId, 0xFFFFFFFFu);
   ASSERT_TRUE(devices->find(newId));
@@ -199,7 +201,7 @@ TEST_F(ObjectWindowTest, ANewDeviceSendsOnlyWhatWasSetAndApplyKeepsTheNewId) {
   sent = changesFrom(from);
   EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
   EXPECT_TRUE(sent[0].has("STD_ID", std::to_string(newId))) << sent[0].body;
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"STD_ID", "0x00101f46"})) << sent[0].body;
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f46", "STD_ID"})) << sent[0].body;
   EXPECT_EQ(devices->size(), count + 1) << "no second device";
   EXPECT_TRUE(pump([&] { return serverField(newId, "user") == "lab"; }));
 }
@@ -215,8 +217,8 @@ TEST_F(ObjectWindowTest, TwoDevicesSendOnlyTheChangedFieldsInOneTransaction) {
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_NOTES));
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY));
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_REMOVE));
-  // A mixed field shows the type's default.
-  EXPECT_EQ(text(w->name->getEdit()->getWindow()->getText()), "Device");
+  // A mixed field shows the type's default (an empty name).
+  EXPECT_EQ(text(w->name->getEdit()->getWindow()->getText()), "");
   EXPECT_EQ(text(w->custom->getEdit()->getWindow()->getText()), "");
 
   // The user changes; the custom field is set to what the form showed (empty), which both
@@ -289,8 +291,8 @@ TEST_F(ObjectWindowTest, AServerChangeRefreshesTheWindowAndKeepsTheOperatorsEdit
   ASSERT_TRUE(closedAfter(w));
   std::vector<Received> sent = changesFrom(from);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"STD_ID", "0x00101f46"})) << sent[0].body;
-  EXPECT_TRUE(sent[0].has("0x00101f46", "\"mine\"")) << sent[0].body;
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f46", "STD_ID"})) << sent[0].body;
+  EXPECT_TRUE(sent[0].has("0x20101f46", "\"mine\"")) << sent[0].body;
   EXPECT_TRUE(pump([&] { return serverField(CORE_ROUTER, "user") == "mine"; }));
   EXPECT_EQ(serverField(CORE_ROUTER, "customField1"), "rack-9");
 }

@@ -116,6 +116,9 @@ TEST_F(NotesTest, ANoteAddedThereBelongsToTheObject) {
   SetForegroundWindow(note->getWindow()->getHandle());
   settle(100);
   click(box, Point(5, 5));
+  // A new note is prefilled with the type's name: replaced.
+  EXPECT_EQ(text(box->getText()), "Note");
+  run("xdotool key End shift+Home Delete");
   run("xdotool type --delay 20 'Check the PSU'");
   ASSERT_TRUE(pump([&] { return textView->isChanged(); }, 5000));
   uint32_t count = notes->size();
@@ -131,7 +134,7 @@ TEST_F(NotesTest, ANoteAddedThereBelongsToTheObject) {
     if (all[i].cmd == std::to_string(nv::CMD_ADDOBJ)) add = &all[i];
   ASSERT_TRUE(add);
   EXPECT_EQ(add->to, "103, 9");
-  EXPECT_TRUE(add->has("0x00105208", "2000")) << add->body;
+  EXPECT_TRUE(add->has("0x08105208", "2000")) << add->body;
   EXPECT_TRUE(add->has("STD_NAME", "\"Check the PSU\"")) << add->body;
   EXPECT_TRUE(pump([&] { return shownIds(w->getPane()).size() == 2; }));
 }
@@ -163,7 +166,8 @@ TEST_F(NotesTest, TheNoteWindowCapsTheTextAt5000Characters) {
     bool valid;
   };
   for (const Case& c : {Case{0, true}, Case{5000, true}, Case{5001, false}}) {
-    textView->getEdit()->getWindow()->setText(string(std::string(c.length, 'n').c_str()));
+    static_cast<Note*>(own->getWorkingCopy())->name = string(std::string(c.length, 'n').c_str());
+    own->getForm()->load();
     string errors;
     own->getForm()->getErrorText(errors);
     EXPECT_EQ(errors.empty(), c.valid) << c.length << ": " << text(errors);

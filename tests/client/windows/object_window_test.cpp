@@ -349,3 +349,40 @@ TEST_F(ObjectWindowTest, AnInvalidViewKeepsOkAndApplyOffAndSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectWindowTest, CopyOpensANewWindowWithTheValuesAndNotesOpensTheObjectsNotes) {
+  TestDeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  type(w->custom, "copied");
+  lastMade = nullptr;
+  press(w, ObjectWindow::BUTTON_COPY);
+  ASSERT_TRUE(pump([&] { return lastMade != nullptr; }, 5000));
+  TestDeviceWindow* copy = lastMade;
+  Ptr<ObjectWindow> holdCopy(copy);
+  EXPECT_EQ(text(copy->getWindow()->getText()), "New Device");
+  EXPECT_EQ(copy->getObjects()->objects.front()->getId(), 0xFFFFFFFFu);
+  EXPECT_EQ(text(copy->name->getEdit()->getWindow()->getText()), "core-router");
+  EXPECT_EQ(text(copy->custom->getEdit()->getWindow()->getText()), "copied");
+  EXPECT_EQ(windows()->size(), 2u);
+  // The copy's window stands over the first one: it goes before the next click.
+  copy->close();
+  ASSERT_TRUE(pump([&] { return windows()->size() == 1; }, 5000));
+  SetForegroundWindow(w->getWindow()->getHandle());
+  settle(200);
+
+  press(w, ObjectWindow::BUTTON_NOTES);
+  ASSERT_TRUE(pump([&] { return windows()->activate(string("notes"), CORE_ROUTER, false); }, 5000));
+  EXPECT_EQ(windows()->size(), 2u);
+  SetForegroundWindow(w->getWindow()->getHandle());
+  settle(200);
+  press(w, ObjectWindow::BUTTON_NOTES);
+  settle(200);
+  EXPECT_EQ(windows()->size(), 2u) << "the open notes window is raised";
+  // Nothing was sent by any of it.
+  for (const Received& r : received()) EXPECT_NE(r.cmd, cmd(nv::CMD_ADDOBJ));
+}
+
+}  // namespace

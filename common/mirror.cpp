@@ -223,7 +223,7 @@ IBase* AMirror::whenReady(const ReadyCallback& callback) {
 }
 
 PendingRequest* AMirror::sendCommand(uint32_t command, const PendingRequest::Callback& callback, BaseObject* object,
-                                     bool flag) {
+                                     bool flag, uint32_t fieldMask) {
   if (!messenger) {
     cout << logPrefix() << "sendCommand without a connection" << endl;
     return nullptr;
@@ -232,7 +232,7 @@ PendingRequest* AMirror::sendCommand(uint32_t command, const PendingRequest::Cal
   request.setU32(nv::SYS_CMD, command);
   request.setU32Array(nv::SYS_TO, path);
   request.setBool(MIRROR_COMMAND_FLAG, flag);
-  if (object) object->putFields(request, MASK_SEND);
+  if (object) object->putFields(request, fieldMask);
   return messenger->send(request, callback, 0);
 }
 

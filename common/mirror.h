@@ -61,9 +61,11 @@ public:
   // An empty callback does nothing.
   IBase* whenReady(const ReadyCallback& callback);
   // Sends {SYS_CMD = command, SYS_TO = path, bool 0x1003EA = flag} with the object's
-  // fields (mask 5) when an object is given; the reply goes to the callback. Returns the
-  // pending request (null for an empty callback or without a messenger).
-  PendingRequest* sendCommand(uint32_t command, const PendingRequest::Callback& callback, BaseObject* object, bool flag);
+  // fields (mask 5, or the mask given) when an object is given; the reply goes to the
+  // callback. Returns the pending request (null for an empty callback or without a
+  // messenger).
+  PendingRequest* sendCommand(uint32_t command, const PendingRequest::Callback& callback, BaseObject* object, bool flag,
+                              uint32_t fieldMask = MASK_SEND);
 
   // A new, unreferenced object of the mirror's class (null here).
   virtual BaseObject* create() { return nullptr; }

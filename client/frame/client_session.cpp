@@ -15,6 +15,7 @@
 #include "client/session/file_operator.h"
 #include "client/session/note_index.h"
 #include "client/session/status_monitor.h"
+#include "client/windows/object_window_opener.h"
 #include "gui/persist.h"
 #include "gui/persist_manager.h"
 #include "model/types/types.h"
@@ -27,6 +28,8 @@ ClientSession::ClientSession(IBase* parent)
   content = newBorderPane(parent, 0, 0);
   installSessionUi(this);
   windowManager();
+  // The session's one object-window opener, kept across connections.
+  opener = new ObjectWindowOpener(this);
 }
 
 ClientSession::~ClientSession() {
@@ -102,8 +105,6 @@ void ClientSession::createHelpers() {
 void ClientSession::onHelpersReady() {
   Ptr<Session> self(this);
   createHelpers();
-  // The object-window opener (ObjectWindowOpener) is made here over this session once it
-  // exists.
   // The server's remote actions (popups, balloons, sounds ...) are carried out from now on.
   remoteActions = newRemoteActionExecutor(this);
   FontManager* fonts = fontManager();

@@ -4,7 +4,8 @@
 // note index, MIB tables, confirmer, status monitor, running tasks), waits for the font
 // files, opens the dashboard of the login panel in its content pane and only then reports
 // status 2 "connected", once per connection. A disconnect closes the session's managed
-// windows and the dashboard.
+// windows and the dashboard. The session's object-window opener is made with it and kept
+// across connections.
 //
 //   Ptr<ClientSession> session = new ClientSession(frame);   // content pane inside frame
 //   frame->setCenter(session->getContentPane());

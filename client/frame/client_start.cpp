@@ -20,8 +20,11 @@
 #include "client/system/crash_handler.h"
 #include "client/system/crash_report_window.h"
 #include "client/tools/tool_launcher.h"
+#include "client/windows/notes_window.h"
+#include "client/windows/object_window_opener.h"
 #include "client/widgets/view_openers.h"
 #include "gui/clipboard.h"
+#include "gui/core/interface_ids.h"
 #include "gui/file_dialogs.h"
 #include "gui/gdi.h"
 #include "gui/mainwindow.h"
@@ -46,6 +49,15 @@ int runNormalMode(const CommandLine& line) {
     return 0;
   }
   // What the panes and views open in windows of their own.
+  registerStandardObjectWindows();
+  PaneOpeners::openObjects = &openObjectsThroughSession;
+  PaneOpeners::newNotesWindow = [](Session* session, IWindow* parent, BaseObject* object) -> IBase* {
+    return newNotesWindow(session, parent, object);
+  };
+  TableViewOpeners::openObjectWindow = &openObjectByIdThroughSession;
+  ViewOpeners::openObjectWindow = [](Session* session, IEnum* list, uint32_t id, IBase* from) {
+    openObjectByIdThroughSession(session, list, id, queryAs<IWindow>(from, IID_WINDOW));
+  };
   PaneOpeners::openPanelWindow = &openPanelWindow;
   ViewOpeners::openPanelWindow = [](Session* session, IWindow* parent, uint32_t id) {
     openPanelWindow(session, parent, id);
@@ -64,6 +76,11 @@ void tearDown(ClientContext* context) {
   PaneOpeners::openPanelWindow = nullptr;
   ViewOpeners::openPanelWindow = nullptr;
   TableViewOpeners::runTool = nullptr;
+  PaneOpeners::openObjects = nullptr;
+  PaneOpeners::newNotesWindow = nullptr;
+  TableViewOpeners::openObjectWindow = nullptr;
+  ViewOpeners::openObjectWindow = nullptr;
+  clearObjectWindowFactories();
   releaseFileDialogs();
   releaseClipboardWatcher();
   releaseProcessClipboard();

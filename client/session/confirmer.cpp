@@ -79,7 +79,7 @@ void Confirmer::begin(EventListener* listener, const Completion& completion) {
   current = new ConfirmTransaction(this, listener, completion);
 }
 
-void Confirmer::add(AMirror* mirror, uint32_t operation, BaseObject* object, uint32_t position) {
+void Confirmer::add(AMirror* mirror, uint32_t operation, BaseObject* object, uint32_t position, uint32_t fieldMask) {
   ZELK_ASSERT_TEXT(current, "current");
   nv::message m;
   m.setU32Array(nv::SYS_TO, mirror->getPath());
@@ -88,7 +88,7 @@ void Confirmer::add(AMirror* mirror, uint32_t operation, BaseObject* object, uin
   if (operation == nv::CMD_MOVEOBJ)
     m.setU32(nv::STD_NEXTID, position);
   else if (operation != nv::CMD_REMOVEOBJ)
-    object->putFields(m, MASK_SEND);
+    object->putFields(m, fieldMask);
   current->messages.push_back(m);
   if (current->firstOperation == 0) current->firstOperation = operation;
   current->typeName = object->getInterface()->name;

@@ -30,6 +30,7 @@
 #include "base/vector.h"
 #include "client/session/transaction.h"
 #include "message/message.h"
+#include "model/objectinterface.h"
 #include "net/zibmsng.h"
 #include <cstdint>
 
@@ -74,8 +75,11 @@ public:
   virtual void begin(EventListener* listener, const Completion& completion);
   // One change of the current transaction (there must be one): SYS_TO the mirror's path,
   // SYS_CMD the operation, STD_ID the object's id (not for an add), STD_NEXTID = position
-  // for a move, the object's fields (mask 5) for every operation but remove and move.
-  virtual void add(AMirror* mirror, uint32_t operation, BaseObject* object, uint32_t position);
+  // for a move, the object's fields (mask 5) for every operation but remove and move. A
+  // property window that sends only what the operator changed adds MASK_CHANGED to the
+  // field mask (the fields that differ from the object's shadow).
+  virtual void add(AMirror* mirror, uint32_t operation, BaseObject* object, uint32_t position,
+                   uint32_t fieldMask = MASK_SEND);
   // Sends without asking; no error box.
   virtual void commitNow();
   // Asks first when the configuration's "confirmRemove" is set and the first operation is a

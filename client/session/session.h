@@ -22,6 +22,7 @@
 #include "base/map.h"
 #include "base/string.h"
 #include "base/timer.h"
+#include "client/session/object_opener.h"
 #include "client/session/server_login.h"
 #include "client/session/session_ui.h"
 #include "client/session/snmp_querier.h"
@@ -87,6 +88,10 @@ public:
   NoteIndex* noteIndex();
   StatusMonitor* statusMonitor();
   Confirmer* confirmer();
+  // The object-window opener: none until the program's session (or a test) sets one; it
+  // stays across connections and goes with the session.
+  ObjectOpener* objectOpener() const { return opener; }
+  void setObjectOpener(ObjectOpener* o) { opener = o; }
   // Drops the helpers made on first use. They hold the session, so a session that is let
   // go without a disconnect is only freed once they are gone.
   void releaseHelpers();
@@ -182,6 +187,7 @@ protected:
   Ptr<NoteIndex> notes;
   Ptr<StatusMonitor> monitor;
   Ptr<Confirmer> confirmations;
+  Ptr<ObjectOpener> opener;
   Ptr<SessionUi> ui;
   uint32_t panelId;
   Ptr<Timer> pollTimer;

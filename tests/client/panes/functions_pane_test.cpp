@@ -120,10 +120,7 @@ TEST_F(FunctionsPaneTest, RegisteredForListsOfFunction) {
   Ptr<PaneRegistry> registry = new PaneRegistry;
   registerFunctionsPane(registry);
   EXPECT_TRUE(registry->isListed("Function"));
-  BaseObject* list = nullptr;
-  IEnum* root = session->getRootList();
-  for (BaseObject* o = root->next(nullptr); o; o = root->next(o))
-    if (o->getId() == 57) list = o;
+  BaseObject* list = session->getRootList()->find(57);
   ASSERT_TRUE(list);
   Ptr<IPane> made(registry->createPane(session, top->getWindow(), list));
   ASSERT_TRUE(made);

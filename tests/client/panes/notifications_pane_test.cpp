@@ -121,10 +121,7 @@ TEST_F(NotificationsPaneTest, RegisteredForListsOfNotification) {
   registerNotificationsPane(registry);
   EXPECT_TRUE(registry->isListed("Notification"));
   // The root list's entry of the Notification list.
-  BaseObject* list = nullptr;
-  IEnum* root = session->getRootList();
-  for (BaseObject* o = root->next(nullptr); o; o = root->next(o))
-    if (o->getId() == 24) list = o;
+  BaseObject* list = session->getRootList()->find(24);
   ASSERT_TRUE(list);
   Ptr<IPane> made(registry->createPane(session, top->getWindow(), list));
   ASSERT_TRUE(made);

@@ -39,6 +39,8 @@ Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>/dev/
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
+# The resource database of a desktop session (see scripts/with-display.sh).
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf '*customization:\t-color\n')"
 
 "$peer" --port 0 --seed-file "$here/tests/peer/seeds/demo.seed" --quiet >"$work/peer" &
 pids+=($!)

@@ -15,7 +15,7 @@ packages=(
   libcairo2-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev libexpat1-dev zlib1g-dev libqrcodegen-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig
-  x11-apps imagemagick xdotool xclip librsvg2-bin file
+  x11-apps x11-utils imagemagick xdotool xclip librsvg2-bin file
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip tar xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
   ghostscript poppler-utils
@@ -37,7 +37,7 @@ fi
 commands=(
   wine:wine wineserver:wine wineboot:wine winegcc:wine wineg++:wine wrc:wine64-tools
   g++:g++ clang:clang clang++:clang cmake:cmake ctest:cmake make:make
-  Xvfb:xvfb xwd:x11-apps import:imagemagick convert:imagemagick identify:imagemagick
+  Xvfb:xvfb xwd:x11-apps xprop:x11-utils import:imagemagick convert:imagemagick identify:imagemagick
   xdotool:xdotool xclip:xclip rsvg-convert:librsvg2-bin file:file
   python3:python3 gzip:gzip tar:tar xz:xz-utils xmllint:libxml2-utils zbarimg:zbar-tools
   gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils

@@ -33,6 +33,11 @@ start_xvfb() {
   for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
   xdisplay=":$(head -n1 "$dfile")"
   rm -f "$dfile"
+  # A desktop session loads a resource database into the display (Debian's x11-common loads
+  # this very line). Without one, Xlib reads ~/.Xdefaults again on every XGetDefault, and
+  # Wine asks for the Xft defaults on every font selection: thousands of file reads per
+  # program, a second of start-up under load that no operator's display costs.
+  DISPLAY=$xdisplay xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf '*customization:\t-color\n')"
 }
 
 # Wine's own processes (its server, services and desktop) start with the first program that

@@ -16,10 +16,16 @@ done
 # The client's start-up under wine as a whole process (bench/startup_bench.py): the product
 # and the test server are built, the runs take the cores 0 and 1.
 cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
-cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk >/dev/null
+cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane >/dev/null
 cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
 cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
 echo "== startup_bench"
 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" "$here/scripts/with-display.sh" taskset -c 0-1 python3 \
   "$here/bench/startup_bench.py" "$build/wine/client/zelk.exe.so" "$build/peer-run/zelk-peer" \
   "$here/tests/peer/seeds/demo.seed" 10
+# The Devices pane over 10,000 devices under wine (bench/devices_pane_bench.cpp), against the
+# optimised test server.
+echo "== devices_pane_bench"
+ZELK_PEER="$build/peer-run/zelk-peer" ZELK_BENCH_DEVICES=10000 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+  "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_devices_pane.exe.so" |
+  sed -n '/^Devices pane/,/repaint of the open/p'

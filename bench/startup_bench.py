@@ -62,8 +62,11 @@ def one_run(program, port):
         process.wait()
         if shown is None or connected is None:
             raise SystemExit("startup_bench: the client did not come up")
-        # Wine lets the ended process go before the next one starts.
-        time.sleep(1)
+        # Wine's desktop process is busy with a killed program's windows and tray icon for
+        # about a second, and a program starting meanwhile waits for it in its first window
+        # call (0.5 s more to the window); an operator's start does not follow a kill that
+        # closely, so each run starts once that is over.
+        time.sleep(3)
         return shown, connected, inside, dashboard
     finally:
         shutil.rmtree(directory, ignore_errors=True)

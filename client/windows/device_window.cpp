@@ -216,12 +216,17 @@ Device* DeviceWindow::referenceDevice() {
   return static_cast<Device*>(getWorkingCopy());
 }
 
-void DeviceWindow::showToolsMenu(const Point* screen) {
+IMenu* DeviceWindow::buildToolsMenu() {
   Session* session = getSession();
-  if (!session) return;
+  toolsMenu = nullptr;
+  if (!session) return nullptr;
   Ptr<IEnum> offered(toolsForDevice(session, getObjects()->objects.front()));
   toolsMenu = createEnumMenu(orEmpty(offered));
-  if (!toolsMenu) return;
+  return toolsMenu;
+}
+
+void DeviceWindow::showToolsMenu(const Point* screen) {
+  if (!buildToolsMenu()) return;
   toolsPopup = showPopupMenu(toolsMenu, makeMemberListener(this, &DeviceWindow::onToolChoice), screen, 0);
 }
 

@@ -45,6 +45,9 @@ public:
   void sendToAll(uint32_t command);
   // The "Tools" drop-down at the screen point (the cursor when null).
   void showToolsMenu(const Point* screen);
+  // The drop-down's menu, made anew (kept until the next one): the tools offered for the
+  // window's first device.
+  IMenu* buildToolsMenu();
   // A tool chosen from it: the form is checked and stored first (an invalid view is named
   // and nothing runs); true when the tool was handed on.
   bool runChosenTool(uint32_t toolId);

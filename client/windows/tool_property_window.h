@@ -10,7 +10,7 @@
 class ToolPropertyWindow : public ObjectWindow {
 public:
   // The kind of the tools the operator writes.
-  static const uint32_t EXECUTE = 4;
+  enum : uint32_t { EXECUTE = 4 };
 
   ToolPropertyWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);
 };

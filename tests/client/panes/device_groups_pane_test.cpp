@@ -92,9 +92,14 @@ TEST_F(DeviceGroupsPaneTest, TheGroupsWithTheirDevicesAndUpgradeFollowsTheSelect
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->enabled);
   IWindow* tableWindow = pane->getTable()->getWindow();
+  ASSERT_TRUE(bringToFront(top->getWindow()));
   Rect r = pane->getTable()->rowRect(rows->rowOf(CORE_GROUP));
-  click(tableWindow, Point(r.left + 30, (r.top + r.bottom) / 2));
-  ASSERT_TRUE(pump([&] { return upgradeEnabled(); }, 5000));
+  ASSERT_TRUE(clickUntil(tableWindow, Point(r.left + 30, (r.top + r.bottom) / 2), [&] {
+    vector<uint32_t> selected;
+    pane->getTable()->getSelection(selected);
+    return !selected.empty();
+  })) << "the click selected nothing";
+  EXPECT_TRUE(upgradeEnabled());
   rows->clearSelection();
   EXPECT_FALSE(upgradeEnabled());
 }

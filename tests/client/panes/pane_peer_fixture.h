@@ -43,6 +43,10 @@ using drawtest::unixPath;
 
 using clienttest::text;
 
+// A click whose pointer rests on the target first, so that the window under it has seen the
+// pointer arrive before the button goes down (click(w, point, PACED_CLICK)).
+const char* const PACED_CLICK = "sleep 0.2 click 1";
+
 // The operator's side of the confirmer (questions wait for reply(), notices and clipboard
 // texts are kept), as the confirmer's own tests have it.
 using clienttest::FakeUi;
@@ -209,6 +213,28 @@ protected:
   }
   static void click(IWindow* w, Point client, const char* clicks = "click 1") {
     run("xdotool mousemove " + screen(w, client) + " " + clicks);
+  }
+  // Makes the top-level window the X input focus and Wine's foreground window, so that
+  // clicks and keys reach it on a busy machine; false when it could not.
+  bool bringToFront(IWindow* frame) {
+    HWND handle = frame ? GetAncestor(frame->getHandle(), GA_ROOT) : nullptr;
+    if (!handle) return false;
+    WCHAR title[256] = {0};
+    GetWindowTextW(handle, title, 255);
+    std::string name;
+    for (const WCHAR* c = title; *c; ++c) name += (*c < 128 && *c != '\'' ? (char)*c : '.');
+    run("timeout 10 xdotool search --sync --name '^" + name + "$' windowfocus --sync >/dev/null 2>&1");
+    SetForegroundWindow(handle);
+    return pump([&] { return GetForegroundWindow() == handle; }, 3000);
+  }
+  // Clicks at the point until what the click should do is seen: a click that a loaded
+  // machine lost is given again (at most three, each awaited for three seconds).
+  bool clickUntil(IWindow* w, Point client, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(w, client, PACED_CLICK);
+      if (pump(done, 3000)) return true;
+    }
+    return false;
   }
 };
 

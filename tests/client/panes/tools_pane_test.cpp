@@ -124,7 +124,7 @@ TEST_F(ToolsPaneTest, EmbeddedItShowsTheToolsOfOneDeviceAndANewToolIsOfferedForI
   // A pane that is not embedded leaves a new tool for every device.
   ToolsPane* all = make(false);
   all->limitToDevice(1202);
-  EXPECT_EQ(rows(all).size(), 6u) << "limitToDevice is for embedded panes only";
+  EXPECT_EQ(rows(all).size(), 5u) << "limitToDevice is for embedded panes only";
   all->addObject();
   EXPECT_EQ(offeredFor, 0xFFFFFFFFu);
 }

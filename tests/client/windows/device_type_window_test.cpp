@@ -92,19 +92,20 @@ protected:
     EditView* view = nameView(w);
     ASSERT_TRUE(view);
     IWindow* box = view->getEdit()->getWindow();
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    click(box, Point(5, 5));
+    bringToFront(box);
+    ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
     run("xdotool key End shift+Home Delete");
     run("xdotool type --delay 20 '" + value + "'");
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
   }
+  // Clicks the button until saving started (the buttons go grey) or the window is gone.
   void press(ObjectWindow* w, int32_t id) {
     ButtonBar* bar = w->getButtons();
     Rect r = bar->itemRect(id);
-    SetForegroundWindow(w->getWindow()->getHandle());
-    settle(50);
-    click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
+    bringToFront(w->getWindow());
+    EXPECT_TRUE(clickUntil(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2), [w] {
+      return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled;
+    }));
   }
   std::vector<Received> changesFrom(size_t index) {
     std::vector<Received> all = received(), out;

@@ -7,6 +7,7 @@
 // field is invalid; and the opener's "Device" row.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/panes/tools_pane.h"
+#include "client/widgets/check_list_view.h"
 #include "client/windows/device_window.h"
 #include "client/windows/object_window_opener.h"
 #include "gui/buttonbar.h"
@@ -14,7 +15,9 @@
 #include "gui/choiceviews.h"
 #include "gui/edit.h"
 #include "gui/form.h"
+#include "gui/messagebox.h"
 #include "gui/optionalviews.h"
+#include "gui/segmentbar.h"
 #include "gui/table.h"
 #include "gui/textviews.h"
 #include "model/types/device.h"
@@ -109,19 +112,26 @@ protected:
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
   }
   void typeInto(IWindow* box, const std::string& value) {
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    click(box, Point(5, 5));
+    bringToFront(box);
+    ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
     run("xdotool key End shift+Home Delete");
     if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
     settle(100);
   }
-  void press(ObjectWindow* w, int32_t id) {
+  // Clicks the button until it did what it does (done), or once when done is empty.
+  void press(ObjectWindow* w, int32_t id, const std::function<bool()>& done = std::function<bool()>()) {
     ButtonBar* bar = w->getButtons();
     Rect r = bar->itemRect(id);
-    SetForegroundWindow(w->getWindow()->getHandle());
-    settle(50);
-    click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
+    bringToFront(w->getWindow());
+    Point at(r.left + r.width() / 2, r.top + r.height() / 2);
+    if (done)
+      EXPECT_TRUE(clickUntil(bar->getWindow(), at, done)) << "button " << id;
+    else
+      click(bar->getWindow(), at, PACED_CLICK);
+  }
+  // Ok, Apply: saving starts (the buttons go grey) or the window is gone.
+  static std::function<bool()> saving(ObjectWindow* w) {
+    return [w] { return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled; };
   }
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
   // The changes and commands the server received from the index on.
@@ -167,7 +177,7 @@ TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChan
   EXPECT_EQ(text(view<EditView>(w, "User Name")->getEdit()->getWindow()->getText()), "admin");
 
   size_t index = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
+  press(w, ObjectWindow::BUTTON_OK, saving(w));
   ASSERT_TRUE(closedAfter(w));
   settle(300);
   std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
@@ -178,7 +188,7 @@ TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChan
   Ptr<DeviceWindow> again(w);
   type(view<EditView>(w, "Custom Field 1"), "rack 7");
   index = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
+  press(w, ObjectWindow::BUTTON_OK, saving(w));
   ASSERT_TRUE(closedAfter(w));
   sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
   ASSERT_EQ(sent.size(), 1u);
@@ -208,8 +218,12 @@ TEST_F(DeviceWindowTest, ANewDeviceHasTwoPagesTheLoginsUserAndSendsOnlyWhatWasSe
   MultiView* addresses = first<MultiView>(w);
   ASSERT_TRUE(addresses);
   EXPECT_FALSE(addresses->isValid()) << "no address yet";
-  addresses->insertElement(0);
-  ASSERT_EQ(addresses->rowCount(), 1u);
+  // The empty row's add segment (the lower one) clicked.
+  IWindow* add = addresses->getEmptyBar()->getWindow();
+  ASSERT_TRUE(add);
+  bringToFront(w->getWindow());
+  Rect bar = add->getClientRect();
+  ASSERT_TRUE(clickUntil(add, Point(bar.width() / 2, bar.height() * 3 / 4), [&] { return addresses->rowCount() == 1; }));
   EditBox* address = static_cast<EditBox*>(addresses->getRow(0).view->queryInterface(IID_TEXT_EDIT));
   ASSERT_TRUE(address && address->getWindow());
   typeInto(address->getWindow(), "10.9.8.7");
@@ -218,7 +232,7 @@ TEST_F(DeviceWindowTest, ANewDeviceHasTwoPagesTheLoginsUserAndSendsOnlyWhatWasSe
   uint32_t count = devices->size();
   size_t index = received().size();
   ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_APPLY)->enabled; }, 5000));
-  press(w, ObjectWindow::BUTTON_APPLY);
+  press(w, ObjectWindow::BUTTON_APPLY, saving(w));
   ASSERT_TRUE(pump([&] { return devices->size() == count + 1; }));
   std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
   ASSERT_EQ(sent.size(), 1u);
@@ -246,8 +260,8 @@ TEST_F(DeviceWindowTest, TwoDevicesAtOnceGeneralAndPollingOneTransactionCommands
 
   // The command buttons go to both devices, clicked.
   size_t index = received().size();
-  press(w, DeviceWindow::BUTTON_ACK);
-  press(w, DeviceWindow::BUTTON_REBOOT);
+  press(w, DeviceWindow::BUTTON_ACK, [&] { return from(index, {"4"}).size() >= 2; });
+  press(w, DeviceWindow::BUTTON_REBOOT, [&] { return from(index, {"9"}).size() >= 2; });
   ASSERT_TRUE(pump([&] { return from(index, {"4", "9"}).size() == 4; }));
   std::vector<std::string> commands;
   for (const Received& r : from(index, {"3", "4", "5", "9", "10"})) commands.push_back(r.cmd + " " + id(r) + " " + r.to);
@@ -262,7 +276,7 @@ TEST_F(DeviceWindowTest, TwoDevicesAtOnceGeneralAndPollingOneTransactionCommands
   // One field changed: CMD_SETOBJ for each device, in one server transaction.
   type(view<EditView>(w, "Custom Field 2"), "audited");
   index = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
+  press(w, ObjectWindow::BUTTON_OK, saving(w));
   ASSERT_TRUE(closedAfter(w));
   std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
   ASSERT_EQ(sent.size(), 3u);
@@ -282,24 +296,25 @@ TEST_F(DeviceWindowTest, NotificationsAreGreyedWhileUseNotificationsIsOff) {
   DeviceWindow* w = open({CORE_ROUTER});
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);
-  CheckView* use = view<CheckView>(w, "Use Notifications");
-  ASSERT_TRUE(use);
+  // The notifications' list (the check list without a caption) and the check before it.
+  CheckView* use = nullptr;
   View* list = nullptr;
   const vector<Ptr<View>>& views = w->getForm()->getViewGroup()->getViews();
-  for (size_t i = 0; i + 1 < views.size(); ++i)
-    if (views[i].get() == use) list = views[i + 1].get();
-  ASSERT_TRUE(list);
+  for (size_t i = 1; i < views.size(); ++i)
+    if (dynamic_cast<CheckListView*>(views[i].get()) && dynamic_cast<CheckView*>(views[i - 1].get())) {
+      list = views[i].get();
+      use = dynamic_cast<CheckView*>(views[i - 1].get());
+    }
+  ASSERT_TRUE(use && list);
   EXPECT_FALSE(list->isEnabled());
   w->getForm()->selectTab(w->pageIndex("Polling"));
-  settle(200);
   IWindow* box = use->getCheckBox() ? use->getCheckBox()->getWindow() : nullptr;
   ASSERT_TRUE(box);
-  SetForegroundWindow(w->getWindow()->getHandle());
-  settle(100);
-  click(box, Point(6, box->getClientRect().height() / 2));
-  ASSERT_TRUE(pump([&] { return list->isEnabled(); }, 5000));
-  click(box, Point(6, box->getClientRect().height() / 2));
-  ASSERT_TRUE(pump([&] { return !list->isEnabled(); }, 5000));
+  ASSERT_TRUE(pump([&] { return IsWindowVisible(box->getHandle()) != 0; }, 5000));
+  bringToFront(w->getWindow());
+  Point check(6, box->getClientRect().height() / 2);
+  ASSERT_TRUE(clickUntil(box, check, [&] { return list->isEnabled(); }));
+  ASSERT_TRUE(clickUntil(box, check, [&] { return !list->isEnabled(); }));
 }
 
 TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
@@ -311,8 +326,7 @@ TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);
   // The drop-down offers the tools of every device and this device's own.
-  w->showToolsMenu(nullptr);
-  IMenu* menu = w->getToolsMenu();
+  IMenu* menu = w->buildToolsMenu();
   ASSERT_TRUE(menu);
   std::vector<int32_t> offered;
   HMENU h = menu->getHandle();
@@ -330,7 +344,9 @@ TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
   type(view<EditView>(w, "Name"), "");
   uint32_t open = windows()->size();
   EXPECT_FALSE(w->runChosenTool(1900));
-  EXPECT_TRUE(w->getForm()->getLastMessageBox());
+  MessageBox* complaint = w->getForm()->getLastMessageBox();
+  ASSERT_TRUE(complaint);
+  complaint->close();
   EXPECT_EQ(windows()->size(), open);
   // Valid again: the ping window of the device's address opens.
   type(view<EditView>(w, "Name"), "core-router");

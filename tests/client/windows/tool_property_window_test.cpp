@@ -93,9 +93,8 @@ TEST_F(ToolPropertyWindowTest, ANewToolIsAnExecuteToolAndItsAddCarriesTheKind) {
   EditView* name = dynamic_cast<EditView*>(row(w, 1));
   ASSERT_TRUE(name);
   IWindow* box = name->getEdit()->getWindow();
-  SetForegroundWindow(w->getWindow()->getHandle());
-  settle(100);
-  click(box, Point(5, 5));
+  bringToFront(w->getWindow());
+  ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
   run("xdotool key End shift+Home Delete");
   run("xdotool type --delay 20 'Open console'");
   ASSERT_TRUE(pump([&] { return name->isChanged(); }, 5000));
@@ -103,7 +102,9 @@ TEST_F(ToolPropertyWindowTest, ANewToolIsAnExecuteToolAndItsAddCarriesTheKind) {
   size_t index = received().size();
   ButtonBar* bar = w->getButtons();
   Rect r = bar->itemRect(ObjectWindow::BUTTON_OK);
-  click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
+  ASSERT_TRUE(clickUntil(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2), [w] {
+    return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled;
+  }));
   ASSERT_TRUE(pump([&] { return tools->size() == count + 1; }));
   const Received* add = nullptr;
   std::vector<Received> all = received();

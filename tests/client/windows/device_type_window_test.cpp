@@ -91,36 +91,14 @@ protected:
   void typeName(ObjectWindow* w, const std::string& value) {
     EditView* view = nameView(w);
     ASSERT_TRUE(view);
-    IWindow* box = view->getEdit()->getWindow();
-    bringToFront(box);
-    ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
-    run("xdotool key End shift+Home Delete");
-    run("xdotool type --delay 20 '" + value + "'");
+    typeInto(view->getEdit()->getWindow(), value);
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
   }
   // Clicks the button until saving started (the buttons go grey) or the window is gone.
   void press(ObjectWindow* w, int32_t id) {
-    ButtonBar* bar = w->getButtons();
-    Rect r = bar->itemRect(id);
-    bringToFront(w->getWindow());
-    EXPECT_TRUE(clickUntil(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2), [w] {
+    pressItem(w->getButtons(), id, [w] {
       return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled;
-    }));
-  }
-  std::vector<Received> changesFrom(size_t index) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = index; i < all.size(); ++i)
-      if (all[i].cmd == std::to_string(nv::CMD_SETOBJ) || all[i].cmd == std::to_string(nv::CMD_ADDOBJ) ||
-          all[i].cmd == "14" || all[i].cmd == "15" || all[i].cmd == "16")
-        out.push_back(all[i]);
-    return out;
-  }
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
-    return out;
+    });
   }
   // Ok without a change sends nothing; the name typed anew sends only the name.
   void roundTrip(AMirror* mirror, uint32_t id, const std::string& newName) {

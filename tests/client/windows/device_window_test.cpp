@@ -106,47 +106,19 @@ protected:
   }
   void type(EditView* view, const std::string& value) {
     ASSERT_TRUE(view);
-    IWindow* box = view->getEdit()->getWindow();
-    ASSERT_TRUE(box);
-    typeInto(box, value);
+    typeInto(view->getEdit()->getWindow(), value);
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
   }
-  void typeInto(IWindow* box, const std::string& value) {
-    bringToFront(box);
-    ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
-    run("xdotool key End shift+Home Delete");
-    if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
-    settle(100);
-  }
-  // Clicks the button until it did what it does (done), or once when done is empty.
   void press(ObjectWindow* w, int32_t id, const std::function<bool()>& done = std::function<bool()>()) {
-    ButtonBar* bar = w->getButtons();
-    Rect r = bar->itemRect(id);
-    bringToFront(w->getWindow());
-    Point at(r.left + r.width() / 2, r.top + r.height() / 2);
-    if (done)
-      EXPECT_TRUE(clickUntil(bar->getWindow(), at, done)) << "button " << id;
-    else
-      click(bar->getWindow(), at, PACED_CLICK);
+    pressItem(w->getButtons(), id, done);
   }
   // Ok, Apply: saving starts (the buttons go grey) or the window is gone.
   static std::function<bool()> saving(ObjectWindow* w) {
     return [w] { return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled; };
   }
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
-  // The changes and commands the server received from the index on.
   std::vector<Received> from(size_t index, const std::vector<std::string>& commands) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = index; i < all.size(); ++i)
-      if (std::find(commands.begin(), commands.end(), all[i].cmd) != commands.end()) out.push_back(all[i]);
-    return out;
-  }
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
-    return out;
+    return receivedFrom(index, commands);
   }
   static std::string id(const Received& r) {
     for (const auto& f : r.fields)

@@ -92,19 +92,13 @@ TEST_F(ToolPropertyWindowTest, ANewToolIsAnExecuteToolAndItsAddCarriesTheKind) {
   EXPECT_EQ(static_cast<Tool*>(w->getWorkingCopy())->type, ToolPropertyWindow::EXECUTE);
   EditView* name = dynamic_cast<EditView*>(row(w, 1));
   ASSERT_TRUE(name);
-  IWindow* box = name->getEdit()->getWindow();
-  bringToFront(w->getWindow());
-  ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
-  run("xdotool key End shift+Home Delete");
-  run("xdotool type --delay 20 'Open console'");
+  typeInto(name->getEdit()->getWindow(), "Open console");
   ASSERT_TRUE(pump([&] { return name->isChanged(); }, 5000));
   uint32_t count = tools->size();
   size_t index = received().size();
-  ButtonBar* bar = w->getButtons();
-  Rect r = bar->itemRect(ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(clickUntil(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2), [w] {
+  pressItem(w->getButtons(), ObjectWindow::BUTTON_OK, [w] {
     return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled;
-  }));
+  });
   ASSERT_TRUE(pump([&] { return tools->size() == count + 1; }));
   const Received* add = nullptr;
   std::vector<Received> all = received();

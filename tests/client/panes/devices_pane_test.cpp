@@ -16,6 +16,7 @@
 #include "model/types/device.h"
 #include "model/types/netmap.h"
 #include "model/types/service.h"
+#include "model/types/tool.h"
 #include <algorithm>
 #include <map>
 
@@ -250,6 +251,46 @@ TEST_F(DevicesPaneTest, ReprobeAckAndUnackSendOneCommandPerListedDevice) {
   TableMenuEvent none(empty, nullptr, 1);
   p->fillTableMenu(&none);
   EXPECT_EQ(empty->count(), 0);
+}
+
+// A tool numbered like "Remove" (101), chosen from the row menu's device tools, runs the
+// tool: the list pane's own items are told by their command numbers, not by their ids.
+TEST_F(DevicesPaneTest, AToolNumberedLikeRemoveRemovesNothing) {
+  control("add 4 id=101 name=Numbered type=0 deviceID=-1");
+  AMirror* tools = session->mirrorOf<Tool>();
+  ASSERT_TRUE(pump([&] { return tools->isSynced() && tools->find(101) != nullptr; }));
+  static std::vector<std::string> ran;
+  ran.clear();
+  TableViewOpeners::runTool = [](Session*, Device* device, uint32_t tool) {
+    ran.push_back(std::to_string(tool) + " on " + std::to_string(device->getId()));
+  };
+  DevicesPane* p = make(false);
+  select(p, {CORE_ROUTER});
+  // The whole row menu as the table builds it: the pane's items, then the device menu.
+  Ptr<IMenu> menu(newMenu());
+  TableMenuEvent build(menu, devices->find(CORE_ROUTER), 1);
+  p->ListPane::fillTableMenu(&build);
+  p->fillTableMenu(&build);
+  p->getTableView()->fillTableMenu(&build);
+  HMENU h = menu->getHandle();
+  uint32_t command = 0;
+  for (int i = 0; i < GetMenuItemCount(h); ++i)
+    if (HMENU sub = GetSubMenu(h, i))
+      for (int j = 0; j < GetMenuItemCount(sub); ++j)
+        if (menuItemOfCommand(GetMenuItemID(sub, j)) == 101) command = GetMenuItemID(sub, j);
+  ASSERT_NE(command, 0u) << "the tool is offered";
+  size_t from = received().size();
+  MenuChoiceEvent choice(101, command, CORE_ROUTER);
+  p->ListPane::onTableMenuCommand(&choice);
+  p->onTableMenuCommand(&choice);
+  p->getTableView()->onTableMenuCommand(&choice);
+  settle(300);
+  EXPECT_EQ(ran, std::vector<std::string>{"101 on 2000"});
+  EXPECT_TRUE(ui->questions.empty()) << "a removal was asked for";
+  for (const Received& r : receivedFrom(from, {std::to_string(nv::CMD_REMOVEOBJ), "14", "15", "16"}))
+    ADD_FAILURE() << r.body;
+  EXPECT_TRUE(devices->find(CORE_ROUTER));
+  TableViewOpeners::runTool = nullptr;
 }
 
 TEST_F(DevicesPaneTest, TheTreeShowsEachDeviceOnceUnderItsFirstParentAndCyclesFlat) {

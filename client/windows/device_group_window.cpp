@@ -2,6 +2,7 @@
 #include "client/windows/device_group_window.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
+#include "common/mirror.h"
 #include "gui/form.h"
 #include "gui/view_factories.h"
 #include "model/collection.h"
@@ -15,13 +16,15 @@ DeviceGroupWindow::DeviceGroupWindow(IWindow* parent, Session* session, AMirror*
   if (!form) return;
   form->addView(newTextView("Name", &group->name, 1, 0xFFFFFFFFu));
   // Groups are upgraded together: only router devices belong in them.
-  IEnum* devices = session ? session->mirrorOf<Device>() : nullptr;
+  AMirror* devices = session ? session->mirrorOf<Device>() : nullptr;
   Ptr<ICondition> routers(newFunctionCondition([](const BaseObject* o) {
     const Device* d = dynamic_cast<const Device*>(o);
     return d && d->pallix;
   }));
   Ptr<IEnum> choices(filterEnum(devices ? devices : emptyEnum(), routers));
-  form->addView(newListButtonView("Devices", &group->deviceIDs, choices, 10, session, CheckListView::NO_PANEL));
+  // "Edit List" opens the device list.
+  int32_t panel = devices ? (int32_t)devices->getId() : CheckListView::NO_PANEL;
+  form->addView(newListButtonView("Devices", &group->deviceIDs, choices, 10, session, panel));
   form->load();
 }
 

@@ -4,6 +4,7 @@
 #include "client/session/session.h"
 #include "client/widgets/code_editor_field.h"
 #include "client/widgets/session_view_factories.h"
+#include "common/mirror.h"
 #include "gui/form.h"
 #include "gui/view_factories.h"
 #include "model/collection.h"
@@ -16,8 +17,10 @@ DeviceTypeWindow::DeviceTypeWindow(IWindow* parent, Session* session, AMirror* m
   DeviceType* type = static_cast<DeviceType*>(getWorkingCopy());
   Form* form = getForm();
   if (!form) return;
-  IEnum* probes = session ? session->mirrorOf<Probe>() : nullptr;
-  if (!probes) probes = emptyEnum();
+  AMirror* probeList = session ? session->mirrorOf<Probe>() : nullptr;
+  IEnum* probes = probeList ? static_cast<IEnum*>(probeList) : emptyEnum();
+  // "Edit List" opens the probe list.
+  int32_t panel = probeList ? (int32_t)probeList->getId() : CheckListView::NO_PANEL;
   TemplateContextSet* variables = session ? session->getVariableContext() : nullptr;
 
   form->addTabPage("General", 1);
@@ -27,11 +30,11 @@ DeviceTypeWindow::DeviceTypeWindow(IWindow* parent, Session* session, AMirror* m
   form->addView(newFunctionEditView("Url", &type->url, variables ? variables->get(TEMPLATE_DEVICE) : nullptr, session, -1));
 
   form->addTabPage("Required Services", 1);
-  form->addView(newListButtonView("Required", &type->requiredServices, probes, 10, session, CheckListView::NO_PANEL));
+  form->addView(newListButtonView("Required", &type->requiredServices, probes, 10, session, panel));
   form->addTabPage("Allowed Services", 1);
-  form->addView(newListButtonView("Allowed", &type->allowedServices, probes, 10, session, CheckListView::NO_PANEL));
+  form->addView(newListButtonView("Allowed", &type->allowedServices, probes, 10, session, panel));
   form->addTabPage("Ignored Services", 1);
-  form->addView(newListButtonView("Ignored", &type->ignoredServices, probes, 10, session, CheckListView::NO_PANEL));
+  form->addView(newListButtonView("Ignored", &type->ignoredServices, probes, 10, session, panel));
 
   // The tools of one type that exists on the server.
   ObjectArray* edited = getObjects();

@@ -68,7 +68,8 @@ DeviceWindow::DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, O
   IEnum* devices = orEmpty(session ? session->mirrorOf<Device>() : nullptr);
   IEnum* types = orEmpty(session ? session->mirrorOf<DeviceType>() : nullptr);
   IEnum* profiles = orEmpty(session ? session->mirrorOf<SnmpProfile>() : nullptr);
-  IEnum* notifications = orEmpty(session ? session->mirrorOf<Notification>() : nullptr);
+  AMirror* notificationList = session ? session->mirrorOf<Notification>() : nullptr;
+  IEnum* notifications = orEmpty(notificationList);
 
   form->addTabPage("General", 2);
   form->addView(newTextView("Name", &device->name, 1, NO_LIMIT));
@@ -125,9 +126,10 @@ DeviceWindow::DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, O
   form->addView(use);
   EnableGroup* group = form->newEnableGroup();
   group->addCheckCondition(use, true);
-  form->addTrackedView(newListButtonView(string(), &device->notifyIDs, notifications, 10, session,
-                                         CheckListView::NO_PANEL),
-                       group, string());
+  // "Edit List" opens the notification list.
+  int32_t panel = notificationList ? (int32_t)notificationList->getId() : CheckListView::NO_PANEL;
+  form->addTrackedView(newListButtonView(string(), &device->notifyIDs, notifications, 10, session, panel), group,
+                       string());
 
   // The pages of one existing device. (Its services, outages, SNMP and router tables, the
   // nested session of a monitoring server and the services' history join here as their

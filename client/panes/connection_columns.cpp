@@ -75,6 +75,12 @@ TableCell* newMacManufacturerColumn(int32_t offset, ISessionServices* session) {
   IConvertor* both = newDoubleFieldConvertor(0, newMacAddressConvertor(), 0, newManufacturerBytesConvertor(), " - ");
   return newTooltipColumn(offset, newMacVendorConvertor(session), both, macBytesTooltip, session);
 }
+TableCell* newMacListColumn(int32_t offset, ISessionServices* session) {
+  IConvertor* shown = newListConvertor(newFixedBytesValueType(6), newMacVendorConvertor(session), false, false, false);
+  IConvertor* both = newDoubleFieldConvertor(0, newMacAddressConvertor(), 0, newManufacturerBytesConvertor(), " - ");
+  IConvertor* tip = newListConvertor(newFixedBytesValueType(6), both, true, false, false);
+  return newColumn(offset, shown, tip, true);
+}
 TableCell* newDeviceRefColumn(int32_t offset, ISessionServices* session) {
   IEnum* devices = session ? session->getDeviceMirror() : nullptr;
   return newTooltipColumn(offset, newSelectionConvertor(devices ? devices : emptyEnum()), nullptr, deviceIdTooltip,

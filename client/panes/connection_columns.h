@@ -43,5 +43,8 @@ TableCell* newNetworkAddressColumn(int32_t offset, ISessionServices* session);
 TableCell* newMacAddressColumn(int32_t offset, ISessionServices* session);
 // A byte vector holding a MAC address, likewise.
 TableCell* newMacManufacturerColumn(int32_t offset, ISessionServices* session);
+// A byte vector of 6-byte MAC addresses back to back, each as newMacManufacturerColumn
+// shows one, ", " between them; the tooltip names each with its vendor.
+TableCell* newMacListColumn(int32_t offset, ISessionServices* session);
 // A u32 device id shown as the device's name; the tooltip is the device popup.
 TableCell* newDeviceRefColumn(int32_t offset, ISessionServices* session);

@@ -86,6 +86,7 @@ ListPane::ListPane(IBase* parent, Session* s, AMirror* m, BaseObject* o)
 }
 
 ListPane::~ListPane() {
+  lastMenu = nullptr;
   clipboardSubscription = nullptr;
   menuBinding = nullptr;
   subscriptions = nullptr;
@@ -331,9 +332,11 @@ void ListPane::onReorder(TableRowEvent* event) {
 void ListPane::onContainerDestroyed(IEvent*) { clipboardSubscription = nullptr; }
 
 void ListPane::fillTableMenu(TableMenuEvent* event) {
+  lastMenu = nullptr;
   if (!event || !event->menu) return;
   uint32_t flags = getFlags();
   IMenu* menu = event->menu;
+  lastMenu = menu;
   BaseObject* object = event->object;
   if (object && (flags & NOTES)) menu->addImageItem(ITEM_NOTES, "Notes", menuBitmap(2007));
   if (flags & ADD) menu->addImageItem(ITEM_ADD, "Add", menuBitmap(2003));
@@ -350,6 +353,8 @@ void ListPane::fillTableMenu(TableMenuEvent* event) {
 
 void ListPane::onTableMenuCommand(MenuChoiceEvent* event) {
   if (!event) return;
+  // A tool of the device menu numbered like "Remove" runs the tool only.
+  if (lastMenu && event->commandId() && !lastMenu->hasCommand(event->commandId())) return;
   Ptr<ListPane> self(this);
   int32_t item = (int32_t)event->itemId();
   switch (item) {

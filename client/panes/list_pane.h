@@ -38,6 +38,7 @@ class ButtonBar;
 class ButtonBarEvent;
 class CountingEnum;
 class ICondition;
+class IMenu;
 class ObjectArray;
 class Session;
 class Table;
@@ -169,6 +170,9 @@ private:
 
   Ptr<IBase> clipboardSubscription;
   Ptr<IBase> menuBinding;
+  // The row menu last filled: its own commands are this pane's (a submenu's, such as the
+  // device menu's tools, are not, whatever their item numbers).
+  Ptr<IMenu> lastMenu;
   Ptr<Session> session;
   Ptr<TableView> tableView;
   Ptr<AMirror> mirror;

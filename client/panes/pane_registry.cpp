@@ -1,10 +1,14 @@
 // The pane registry and the table of the program's panes.
 #include "client/panes/pane_registry.h"
+#include "client/panes/device_groups_pane.h"
+#include "client/panes/device_types_pane.h"
+#include "client/panes/devices_tab_pane.h"
 #include "client/panes/functions_pane.h"
 #include "client/panes/ipane.h"
 #include "client/panes/notifications_pane.h"
 #include "client/panes/panel_view.h"
 #include "client/panes/panels_list_pane.h"
+#include "client/panes/tools_pane.h"
 #include "client/panes/type_panel.h"
 #include "model/baseobject.h"
 #include "model/types/connection_lookups.h"
@@ -73,4 +77,8 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerPanelView(registry);          // "Panel Element": a panel's dashboard
   registerNotificationsPane(registry);  // "Notification": the notifications list
   registerFunctionsPane(registry);      // "Function": the functions list
+  registerDevicesTabPane(registry);     // "Device": the devices tab pane
+  registerDeviceGroupsPane(registry);   // "Device Group": the device groups list
+  registerDeviceTypesPane(registry);    // "Device Type": the device types list
+  registerToolsPane(registry);          // "Tool": the tools list
 }

@@ -2,8 +2,12 @@
 #include "client/windows/object_window_opener.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
+#include "client/windows/device_group_window.h"
+#include "client/windows/device_type_window.h"
+#include "client/windows/device_window.h"
 #include "client/windows/note_window.h"
 #include "client/windows/object_window.h"
+#include "client/windows/tool_property_window.h"
 #include "common/mirror.h"
 #include "gui/core/interface_ids.h"
 #include "gui/mainwindow.h"
@@ -193,7 +197,13 @@ IBase* ObjectWindowOpener::open(AMirror* mirror, ObjectArray* objects, IBase* pa
   return window.get();
 }
 
-void registerStandardObjectWindows() { setObjectWindowFactory("Note", &newNoteWindow); }
+void registerStandardObjectWindows() {
+  setObjectWindowFactory("Note", &newNoteWindow);
+  setObjectWindowFactory("Device", &newDeviceWindow);
+  setObjectWindowFactory("Device Group", &newDeviceGroupWindow);
+  setObjectWindowFactory("Device Type", &newDeviceTypeWindow);
+  setObjectWindowFactory("Tool", &newToolPropertyWindow);
+}
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {
   Ptr<ObjectArray> hold(objects);

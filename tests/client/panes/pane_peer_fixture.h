@@ -12,6 +12,7 @@
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "client/session/session.h"
+#include "gui/buttonbar.h"
 #include "gui/keyboard.h"
 #include "gui/menu.h"
 #include "gui/layout.h"
@@ -28,6 +29,7 @@
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -42,6 +44,10 @@ using drawtest::run;
 using drawtest::unixPath;
 
 using clienttest::text;
+
+// A click whose pointer rests on the target first, so that the window under it has seen the
+// pointer arrive before the button goes down (click(w, point, PACED_CLICK)).
+const char* const PACED_CLICK = "sleep 0.2 click 1";
 
 // The operator's side of the confirmer (questions wait for reply(), notices and clipboard
 // texts are kept), as the confirmer's own tests have it.
@@ -209,6 +215,71 @@ protected:
   }
   static void click(IWindow* w, Point client, const char* clicks = "click 1") {
     run("xdotool mousemove " + screen(w, client) + " " + clicks);
+  }
+  // Makes the top-level window the X input focus and Wine's foreground window, so that
+  // clicks and keys reach it on a busy machine; false when it could not.
+  bool bringToFront(IWindow* frame) {
+    HWND handle = frame ? GetAncestor(frame->getHandle(), GA_ROOT) : nullptr;
+    if (!handle) return false;
+    WCHAR title[256] = {0};
+    GetWindowTextW(handle, title, 255);
+    std::string name;
+    for (const WCHAR* c = title; *c; ++c) name += (*c < 128 && *c != '\'' ? (char)*c : '.');
+    run("timeout 10 xdotool search --sync --name '^" + name + "$' windowfocus --sync >/dev/null 2>&1");
+    SetForegroundWindow(handle);
+    return pump([&] { return GetForegroundWindow() == handle; }, 3000);
+  }
+  // Types into an edit box like the operator: the box clicked (until it has the focus), its
+  // text selected and deleted, then the value typed; done when the box shows the value.
+  void typeInto(IWindow* box, const std::string& value) {
+    ASSERT_TRUE(box);
+    bringToFront(box);
+    ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
+    run("xdotool key End shift+Home Delete");
+    if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
+    ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000)) << text(box->getText());
+  }
+  // Clicks the item of the button bar in the top-level window until done holds (once when
+  // done is empty).
+  void pressItem(ButtonBar* bar, int32_t id, const std::function<bool()>& done = std::function<bool()>()) {
+    ASSERT_TRUE(bar && bar->getWindow());
+    bringToFront(bar->getWindow());
+    Rect r = bar->itemRect(id);
+    Point at(r.left + r.width() / 2, r.top + r.height() / 2);
+    if (done)
+      EXPECT_TRUE(clickUntil(bar->getWindow(), at, done)) << "button " << id;
+    else
+      click(bar->getWindow(), at, PACED_CLICK);
+  }
+  // The messages with one of the commands (SYS_CMD numbers) received from the index on.
+  std::vector<Received> receivedFrom(size_t index, const std::vector<std::string>& commands) {
+    std::vector<Received> all = received(), out;
+    for (size_t i = index; i < all.size(); ++i)
+      for (const std::string& c : commands)
+        if (all[i].cmd == c) out.push_back(all[i]);
+    return out;
+  }
+  // The changes of objects: CMD_SETOBJ, CMD_ADDOBJ and a transaction's begin, container and
+  // finish (15, 14, 16).
+  std::vector<Received> changesFrom(size_t index) {
+    return receivedFrom(index, {std::to_string(0xFE0003), std::to_string(0xFE0005), "14", "15", "16"});
+  }
+  // The field names of a message besides routing and bookkeeping, sorted.
+  static std::vector<std::string> fieldNames(const Received& r) {
+    std::vector<std::string> out;
+    for (const auto& f : r.fields)
+      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Clicks at the point until what the click should do is seen: a click that a loaded
+  // machine lost is given again (at most three, each awaited for three seconds).
+  bool clickUntil(IWindow* w, Point client, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(w, client, PACED_CLICK);
+      if (pump(done, 3000)) return true;
+    }
+    return false;
   }
 };
 

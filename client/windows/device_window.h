@@ -1,0 +1,80 @@
+// The property window of "Device" objects. Beside "Ok", "Cancel", "Apply", "Notes" and
+// "Remove" its button row has "Tools" (a drop-down of the tools offered for the device,
+// run on the device as the server has it, or, in a window of a new device or of several,
+// on the values typed), "Reprobe", "Ack", "Unack", "Reboot" and "Reconnect" (sent for
+// every device of the window). Its pages:
+//   "General"  name, addresses (each with the address field's "Action" menu), DNS names and
+//              look-up, MAC addresses and look-up, type, parents, custom fields; agent,
+//              SNMP profile, login, router and server flags, a pie of the device's service
+//              states, its status and its router connection's status;
+//   "Polling"  probing on or off, interval, time-out, down count, and the notifications
+//              used (enabled while "Use Notifications" is checked);
+//   "Tools"    for one existing device: the tools tied to the device (a tool added there
+//              is tied to it).
+// A new device's "User Name" is the user of the session's login. GUI thread only.
+#pragma once
+#include "client/windows/object_window.h"
+#include "gui/menu.h"
+
+class Device;
+class PieView;
+class ToolsPane;
+
+class DeviceWindow : public ObjectWindow {
+public:
+  enum : int32_t {
+    BUTTON_TOOLS_GAP = 500,
+    BUTTON_TOOLS = 501,
+    BUTTON_COMMANDS_GAP = 502,
+    BUTTON_REPROBE = 503,
+    BUTTON_ACK = 504,
+    BUTTON_UNACK = 505,
+    BUTTON_REBOOT_GAP = 506,
+    BUTTON_REBOOT = 509,
+    BUTTON_RECONNECT = 512,
+  };
+
+  DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);
+  ~DeviceWindow() override;
+
+  // Enables the pages that follow the device's flags (by page title; pages not built are
+  // left alone).
+  void onObjectChanged(BaseObject* object) override;
+
+  // The list command for every device of the window, without a reply.
+  void sendToAll(uint32_t command);
+  // The "Tools" drop-down at the screen point (the cursor when null).
+  void showToolsMenu(const Point* screen);
+  // The drop-down's menu, made anew (kept until the next one): the tools offered for the
+  // window's first device.
+  IMenu* buildToolsMenu();
+  // A tool chosen from it: the form is checked and stored first (an invalid view is named
+  // and nothing runs); true when the tool was handed on.
+  bool runChosenTool(uint32_t toolId);
+  // The device tools run on: the edited device as the server has it in a window of one
+  // existing device, else the working copy.
+  Device* referenceDevice();
+
+  // The titles of the form's pages in order.
+  vector<string> pageTitles();
+  // The tab of the page with that title, or -1.
+  int32_t pageIndex(const string& title);
+  PieView* getPie() const { return pie; }
+  ToolsPane* getToolsPane() const { return tools; }
+  IMenu* getToolsMenu() const { return toolsMenu; }
+
+private:
+  void onCommandButton(IEvent* event);
+  void onToolChoice(IEvent* event);
+  void enablePage(const string& title, bool enabled);
+
+  Ptr<SubscriptionList> buttonSubscriptions;
+  Ptr<PieView> pie;
+  Ptr<ToolsPane> tools;
+  Ptr<IMenu> toolsMenu;
+  Ptr<PopupMenuHandle> toolsPopup;
+  bool existingSingle;
+};
+
+// The opener's factory of the "Device" row.
+ObjectWindow* newDeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);

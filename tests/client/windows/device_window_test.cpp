@@ -1,0 +1,329 @@
+// The device's property window over the test server's demo seed on the test's display, with
+// real input: the pages of one existing device, of several and of a new one; what the
+// server receives for Ok without a change, for one change, for a new device added through
+// the window (only what was set, the login's user among it) and for two devices edited at
+// once (one transaction); the command buttons sent for every device of the window; the
+// notifications greyed while "Use Notifications" is off; "Tools" refusing to run while a
+// field is invalid; and the opener's "Device" row.
+#include "tests/client/panes/pane_peer_fixture.h"
+#include "client/panes/tools_pane.h"
+#include "client/widgets/check_list_view.h"
+#include "client/windows/device_window.h"
+#include "client/windows/object_window_opener.h"
+#include "gui/buttonbar.h"
+#include "gui/checkbox.h"
+#include "gui/choiceviews.h"
+#include "gui/edit.h"
+#include "gui/form.h"
+#include "gui/messagebox.h"
+#include "gui/optionalviews.h"
+#include "gui/segmentbar.h"
+#include "gui/table.h"
+#include "gui/textviews.h"
+#include "model/types/device.h"
+#include "model/types/tool.h"
+#include <algorithm>
+
+using namespace panetest;
+
+namespace {
+
+const uint32_t CORE_ROUTER = 2000;
+const uint32_t EDGE_ROUTER = 2001;
+
+DeviceWindow* lastMade = nullptr;
+
+// The opener's "Device" row, remembering the window it made.
+ObjectWindow* recordDeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects) {
+  ObjectWindow* w = newDeviceWindow(parent, session, mirror, objects);
+  lastMade = dynamic_cast<DeviceWindow*>(w);
+  return w;
+}
+
+class DeviceWindowTest : public PanePeerTest {
+protected:
+  Ptr<AMirror> devices;
+
+  void SetUp() override {
+    PanePeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    devices = session->mirrorOf<Device>();
+    AMirror* tools = session->mirrorOf<Tool>();
+    AMirror* types = session->mirrorOf<DeviceType>();
+    ASSERT_TRUE(devices && tools && types);
+    ASSERT_TRUE(pump([&] { return devices->isSynced() && tools->isSynced() && types->isSynced(); }));
+    session->setObjectOpener(new ObjectWindowOpener(session));
+    registerStandardObjectWindows();
+    ASSERT_EQ(objectWindowFactory(string("Device")), &newDeviceWindow);
+    setObjectWindowFactory("Device", &recordDeviceWindow);
+  }
+  void TearDown() override {
+    clearObjectWindowFactories();
+    if (session) session->setObjectOpener(nullptr);
+    devices = nullptr;
+    PanePeerTest::TearDown();
+  }
+  WindowManager* windows() { return session->windowManager(); }
+
+  // The window the opener made for the devices (registered under the first id).
+  DeviceWindow* open(const std::vector<uint32_t>& ids) {
+    vector<uint32_t> list;
+    for (uint32_t id : ids) list.push_back(id);
+    lastMade = nullptr;
+    session->objectOpener()->openByIds(devices, list, top.get());
+    settle(100);
+    return lastMade;
+  }
+  DeviceWindow* openNew() {
+    Ptr<BaseObject> fresh(devices->create());
+    lastMade = nullptr;
+    session->objectOpener()->openObject(devices, fresh, nullptr);
+    settle(100);
+    return lastMade;
+  }
+  // The caption of a view: its name, or a check box's text.
+  static std::string nameOf(View* v) {
+    if (EditView* e = dynamic_cast<EditView*>(v)) return text(e->getName());
+    if (ControlView* c = dynamic_cast<ControlView*>(v)) return text(c->getName());
+    if (CheckView* c = dynamic_cast<CheckView*>(v))
+      return c->getCheckBox() && c->getCheckBox()->getWindow() ? text(c->getCheckBox()->getWindow()->getText()) : "";
+    return std::string();
+  }
+  template <class V>
+  static V* view(ObjectWindow* w, const std::string& name) {
+    for (const Ptr<View>& v : w->getForm()->getViewGroup()->getViews()) {
+      V* typed = dynamic_cast<V*>(v.get());
+      if (typed && nameOf(v.get()) == name) return typed;
+    }
+    return nullptr;
+  }
+  // The first view of the kind (the "Addresses" list is the first list).
+  template <class V>
+  static V* first(ObjectWindow* w) {
+    for (const Ptr<View>& v : w->getForm()->getViewGroup()->getViews())
+      if (V* typed = dynamic_cast<V*>(v.get())) return typed;
+    return nullptr;
+  }
+  void type(EditView* view, const std::string& value) {
+    ASSERT_TRUE(view);
+    typeInto(view->getEdit()->getWindow(), value);
+    ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
+  }
+  void press(ObjectWindow* w, int32_t id, const std::function<bool()>& done = std::function<bool()>()) {
+    pressItem(w->getButtons(), id, done);
+  }
+  // Ok, Apply: saving starts (the buttons go grey) or the window is gone.
+  static std::function<bool()> saving(ObjectWindow* w) {
+    return [w] { return w->isClosed() || !w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled; };
+  }
+  bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
+  std::vector<Received> from(size_t index, const std::vector<std::string>& commands) {
+    return receivedFrom(index, commands);
+  }
+  static std::string id(const Received& r) {
+    for (const auto& f : r.fields)
+      if (f.first == "STD_ID") return f.second;
+    return std::string();
+  }
+  static std::string cmd(uint32_t c) { return std::to_string(c); }
+  static std::vector<std::string> pages(DeviceWindow* w) {
+    std::vector<std::string> out;
+    for (const string& t : w->pageTitles()) out.push_back(text(t));
+    return out;
+  }
+};
+
+TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChangeOneField) {
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  EXPECT_EQ(text(w->getWindow()->getText()), "core-router - Device");
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Tools"}));
+  std::vector<int32_t> buttons;
+  for (ButtonBarItem* item : w->getButtons()->getItems()) buttons.push_back(item->id);
+  EXPECT_EQ(buttons, (std::vector<int32_t>{1, 2, 3, 4, 5, 7, 500, 501, 502, 503, 504, 505, 506, 509, 512}));
+  EXPECT_TRUE(w->getPie());
+  // The tools of the device's own: none in the seed.
+  ASSERT_TRUE(w->getToolsPane());
+  EXPECT_EQ(w->getToolsPane()->getDeviceId(), CORE_ROUTER);
+  EXPECT_EQ(text(view<EditView>(w, "User Name")->getEdit()->getWindow()->getText()), "admin");
+
+  size_t index = received().size();
+  press(w, ObjectWindow::BUTTON_OK, saving(w));
+  ASSERT_TRUE(closedAfter(w));
+  settle(300);
+  std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
+  EXPECT_TRUE(sent.empty()) << sent.front().body;
+
+  w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> again(w);
+  type(view<EditView>(w, "Custom Field 1"), "rack 7");
+  index = received().size();
+  press(w, ObjectWindow::BUTTON_OK, saving(w));
+  ASSERT_TRUE(closedAfter(w));
+  sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
+  EXPECT_EQ(sent[0].to, "103, 15");
+  EXPECT_EQ(id(sent[0]), "2000");
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f58", "STD_ID"})) << sent[0].body;
+  EXPECT_TRUE(pump([&] { return text(static_cast<Device*>(devices->find(CORE_ROUTER))->customField1) == "rack 7"; }));
+  // Reopened: the same window comes to the front.
+  DeviceWindow* third = open({CORE_ROUTER});
+  ASSERT_TRUE(third);
+  Ptr<DeviceWindow> hold3(third);
+  EXPECT_EQ(open({CORE_ROUTER}), nullptr) << "a second window was made";
+  EXPECT_EQ(windows()->size(), 1u);
+}
+
+TEST_F(DeviceWindowTest, ANewDeviceHasTwoPagesTheLoginsUserAndSendsOnlyWhatWasSet) {
+  session->getLogin()->user = "ops";
+  DeviceWindow* w = openNew();
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  EXPECT_EQ(text(w->getWindow()->getText()), "New Device");
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling"}));
+  EXPECT_FALSE(w->getToolsPane());
+  EXPECT_EQ(text(view<EditView>(w, "User Name")->getEdit()->getWindow()->getText()), "ops");
+  // An address is required: one row added and typed into, like the operator.
+  MultiView* addresses = first<MultiView>(w);
+  ASSERT_TRUE(addresses);
+  EXPECT_FALSE(addresses->isValid()) << "no address yet";
+  // The empty row's add segment (the lower one) clicked.
+  IWindow* add = addresses->getEmptyBar()->getWindow();
+  ASSERT_TRUE(add);
+  bringToFront(w->getWindow());
+  Rect bar = add->getClientRect();
+  ASSERT_TRUE(clickUntil(add, Point(bar.width() / 2, bar.height() * 3 / 4), [&] { return addresses->rowCount() == 1; }));
+  EditBox* address = static_cast<EditBox*>(addresses->getRow(0).view->queryInterface(IID_TEXT_EDIT));
+  ASSERT_TRUE(address && address->getWindow());
+  typeInto(address->getWindow(), "10.9.8.7");
+  type(view<EditView>(w, "Name"), "lab-switch");
+  ASSERT_TRUE(pump([&] { return addresses->isValid(); }, 5000));
+  uint32_t count = devices->size();
+  size_t index = received().size();
+  ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_APPLY)->enabled; }, 5000));
+  press(w, ObjectWindow::BUTTON_APPLY, saving(w));
+  ASSERT_TRUE(pump([&] { return devices->size() == count + 1; }));
+  std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_ADDOBJ));
+  EXPECT_EQ(sent[0].to, "103, 15");
+  // The name, the address and the user: nothing else differs from the defaults.
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f46", "0x88101f40", "STD_ID", "STD_NAME"}))
+      << sent[0].body;
+  EXPECT_TRUE(sent[0].has("0x20101f46", "\"ops\"")) << sent[0].body;
+  uint32_t created = w->getObjects()->objects.front()->getId();
+  ASSERT_NE(created, 0xFFFFFFFFu);
+  ASSERT_TRUE(devices->find(created));
+  EXPECT_EQ(text(devices->find(created)->name), "lab-switch");
+}
+
+TEST_F(DeviceWindowTest, TwoDevicesAtOnceGeneralAndPollingOneTransactionCommandsToBoth) {
+  DeviceWindow* w = open({CORE_ROUTER, EDGE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  EXPECT_EQ(text(w->getWindow()->getText()), "core-router, edge-router - 2 Devices");
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling"}));
+  EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_NOTES));
+  EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY));
+  EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_REMOVE));
+
+  // The command buttons go to both devices, clicked.
+  size_t index = received().size();
+  press(w, DeviceWindow::BUTTON_ACK, [&] { return from(index, {"4"}).size() >= 2; });
+  press(w, DeviceWindow::BUTTON_REBOOT, [&] { return from(index, {"9"}).size() >= 2; });
+  ASSERT_TRUE(pump([&] { return from(index, {"4", "9"}).size() == 4; }));
+  std::vector<std::string> commands;
+  for (const Received& r : from(index, {"3", "4", "5", "9", "10"})) commands.push_back(r.cmd + " " + id(r) + " " + r.to);
+  EXPECT_EQ(commands, (std::vector<std::string>{"4 2000 103, 15", "4 2001 103, 15", "9 2000 103, 15",
+                                                "9 2001 103, 15"}));
+  index = received().size();
+  w->sendToAll(3);
+  w->sendToAll(5);
+  w->sendToAll(10);
+  ASSERT_TRUE(pump([&] { return from(index, {"3", "5", "10"}).size() == 6; }));
+
+  // One field changed: CMD_SETOBJ for each device, in one server transaction.
+  type(view<EditView>(w, "Custom Field 2"), "audited");
+  index = received().size();
+  press(w, ObjectWindow::BUTTON_OK, saving(w));
+  ASSERT_TRUE(closedAfter(w));
+  std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].cmd, "15");
+  EXPECT_EQ(sent[1].cmd, "14");
+  EXPECT_EQ(sent[2].cmd, "16");
+  EXPECT_NE(sent[1].body.find("2000"), std::string::npos) << sent[1].body;
+  EXPECT_NE(sent[1].body.find("2001"), std::string::npos) << sent[1].body;
+  EXPECT_EQ(sent[1].body.find("STD_NAME"), std::string::npos) << sent[1].body;
+  EXPECT_TRUE(pump([&] {
+    return text(static_cast<Device*>(devices->find(CORE_ROUTER))->customField2) == "audited" &&
+           text(static_cast<Device*>(devices->find(EDGE_ROUTER))->customField2) == "audited";
+  }));
+}
+
+TEST_F(DeviceWindowTest, NotificationsAreGreyedWhileUseNotificationsIsOff) {
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  // The notifications' list (the check list without a caption) and the check before it.
+  CheckView* use = nullptr;
+  View* list = nullptr;
+  const vector<Ptr<View>>& views = w->getForm()->getViewGroup()->getViews();
+  for (size_t i = 1; i < views.size(); ++i)
+    if (dynamic_cast<CheckListView*>(views[i].get()) && dynamic_cast<CheckView*>(views[i - 1].get())) {
+      list = views[i].get();
+      use = dynamic_cast<CheckView*>(views[i - 1].get());
+    }
+  ASSERT_TRUE(use && list);
+  EXPECT_FALSE(list->isEnabled());
+  w->getForm()->selectTab(w->pageIndex("Polling"));
+  IWindow* box = use->getCheckBox() ? use->getCheckBox()->getWindow() : nullptr;
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(pump([&] { return IsWindowVisible(box->getHandle()) != 0; }, 5000));
+  bringToFront(w->getWindow());
+  Point check(6, box->getClientRect().height() / 2);
+  ASSERT_TRUE(clickUntil(box, check, [&] { return list->isEnabled(); }));
+  ASSERT_TRUE(clickUntil(box, check, [&] { return !list->isEnabled(); }));
+}
+
+TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
+  control("add 4 id=1906 name=Mine type=0 deviceID=2000");
+  control("add 4 id=1907 name=Theirs type=0 deviceID=2001");
+  AMirror* tools = session->mirrorOf<Tool>();
+  ASSERT_TRUE(pump([&] { return tools->find(1906) && tools->find(1907); }));
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  // The drop-down offers the tools of every device and this device's own.
+  IMenu* menu = w->buildToolsMenu();
+  ASSERT_TRUE(menu);
+  std::vector<int32_t> offered;
+  HMENU h = menu->getHandle();
+  for (int i = 0; i < GetMenuItemCount(h); ++i) offered.push_back(menuItemOfCommand(GetMenuItemID(h, i)));
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<int32_t>{1900, 1901, 1902, 1906}));
+  // The embedded tools pane lists the device's own.
+  ASSERT_TRUE(w->getToolsPane());
+  TableRows* rows = w->getToolsPane()->getTable()->rows;
+  rows->rebuildIfPending();
+  ASSERT_EQ(rows->shownCount(), 1u);
+  EXPECT_EQ(rows->firstShown()->id(), 1906u);
+
+  // An invalid name: the message names it and nothing runs.
+  type(view<EditView>(w, "Name"), "");
+  uint32_t open = windows()->size();
+  EXPECT_FALSE(w->runChosenTool(1900));
+  MessageBox* complaint = w->getForm()->getLastMessageBox();
+  ASSERT_TRUE(complaint);
+  complaint->close();
+  EXPECT_EQ(windows()->size(), open);
+  // Valid again: the ping window of the device's address opens.
+  type(view<EditView>(w, "Name"), "core-router");
+  EXPECT_TRUE(w->runChosenTool(1900));
+  EXPECT_TRUE(pump([&] { return windows()->size() == open + 1; }, 5000));
+}
+
+}  // namespace

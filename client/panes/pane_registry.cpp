@@ -2,6 +2,10 @@
 #include "client/panes/pane_registry.h"
 #include "client/panes/functions_pane.h"
 #include "client/panes/ipane.h"
+#include "client/panes/link_types_pane.h"
+#include "client/panes/links_tab_pane.h"
+#include "client/panes/network_maps_pane.h"
+#include "client/panes/networks_pane.h"
 #include "client/panes/notifications_pane.h"
 #include "client/panes/panel_view.h"
 #include "client/panes/panels_list_pane.h"
@@ -73,4 +77,8 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerPanelView(registry);          // "Panel Element": a panel's dashboard
   registerNotificationsPane(registry);  // "Notification": the notifications list
   registerFunctionsPane(registry);      // "Function": the functions list
+  registerLinksTabPane(registry);       // "Link": the links and link types
+  registerLinkTypesPane(registry);      // "Link Type": the link types list
+  registerNetworksPane(registry);       // "Network": the networks list
+  registerNetworkMapsPane(registry);    // "Network Map": the network maps list
 }

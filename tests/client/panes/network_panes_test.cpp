@@ -6,6 +6,7 @@
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/panes/network_maps_pane.h"
 #include "client/panes/networks_pane.h"
+#include "client/panes/pane_openers.h"
 #include "client/panes/pane_registry.h"
 #include "gui/buttonbar.h"
 #include "gui/combobox.h"
@@ -21,6 +22,14 @@ const uint32_t NETWORK_LIST = 16;
 const uint32_t MAP_LIST = 10;
 const uint32_t HEADQUARTERS = 1500;
 const uint32_t WIRELESS_FLOOR = 1502;
+
+// The property windows the panes asked for: the ids of each request.
+std::vector<std::vector<uint32_t>> openedWindows;
+void recordOpen(Session*, AMirror*, ObjectArray* objects, IWindow*) {
+  std::vector<uint32_t> ids;
+  for (const Ptr<BaseObject>& o : objects->objects) ids.push_back(o->getId());
+  openedWindows.push_back(ids);
+}
 
 // What a host hears from a pane.
 class PaneEvents : public EventListener {
@@ -51,6 +60,8 @@ protected:
     ASSERT_TRUE(pump([&] { return networks->isSynced() && maps->isSynced() && devices->isSynced(); }));
   }
   void TearDown() override {
+    PaneOpeners::openObjects = nullptr;
+    openedWindows.clear();
     if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
     pane = nullptr;
     PanePeerTest::TearDown();
@@ -156,6 +167,7 @@ TEST_F(NetworkPanesTest, ActivatingAMapAsksTheHostToOpenIt) {
   Ptr<PaneEvents> opened = new PaneEvents, dragged = new PaneEvents;
   pane->setOpenListener(opened);
   pane->setDragListener(dragged);
+  PaneOpeners::openObjects = &recordOpen;
   IWindow* table = pane->getTable()->getWindow();
   click(table, rowPoint(WIRELESS_FLOOR), "click --repeat 2 --delay 80 1");
   ASSERT_TRUE(pump([&] { return opened->objects.size() == 1; }, 5000));
@@ -166,9 +178,11 @@ TEST_F(NetworkPanesTest, ActivatingAMapAsksTheHostToOpenIt) {
   run("xdotool key Return");
   ASSERT_TRUE(pump([&] { return opened->objects.size() == 2; }, 5000));
   EXPECT_EQ(opened->objects[1], WIRELESS_FLOOR);
-  // No property window came up for it.
+  // No property window was asked for; "Settings" in the row menu asks for it.
   settle(200);
-  EXPECT_FALSE(session->windowManager()->activate(string("Network Map"), WIRELESS_FLOOR, false));
+  EXPECT_TRUE(openedWindows.empty());
+  pane->openSelected();
+  EXPECT_EQ(openedWindows, (std::vector<std::vector<uint32_t>>{{WIRELESS_FLOOR}}));
   // A row dragged out of the table.
   Point from = rowPoint(HEADQUARTERS);
   run("xdotool mousemove " + screen(table, from) + " mousedown 1 mousemove " +
@@ -182,6 +196,7 @@ TEST_F(NetworkPanesTest, ActivatingAMapAsksTheHostToOpenIt) {
   click(table, rowPoint(WIRELESS_FLOOR), "click --repeat 2 --delay 80 1");
   settle(300);
   EXPECT_EQ(opened->objects.size(), 2u);
+  EXPECT_EQ(openedWindows.size(), 1u) << "the property window instead";
 }
 
 TEST_F(NetworkPanesTest, RegisteredForListsOfNetworkAndNetworkMap) {

@@ -3,15 +3,12 @@
 // mastering type and map, the filters by mastering type and by map) and the "Link Types"
 // pane (server order first, by name once the operator leaves it), and their registrations
 // for lists of "Link" and "Link Type".
-#include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_probe.h"
 #include "client/panes/link_types_pane.h"
 #include "client/panes/links_pane.h"
 #include "client/panes/links_tab_pane.h"
 #include "client/panes/pane_registry.h"
-#include "gui/buttonbar.h"
-#include "gui/combobox.h"
 #include "gui/tabbedpane.h"
-#include "gui/table.h"
 #include "model/types/netmap.h"
 
 using namespace panetest;
@@ -48,40 +45,6 @@ protected:
     tabs = nullptr;
     PanePeerTest::TearDown();
   }
-  static std::vector<int32_t> commands(ListPane* pane) {
-    std::vector<int32_t> items;
-    for (ButtonBarItem* item : pane->getToolbar()->getItems())
-      if (item->id < 200) items.push_back(item->id);
-    return items;
-  }
-  static std::vector<std::pair<std::string, int32_t>> columns(ListPane* pane) {
-    TableHeader* header = pane->getTable()->rows->header;
-    std::vector<std::pair<std::string, int32_t>> out;
-    for (uint32_t i = header->fixedColumns; i < header->count(); ++i)
-      out.push_back({text(header->column(i)->title), header->column(i)->width});
-    return out;
-  }
-  // The shown rows' cells from the column after "Flag" up to "Notes" ("a|b|c"), in the
-  // table's order.
-  static std::vector<std::string> shownRows(ListPane* pane) {
-    pane->getTable()->rows->rebuildIfPending();
-    std::vector<std::string> out;
-    Table* table = pane->getTable();
-    TableHeader* header = table->rows->header;
-    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false)) {
-      std::string row;
-      for (uint32_t c = header->fixedColumns + 1; c + 1 < header->count(); ++c)
-        row += (row.empty() ? "" : "|") + text(header->column(c)->cell->text(pane->getMirror()->find(id)));
-      out.push_back(row);
-    }
-    return out;
-  }
-  static void choose(ListPane* pane, uint32_t filter, uint32_t value) {
-    ComboBox* combo = pane->getTableView()->filterCombo(filter);
-    ASSERT_TRUE(combo);
-    combo->select(value);
-    pane->getTableView()->refresh();
-  }
 };
 
 TEST_F(LinkPanesTest, TheTabPaneShowsLinksAndTypes) {
@@ -100,11 +63,11 @@ TEST_F(LinkPanesTest, LinksByDeviceMasteringTypeAndMap) {
   LinksPane* pane = tabs->getLinksPane();
   EXPECT_EQ(text(pane->getTitle()), "Links");
   EXPECT_EQ(pane->getFlags(), 0x4Cu);
-  EXPECT_EQ(commands(pane), (std::vector<int32_t>{101, 107, 109}));
-  EXPECT_EQ(columns(pane), (std::vector<std::pair<std::string, int32_t>>{
+  EXPECT_EQ(paneCommands(pane), (std::vector<int32_t>{101, 107, 109}));
+  EXPECT_EQ(paneColumns(pane), (std::vector<std::pair<std::string, int32_t>>{
                                {"", 32}, {"Device", 100}, {"Mastering Type", 100}, {"Map", 100}, {"Notes", 250}}));
   EXPECT_EQ(pane->getTableView()->filterCount(), 2u);
-  std::vector<std::string> rows = shownRows(pane);
+  std::vector<std::string> rows = paneRows(pane);
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "core-router|simple|Headquarters"), 5);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "edge-router|simple|Headquarters"), 1);
@@ -114,42 +77,42 @@ TEST_F(LinkPanesTest, LinksByDeviceMasteringTypeAndMap) {
   // known map.
   uint32_t snmp = std::stoul(control("add 31 name=uplink masteringType=1 masterDevice=2002 netMapID=1501"));
   control("add 31 name=lost masteringType=2 masterDevice=2001 netMapID=7777");
-  ASSERT_TRUE(pump([&] { return shownRows(pane).size() == 9; }));
-  rows = shownRows(pane);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 9; }));
+  rows = paneRows(pane);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "branch-router|snmp|Branch"), 1);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "edge-router|pallix|"), 1);
 
   // "Type" by mastering type, "Map" by map.
-  choose(pane, 0, 1);
-  ASSERT_TRUE(pump([&] { return shownRows(pane).size() == 1; }));
-  EXPECT_EQ(shownRows(pane), std::vector<std::string>{"branch-router|snmp|Branch"});
+  chooseFilter(pane, 0, 1);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));
+  EXPECT_EQ(paneRows(pane), std::vector<std::string>{"branch-router|snmp|Branch"});
   control("set 31 " + std::to_string(snmp) + " masteringType=0");
-  ASSERT_TRUE(pump([&] { return shownRows(pane).empty(); }));
-  choose(pane, 0, 0xFFFFFFFFu);
-  choose(pane, 1, HEADQUARTERS);
-  ASSERT_TRUE(pump([&] { return shownRows(pane).size() == 7; }));
-  choose(pane, 1, BRANCH);
-  ASSERT_TRUE(pump([&] { return shownRows(pane).size() == 1; }));
-  EXPECT_EQ(shownRows(pane), std::vector<std::string>{"branch-router|simple|Branch"});
+  ASSERT_TRUE(pump([&] { return paneRows(pane).empty(); }));
+  chooseFilter(pane, 0, 0xFFFFFFFFu);
+  chooseFilter(pane, 1, HEADQUARTERS);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 7; }));
+  chooseFilter(pane, 1, BRANCH);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));
+  EXPECT_EQ(paneRows(pane), std::vector<std::string>{"branch-router|simple|Branch"});
 }
 
 TEST_F(LinkPanesTest, LinkTypesInServerOrderThenByName) {
   LinkTypesPane* pane = tabs->getLinkTypesPane();
   EXPECT_EQ(text(pane->getTitle()), "Link Types");
   EXPECT_EQ(pane->getFlags(), 0xDFu);
-  EXPECT_EQ(commands(pane), (std::vector<int32_t>{100, 101, 102, 103, 107, 109}));
-  EXPECT_EQ(columns(pane), (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Name", 100}, {"Notes", 250}}));
+  EXPECT_EQ(paneCommands(pane), (std::vector<int32_t>{100, 101, 102, 103, 107, 109}));
+  EXPECT_EQ(paneColumns(pane), (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Name", 100}, {"Notes", 250}}));
   EXPECT_TRUE(pane->getTable()->rows->isStrictOrdering());
   // A type the server puts last, whose name comes first.
   control("add 34 name=Aerial style=2 thickness=3");
-  ASSERT_TRUE(pump([&] { return shownRows(pane).size() == 3; }));
-  EXPECT_EQ(shownRows(pane), (std::vector<std::string>{"Ethernet", "Wireless", "Aerial"}));
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 3; }));
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Ethernet", "Wireless", "Aerial"}));
   // The order the pane gave: "Name" ascending, which shows once the server's order is left.
   vector<uint32_t> order;
   pane->getTable()->getSortOrder(order);
   EXPECT_EQ(order, (vector<uint32_t>{1, 1}));
   pane->getTable()->setStrictOrdering(false);
-  EXPECT_EQ(shownRows(pane), (std::vector<std::string>{"Aerial", "Ethernet", "Wireless"}));
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Aerial", "Ethernet", "Wireless"}));
 }
 
 TEST_F(LinkPanesTest, RegisteredForListsOfLinkAndLinkType) {

@@ -3,14 +3,11 @@
 // and the "Network Maps" pane (device counts, the devices that are down following the
 // server, the filter by status, a double click and Enter that ask the host to open the
 // map instead of its property window, a row dragged out), and their registrations.
-#include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_probe.h"
 #include "client/panes/network_maps_pane.h"
 #include "client/panes/networks_pane.h"
 #include "client/panes/pane_openers.h"
 #include "client/panes/pane_registry.h"
-#include "gui/buttonbar.h"
-#include "gui/combobox.h"
-#include "gui/table.h"
 #include "model/types/device.h"
 #include "model/types/netmap.h"
 
@@ -71,39 +68,6 @@ protected:
     show(pane);
     pane->getTable()->rows->rebuildIfPending();
   }
-  std::vector<int32_t> commands() {
-    std::vector<int32_t> items;
-    for (ButtonBarItem* item : pane->getToolbar()->getItems())
-      if (item->id < 200) items.push_back(item->id);
-    return items;
-  }
-  std::vector<std::pair<std::string, int32_t>> columns() {
-    TableHeader* header = pane->getTable()->rows->header;
-    std::vector<std::pair<std::string, int32_t>> out;
-    for (uint32_t i = header->fixedColumns; i < header->count(); ++i)
-      out.push_back({text(header->column(i)->title), header->column(i)->width});
-    return out;
-  }
-  // The shown rows' cells between "Flag" and "Notes" ("a|b|c"), in the table's order.
-  std::vector<std::string> shownRows() {
-    pane->getTable()->rows->rebuildIfPending();
-    std::vector<std::string> out;
-    Table* table = pane->getTable();
-    TableHeader* header = table->rows->header;
-    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false)) {
-      std::string row;
-      for (uint32_t c = header->fixedColumns + 1; c + 1 < header->count(); ++c)
-        row += (row.empty() ? "" : "|") + text(header->column(c)->cell->text(pane->getMirror()->find(id)));
-      out.push_back(row);
-    }
-    return out;
-  }
-  void choose(uint32_t filter, uint32_t value) {
-    ComboBox* combo = pane->getTableView()->filterCombo(filter);
-    ASSERT_TRUE(combo);
-    combo->select(value);
-    pane->getTableView()->refresh();
-  }
   // The middle of the row's first cell after "Flag", in the table's window.
   Point rowPoint(uint32_t id) {
     TableRow* row = pane->getTable()->rows->rowOf(id);
@@ -119,21 +83,21 @@ TEST_F(NetworkPanesTest, NetworksWithTheirSubnetsAndMap) {
   EXPECT_EQ(text(pane->getTitle()), "Networks");
   EXPECT_EQ(pane->getFlags(), 0xCCu);
   EXPECT_EQ(pane->getMirror(), networks);
-  EXPECT_EQ(commands(), (std::vector<int32_t>{101, 107, 109}));
-  EXPECT_EQ(columns(), (std::vector<std::pair<std::string, int32_t>>{
+  EXPECT_EQ(paneCommands(pane), (std::vector<int32_t>{101, 107, 109}));
+  EXPECT_EQ(paneColumns(pane), (std::vector<std::pair<std::string, int32_t>>{
                            {"", 32}, {"Name", 100}, {"Subnets", 220}, {"Map", 100}, {"Notes", 250}}));
-  EXPECT_EQ(shownRows(), (std::vector<std::string>{"Office LAN|10.1.0.0/24|Headquarters", "Servers|10.2.0.0/24|Headquarters",
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Office LAN|10.1.0.0/24|Headquarters", "Servers|10.2.0.0/24|Headquarters",
                                                    "Wireless|10.3.0.0/24|Wireless floor", "DMZ|192.168.100.0/28|Branch"}));
   // A network of two subnets, and one without a name or map.
   control("add 16 name=Labs subnets=10.5.0.0/24,172.16.0.0/12 netMapID=1500");
   control("add 16 name=\"\" subnets=10.9.9.0/30");
-  ASSERT_TRUE(pump([&] { return shownRows().size() == 6; }));
-  std::vector<std::string> rows = shownRows();
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 6; }));
+  std::vector<std::string> rows = paneRows(pane);
   EXPECT_EQ(rows[4], "Labs|10.5.0.0/24, 172.16.0.0/12|Headquarters");
   EXPECT_EQ(rows[5], "|10.9.9.0/30|");
-  choose(0, HEADQUARTERS);
-  ASSERT_TRUE(pump([&] { return shownRows().size() == 3; }));
-  EXPECT_EQ(shownRows(), (std::vector<std::string>{"Office LAN|10.1.0.0/24|Headquarters",
+  chooseFilter(pane, 0, HEADQUARTERS);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 3; }));
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Office LAN|10.1.0.0/24|Headquarters",
                                                    "Servers|10.2.0.0/24|Headquarters",
                                                    "Labs|10.5.0.0/24, 172.16.0.0/12|Headquarters"}));
 }
@@ -143,23 +107,23 @@ TEST_F(NetworkPanesTest, MapsWithTheirDevicesAndThoseDown) {
   EXPECT_EQ(text(pane->getTitle()), "Network Maps");
   EXPECT_EQ(pane->getFlags(), 0xEEu);
   EXPECT_EQ(pane->getMirror(), maps);
-  EXPECT_EQ(commands(), (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 109}));
-  EXPECT_EQ(columns(), (std::vector<std::pair<std::string, int32_t>>{
+  EXPECT_EQ(paneCommands(pane), (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 109}));
+  EXPECT_EQ(paneColumns(pane), (std::vector<std::pair<std::string, int32_t>>{
                            {"", 32}, {"Name", 100}, {"Devices", 60}, {"Down", 250}, {"Notes", 250}}));
-  EXPECT_EQ(shownRows(), (std::vector<std::string>{"Headquarters|20|switch-floor5", "Branch|6|", "Wireless floor|6|"}));
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Headquarters|20|switch-floor5", "Branch|6|", "Wireless floor|6|"}));
   // Devices going down and coming back, as the server reports them.
   control("set 15 2022 status=3");
   control("set 15 2025 status=3");
   control("set 15 2007 status=1");
   ASSERT_TRUE(pump([&] {
-    return shownRows() == std::vector<std::string>{"Headquarters|20|", "Branch|6|", "Wireless floor|6|ap-1, ap-4"};
-  })) << shownRows()[2];
+    return paneRows(pane) == std::vector<std::string>{"Headquarters|20|", "Branch|6|", "Wireless floor|6|ap-1, ap-4"};
+  })) << paneRows(pane)[2];
   control("set 10 1501 devicesCount=7");
-  ASSERT_TRUE(pump([&] { return shownRows()[1] == "Branch|7|"; }));
+  ASSERT_TRUE(pump([&] { return paneRows(pane)[1] == "Branch|7|"; }));
   // "Status": the maps acknowledged.
-  choose(0, 4);
-  ASSERT_TRUE(pump([&] { return shownRows().size() == 1; }));
-  EXPECT_EQ(shownRows(), std::vector<std::string>{"Wireless floor|6|ap-1, ap-4"});
+  chooseFilter(pane, 0, 4);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));
+  EXPECT_EQ(paneRows(pane), std::vector<std::string>{"Wireless floor|6|ap-1, ap-4"});
 }
 
 TEST_F(NetworkPanesTest, ActivatingAMapAsksTheHostToOpenIt) {

@@ -53,26 +53,14 @@ TEST_F(LinkTypeWindowTest, ViewsButtonsAndOneChange) {
   EXPECT_EQ(snmpType->getCombo()->rowIds().size(), 40u);
   EXPECT_EQ(snmpType->getCombo()->rowIds()[0], 0xFFFFFFFFu);
 
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+  std::vector<Received> sent = okAndSent(w);
+  EXPECT_TRUE(sent.empty()) << sent.front().body;
 
   w = open<LinkTypeWindow>(types, {ETHERNET});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold2(w);
   type(edit(w, 2), "4");
-  from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_EQ(sent[0].to, "103, 34");
-  std::vector<std::string> fields = fieldNames(sent[0]);
-  ASSERT_EQ(fields.size(), 2u) << sent[0].body;
-  EXPECT_NE(fields[0].find("1059d9"), std::string::npos) << sent[0].body;
+  EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_TYPE_LIST, ETHERNET, "1059d9"));
   EXPECT_TRUE(pump([&] { return serverField(LINK_TYPE_LIST, ETHERNET, "thickness") == "4"; }));
 }
 

@@ -166,16 +166,7 @@ TEST_F(LinkWindowTest, AnotherDeviceRefillsBothInterfaceLists) {
   EXPECT_EQ(refreshes(), asked + 1);
 
   // Saved: the device alone changes.
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_TRUE(sent[0].has("STD_ID", "1600")) << sent[0].body;
-  std::vector<std::string> fields = fieldNames(sent[0]);
-  ASSERT_EQ(fields.size(), 2u) << sent[0].body;
-  EXPECT_NE(fields[0].find("1055f1"), std::string::npos) << sent[0].body;
+  EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_LIST, CORE_TO_SWITCH, "1055f1"));
   EXPECT_TRUE(pump([&] { return serverField(LINK_LIST, CORE_TO_SWITCH, "masterDevice") == "2003"; }));
 }
 
@@ -183,11 +174,8 @@ TEST_F(LinkWindowTest, OkWithoutAChangeSendsNothingAndOneChangeOneField) {
   LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+  std::vector<Received> sent = okAndSent(w);
+  EXPECT_TRUE(sent.empty()) << sent.front().body;
 
   w = open<LinkWindow>(links, {CORE_TO_SWITCH});
   ASSERT_TRUE(w);
@@ -196,17 +184,7 @@ TEST_F(LinkWindowTest, OkWithoutAChangeSendsNothingAndOneChangeOneField) {
   ASSERT_TRUE(speed);
   EXPECT_EQ(text(speed->getInner()->getEdit()->getWindow()->getText()), "1000000000");
   type(speed->getInner(), "100000000");
-  from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_EQ(sent[0].to, "103, 31");
-  std::vector<std::string> fields = fieldNames(sent[0]);
-  ASSERT_EQ(fields.size(), 2u) << sent[0].body;
-  EXPECT_NE(fields[0].find("1055f3"), std::string::npos) << sent[0].body;
-  EXPECT_EQ(fields[1], "STD_ID");
+  EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_LIST, CORE_TO_SWITCH, "1055f3"));
   EXPECT_TRUE(pump([&] { return serverField(LINK_LIST, CORE_TO_SWITCH, "speed") == "100000000"; }))
       << peer.control("get 31 1600");
 }

@@ -38,11 +38,8 @@ TEST_F(NetworkWindowTest, OkWithoutAChangeSendsNothingAndANameMayGo) {
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY));
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_REMOVE));
   EXPECT_EQ(w->getForm()->getViewGroup()->getViews().size(), 2u);
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+  std::vector<Received> sent = okAndSent(w);
+  EXPECT_TRUE(sent.empty()) << sent.front().body;
 
   w = open<NetworkWindow>(networks, {OFFICE_LAN});
   ASSERT_TRUE(w);
@@ -50,14 +47,9 @@ TEST_F(NetworkWindowTest, OkWithoutAChangeSendsNothingAndANameMayGo) {
   type(name(w), "");
   settle(400);
   EXPECT_TRUE(w->getStatusText().empty()) << text(w->getStatusText());
-  from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"STD_ID", "STD_NAME"})) << sent[0].body;
-  EXPECT_TRUE(sent[0].has("STD_NAME", "\"\"")) << sent[0].body;
+  sent = okAndSent(w);
+  EXPECT_TRUE(oneFieldSet(sent, NETWORK_LIST, OFFICE_LAN, "STD_NAME"));
+  EXPECT_TRUE(!sent.empty() && sent[0].has("STD_NAME", "\"\"")) << (sent.empty() ? "" : sent[0].body);
   EXPECT_TRUE(pump([&] { return networks->find(OFFICE_LAN)->name.empty(); }));
   EXPECT_EQ(serverField(NETWORK_LIST, OFFICE_LAN, "subnets"), "10.1.0.0/24");
 }
@@ -69,11 +61,8 @@ TEST_F(NetworkWindowTest, ANewNetworkWithoutAName) {
   EXPECT_EQ(text(w->getWindow()->getText()), "New Network");
   type(name(w), "");
   uint32_t count = networks->size();
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
+  std::vector<Received> sent = okAndSent(w);
   ASSERT_TRUE(pump([&] { return networks->size() == count + 1; }));
-  std::vector<Received> sent = changesFrom(from);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_ADDOBJ));
   EXPECT_EQ(sent[0].to, "103, 16");

@@ -95,6 +95,31 @@ protected:
     std::sort(out.begin(), out.end());
     return out;
   }
+  // Presses "Ok", waits for the window to close and answers the changes the server
+  // received meanwhile.
+  std::vector<Received> okAndSent(ObjectWindow* w) {
+    size_t from = received().size();
+    press(w, ObjectWindow::BUTTON_OK);
+    if (!closedAfter(w)) {
+      ADD_FAILURE() << "the window stays open: " << text(w->getStatusText());
+      return {};
+    }
+    settle(300);
+    return changesFrom(from);
+  }
+  // The messages are one CMD_SETOBJ to [103, list] for the object, with STD_ID and one
+  // field whose transcript name holds the text (the key's hex digits, or "STD_NAME").
+  static ::testing::AssertionResult oneFieldSet(const std::vector<Received>& sent, uint32_t list, uint32_t id,
+                                                const std::string& field) {
+    if (sent.size() != 1) return ::testing::AssertionFailure() << sent.size() << " changes sent";
+    const Received& r = sent[0];
+    std::vector<std::string> names = fieldNames(r);
+    names.erase(std::remove(names.begin(), names.end(), std::string("STD_ID")), names.end());
+    if (r.cmd != cmd(nv::CMD_SETOBJ) || r.to != "103, " + std::to_string(list) ||
+        !r.has("STD_ID", std::to_string(id)) || names.size() != 1 || names[0].find(field) == std::string::npos)
+      return ::testing::AssertionFailure() << "not only " << field << " of " << id << ":\n" << r.body;
+    return ::testing::AssertionSuccess();
+  }
   // A field of a record as the server keeps it ("" when absent), quotes taken off.
   std::string serverField(uint32_t list, uint32_t id, const char* field) {
     std::string all = " " + peer.control("get " + std::to_string(list) + " " + std::to_string(id));

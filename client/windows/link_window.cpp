@@ -38,10 +38,12 @@ ICondition* LinkWindow::deviceCondition(Session* session, uint32_t elementId) {
   AMirror* elements = session && elementId != NONE ? session->mirrorOf<NetworkMapElement>() : nullptr;
   NetworkMapElement* element = dynamic_cast<NetworkMapElement*>(elements ? elements->find(elementId) : nullptr);
   if (!element) return nullptr;
-  Ptr<ICondition> from(endCondition(element->linkFrom == NONE ? nullptr : elements->find(element->linkFrom)));
-  Ptr<ICondition> to(endCondition(element->linkTo == NONE ? nullptr : elements->find(element->linkTo)));
+  // Not held here: a cached condition goes with its last holder, and the caller is the
+  // first one.
+  ICondition* from = endCondition(element->linkFrom == NONE ? nullptr : elements->find(element->linkFrom));
+  ICondition* to = endCondition(element->linkTo == NONE ? nullptr : elements->find(element->linkTo));
   if (from && to) return orCondition(from, to);
-  return from ? from.get() : to.get();
+  return from ? from : to;
 }
 
 LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
@@ -118,8 +120,9 @@ IEnum* LinkWindow::getSnmpInterfaces() const { return snmpInterfaces; }
 IEnum* LinkWindow::getZibInterfaces() const { return zibInterfaces; }
 
 void LinkWindow::onDeviceChanged(IEvent*) {
+  // No reference is taken here: the first load runs this while the window is still
+  // being made, before anyone holds it.
   if (!deviceView) return;
-  Ptr<LinkWindow> self(this);
   uint32_t chosen = deviceView->chosenId();
   if (chosen == interfacesDevice) return;
   followDevice(chosen);

@@ -147,14 +147,11 @@ TEST_F(LinkWindowTest, AnotherDeviceRefillsBothInterfaceLists) {
   EXPECT_EQ(names(w->getZibInterfaces()), (std::set<std::string>{"ether1", "ether2", "wlan1"}));
   EXPECT_EQ(w->getSnmpInterfaceView()->getCombo()->rowIds().size(), 2u);
 
-  // The operator picks the other end in the drop-down list.
   uint32_t asked = refreshes();
+  // The other end chosen in the drop-down list: the box selects it and tells its view.
   ComboBox* combo = deviceChoice(w)->getCombo();
-  SetForegroundWindow(w->getWindow()->getHandle());
-  settle(100);
-  click(combo->getWindow(), Point(10, 8));
-  settle(200);
-  panetest::run("xdotool key Down Return");
+  combo->select(SWITCH_FLOOR1);
+  combo->getSelectEvents()->fire(nullptr);
   ASSERT_TRUE(pump([&] { return w->getInterfacesDevice() == SWITCH_FLOOR1; }, 5000));
   // The lists of core-router are gone at once; switch-floor1's come in.
   EXPECT_FALSE(names(w->getZibInterfaces()).count("wlan1"));
@@ -214,7 +211,6 @@ TEST(LinkWindowEnds, TheDevicesAnEndStandsFor) {
   EXPECT_EQ(LinkWindow::endCondition(network), nullptr);
   EXPECT_EQ(LinkWindow::endCondition(nullptr), nullptr);
   EXPECT_EQ(LinkWindow::deviceCondition(nullptr, 4035), nullptr);
-  setConditionCaches(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/windows/object_window.h"
 #include "client/windows/object_window_opener.h"
 #include "gui/buttonbar.h"
+#include "gui/form.h"
 #include "gui/textviews.h"
 #include "message/vocabulary.h"
 #include <algorithm>
@@ -65,11 +66,18 @@ protected:
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
     settle(100);
   }
+  // Brings the window's frame to the front and waits until it is the foreground window.
+  bool toFront(ObjectWindow* w) {
+    HWND frame = w->getWindow()->getHandle();
+    SetForegroundWindow(frame);
+    bool ok = pump([&] { return GetForegroundWindow() == frame; }, 5000);
+    settle(100);
+    return ok;
+  }
   void press(ObjectWindow* w, int32_t id) {
     ButtonBar* bar = w->getButtons();
     Rect r = bar->itemRect(id);
-    SetForegroundWindow(w->getWindow()->getHandle());
-    settle(50);
+    EXPECT_TRUE(toFront(w));
     click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
   }
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
@@ -101,7 +109,10 @@ protected:
     size_t from = received().size();
     press(w, ObjectWindow::BUTTON_OK);
     if (!closedAfter(w)) {
-      ADD_FAILURE() << "the window stays open: " << text(w->getStatusText());
+      string why;
+      w->getForm()->getErrorText(why);
+      ADD_FAILURE() << "the window stays open: " << text(w->getStatusText()) << " / " << text(why)
+                    << " / form valid: " << w->getForm()->apply(true);
       return {};
     }
     settle(300);

@@ -86,14 +86,16 @@ TEST_F(LinkPanesTest, LinksByDeviceMasteringTypeAndMap) {
   chooseFilter(pane, 0, 1);
   ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));
   EXPECT_EQ(paneRows(pane), std::vector<std::string>{"branch-router|snmp|Branch"});
-  control("set 31 " + std::to_string(snmp) + " masteringType=0");
-  ASSERT_TRUE(pump([&] { return paneRows(pane).empty(); }));
+  chooseFilter(pane, 0, 2);
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));
+  EXPECT_EQ(paneRows(pane), std::vector<std::string>{"edge-router|pallix|"});
   chooseFilter(pane, 0, 0xFFFFFFFFu);
+  control("set 31 " + std::to_string(snmp) + " masteringType=0");
   chooseFilter(pane, 1, HEADQUARTERS);
   ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 7; }));
   chooseFilter(pane, 1, BRANCH);
-  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));
-  EXPECT_EQ(paneRows(pane), std::vector<std::string>{"branch-router|simple|Branch"});
+  ASSERT_TRUE(pump([&] { return paneRows(pane) == std::vector<std::string>{"branch-router|simple|Branch"}; }))
+      << paneRows(pane).size();
 }
 
 TEST_F(LinkPanesTest, LinkTypesInServerOrderThenByName) {
@@ -111,7 +113,9 @@ TEST_F(LinkPanesTest, LinkTypesInServerOrderThenByName) {
   vector<uint32_t> order;
   pane->getTable()->getSortOrder(order);
   EXPECT_EQ(order, (vector<uint32_t>{1, 1}));
-  pane->getTable()->setStrictOrdering(false);
+  // The operator's click on the row-number column's header leaves the server's order.
+  pane->getTable()->rows->clickHeader(0);
+  EXPECT_FALSE(pane->getTable()->rows->isStrictOrdering());
   EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Aerial", "Ethernet", "Wireless"}));
 }
 

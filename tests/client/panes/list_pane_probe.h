@@ -36,7 +36,7 @@ inline std::vector<std::string> paneRows(ListPane* pane) {
   for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false)) {
     std::string row;
     for (uint32_t c = header->fixedColumns + 1; c + 1 < header->count(); ++c)
-      row += (row.empty() ? "" : "|") + text(header->column(c)->cell->text(pane->getMirror()->find(id)));
+      row += (c == header->fixedColumns + 1 ? "" : "|") + text(header->column(c)->cell->text(pane->getMirror()->find(id)));
     out.push_back(row);
   }
   return out;

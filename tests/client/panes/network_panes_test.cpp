@@ -86,20 +86,21 @@ TEST_F(NetworkPanesTest, NetworksWithTheirSubnetsAndMap) {
   EXPECT_EQ(paneCommands(pane), (std::vector<int32_t>{101, 107, 109}));
   EXPECT_EQ(paneColumns(pane), (std::vector<std::pair<std::string, int32_t>>{
                            {"", 32}, {"Name", 100}, {"Subnets", 220}, {"Map", 100}, {"Notes", 250}}));
-  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Office LAN|10.1.0.0/24|Headquarters", "Servers|10.2.0.0/24|Headquarters",
-                                                   "Wireless|10.3.0.0/24|Wireless floor", "DMZ|192.168.100.0/28|Branch"}));
+  // By name.
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"DMZ|192.168.100.0/28|Branch", "Office LAN|10.1.0.0/24|Headquarters",
+                                                   "Servers|10.2.0.0/24|Headquarters", "Wireless|10.3.0.0/24|Wireless floor"}));
   // A network of two subnets, and one without a name or map.
   control("add 16 name=Labs subnets=10.5.0.0/24,172.16.0.0/12 netMapID=1500");
   control("add 16 name=\"\" subnets=10.9.9.0/30");
   ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 6; }));
   std::vector<std::string> rows = paneRows(pane);
-  EXPECT_EQ(rows[4], "Labs|10.5.0.0/24, 172.16.0.0/12|Headquarters");
-  EXPECT_EQ(rows[5], "|10.9.9.0/30|");
+  EXPECT_EQ(rows[0], "|10.9.9.0/30|");
+  EXPECT_EQ(rows[2], "Labs|10.5.0.0/24, 172.16.0.0/12|Headquarters");
   chooseFilter(pane, 0, HEADQUARTERS);
   ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 3; }));
-  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Office LAN|10.1.0.0/24|Headquarters",
-                                                   "Servers|10.2.0.0/24|Headquarters",
-                                                   "Labs|10.5.0.0/24, 172.16.0.0/12|Headquarters"}));
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Labs|10.5.0.0/24, 172.16.0.0/12|Headquarters",
+                                                   "Office LAN|10.1.0.0/24|Headquarters",
+                                                   "Servers|10.2.0.0/24|Headquarters"}));
 }
 
 TEST_F(NetworkPanesTest, MapsWithTheirDevicesAndThoseDown) {
@@ -110,16 +111,16 @@ TEST_F(NetworkPanesTest, MapsWithTheirDevicesAndThoseDown) {
   EXPECT_EQ(paneCommands(pane), (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 109}));
   EXPECT_EQ(paneColumns(pane), (std::vector<std::pair<std::string, int32_t>>{
                            {"", 32}, {"Name", 100}, {"Devices", 60}, {"Down", 250}, {"Notes", 250}}));
-  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Headquarters|20|switch-floor5", "Branch|6|", "Wireless floor|6|"}));
+  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"Branch|6|", "Headquarters|20|switch-floor5", "Wireless floor|6|"}));
   // Devices going down and coming back, as the server reports them.
   control("set 15 2022 status=3");
   control("set 15 2025 status=3");
   control("set 15 2007 status=1");
   ASSERT_TRUE(pump([&] {
-    return paneRows(pane) == std::vector<std::string>{"Headquarters|20|", "Branch|6|", "Wireless floor|6|ap-1, ap-4"};
+    return paneRows(pane) == std::vector<std::string>{"Branch|6|", "Headquarters|20|", "Wireless floor|6|ap-1, ap-4"};
   })) << paneRows(pane)[2];
   control("set 10 1501 devicesCount=7");
-  ASSERT_TRUE(pump([&] { return paneRows(pane)[1] == "Branch|7|"; }));
+  ASSERT_TRUE(pump([&] { return paneRows(pane)[0] == "Branch|7|"; }));
   // "Status": the maps acknowledged.
   chooseFilter(pane, 0, 4);
   ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 1; }));

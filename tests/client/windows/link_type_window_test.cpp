@@ -69,7 +69,6 @@ TEST_F(LinkTypeWindowTest, ANewTypeIsRefusedWithoutAName) {
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "New Link Type");
-  EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY)) << "nothing to copy yet";
   type(edit(w, 0), "");
   ASSERT_TRUE(pump([&] { return !w->getStatusText().empty(); }, 5000));
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled);

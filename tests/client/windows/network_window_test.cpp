@@ -38,6 +38,7 @@ TEST_F(NetworkWindowTest, OkWithoutAChangeSendsNothingAndANameMayGo) {
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY));
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_REMOVE));
   EXPECT_EQ(w->getForm()->getViewGroup()->getViews().size(), 2u);
+  std::string subnets = serverField(NETWORK_LIST, OFFICE_LAN, "subnets");
   std::vector<Received> sent = okAndSent(w);
   EXPECT_TRUE(sent.empty()) << sent.front().body;
 
@@ -51,7 +52,7 @@ TEST_F(NetworkWindowTest, OkWithoutAChangeSendsNothingAndANameMayGo) {
   EXPECT_TRUE(oneFieldSet(sent, NETWORK_LIST, OFFICE_LAN, "STD_NAME"));
   EXPECT_TRUE(!sent.empty() && sent[0].has("STD_NAME", "\"\"")) << (sent.empty() ? "" : sent[0].body);
   EXPECT_TRUE(pump([&] { return networks->find(OFFICE_LAN)->name.empty(); }));
-  EXPECT_EQ(serverField(NETWORK_LIST, OFFICE_LAN, "subnets"), "10.1.0.0/24");
+  EXPECT_EQ(serverField(NETWORK_LIST, OFFICE_LAN, "subnets"), subnets) << "the subnets went along";
 }
 
 TEST_F(NetworkWindowTest, ANewNetworkWithoutAName) {

@@ -10,6 +10,7 @@
 // such as "[services_info()]", lone brackets) stays as written. A value is never expanded
 // again, so a device name that holds "[Admin.Password]" shows as those characters.
 #pragma once
+#include "base/enum.h"
 #include "base/map.h"
 #include "base/string.h"
 #include "model/baseobject.h"
@@ -148,3 +149,7 @@ struct TemplateSources {
 // New with count 0.
 TemplateContextSet* buildTemplateVariables(const TemplateSources& sources, const string& userName,
                                            const string& password);
+
+// The interface types: IANAifType numbers with the names the program shows (the
+// interfaces' "Type" variable, the link types' "Snmp Type").
+extern const MapEntry interfaceTypeChoices[];

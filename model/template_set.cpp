@@ -12,6 +12,23 @@
 #include "model/time_convertors.h"
 #include "model/valuetype.h"
 
+// IANAifType numbers and the names the program shows.
+const MapEntry interfaceTypeChoices[] = {
+    {1, "other"},           {2, "regular1822"},         {3, "hdh1822"},
+    {4, "ddn-x25"},         {5, "rfc877-x25"},          {6, "ethernet-csmacd"},
+    {7, "iso88023-csmacd"}, {8, "iso80024-tokenBus"},   {9, "iso88025-tokenRing"},
+    {10, "iso88026-man"},   {11, "starLan"},            {12, "proteon-10Mbit"},
+    {13, "proteon-80Mbit"}, {14, "hyperchannel"},       {15, "fddi"},
+    {16, "lapb"},           {17, "sdlc"},               {18, "ds1"},
+    {19, "e1"},             {20, "basicISDN"},          {21, "primaryISDN"},
+    {22, "propPointToPointSerial"}, {23, "ppp"},        {24, "software loopback"},
+    {25, "eon"},            {26, "ethernet-3Mbit"},     {27, "nsip"},
+    {28, "slip"},           {29, "ultra"},              {30, "ds3"},
+    {31, "sip"},            {32, "frame-relay"},        {63, "isdn"},
+    {71, "ieee80211"},      {118, "hdlc"},              {131, "tunnel"},
+    {135, "l2vlan"},        {188, "radioMAC"},          {209, "bridge"},
+    {0, nullptr}};
+
 namespace {
 
 // ---- convertors of the variables that other objects give --------------------------------------
@@ -118,22 +135,6 @@ public:
   }
 };
 
-// Interface types (IANAifType numbers and the names the program shows).
-const MapEntry INTERFACE_TYPES[] = {
-    {1, "other"},           {2, "regular1822"},         {3, "hdh1822"},
-    {4, "ddn-x25"},         {5, "rfc877-x25"},          {6, "ethernet-csmacd"},
-    {7, "iso88023-csmacd"}, {8, "iso80024-tokenBus"},   {9, "iso88025-tokenRing"},
-    {10, "iso88026-man"},   {11, "starLan"},            {12, "proteon-10Mbit"},
-    {13, "proteon-80Mbit"}, {14, "hyperchannel"},       {15, "fddi"},
-    {16, "lapb"},           {17, "sdlc"},               {18, "ds1"},
-    {19, "e1"},             {20, "basicISDN"},          {21, "primaryISDN"},
-    {22, "propPointToPointSerial"}, {23, "ppp"},        {24, "software loopback"},
-    {25, "eon"},            {26, "ethernet-3Mbit"},     {27, "nsip"},
-    {28, "slip"},           {29, "ultra"},              {30, "ds3"},
-    {31, "sip"},            {32, "frame-relay"},        {63, "isdn"},
-    {71, "ieee80211"},      {118, "hdlc"},              {131, "tunnel"},
-    {135, "l2vlan"},        {188, "radioMAC"},          {209, "bridge"},
-    {0, nullptr}};
 
 // ifAdminStatus and ifOperStatus.
 const MapEntry INTERFACE_STATES[] = {{1, "up"},      {2, "down"},       {3, "testing"},        {4, "unknown"},
@@ -338,7 +339,7 @@ public:
     const char* T = "Snmp Interface";
     add(c, "Name", newTextConvertor(0, NONE), NAME_OFFSET);
     addField(c, "Index", T, "ifIndex", newIntegerConvertor(10, 0, NONE, 0));
-    addField(c, "Type", T, "type", choiceOf(INTERFACE_TYPES));
+    addField(c, "Type", T, "type", choiceOf(interfaceTypeChoices));
     addField(c, "Mtu", T, "mtu", newIntegerConvertor(10, 0, NONE, 0));
     addField(c, "Speed", T, "speed", newBitrate64Convertor());
     addField(c, "PhysAddress", T, "physAddress", newPhysAddrConvertor());

@@ -316,9 +316,14 @@ void ListPane::runCommand(int32_t id) {
 }
 
 void ListPane::onActivate(TableRowEvent* event) {
-  if (!event || !event->object || !mirror) return;
+  if (!event || !event->object) return;
   Ptr<ListPane> self(this);
-  Ptr<BaseObject> copy(copyOf(event->object));
+  activateRow(event->object);
+}
+
+void ListPane::activateRow(BaseObject* row) {
+  if (!row || !mirror) return;
+  Ptr<BaseObject> copy(copyOf(row));
   if (!copy) return;
   Ptr<ObjectArray> objects(new ObjectArray(copy));
   openSettings(objects);

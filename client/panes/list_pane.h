@@ -147,6 +147,9 @@ public:
 protected:
   // The subclass's part at the end of buildCommands (more items, columns or keys).
   virtual void commandsBuilt() {}
+  // A row activated by Enter or a double click (with OPEN): its property window, a copy
+  // of the row's object. A pane that opens something else instead overrides it.
+  virtual void activateRow(BaseObject* row);
   // The window of the pane's questions and windows.
   IWindow* dialogParent() const;
   // Binds a tool bar item and keys (0 ends the list) to a command.

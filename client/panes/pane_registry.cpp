@@ -5,6 +5,10 @@
 #include "client/panes/devices_tab_pane.h"
 #include "client/panes/functions_pane.h"
 #include "client/panes/ipane.h"
+#include "client/panes/link_types_pane.h"
+#include "client/panes/links_tab_pane.h"
+#include "client/panes/network_maps_pane.h"
+#include "client/panes/networks_pane.h"
 #include "client/panes/notifications_pane.h"
 #include "client/panes/panel_view.h"
 #include "client/panes/panels_list_pane.h"
@@ -81,4 +85,8 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerDeviceGroupsPane(registry);   // "Device Group": the device groups list
   registerDeviceTypesPane(registry);    // "Device Type": the device types list
   registerToolsPane(registry);          // "Tool": the tools list
+  registerLinksTabPane(registry);       // "Link": the links and link types
+  registerLinkTypesPane(registry);      // "Link Type": the link types list
+  registerNetworksPane(registry);       // "Network": the networks list
+  registerNetworkMapsPane(registry);    // "Network Map": the network maps list
 }

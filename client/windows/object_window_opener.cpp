@@ -5,6 +5,9 @@
 #include "client/windows/device_group_window.h"
 #include "client/windows/device_type_window.h"
 #include "client/windows/device_window.h"
+#include "client/windows/link_type_window.h"
+#include "client/windows/link_window.h"
+#include "client/windows/network_window.h"
 #include "client/windows/note_window.h"
 #include "client/windows/object_window.h"
 #include "client/windows/tool_property_window.h"
@@ -203,6 +206,9 @@ void registerStandardObjectWindows() {
   setObjectWindowFactory("Device Group", &newDeviceGroupWindow);
   setObjectWindowFactory("Device Type", &newDeviceTypeWindow);
   setObjectWindowFactory("Tool", &newToolPropertyWindow);
+  setObjectWindowFactory("Link", &newLinkWindow);
+  setObjectWindowFactory("Link Type", &newLinkTypeWindow);
+  setObjectWindowFactory("Network", &newNetworkWindow);
 }
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {

@@ -112,6 +112,7 @@ const MapEntry mapShapeChoices[] = {
 const MapEntry mapElementTypeChoices[] = {{0, "item"}, {1, "link"}, {2, "dependency"}, {0, nullptr}};
 const MapEntry mapItemTypeChoices[] = {{0, "device"}, {1, "network"}, {2, "submap"}, {3, "static"}, {0, nullptr}};
 const MapEntry masteringTypeChoices[] = {{0, "simple"}, {1, "snmp"}, {2, "pallix"}, {0, nullptr}};
+const MapEntry linkStyleChoices[] = {{0, "solid"}, {1, "dashed"}, {2, "dotted"}, {3, "zigzag"}, {0, nullptr}};
 const MapEntry lineStyleChoices[] = {{0, "none"}, {1, "1 pt"}, {2, "2 pt"}, {3, "3 pt"}, {0, nullptr}};
 const MapEntry dataSourceTypeChoices[] = {{0, "builtin"}, {1, "snmp oid"}, {2, "function"}, {0, nullptr}};
 const MapEntry toolTypeChoices[] = {

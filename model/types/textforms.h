@@ -54,6 +54,7 @@ extern const MapEntry mapShapeChoices[];        // map item shapes
 extern const MapEntry mapElementTypeChoices[];  // Network Map Element "type"
 extern const MapEntry mapItemTypeChoices[];     // Network Map Element "itemType"
 extern const MapEntry masteringTypeChoices[];   // Link "masteringType"
+extern const MapEntry linkStyleChoices[];       // Link Type "style"
 extern const MapEntry lineStyleChoices[];       // Chart Line "lineStyle"
 extern const MapEntry dataSourceTypeChoices[];  // Data Source "type"
 extern const MapEntry toolTypeChoices[];        // Tool "type"

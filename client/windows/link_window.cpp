@@ -1,0 +1,159 @@
+// The link's property window.
+#include "client/windows/link_window.h"
+#include "base/member_listener.h"
+#include "client/session/session.h"
+#include "client/widgets/session_view_factories.h"
+#include "common/typed_mirrors.h"
+#include "gui/choiceviews.h"
+#include "gui/core/interface_ids.h"
+#include "gui/form.h"
+#include "gui/toplevel.h"
+#include "gui/view_factories.h"
+#include "gui/window.h"
+#include "model/collection.h"
+#include "model/condition.h"
+#include "model/types/connection_lookups.h"
+#include "model/types/device.h"
+#include "model/types/netmap.h"
+
+namespace {
+
+const uint32_t NONE = 0xFFFFFFFFu;
+const uint32_t ITEM_DEVICE = 0;
+const uint32_t ITEM_SUBMAP = 2;
+
+}  // namespace
+
+ICondition* LinkWindow::endCondition(BaseObject* end) {
+  NetworkMapElement* e = dynamic_cast<NetworkMapElement*>(end);
+  if (!e) return nullptr;
+  switch (e->itemType) {
+    case ITEM_DEVICE: return fieldEquals(ZELK_FIELD_OFFSET(BaseObject, id), e->itemID);
+    case ITEM_SUBMAP: return listContains(ZELK_FIELD_OFFSET(Device, netMapIDs), e->itemID);
+    default: return nullptr;
+  }
+}
+
+ICondition* LinkWindow::deviceCondition(Session* session, uint32_t elementId) {
+  AMirror* elements = session && elementId != NONE ? session->mirrorOf<NetworkMapElement>() : nullptr;
+  NetworkMapElement* element = dynamic_cast<NetworkMapElement*>(elements ? elements->find(elementId) : nullptr);
+  if (!element) return nullptr;
+  // Not held here: a cached condition goes with its last holder, and the caller is the
+  // first one.
+  ICondition* from = endCondition(element->linkFrom == NONE ? nullptr : elements->find(element->linkFrom));
+  ICondition* to = endCondition(element->linkTo == NONE ? nullptr : elements->find(element->linkTo));
+  if (from && to) return orCondition(from, to);
+  return from ? from : to;
+}
+
+LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
+    : ObjectWindow(parent, session, mirror, objects, true, false, true, true),
+      snmpInterfaces(new SwitchableEnum), zibInterfaces(new SwitchableEnum), interfacesDevice(NONE) {
+  Link* link = static_cast<Link*>(getWorkingCopy());
+  Form* form = getForm();
+  if (!form || !session) return;
+  if (IWindow* w = getWindow())
+    destroySubscription = subscribe(w->getDestroyEvent(), makeMemberListener(this, &LinkWindow::onFrameDestroyed));
+  AMirror* devices = session->mirrorOf<Device>();
+  AMirror* linkTypes = session->mirrorOf<LinkType>();
+  deviceChoices = new SwitchableEnum;
+  fillDeviceChoices();
+  // The map elements may still be loading: the ends are looked up again once they are in.
+  AMirror* elements = link->netMapElementID != NONE ? session->mirrorOf<NetworkMapElement>() : nullptr;
+  if (elements && !elements->isSynced())
+    elementsReady = elements->whenReady(function<void()>(this, &LinkWindow::fillDeviceChoices));
+
+  form->addTabPage("General", 1);
+  deviceView = newListEditView("Device", &link->masterDevice, session, devices, deviceChoices);
+  form->addView(deviceView);
+  Ptr<RadioView> mastering(newRadioView("Mastering Type", &link->masteringType, getArrayEnum(masteringTypeChoices), 1));
+  form->addView(mastering);
+  FormSection* section = form->addSection(mastering);
+  if (section) {
+    section->addCase(0);
+    section->addCase(1);
+    snmpInterfaceView = newChoiceView("Interface", &link->masterInterface, snmpInterfaces, true);
+    section->addView(snmpInterfaceView);
+    section->addCase(2);
+    zibInterfaceView = newChoiceView("Interface", &link->masterInterface, zibInterfaces, true);
+    section->addView(zibInterfaceView);
+  }
+  form->addView(newCheckedU64View("Speed", &link->speed), "bps");
+  Ptr<IEnum> types(linkTypes ? withExtraEntry(linkTypes, NONE, "unknown") : nullptr);
+  form->addView(newListEditView("Type", &link->typeID, session, linkTypes, types));
+
+  form->addTabPage("History", 1);
+  form->addView(newCheckView("Graph Bit Rate", &link->history));
+
+  if (IChoiceView* choice = static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)))
+    deviceSubscription = subscribe(choice->getDependee(), makeMemberListener(this, &LinkWindow::onDeviceChanged));
+  followDevice(link->masterDevice);
+  form->load();
+}
+
+LinkWindow::~LinkWindow() {
+  elementsReady = nullptr;
+  deviceSubscription = nullptr;
+  destroySubscription = nullptr;
+  deviceView = nullptr;
+  snmpInterfaceView = nullptr;
+  zibInterfaceView = nullptr;
+  deviceChoices = nullptr;
+  zibMirror = nullptr;
+  snmpInterfaces = nullptr;
+  zibInterfaces = nullptr;
+}
+
+void LinkWindow::fillDeviceChoices() {
+  elementsReady = nullptr;
+  Session* session = getSession();
+  AMirror* devices = session ? session->mirrorOf<Device>() : nullptr;
+  if (!devices) return;
+  Ptr<ICondition> condition(deviceCondition(session, static_cast<Link*>(getWorkingCopy())->netMapElementID));
+  Ptr<IEnum> choices(filterEnum(devices, condition));
+  deviceChoices->setSource(choices);
+}
+
+IEnum* LinkWindow::getDeviceChoices() const { return deviceChoices; }
+
+IEnum* LinkWindow::getSnmpInterfaces() const { return snmpInterfaces; }
+IEnum* LinkWindow::getZibInterfaces() const { return zibInterfaces; }
+
+void LinkWindow::onDeviceChanged(IEvent*) {
+  // No reference is taken here: the first load runs this while the window is still
+  // being made, before anyone holds it.
+  if (!deviceView) return;
+  uint32_t chosen = deviceView->chosenId();
+  if (chosen == interfacesDevice) return;
+  followDevice(chosen);
+  if (snmpInterfaceView) snmpInterfaceView->load();
+  if (zibInterfaceView) zibInterfaceView->load();
+}
+
+void LinkWindow::followDevice(uint32_t deviceId) {
+  Session* session = getSession();
+  interfacesDevice = deviceId;
+  // Empty first, so that nothing of the device before shows while the new lists load.
+  snmpInterfaces->setSource(nullptr);
+  zibInterfaces->setSource(nullptr);
+  zibMirror = nullptr;
+  if (!session || deviceId == NONE) return;
+  Ptr<IEnum> snmp(snmpInterfaceChoices(session, deviceId));
+  snmpInterfaces->setSource(snmp);
+  if (ZibMsng* messenger = session->getMessenger()) {
+    zibMirror = newZibInterfaceMirror(messenger, deviceId);
+    zibInterfaces->setSource(zibMirror);
+  }
+}
+
+void LinkWindow::onFrameDestroyed(IEvent*) {
+  elementsReady = nullptr;
+  deviceSubscription = nullptr;
+  deviceView = nullptr;
+  snmpInterfaceView = nullptr;
+  zibInterfaceView = nullptr;
+}
+
+ObjectWindow* newLinkWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects) {
+  return new LinkWindow(parent, session, mirror, objects);
+}

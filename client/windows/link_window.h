@@ -1,0 +1,68 @@
+// The property window of "Link" objects (the connections drawn between devices on the
+// maps), on two tabs:
+//   "General"  "Device" (the device that masters the link, among the devices at the ends
+//              of the link's map element: the device an end shows, or every device on the
+//              submap an end shows; every device when the link has no element), "Mastering
+//              Type" ("simple", "snmp", "pallix") with the "Interface" that measures the
+//              link for the last two (the device's SNMP interfaces, or the router's own),
+//              "Speed" (bits per second; unchecked: unknown) and "Type" (a link type, or
+//              "unknown");
+//   "History"  "Graph Bit Rate".
+// Choosing another device empties both interface lists and fills them with that device's
+// interfaces (asking the server to read its SNMP interfaces again). With "Notes" and
+// "Remove". GUI thread only.
+#pragma once
+#include "client/windows/object_window.h"
+
+class ChoiceView;
+class ICondition;
+class IEnum;
+class ObjectRefView;
+class SwitchableEnum;
+
+class LinkWindow : public ObjectWindow {
+public:
+  LinkWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);
+  ~LinkWindow() override;
+
+  // The devices an end of a link element (a "Network Map Element") stands for: the device
+  // of a device item, the devices on the map of a submap item; null (no condition) for the
+  // other kinds. New with count 0, or null.
+  static ICondition* endCondition(BaseObject* end);
+  // The devices "Device" offers for the link element of that id among the session's map
+  // elements: either end's devices, every device when neither end gives a condition (or
+  // the element is missing). Null for every device.
+  static ICondition* deviceCondition(Session* session, uint32_t elementId);
+
+  // The device choice changed: both interface lists follow the chosen device.
+  void onDeviceChanged(IEvent* event);
+  // The frame is going: the views are let go.
+  void onFrameDestroyed(IEvent* event);
+
+  ObjectRefView* getDeviceView() const { return deviceView; }
+  ChoiceView* getSnmpInterfaceView() const { return snmpInterfaceView; }
+  ChoiceView* getZibInterfaceView() const { return zibInterfaceView; }
+  // What the two "Interface" choices offer now.
+  IEnum* getSnmpInterfaces() const;
+  IEnum* getZibInterfaces() const;
+  // The device whose interfaces they offer (-1: none).
+  uint32_t getInterfacesDevice() const { return interfacesDevice; }
+  // The devices "Device" offers.
+  IEnum* getDeviceChoices() const;
+
+private:
+  // "Device" offers the devices of the link element's ends.
+  void fillDeviceChoices();
+  void followDevice(uint32_t deviceId);
+
+  Ptr<SwitchableEnum> snmpInterfaces, zibInterfaces;
+  Ptr<AMirror> zibMirror;
+  Ptr<SwitchableEnum> deviceChoices;
+  Ptr<ObjectRefView> deviceView;
+  Ptr<ChoiceView> snmpInterfaceView, zibInterfaceView;
+  Ptr<IBase> deviceSubscription, destroySubscription, elementsReady;
+  uint32_t interfacesDevice;
+};
+
+// The opener's factory of the "Link" row.
+ObjectWindow* newLinkWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);

@@ -1,0 +1,216 @@
+// The link's property window over the test server's demo seed (with SNMP interfaces and
+// router interfaces for two devices) on the test's display: the devices it offers (every
+// device for a link without a map element, exactly the two devices a link joins, a device
+// and everything on a submap), choosing another device with real input refilling both
+// interface lists, its pages and buttons, and what the server receives (Ok without a
+// change sends nothing; one change sends that field alone).
+#include "tests/client/windows/object_window_fixture.h"
+#include "client/widgets/object_ref_view.h"
+#include "client/windows/link_window.h"
+#include "gui/choiceviews.h"
+#include "gui/combobox.h"
+#include "gui/form.h"
+#include "gui/tabbedpane.h"
+#include "model/collection.h"
+#include "model/snmp/snmp_types.h"
+#include "model/types/device.h"
+#include "model/types/netmap.h"
+#include <set>
+
+using namespace windowtest;
+
+namespace {
+
+const uint32_t LINK_LIST = 31;
+const uint32_t CORE_TO_SWITCH = 1600;  // element 4035: core-router (2000) to switch-floor1 (2003)
+const uint32_t CORE_ROUTER = 2000;
+const uint32_t SWITCH_FLOOR1 = 2003;
+
+class LinkWindowTest : public ObjectWindowPeerTest {
+protected:
+  AMirror* links = nullptr;
+  AMirror* devices = nullptr;
+  AMirror* elements = nullptr;
+
+  // SNMP interfaces of core-router (10.1.0.1) and switch-floor1 (10.1.0.10) through the
+  // server itself (agent 0), and the router interfaces of switch-floor1 beside those of
+  // core-router that the seed has.
+  std::vector<std::string> peerArguments() override {
+    return {"--control", "list 27",
+            "--control", "set 15 2000 agentID=0",
+            "--control", "set 15 2003 agentID=0",
+            "--control", "27 2700 name=ether1 0x1080E8=u:0 0x1080E9=u:10.1.0.1 0x1084D0=u:1",
+            "--control", "27 2701 name=ether2 0x1080E8=u:0 0x1080E9=u:10.1.0.1 0x1084D0=u:2",
+            "--control", "27 2702 name=uplink 0x1080E8=u:0 0x1080E9=u:10.1.0.10 0x1084D0=u:24",
+            "--control", "table 103,78,2003,20,0 \"Pallix Interface\"",
+            "--control", "103,78,2003,20,0 6010 name=sfp1 0x20010006=s:sfp1"};
+  }
+  void SetUp() override {
+    ObjectWindowPeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    links = session->mirrorOf<Link>();
+    devices = session->mirrorOf<Device>();
+    elements = session->mirrorOf<NetworkMapElement>();
+    AMirror* interfaces = session->mirrorOf<SnmpInterface>();
+    ASSERT_TRUE(links && devices && elements && interfaces);
+    ASSERT_TRUE(pump([&] {
+      return links->isSynced() && devices->isSynced() && elements->isSynced() && interfaces->isSynced();
+    }));
+  }
+  static std::set<uint32_t> ids(IEnum* list) {
+    std::set<uint32_t> out;
+    for (BaseObject* o = list ? list->next(nullptr) : nullptr; o; o = list->next(o)) out.insert(o->getId());
+    return out;
+  }
+  static std::set<std::string> names(IEnum* list) {
+    std::set<std::string> out;
+    for (BaseObject* o = list ? list->next(nullptr) : nullptr; o; o = list->next(o))
+      out.insert(text(list->itemName(o)));
+    return out;
+  }
+  std::set<uint32_t> devicesOnMap(uint32_t map) {
+    std::set<uint32_t> out;
+    for (BaseObject* o = devices->next(nullptr); o; o = devices->next(o))
+      if (static_cast<Device*>(o)->netMapIDs.contains(map)) out.insert(o->getId());
+    return out;
+  }
+  static ChoiceView* deviceChoice(LinkWindow* w) { return dynamic_cast<ChoiceView*>(w->getDeviceView()->getInner()); }
+  // The form's views in the order added ("Device", "Mastering Type", its section, "Speed",
+  // "Type", "Graph Bit Rate").
+  static View* view(LinkWindow* w, uint32_t i) { return w->getForm()->getViewGroup()->getViews()[i]; }
+  uint32_t refreshes() { return (uint32_t)std::stoul(control("command-count 30")); }
+};
+
+TEST_F(LinkWindowTest, PagesButtonsAndTitle) {
+  LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  EXPECT_EQ(text(w->getWindow()->getText()), "core-router - switch-floor1 - Link");
+  TabbedPane* tabs = w->getForm()->getTabbedPane();
+  ASSERT_TRUE(tabs);
+  EXPECT_EQ(text(tabs->getTitle(0)), "General");
+  EXPECT_EQ(text(tabs->getTitle(1)), "History");
+  EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_NOTES));
+  EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY));
+  EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_REMOVE));
+  // "Type": the link types after "unknown", the link's own chosen.
+  ChoiceView* type = dynamic_cast<ChoiceView*>(static_cast<ObjectRefView*>(view(w, 4))->getInner());
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->getCombo()->rowIds().size(), 3u);
+  EXPECT_EQ(type->currentId(), 1700u);
+  EXPECT_EQ(text(type->getCombo()->getText()), "Ethernet");
+}
+
+TEST_F(LinkWindowTest, TheDevicesOfTheLinksEnds) {
+  // A link between two devices: exactly those two.
+  LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  EXPECT_EQ(ids(w->getDeviceChoices()), (std::set<uint32_t>{CORE_ROUTER, SWITCH_FLOOR1}));
+  EXPECT_EQ(deviceChoice(w)->getCombo()->rowIds().size(), 2u);
+  EXPECT_EQ(deviceChoice(w)->currentId(), CORE_ROUTER);
+
+  // A map element the server does not have, and no element at all: every device.
+  uint32_t lost = std::stoul(control("add 31 name=lost masterDevice=2005 netMapElementID=9999"));
+  uint32_t none = std::stoul(control("add 31 name=none masterDevice=2006"));
+  ASSERT_TRUE(pump([&] { return links->find(lost) && links->find(none); }));
+  for (uint32_t id : {lost, none}) {
+    LinkWindow* all = open<LinkWindow>(links, {id});
+    ASSERT_TRUE(all);
+    Ptr<ObjectWindow> keep(all);
+    EXPECT_EQ(ids(all->getDeviceChoices()), ids(devices)) << id;
+    EXPECT_EQ(deviceChoice(all)->getCombo()->rowIds().size(), devices->size()) << id;
+    all->close();
+  }
+
+  // A device and a submap: the device and every device on the submap's map.
+  uint32_t element = std::stoul(control("add 74 name=link type=1 linkFrom=4000 linkTo=4034"));
+  uint32_t toBranch = std::stoul(control("add 31 name=\"core - branch\" masterDevice=2000 netMapElementID=" +
+                                         std::to_string(element)));
+  ASSERT_TRUE(pump([&] { return links->find(toBranch) && elements->find(element); }));
+  LinkWindow* mixed = open<LinkWindow>(links, {toBranch});
+  ASSERT_TRUE(mixed);
+  Ptr<ObjectWindow> keep(mixed);
+  std::set<uint32_t> expected = devicesOnMap(1501);
+  EXPECT_EQ(expected.size(), 8u);
+  expected.insert(CORE_ROUTER);
+  EXPECT_EQ(ids(mixed->getDeviceChoices()), expected);
+}
+
+TEST_F(LinkWindowTest, AnotherDeviceRefillsBothInterfaceLists) {
+  LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  EXPECT_EQ(w->getInterfacesDevice(), CORE_ROUTER);
+  ASSERT_TRUE(pump([&] { return names(w->getZibInterfaces()).size() == 3; }));
+  EXPECT_EQ(names(w->getSnmpInterfaces()), (std::set<std::string>{"ether1", "ether2"}));
+  EXPECT_EQ(names(w->getZibInterfaces()), (std::set<std::string>{"ether1", "ether2", "wlan1"}));
+  EXPECT_EQ(w->getSnmpInterfaceView()->getCombo()->rowIds().size(), 2u);
+
+  uint32_t asked = refreshes();
+  // The other end chosen in the drop-down list: the box selects it and tells its view.
+  ComboBox* combo = deviceChoice(w)->getCombo();
+  combo->select(SWITCH_FLOOR1);
+  combo->getSelectEvents()->fire(nullptr);
+  ASSERT_TRUE(pump([&] { return w->getInterfacesDevice() == SWITCH_FLOOR1; }, 5000));
+  // The lists of core-router are gone at once; switch-floor1's come in.
+  EXPECT_FALSE(names(w->getZibInterfaces()).count("wlan1"));
+  ASSERT_TRUE(pump([&] { return names(w->getZibInterfaces()) == std::set<std::string>{"sfp1"}; }));
+  EXPECT_EQ(names(w->getSnmpInterfaces()), (std::set<std::string>{"uplink"}));
+  EXPECT_EQ(w->getSnmpInterfaceView()->getCombo()->rowIds(), vector<uint32_t>{24});
+  EXPECT_EQ(w->getZibInterfaceView()->getCombo()->rowIds(), vector<uint32_t>{6010});
+  // The server was asked to read switch-floor1's SNMP interfaces again.
+  EXPECT_EQ(refreshes(), asked + 1);
+
+  // Saved: the device alone changes.
+  EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_LIST, CORE_TO_SWITCH, "1055f1"));
+  EXPECT_TRUE(pump([&] { return serverField(LINK_LIST, CORE_TO_SWITCH, "masterDevice") == "2003"; }));
+}
+
+TEST_F(LinkWindowTest, OkWithoutAChangeSendsNothingAndOneChangeOneField) {
+  LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  std::vector<Received> sent = okAndSent(w);
+  EXPECT_TRUE(sent.empty()) << sent.front().body;
+
+  w = open<LinkWindow>(links, {CORE_TO_SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold2(w);
+  CheckedEditView* speed = dynamic_cast<CheckedEditView*>(view(w, 3));
+  ASSERT_TRUE(speed);
+  EXPECT_EQ(text(speed->getInner()->getEdit()->getWindow()->getText()), "1000000000");
+  type(speed->getInner(), "100000000");
+  EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_LIST, CORE_TO_SWITCH, "1055f3"));
+  EXPECT_TRUE(pump([&] { return serverField(LINK_LIST, CORE_TO_SWITCH, "speed") == "100000000"; }))
+      << peer.control("get 31 1600");
+}
+
+TEST(LinkWindowEnds, TheDevicesAnEndStandsFor) {
+  Ptr<NetworkMapElement> device(new NetworkMapElement), submap(new NetworkMapElement), network(new NetworkMapElement);
+  device->itemType = 0;
+  device->itemID = 7;
+  submap->itemType = 2;
+  submap->itemID = 9;
+  network->itemType = 1;
+  network->itemID = 7;
+  Ptr<Device> seven(new Device), onNine(new Device), elsewhere(new Device);
+  seven->id = 7;
+  onNine->id = 8;
+  onNine->netMapIDs.push_back(9);
+  elsewhere->id = 9;
+  elsewhere->netMapIDs.push_back(3);
+  Ptr<ICondition> ofDevice(LinkWindow::endCondition(device));
+  Ptr<ICondition> ofSubmap(LinkWindow::endCondition(submap));
+  ASSERT_TRUE(ofDevice && ofSubmap);
+  EXPECT_TRUE(ofDevice->test(seven));
+  EXPECT_FALSE(ofDevice->test(onNine));
+  EXPECT_FALSE(ofSubmap->test(seven));
+  EXPECT_TRUE(ofSubmap->test(onNine));
+  EXPECT_FALSE(ofSubmap->test(elsewhere));
+  EXPECT_EQ(LinkWindow::endCondition(network), nullptr);
+  EXPECT_EQ(LinkWindow::endCondition(nullptr), nullptr);
+  EXPECT_EQ(LinkWindow::deviceCondition(nullptr, 4035), nullptr);
+}
+
+}  // namespace

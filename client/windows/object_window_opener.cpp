@@ -2,6 +2,7 @@
 #include "client/windows/object_window_opener.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
+#include "client/windows/function_window.h"
 #include "client/windows/note_window.h"
 #include "client/windows/object_window.h"
 #include "common/mirror.h"
@@ -193,7 +194,10 @@ IBase* ObjectWindowOpener::open(AMirror* mirror, ObjectArray* objects, IBase* pa
   return window.get();
 }
 
-void registerStandardObjectWindows() { setObjectWindowFactory("Note", &newNoteWindow); }
+void registerStandardObjectWindows() {
+  setObjectWindowFactory("Note", &newNoteWindow);
+  setObjectWindowFactory("Function", &newFunctionWindow);
+}
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {
   Ptr<ObjectArray> hold(objects);

@@ -4,6 +4,7 @@
 #include "client/session/session.h"
 #include "client/windows/function_window.h"
 #include "client/windows/note_window.h"
+#include "client/windows/notification_window.h"
 #include "client/windows/object_window.h"
 #include "common/mirror.h"
 #include "gui/core/interface_ids.h"
@@ -197,6 +198,7 @@ IBase* ObjectWindowOpener::open(AMirror* mirror, ObjectArray* objects, IBase* pa
 void registerStandardObjectWindows() {
   setObjectWindowFactory("Note", &newNoteWindow);
   setObjectWindowFactory("Function", &newFunctionWindow);
+  setObjectWindowFactory("Notification", &newNotificationWindow);
 }
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {

@@ -1,7 +1,7 @@
 // The notification's property window over the test server: its registration for
 // "Notification", the pages and the row of buttons ("Test" only for one object), the rows
 // each kind shows (a table of the eleven kinds, each opened on a notification of that
-// kind), switching the kind with real input (the new kind's rows, one that must be filled
+// kind, whose Ok without a change sends nothing), switching the kind with real input (the new kind's rows, one that must be filled
 // in, and what the server receives), Ok without a change sending nothing and one change
 // sending that field only, several of different kinds keeping their kinds, a field of the "Advanced" page ticked with the mouse, the
 // choices of the TLS modes, status changes and group members, and "Test" sending the
@@ -111,25 +111,27 @@ TEST_F(NotificationWindowTest, EachKindShowsItsRowsAndNoOtherKinds) {
   struct Case {
     uint32_t kind;
     std::vector<std::string> rows;
+    const char* fields;  // what a valid one needs besides its kind
   };
   const Case cases[] = {
       {NOTIFY_EMAIL,
        {"Server IP:", "Server Dns Name:", "Server Port:", "User:", "Password:", "Tls Mode:", "From:", "To:", "Cc:",
-        "Subject:", "Body:"}},
-      {NOTIFY_SYSLOG, {"Server:", "Syslog Port:", "Text:"}},
-      {NOTIFY_POPUP, {"Message:", "Color:"}},
-      {NOTIFY_FLASH, {}},
-      {NOTIFY_BEEP, {}},
-      {NOTIFY_SOUND, {"Sound:"}},
-      {NOTIFY_EXECUTE_ON_SERVER, {"Command:"}},
-      {NOTIFY_EXECUTE_LOCALLY, {"Command:"}},
-      {NOTIFY_GROUP, {"Notifications:"}},
-      {NOTIFY_LOG, {"Log Prefix:", "Text:"}},
-      {NOTIFY_SPEAK, {"Text:", "Rate:", "Volume:"}},
+        "Subject:", "Body:"},
+       " mailPort=25"},
+      {NOTIFY_SYSLOG, {"Server:", "Syslog Port:", "Text:"}, " syslogServer=10.0.0.9"},
+      {NOTIFY_POPUP, {"Message:", "Color:"}, ""},
+      {NOTIFY_FLASH, {}, ""},
+      {NOTIFY_BEEP, {}, ""},
+      {NOTIFY_SOUND, {"Sound:"}, ""},
+      {NOTIFY_EXECUTE_ON_SERVER, {"Command:"}, ""},
+      {NOTIFY_EXECUTE_LOCALLY, {"Command:"}, ""},
+      {NOTIFY_GROUP, {"Notifications:"}, ""},
+      {NOTIFY_LOG, {"Log Prefix:", "Text:"}, ""},
+      {NOTIFY_SPEAK, {"Text:", "Rate:", "Volume:"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    uint32_t id = add("name=k" + std::to_string(c.kind) + " typeID=" + std::to_string(c.kind));
+    uint32_t id = add("name=k" + std::to_string(c.kind) + " typeID=" + std::to_string(c.kind) + c.fields);
     NotificationWindow* w = openOn(id);
     ASSERT_TRUE(w);
     Ptr<ObjectWindow> hold(w);
@@ -148,7 +150,12 @@ TEST_F(NotificationWindowTest, EachKindShowsItsRowsAndNoOtherKinds) {
         EXPECT_TRUE(f->getContext());
         EXPECT_TRUE(f->getButtons()->findItem(CodeEditorField::FUNCTIONS));
       }
-    w->close();
+    // Ok without a change sends nothing, whatever the kind.
+    size_t from = received().size();
+    press(w, ObjectWindow::BUTTON_OK);
+    ASSERT_TRUE(closedAfter(w));
+    settle(200);
+    EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
   }
 }
 

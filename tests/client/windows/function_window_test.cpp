@@ -55,18 +55,14 @@ TEST_F(FunctionWindowTest, OkWithoutAChangeSendsNothingAndAChangedCodeSendsOnlyT
   for (View* view : v) EXPECT_TRUE(dynamic_cast<EditView*>(view)) << "every field is edited";
   EditView* code = static_cast<EditView*>(v[2]);
   EXPECT_EQ(text(code->getEdit()->getWindow()->getText()), "x * 2");
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty());
+  expectOkSendsNothing(w);
 
   w = open<FunctionWindow>(functions, {DOUBLE});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold2(w);
   code = static_cast<EditView*>(views(w)[2]);
   append(code, " + 0");
-  from = received().size();
+  size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
   std::vector<Received> sent = changesFrom(from);
@@ -160,11 +156,7 @@ TEST_F(FunctionWindowTest, ABuiltInFunctionShowsNothingEditable) {
   run("xdotool type --delay 20 'zz'");
   settle(200);
   EXPECT_EQ(text(code->getEdit()->getWindow()->getText()), "if(x < 0, -x, x)");
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty());
+  expectOkSendsNothing(w);
 }
 
 TEST_F(FunctionWindowTest, ABuiltInFunctionAmongSeveralMakesThemAllReadOnly) {
@@ -174,11 +166,7 @@ TEST_F(FunctionWindowTest, ABuiltInFunctionAmongSeveralMakesThemAllReadOnly) {
   EXPECT_EQ(text(w->getWindow()->getText()), "double, abs - 2 Functions");
   EXPECT_TRUE(w->isReadOnly());
   for (View* view : views(w)) EXPECT_TRUE(dynamic_cast<InfoView*>(view)) << "an edited view";
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty());
+  expectOkSendsNothing(w);
 }
 
 TEST_F(FunctionWindowTest, CopyMakesANewFunctionOfTheValuesShown) {
@@ -188,10 +176,10 @@ TEST_F(FunctionWindowTest, CopyMakesANewFunctionOfTheValuesShown) {
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_NOTES));
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_REMOVE));
   type(static_cast<EditView*>(views(w)[0]), "triple");
-  lastMade() = nullptr;
+  recordedWindow() = nullptr;
   press(w, ObjectWindow::BUTTON_COPY);
-  ASSERT_TRUE(pump([&] { return lastMade() != nullptr; }, 5000));
-  FunctionWindow* copy = dynamic_cast<FunctionWindow*>(lastMade());
+  ASSERT_TRUE(pump([&] { return recordedWindow() != nullptr; }, 5000));
+  FunctionWindow* copy = dynamic_cast<FunctionWindow*>(recordedWindow());
   ASSERT_TRUE(copy);
   Ptr<ObjectWindow> holdCopy(copy);
   settle(100);

@@ -151,11 +151,7 @@ TEST_F(NotificationWindowTest, EachKindShowsItsRowsAndNoOtherKinds) {
         EXPECT_TRUE(f->getButtons()->findItem(CodeEditorField::FUNCTIONS));
       }
     // Ok without a change sends nothing, whatever the kind.
-    size_t from = received().size();
-    press(w, ObjectWindow::BUTTON_OK);
-    ASSERT_TRUE(closedAfter(w));
-    settle(200);
-    EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+    expectOkSendsNothing(w);
   }
 }
 
@@ -198,11 +194,7 @@ TEST_F(NotificationWindowTest, SeveralOfDifferentKindsKeepTheirKinds) {
   EXPECT_FALSE(w->getKindView()->isChanged());
   int32_t key = 0;
   EXPECT_FALSE(w->getKindSection()->currentKey(&key));
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+  expectOkSendsNothing(w);
   EXPECT_EQ(serverField(NOTIFICATION_LIST, popup, "typeID"), "3");
   EXPECT_EQ(serverField(NOTIFICATION_LIST, beep, "typeID"), "5");
 }
@@ -245,11 +237,7 @@ TEST_F(NotificationWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneF
   Ptr<ObjectWindow> hold(w);
   ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled; }, 3000));
   EXPECT_TRUE(text(w->getStatusText()).empty()) << text(w->getStatusText());
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+  expectOkSendsNothing(w);
 
   w = openOn(id);
   ASSERT_TRUE(w);
@@ -258,7 +246,7 @@ TEST_F(NotificationWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneF
   ASSERT_TRUE(subject);
   EXPECT_EQ(text(subject->getEdit()->getEdit()->getWindow()->getText()), "[Device.Name] is down");
   append(subject->getEdit(), " again");
-  from = received().size();
+  size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
   std::vector<Received> sent = changesFrom(from);

@@ -5,7 +5,7 @@
 // fields, one transaction, the mixed field the operator set to the default included),
 // removal with the configuration's question, the server's changes refreshing the window
 // without losing the operator's edits, the server's removal closing it, and the title.
-#include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/session/confirmer.h"
 #include "client/windows/object_window.h"
 #include "client/windows/object_window_opener.h"
@@ -16,7 +16,7 @@
 #include "model/types/device.h"
 #include <algorithm>
 
-using namespace panetest;
+using namespace windowtest;
 
 namespace {
 
@@ -52,24 +52,20 @@ ObjectWindow* newTestDeviceWindow(IWindow* parent, Session* session, AMirror* mi
   return lastMade;
 }
 
-class ObjectWindowTest : public PanePeerTest {
+class ObjectWindowTest : public WindowPeerTest {
 protected:
   void SetUp() override {
-    PanePeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     devices = session->mirrorOf<Device>();
     ASSERT_TRUE(devices);
     ASSERT_TRUE(pump([&] { return devices->isSynced(); }));
-    session->setObjectOpener(new ObjectWindowOpener(session));
     setObjectWindowFactory("Device", &newTestDeviceWindow);
   }
   void TearDown() override {
-    clearObjectWindowFactories();
-    if (session) session->setObjectOpener(nullptr);
     devices = nullptr;
-    PanePeerTest::TearDown();
+    WindowPeerTest::TearDown();
   }
-  WindowManager* windows() { return session->windowManager(); }
 
   // The window of the devices through the session's opener (copies of the mirror's).
   TestDeviceWindow* open(const std::vector<uint32_t>& ids) {
@@ -81,57 +77,9 @@ protected:
     settle(100);
     return lastMade;
   }
-  // Types into the view's edit box like the operator: select all, then the text.
-  void type(EditView* view, const std::string& value) {
-    IWindow* box = view->getEdit()->getWindow();
-    ASSERT_TRUE(box);
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    click(box, Point(5, 5));
-    run("xdotool key End shift+Home Delete");
-    if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
-    ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
-    settle(100);
-  }
-  void press(ObjectWindow* w, int32_t id) {
-    ButtonBar* bar = w->getButtons();
-    Rect r = bar->itemRect(id);
-    click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
-  }
-  // The change messages the server received from the index on.
-  std::vector<Received> changesFrom(size_t from) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = from; i < all.size(); ++i) {
-      const Received& r = all[i];
-      if (r.cmd == cmd(nv::CMD_SETOBJ) || r.cmd == cmd(nv::CMD_ADDOBJ) || r.cmd == cmd(nv::CMD_REMOVEOBJ) ||
-          (r.to == "103, 1" && (r.cmd == "14" || r.cmd == "15" || r.cmd == "16")))
-        out.push_back(r);
-    }
-    return out;
-  }
-  // The field names of a message besides routing and bookkeeping.
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  static std::string cmd(uint32_t c) { return std::to_string(c); }
   std::string serverField(uint32_t id, const char* field) {
-    std::string all = peer.control("get " + std::to_string(DEVICE_LIST) + " " + std::to_string(id));
-    std::string key = std::string(field) + "=";
-    size_t at = all.find(" " + key);
-    if (at == std::string::npos) return std::string();
-    at += key.size() + 1;
-    size_t end = all.find(' ', at);
-    std::string value = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
-    return value;
+    return WindowPeerTest::serverField(DEVICE_LIST, id, field);
   }
-
-  // Waits until the window is gone or the server received n more changes.
-  bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
 
   Ptr<AMirror> devices;
 };
@@ -142,17 +90,13 @@ TEST_F(ObjectWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneField) 
   Ptr<ObjectWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "core-router - Device");
   EXPECT_TRUE(IsWindowVisible(w->getWindow()->getHandle()));
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  settle(300);
-  EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
+  expectOkSendsNothing(w);
 
   w = open({CORE_ROUTER});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold2(w);
   type(w->user, "operator");
-  from = received().size();
+  size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
   std::vector<Received> sent = changesFrom(from);

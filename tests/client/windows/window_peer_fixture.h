@@ -31,14 +31,14 @@ protected:
   WindowManager* windows() { return session->windowManager(); }
 
   // The window last made through a recording factory (see record).
-  static ObjectWindow*& lastMade() {
+  static ObjectWindow*& recordedWindow() {
     static ObjectWindow* made = nullptr;
     return made;
   }
   template <ObjectWindowFactory F>
   static ObjectWindow* recording(IWindow* parent, Session* s, AMirror* m, ObjectArray* o) {
-    lastMade() = F(parent, s, m, o);
-    return lastMade();
+    recordedWindow() = F(parent, s, m, o);
+    return recordedWindow();
   }
   // The type's row makes its windows through the factory and remembers the last one.
   template <ObjectWindowFactory F>
@@ -51,11 +51,11 @@ protected:
   W* open(AMirror* mirror, const std::vector<uint32_t>& ids) {
     vector<uint32_t> list;
     for (uint32_t id : ids) list.push_back(id);
-    lastMade() = nullptr;
+    recordedWindow() = nullptr;
     session->objectOpener()->openByIds(mirror, list, top.get());
-    if (!pump([&] { return lastMade() != nullptr; }, 5000)) return nullptr;
+    if (!pump([&] { return recordedWindow() != nullptr; }, 5000)) return nullptr;
     settle(100);
-    return dynamic_cast<W*>(lastMade());
+    return dynamic_cast<W*>(recordedWindow());
   }
   // Brings the window of a control to the front and clicks into the control.
   void focus(IWindow* box) {
@@ -93,6 +93,15 @@ protected:
     click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
   }
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
+  // Ok without a change: the window closes and the server receives no change.
+  void expectOkSendsNothing(ObjectWindow* w) {
+    size_t from = received().size();
+    press(w, ObjectWindow::BUTTON_OK);
+    ASSERT_TRUE(closedAfter(w));
+    settle(300);
+    std::vector<Received> sent = changesFrom(from);
+    EXPECT_TRUE(sent.empty()) << sent.front().body;
+  }
 
   static std::string cmd(uint32_t c) { return std::to_string(c); }
   // The change messages the server received from the index on (adds, changes, removals and

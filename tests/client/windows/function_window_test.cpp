@@ -62,15 +62,7 @@ TEST_F(FunctionWindowTest, OkWithoutAChangeSendsNothingAndAChangedCodeSendsOnlyT
   Ptr<ObjectWindow> hold2(w);
   code = static_cast<EditView*>(views(w)[2]);
   append(code, " + 0");
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_EQ(sent[0].to, "103, 57");
-  EXPECT_TRUE(sent[0].has("STD_ID", std::to_string(DOUBLE))) << sent[0].body;
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{CODE_KEY, "STD_ID"})) << sent[0].body;
+  expectOkSendsOneChange(w, "103, 57", DOUBLE, {CODE_KEY, "STD_ID"});
   EXPECT_TRUE(pump([&] { return serverField(FUNCTION_LIST, DOUBLE, "code") == "x * 2 + 0"; }))
       << serverField(FUNCTION_LIST, DOUBLE, "code");
 }
@@ -94,11 +86,7 @@ TEST_F(FunctionWindowTest, TheNameMustNotBeEmptyAndTheDescriptionMay) {
   type(static_cast<EditView*>(v[1]), "");
   ASSERT_TRUE(pump([&] { return w->getStatusText().empty(); }, 5000));
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled);
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{DESCR_KEY, "STD_ID", "STD_NAME"})) << sent[0].body;
+  expectOkSendsOneChange(w, "103, 57", DOUBLE, {DESCR_KEY, "STD_ID", "STD_NAME"});
   EXPECT_TRUE(pump([&] { return serverField(FUNCTION_LIST, DOUBLE, "name") == "twice"; }));
   EXPECT_EQ(serverField(FUNCTION_LIST, DOUBLE, "descr"), "");
 }

@@ -246,14 +246,7 @@ TEST_F(NotificationWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneF
   ASSERT_TRUE(subject);
   EXPECT_EQ(text(subject->getEdit()->getEdit()->getWindow()->getText()), "[Device.Name] is down");
   append(subject->getEdit(), " again");
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_EQ(sent[0].to, NOTIFICATIONS_PATH);
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{SUBJECT_KEY, "STD_ID"})) << sent[0].body;
+  expectOkSendsOneChange(w, NOTIFICATIONS_PATH, id, {SUBJECT_KEY, "STD_ID"});
   EXPECT_TRUE(pump([&] { return serverField(NOTIFICATION_LIST, id, "mailSubject") == "[Device.Name] is down again"; }));
 }
 
@@ -289,14 +282,8 @@ TEST_F(NotificationWindowTest, SwitchingTheKindShowsItsRowsAndSendsWhatTheOperat
   ASSERT_TRUE(pump([&] { return w->getStatusText().empty(); }, 5000)) << text(w->getStatusText());
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled);
 
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
   // The kind and the server; the log prefix of the other kind stays as it was.
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{TYPE_KEY, SYSLOG_SERVER_KEY, "STD_ID"})) << sent[0].body;
-  EXPECT_TRUE(sent[0].has(TYPE_KEY, "2")) << sent[0].body;
+  expectOkSendsOneChange(w, NOTIFICATIONS_PATH, id, {TYPE_KEY, SYSLOG_SERVER_KEY, "STD_ID"});
   EXPECT_TRUE(pump([&] { return serverField(NOTIFICATION_LIST, id, "typeID") == "2"; }));
   // 10.0.0.9 in network order, as the server keeps the number.
   EXPECT_EQ(serverField(NOTIFICATION_LIST, id, "syslogServer"), std::to_string(0x0900000Au));
@@ -338,12 +325,7 @@ TEST_F(NotificationWindowTest, ALogPrefixTypedAndAStatusChangeTickedOnTheAdvance
   click(table->getWindow(), Point(r.left + 60, (r.top + r.bottom) / 2));
   ASSERT_TRUE(pump([&] { return onStatus->getCheckList()->isTicked(0x40003); }, 3000));
 
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{LOG_PREFIX_KEY, STATUS_LIST_KEY, "STD_ID"})) << sent[0].body;
+  expectOkSendsOneChange(w, NOTIFICATIONS_PATH, id, {LOG_PREFIX_KEY, STATUS_LIST_KEY, "STD_ID"});
   EXPECT_TRUE(pump([&] { return serverField(NOTIFICATION_LIST, id, "logPrefix") == "ops"; }));
   std::string statuses = serverField(NOTIFICATION_LIST, id, "statusList");
   EXPECT_NE(statuses.find("262147"), std::string::npos) << statuses;  // 0x40003

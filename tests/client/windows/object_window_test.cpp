@@ -96,15 +96,7 @@ TEST_F(ObjectWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneField) 
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold2(w);
   type(w->user, "operator");
-  size_t from = received().size();
-  press(w, ObjectWindow::BUTTON_OK);
-  ASSERT_TRUE(closedAfter(w));
-  std::vector<Received> sent = changesFrom(from);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
-  EXPECT_EQ(sent[0].to, "103, 15");
-  EXPECT_TRUE(sent[0].has("STD_ID", "2000")) << sent[0].body;
-  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f46", "STD_ID"})) << sent[0].body;
+  expectOkSendsOneChange(w, "103, 15", CORE_ROUTER, {"0x20101f46", "STD_ID"});
   EXPECT_TRUE(pump([&] { return text(static_cast<Device*>(devices->find(CORE_ROUTER))->user) == "operator"; }));
   EXPECT_EQ(serverField(CORE_ROUTER, "user"), "operator");
 }

@@ -103,6 +103,21 @@ protected:
     EXPECT_TRUE(sent.empty()) << sent.front().body;
   }
 
+  // Ok after changes: the window closes and the server receives one CMD_SETOBJ to the path
+  // for the object, carrying the fields named (sorted, "STD_ID" among them) and no other.
+  void expectOkSendsOneChange(ObjectWindow* w, const std::string& to, uint32_t id,
+                              const std::vector<std::string>& fields) {
+    size_t from = received().size();
+    press(w, ObjectWindow::BUTTON_OK);
+    ASSERT_TRUE(closedAfter(w));
+    std::vector<Received> sent = changesFrom(from);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
+    EXPECT_EQ(sent[0].to, to);
+    EXPECT_TRUE(sent[0].has("STD_ID", std::to_string(id))) << sent[0].body;
+    EXPECT_EQ(fieldNames(sent[0]), fields) << sent[0].body;
+  }
+
   static std::string cmd(uint32_t c) { return std::to_string(c); }
   // The change messages the server received from the index on (adds, changes, removals and
   // the transaction's three commands).

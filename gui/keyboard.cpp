@@ -26,6 +26,18 @@ HWND topOf(HWND hwnd) {
   return nullptr;
 }
 
+// Whether the key goes to a combo box whose list is dropped down (the focus is the combo box
+// or the edit inside it): Enter then takes the item and Escape closes the list, and neither
+// is the dialog's.
+bool inDroppedCombo(HWND hwnd) {
+  for (int level = 0; hwnd && level < 2; ++level, hwnd = GetParent(hwnd)) {
+    char name[16];
+    if (GetClassNameA(hwnd, name, sizeof name) && lstrcmpiA(name, "ComboBox") == 0)
+      return SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+  }
+  return false;
+}
+
 template <class T>
 T* firstStopAnswering(IWindow* top, int id, bool (*accept)(T*)) {
   vector<Ptr<IWindow>> stops;
@@ -66,7 +78,7 @@ bool keyboardHook(MSG* msg) {
       return true;
     }
     case VK_RETURN: {
-      if (dialogCode(msg->hwnd) & DLGC_WANTALLKEYS) return false;
+      if ((dialogCode(msg->hwnd) & DLGC_WANTALLKEYS) || inDroppedCombo(msg->hwnd)) return false;
       IDialogButtons* buttons = firstStopAnswering<IDialogButtons>(top, IID_DIALOG_BUTTONS, &okEnabled);
       if (!buttons) return false;
       buttons->addRef();
@@ -75,7 +87,7 @@ bool keyboardHook(MSG* msg) {
       return true;
     }
     case VK_ESCAPE: {
-      if (dialogCode(top->getHandle()) & DLGC_WANTALLKEYS) return false;
+      if ((dialogCode(top->getHandle()) & DLGC_WANTALLKEYS) || inDroppedCombo(msg->hwnd)) return false;
       if (IDialogButtons* buttons = firstStopAnswering<IDialogButtons>(top, IID_DIALOG_BUTTONS, &cancelEnabled)) {
         buttons->addRef();
         buttons->pressCancel();

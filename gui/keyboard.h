@@ -7,7 +7,8 @@
 //
 // keyboardHook: Tab and Shift+Tab move the focus along the tab stops of the focus's
 // top-level window, Ctrl+Tab switches tabbed pages, Enter presses the default button and
-// Escape the cancel button (or closes the window, never the main window), arrows move the
+// Escape the cancel button (or closes the window, never the main window) unless a combo
+// box's list is dropped down (they choose the item or close the list), arrows move the
 // focus without consuming the key, Ctrl+Z/Ctrl+Y go to the top-level window first, Ctrl+F4
 // closes it and F11 is passed to it. translateHook: TranslateMessage, and the tooltip
 // timing: the mouse has to rest 1 s over a window before its tooltip shows; any key,

@@ -5,6 +5,7 @@
 #include "client/session/session.h"
 #include "client/widgets/view_openers.h"
 #include "gui/view_factories.h"
+#include "model/collection.h"
 
 namespace {
 const char* const LOG_PREFIX = "SoundView: ";
@@ -16,7 +17,10 @@ SoundView::SoundView(Session* s, const string& n, uint32_t* v, bool f)
       playback(SOUND_NO_DEVICE), paused(false) {
   playbackListener = makeMemberListener(this, &SoundView::onFinished);
   if (fixed) return;
-  choice = newChoiceView(string(), value, filesOfKind(session, FILE_KIND_SOUND), true);
+  // "none" stands for no file, so that a value without a file is kept as it is rather than
+  // taken for the first file (or for file 0 when the server has none).
+  choice = newChoiceView(string(), value, withExtraEntry(filesOfKind(session, FILE_KIND_SOUND), NO_SOUND_FILE, "none"),
+                         true);
   inner = choice;
 }
 
@@ -171,5 +175,12 @@ void SoundView::onChoice() {
   stopPlaying();
   path.clear();
   showStopped();
+  if (id == NO_SOUND_FILE) {
+    // Nothing to fetch or play.
+    pendingRead = nullptr;
+    waitForFiles = nullptr;
+    fetchingId = id;
+    return;
+  }
   fetch(id);
 }

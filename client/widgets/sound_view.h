@@ -2,8 +2,8 @@
 // (which pauses and resumes while the sound plays) and "Stop" for the file, fetched from
 // the server when the view is made, and a "Sounds" button that opens the window of the
 // sound files. The fixed form plays the bound file and offers no choice; the other form
-// (newSoundChoiceView) puts a choice among the server's sound files in front, and plays
-// the chosen one.
+// (newSoundChoiceView) puts a choice among the server's sound files and "none" in front,
+// and plays the chosen one.
 //
 //   form->addView(newSoundView(session, "Sound", &notification->soundFileID));
 //
@@ -14,6 +14,9 @@
 #include "gui/sound_player.h"
 
 class Session;
+
+// The choice's entry for no file (the default of a notification's "soundFileID").
+const uint32_t NO_SOUND_FILE = 0xFFFFFFFFu;
 
 class SoundView : public CompositeView {
 public:

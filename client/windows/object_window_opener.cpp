@@ -8,7 +8,9 @@
 #include "client/windows/link_type_window.h"
 #include "client/windows/link_window.h"
 #include "client/windows/network_window.h"
+#include "client/windows/function_window.h"
 #include "client/windows/note_window.h"
+#include "client/windows/notification_window.h"
 #include "client/windows/object_window.h"
 #include "client/windows/tool_property_window.h"
 #include "common/mirror.h"
@@ -209,6 +211,8 @@ void registerStandardObjectWindows() {
   setObjectWindowFactory("Link", &newLinkWindow);
   setObjectWindowFactory("Link Type", &newLinkTypeWindow);
   setObjectWindowFactory("Network", &newNetworkWindow);
+  setObjectWindowFactory("Function", &newFunctionWindow);
+  setObjectWindowFactory("Notification", &newNotificationWindow);
 }
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {

@@ -1,4 +1,5 @@
-// Keyboard navigation and tooltips through the two message hooks, on the X display: keys
+// Keyboard navigation and tooltips through the two message hooks, on the X display (Enter
+// and Escape in a dropped-down list are the list's): keys
 // typed with xdotool reach the program's windows as real input and go through the hooks
 // as the wait loop offers them; a few cases post WM_KEYDOWN instead. Tooltips appear over
 // a block after the mouse, moved by xdotool, rests on it.
@@ -186,6 +187,43 @@ TEST_F(KeyboardTest, EnterAndEscapePressTheDialogButtons) {
   type("Escape");
   EXPECT_EQ(buttons->cancels, 1);
   EXPECT_EQ(t->getWindow()->getHandle(), nullptr) << "Escape closed the window";
+}
+
+TEST_F(KeyboardTest, ADroppedDownListTakesEnterAndEscape) {
+  TopWindow* t = frame("combo", Rect(100, 100, 600, 300));
+  Ptr<FlowPane> row = newFlowPane(t, 6, true);
+  t->setCenter(row);
+  Ptr<Control> combo = newControl(row, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, Size(120, 120));
+  for (const char* item : {"first", "second", "third"}) {
+    WCHAR wide[16];
+    MultiByteToWideChar(CP_UTF8, 0, item, -1, wide, 16);
+    combo->getWindow()->sendMessage(CB_ADDSTRING, 0, (LPARAM)wide);
+  }
+  combo->getWindow()->sendMessage(CB_SETCURSEL, 0, 0);
+  Ptr<Buttons> buttons = made(new Buttons, row.get(), true);
+  activate(t);
+  ASSERT_EQ(focus(), combo->getWindow()->getHandle());
+  auto dropped = [&] { return combo->getWindow()->sendMessage(CB_GETDROPPEDSTATE, 0, 0) != 0; };
+
+  // Enter takes the item of the open list; the dialog's OK is not pressed.
+  type("alt+Down");
+  ASSERT_TRUE(dropped());
+  type("Down Return");
+  EXPECT_FALSE(dropped());
+  EXPECT_EQ(combo->getWindow()->sendMessage(CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(buttons->oks, 0);
+  // Escape closes the open list; the dialog's cancel is not pressed and the window stays.
+  type("alt+Down");
+  ASSERT_TRUE(dropped());
+  type("Escape");
+  EXPECT_FALSE(dropped());
+  EXPECT_EQ(buttons->cancels, 0);
+  EXPECT_TRUE(t->getWindow()->getHandle());
+  // With the list closed both are the dialog's again.
+  type("Return");
+  EXPECT_EQ(buttons->oks, 1);
+  type("Escape");
+  EXPECT_EQ(buttons->cancels, 1);
 }
 
 TEST_F(KeyboardTest, ArrowsMoveTheFocusUnlessTheControlWantsThem) {

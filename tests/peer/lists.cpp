@@ -125,6 +125,13 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
       return true;
     case CMD_PANEL_INSERT:
     case CMD_PANEL_CLOSE:
+      if (r.cmd == CMD_NOTIFY_TEST && list->type == "Notification") {
+        // Nothing is sent anywhere: the request (the settings as the client has them) is
+        // only recorded.
+        record(r);
+        answer = Engine::reply(r.msg);
+        return true;
+      }
       if (list->type != "Panel") break;
       record(r);
       answer = panelCommand(r, *list, out);

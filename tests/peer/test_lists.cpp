@@ -331,6 +331,24 @@ TEST(PeerLists, UpgradeAndRereadCommandsAreRecorded) {
   EXPECT_TRUE(w.out.sent.empty());
 }
 
+TEST(PeerLists, ANotificationTestIsRecordedAndAnsweredOnlyOnTheNotificationList) {
+  World w(std::string(kTypesSeed) + "list 24\n24 700 name=mail typeID=1\n");
+  Msg test = request({103, 24}, CMD_NOTIFY_TEST);
+  test.setU32(STD_ID, 700);
+  test.setString(STD_NAME, "mail");
+  Msg reply = w.ask(test);
+  EXPECT_EQ(reply.getU32(SYS_STATUS), STATUS_OK);
+  EXPECT_EQ(w.control("command-count 1"), "ok 1");
+  const std::string last = w.control("last-command 1");
+  EXPECT_NE(last.find("[103,24]"), std::string::npos) << last;
+  EXPECT_NE(last.find("STD_ID=700"), std::string::npos) << last;
+  // Elsewhere command 1 is not known (the Panel list's is the cell insert).
+  EXPECT_EQ(w.ask({103, 15}, CMD_NOTIFY_TEST).getU32(SYS_ERRNO), ERROR_NOTIMP);
+  EXPECT_EQ(w.control("command-count 1"), "ok 1");
+  // Nothing changed and nothing was pushed.
+  EXPECT_EQ(w.control("count 24"), "ok 1");
+}
+
 TEST(PeerLists, OrderedListMovesKeepTheClientsRing) {
   World w(kTypesSeed);
   const std::vector<Msg> recs = w.readAll({103, 14});

@@ -85,6 +85,7 @@ constexpr uint32_t ERROR_TOOMUCH = 0xFE000E;
 
 // Commands of the server's own handler (plain numbers).
 constexpr uint32_t CMD_PANEL_INSERT = 1;  // on the Panel list: a new cell beside an element
+constexpr uint32_t CMD_NOTIFY_TEST = 1;   // on the Notification list: try a notification now
 constexpr uint32_t CMD_PANEL_CLOSE = 2;   // on the Panel list: an element's cell goes
 constexpr uint32_t CMD_LOGIN_PANEL = 3;   // on the Panel list
 constexpr uint32_t CMD_UPGRADE = 8;       // on [103,15]

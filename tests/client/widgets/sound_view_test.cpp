@@ -3,7 +3,8 @@
 // server whose null sink is recorded: "Play" disabled until the file has been fetched,
 // real clicks that play, pause, resume and stop, the end of a sound returning the buttons
 // to their first state, the choice form stopping the sound when another file is chosen,
-// the sound stopped with the view, a file the server cannot deliver, and "Sounds".
+// "none" for no file, the sound stopped with the view, a file the server cannot deliver,
+// and "Sounds".
 #include "live_views_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/widgets/session_view_factories.h"
 #include "gui/sound_player.h"
@@ -155,6 +156,23 @@ TEST_F(SoundViewTest, ChoosingAnotherFileStopsTheSoundAndFetchesTheNewOne) {
   EXPECT_EQ(notification->soundFileID, 3101u) << "nothing before apply";
   EXPECT_TRUE(form->apply(true));
   EXPECT_EQ(notification->soundFileID, 3102u);
+}
+
+TEST_F(SoundViewTest, NoFileShowsNoneAndStaysWithoutAChoice) {
+  ASSERT_EQ(notification->soundFileID, NO_SOUND_FILE) << "the demo's notification has no sound";
+  SoundView* view = add(newSoundChoiceView(session, "Sound", &notification->soundFileID));
+  ASSERT_TRUE(view->getChoice());
+  EXPECT_EQ(text(view->getChoice()->getCombo()->getText()), "none");
+  EXPECT_FALSE(view->isChanged()) << "nothing the saving would change";
+  EXPECT_FALSE(enabled(view, SoundView::PLAY_ITEM));
+  EXPECT_FALSE(view->isFetching());
+  EXPECT_TRUE(form->apply(true));
+  EXPECT_EQ(notification->soundFileID, NO_SOUND_FILE);
+  // "none" is offered among the files (in name order).
+  std::vector<std::string> offered;
+  ComboBox* combo = view->getChoice()->getCombo();
+  for (uint32_t i = 0; i < combo->rowIds().size(); ++i) offered.push_back(text(combo->rowText(i)));
+  EXPECT_EQ(offered, (std::vector<std::string>{"long.wav", "lost.wav", "none", "short.wav"}));
 }
 
 TEST_F(SoundViewTest, ReleasingTheViewStopsItsSound) {

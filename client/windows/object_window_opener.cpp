@@ -4,6 +4,7 @@
 #include "client/session/session.h"
 #include "client/windows/note_window.h"
 #include "client/windows/object_window.h"
+#include "client/windows/probe_window.h"
 #include "common/mirror.h"
 #include "gui/core/interface_ids.h"
 #include "gui/mainwindow.h"
@@ -193,7 +194,10 @@ IBase* ObjectWindowOpener::open(AMirror* mirror, ObjectArray* objects, IBase* pa
   return window.get();
 }
 
-void registerStandardObjectWindows() { setObjectWindowFactory("Note", &newNoteWindow); }
+void registerStandardObjectWindows() {
+  setObjectWindowFactory("Note", &newNoteWindow);
+  setObjectWindowFactory("Probe", &newProbeWindow);
+}
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {
   Ptr<ObjectArray> hold(objects);

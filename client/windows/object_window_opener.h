@@ -43,7 +43,7 @@ bool setObjectWindowFactory(const char* typeName, ObjectWindowFactory factory);
 ObjectWindowFactory objectWindowFactory(const string& typeName);
 // Clears every row.
 void clearObjectWindowFactories();
-// The rows of the windows built so far (the notes' "Note").
+// The rows of the windows built so far (the notes' "Note", the probes' "Probe").
 void registerStandardObjectWindows();
 
 class ObjectWindowOpener : public ObjectOpener {

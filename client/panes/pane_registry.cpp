@@ -1,10 +1,13 @@
 // The pane registry and the table of the program's panes.
 #include "client/panes/pane_registry.h"
 #include "client/panes/functions_pane.h"
+#include "client/panes/history_actions_pane.h"
 #include "client/panes/ipane.h"
+#include "client/panes/log_pane.h"
 #include "client/panes/notifications_pane.h"
 #include "client/panes/panel_view.h"
 #include "client/panes/panels_list_pane.h"
+#include "client/panes/probes_pane.h"
 #include "client/panes/type_panel.h"
 #include "model/baseobject.h"
 #include "model/types/connection_lookups.h"
@@ -73,4 +76,7 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerPanelView(registry);          // "Panel Element": a panel's dashboard
   registerNotificationsPane(registry);  // "Notification": the notifications list
   registerFunctionsPane(registry);      // "Function": the functions list
+  registerProbesPane(registry);         // "Probe": the probes list
+  registerLogPane(registry);            // "Log Entry": the server's log
+  registerHistoryActionsPane(registry); // "History Action": the history of changes
 }

@@ -18,8 +18,20 @@ HICON iconOf(uint32_t id) {
   return icon ? icon->getHandle() : nullptr;
 }
 
+// A listed pane of a list whose pane another part of the program makes (the test only
+// needs the list offered).
+IPane* makeNothing(Session*, IWindow*, BaseObject*) { return nullptr; }
+
 class ContentsRowProxyTest : public PanePeerTest {
 protected:
+  void SetUp() override {
+    PanePeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The program's panes ("Probe", "Log Entry", "History Action", "Panel" listed among
+    // them) and the lists the test needs besides.
+    for (const char* listed : {"Device", "File", "Network Map", "Chart"})
+      getPaneRegistry()->registerPane(string(listed), &makeNothing, true);
+  }
   void TearDown() override {
     releasePaneRegistry();
     PanePeerTest::TearDown();
@@ -27,7 +39,6 @@ protected:
 };
 
 TEST_F(ContentsRowProxyTest, ParentsAndIcons) {
-  getPaneRegistry();  // the program's panes, "Log Entry" listed among them
   AMirror* root = session->findMirror(1);
   ASSERT_TRUE(root);
   for (uint32_t type : {10u, 42u, 59u}) ASSERT_TRUE(session->getTypeMirror(type));

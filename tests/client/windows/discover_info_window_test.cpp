@@ -141,7 +141,8 @@ TEST_F(DiscoverInfoWindowTest, ANewDiscoveryTakesTheConfigurationsDefaults) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].cmd, std::to_string(nv::CMD_ADDOBJ));
   std::vector<std::string> names = fieldNames(sent[0]);
-  for (const char* key : {"0x08106598", "0x08106599", "0x0810659a", "0x0810659b", "0x0810659e", "0x001065a3"})
+  // the map, the range, the interval, the mode, "add networks" (the configuration's true)
+  for (const char* key : {"0x08106598", "0x08106599", "0x0810659a", "0x0810659b", "0x0810659e", "0x001065a2"})
     EXPECT_NE(std::find(names.begin(), names.end(), key), names.end()) << key << " in\n" << sent[0].body;
   EXPECT_NE(sent[0].body.find("1301"), std::string::npos) << sent[0].body;
 }

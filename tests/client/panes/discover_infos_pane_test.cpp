@@ -4,6 +4,7 @@
 // the scanned range, the progress and the next scan, the order by progress, the commands,
 // a new discovery belonging to the pane's map, and enabling carried out by the server.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/discover_infos_pane.h"
 #include "client/panes/list_pane.h"
 #include "client/panes/pane_openers.h"
@@ -52,40 +53,27 @@ protected:
     pane = new DiscoverInfosPane(session, top.get(), nullptr, mapId);
     show(pane);
   }
-  // The shown rows' cells after "Flag", joined with "|", in the table's order.
+  // "name|network|progress" (and "|map" over all maps) of the shown rows, in the table's
+  // order ("Next Scan" runs with the clock).
   std::vector<std::string> shownRows() {
-    std::vector<std::string> out;
+    bool allMaps = pane->getMapId() == DiscoverInfosPane::ALL_MAPS;
+    std::vector<std::string> rest =
+        panerows::shownRows(pane, allMaps ? std::vector<uint32_t>{1, 2, 4} : std::vector<uint32_t>{1, 2});
     Table* table = pane->getTable();
-    table->rows->rebuildIfPending();
-    TableHeader* header = table->rows->header;
-    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false)) {
-      std::string row = text(discoveries->find(id)->name);
-      for (uint32_t c = header->fixedColumns + 1; c < header->count(); ++c) {
-        std::string title = text(header->column(c)->title);
-        if (title == "Notes" || title == "Next Scan") continue;
-        row += "|" + text(header->column(c)->cell->text(discoveries->find(id)));
-      }
-      out.push_back(row);
-    }
-    return out;
+    size_t i = 0;
+    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu && i < rest.size();
+         id = table->neighbourId(id, false), ++i)
+      rest[i] = text(discoveries->find(id)->name) + "|" + rest[i];
+    return rest;
   }
-  std::vector<std::pair<std::string, int32_t>> columns() {
-    TableHeader* header = pane->getTable()->rows->header;
-    std::vector<std::pair<std::string, int32_t>> out;
-    for (uint32_t i = header->fixedColumns; i < header->count(); ++i)
-      out.push_back({text(header->column(i)->title), header->column(i)->width});
-    return out;
-  }
+  std::vector<std::pair<std::string, int32_t>> columns() { return panerows::columnsOf(pane); }
 };
 
 TEST_F(DiscoverInfosPaneTest, OneMapsDiscoveriesWithTheirRangeAndProgress) {
   open(HEADQUARTERS);
   EXPECT_EQ(text(pane->getTitle()), "Discover Infos");
   EXPECT_EQ(pane->getFlags(), 0xEEu);
-  std::vector<int32_t> items;
-  for (ButtonBarItem* item : pane->getToolbar()->getItems())
-    if (item->id < 200) items.push_back(item->id);
-  EXPECT_EQ(items, (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 109}));
+  EXPECT_EQ(panerows::commandItems(pane), (std::vector<int32_t>{100, 101, 102, 103, 104, 105, 106, 107, 109}));
   EXPECT_EQ(columns(), (std::vector<std::pair<std::string, int32_t>>{
                            {"", 32}, {"Network", 110}, {"Progress", 70}, {"Next Scan", 60}, {"Notes", 250}}));
   EXPECT_EQ(pane->getTable()->getPreferredSize(-1, -1).width, 290);

@@ -4,6 +4,7 @@
 // change and its undo leave, the columns, no commands, and its registration for lists of
 // "History Action".
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/history_actions_pane.h"
 #include "client/panes/list_pane.h"
 #include "client/panes/pane_registry.h"
@@ -36,28 +37,15 @@ protected:
     PanePeerTest::TearDown();
   }
   // The "Action" texts of the shown rows, in the table's order.
-  std::vector<std::string> shownActions() {
-    std::vector<std::string> out;
-    Table* table = pane->getTable();
-    table->rows->rebuildIfPending();
-    TableHeader* header = table->rows->header;
-    TableCell* action = header->column(header->fixedColumns + 2)->cell;
-    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false))
-      out.push_back(text(action->text(history->find(id))));
-    return out;
-  }
+  std::vector<std::string> shownActions() { return panerows::shownRows(pane, {2}); }
 };
 
 TEST_F(HistoryActionsPaneTest, StrictOrderNoCommandsAndTheColumns) {
   EXPECT_EQ(text(pane->getTitle()), "History Actions");
   EXPECT_EQ(pane->getFlags(), 1u);
   EXPECT_TRUE(pane->getTable()->rows->isStrictOrdering());
-  for (ButtonBarItem* item : pane->getToolbar()->getItems()) EXPECT_GE(item->id, 200) << item->id;
-  TableHeader* header = pane->getTable()->rows->header;
-  std::vector<std::pair<std::string, int32_t>> columns;
-  for (uint32_t i = header->fixedColumns; i < header->count(); ++i)
-    columns.push_back({text(header->column(i)->title), header->column(i)->width});
-  EXPECT_EQ(columns, (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Time", 100}, {"Action", 400}}));
+  EXPECT_TRUE(panerows::commandItems(pane).empty());
+  EXPECT_EQ(panerows::columnsOf(pane), (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Time", 100}, {"Action", 400}}));
 }
 
 TEST_F(HistoryActionsPaneTest, TheServersOrderWhateverTheNamesAndTimes) {

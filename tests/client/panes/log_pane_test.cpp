@@ -3,6 +3,7 @@
 // time on the server's clock and its text, a line the server adds, and its registration
 // for lists of "Log Entry".
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/list_pane.h"
 #include "client/panes/log_pane.h"
 #include "client/panes/pane_registry.h"
@@ -35,17 +36,7 @@ protected:
     PanePeerTest::TearDown();
   }
   // "time|message" of the shown rows, in the table's order.
-  std::vector<std::string> shownRows() {
-    std::vector<std::string> out;
-    Table* table = pane->getTable();
-    table->rows->rebuildIfPending();
-    TableHeader* header = table->rows->header;
-    TableCell* time = header->column(header->fixedColumns + 1)->cell;
-    TableCell* message = header->column(header->fixedColumns + 2)->cell;
-    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false))
-      out.push_back(text(time->text(log->find(id))) + "|" + text(message->text(log->find(id))));
-    return out;
-  }
+  std::vector<std::string> shownRows() { return panerows::shownRows(pane, {1, 2}); }
   // The time as the server's clock shows it.
   std::string serverDate(uint32_t time) {
     Ptr<IConvertor> date(newDateConvertor(session->getConfig(), true));
@@ -58,12 +49,8 @@ protected:
 TEST_F(LogPaneTest, NoCommandsAndTheColumns) {
   EXPECT_EQ(text(pane->getTitle()), "Log");
   EXPECT_EQ(pane->getFlags(), 0u);
-  for (ButtonBarItem* item : pane->getToolbar()->getItems()) EXPECT_GE(item->id, 200) << item->id;
-  TableHeader* header = pane->getTable()->rows->header;
-  std::vector<std::pair<std::string, int32_t>> columns;
-  for (uint32_t i = header->fixedColumns; i < header->count(); ++i)
-    columns.push_back({text(header->column(i)->title), header->column(i)->width});
-  EXPECT_EQ(columns, (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Time", 120}, {"Message", 400}}));
+  EXPECT_TRUE(panerows::commandItems(pane).empty());
+  EXPECT_EQ(panerows::columnsOf(pane), (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Time", 120}, {"Message", 400}}));
 }
 
 TEST_F(LogPaneTest, LinesWithTheirTimesAndALineTheServerAdds) {

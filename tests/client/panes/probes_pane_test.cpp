@@ -4,6 +4,7 @@
 // changes, and its registration for lists of "Probe". The kinds' table against their
 // numbers.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/list_pane.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/probes_pane.h"
@@ -39,17 +40,7 @@ protected:
     PanePeerTest::TearDown();
   }
   // "name|type" of the shown rows, in the table's order.
-  std::vector<std::string> shownRows() {
-    std::vector<std::string> out;
-    Table* table = pane->getTable();
-    table->rows->rebuildIfPending();
-    TableHeader* header = table->rows->header;
-    TableCell* name = header->column(header->fixedColumns + 1)->cell;
-    TableCell* type = header->column(header->fixedColumns + 2)->cell;
-    for (uint32_t id = table->neighbourId(0xFFFFFFFFu, false); id != 0xFFFFFFFFu; id = table->neighbourId(id, false))
-      out.push_back(text(name->text(probes->find(id))) + "|" + text(type->text(probes->find(id))));
-    return out;
-  }
+  std::vector<std::string> shownRows() { return panerows::shownRows(pane, {1, 2}); }
 };
 
 TEST_F(ProbesPaneTest, TitleCommandsAndColumns) {
@@ -57,15 +48,8 @@ TEST_F(ProbesPaneTest, TitleCommandsAndColumns) {
   EXPECT_EQ(text(pane->getTableView()->getName()), "Probes");
   EXPECT_EQ(pane->getFlags(), 0xCEu);
   EXPECT_EQ(pane->getMirror(), probes);
-  std::vector<int32_t> items;
-  for (ButtonBarItem* item : pane->getToolbar()->getItems())
-    if (item->id < 200) items.push_back(item->id);
-  EXPECT_EQ(items, (std::vector<int32_t>{100, 101, 102, 103, 107, 109}));
-  TableHeader* header = pane->getTable()->rows->header;
-  std::vector<std::pair<std::string, int32_t>> columns;
-  for (uint32_t i = header->fixedColumns; i < header->count(); ++i)
-    columns.push_back({text(header->column(i)->title), header->column(i)->width});
-  EXPECT_EQ(columns, (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Name", 100}, {"Type", 100}, {"Notes", 250}}));
+  EXPECT_EQ(panerows::commandItems(pane), (std::vector<int32_t>{100, 101, 102, 103, 107, 109}));
+  EXPECT_EQ(panerows::columnsOf(pane), (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Name", 100}, {"Type", 100}, {"Notes", 250}}));
   EXPECT_EQ(pane->getTable()->getPreferredSize(-1, -1).width, 250);
   EXPECT_EQ(pane->getTableView()->filterCount(), 1u);
 }

@@ -6,6 +6,7 @@
 // one click sending one field; the "Black List" drop-down over the names of [20, 34]; and
 // the defaults' rule for a copy.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/windows/window_transcript.h"
 #include "tests/client/windows/view_rows.h"
 #include "client/windows/discover_info_window.h"
 #include "client/windows/object_window.h"
@@ -66,26 +67,9 @@ protected:
     return w;
   }
   DiscoverInfo* working(ObjectWindow* w) { return static_cast<DiscoverInfo*>(w->getWorkingCopy()); }
-  void press(ObjectWindow* w, int32_t id) {
-    ButtonBar* bar = w->getButtons();
-    Rect r = bar->itemRect(id);
-    click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
-  }
-  std::vector<Received> changesFrom(size_t from) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = from; i < all.size(); ++i)
-      if (all[i].cmd == std::to_string(nv::CMD_SETOBJ) || all[i].cmd == std::to_string(nv::CMD_ADDOBJ) ||
-          all[i].cmd == std::to_string(nv::CMD_REMOVEOBJ) || (all[i].to == "103, 1" && all[i].cmd == "14"))
-        out.push_back(all[i]);
-    return out;
-  }
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id); }
+  std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
+  static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
   void typeInto(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
     SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));

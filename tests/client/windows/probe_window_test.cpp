@@ -7,6 +7,7 @@
 // type with their comparison sets (a table of cases, the type set by the server); the
 // comparison tables against their numbers.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/windows/window_transcript.h"
 #include "tests/client/windows/view_rows.h"
 #include "client/panes/probes_pane.h"
 #include "client/tools/device_address_field.h"
@@ -68,32 +69,15 @@ protected:
     settle(150);
     return lastMade;
   }
-  void press(ObjectWindow* w, int32_t id) {
-    ButtonBar* bar = w->getButtons();
-    Rect r = bar->itemRect(id);
-    click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
-  }
+  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id); }
   void clickBox(CheckView* view) {
     IWindow* box = view->getCheckBox()->getWindow();
     SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
     settle(50);
     click(box, Point(6, box->getClientRect().height() / 2));
   }
-  std::vector<Received> changesFrom(size_t from) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = from; i < all.size(); ++i)
-      if (all[i].cmd == std::to_string(nv::CMD_SETOBJ) || all[i].cmd == std::to_string(nv::CMD_ADDOBJ) ||
-          all[i].cmd == std::to_string(nv::CMD_REMOVEOBJ) || (all[i].to == "103, 1" && all[i].cmd == "14"))
-        out.push_back(all[i]);
-    return out;
-  }
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
+  static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
   // Ok with nothing changed closes the window and sends nothing.
   void okSendsNothing(ProbeWindow* w) {
     size_t from = received().size();

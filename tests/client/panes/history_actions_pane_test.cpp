@@ -81,13 +81,9 @@ TEST_F(HistoryActionsPaneTest, AChangeAndItsUndoAreSteps) {
 }
 
 TEST_F(HistoryActionsPaneTest, RegisteredForListsOfHistoryAction) {
-  Ptr<PaneRegistry> registry = new PaneRegistry;
-  registerHistoryActionsPane(registry);
-  EXPECT_TRUE(registry->isListed("History Action"));
-  BaseObject* list = session->getRootList()->find(2);
-  ASSERT_TRUE(list);
-  Ptr<IPane> made(registry->createPane(session, top->getWindow(), list));
-  ASSERT_TRUE(made);
+  bool listed = false;
+  Ptr<IPane> made = panerows::madeByRegistration(&registerHistoryActionsPane, "History Action", session, top->getWindow(), 2, &listed);
+  EXPECT_TRUE(listed);
   HistoryActionsPane* p = dynamic_cast<HistoryActionsPane*>(made.get());
   ASSERT_TRUE(p);
   EXPECT_EQ(p->getMirror(), history);

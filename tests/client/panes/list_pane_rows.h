@@ -1,8 +1,11 @@
 // What a list pane shows, for the tests of the list panes: its columns (title and width,
 // "Flag" first as ""), its command items (the tool bar's ids below the table view's own),
-// and the texts of chosen columns of its shown rows in the table's order.
+// the texts of chosen columns of its shown rows in the table's order, and the pane a
+// registration makes.
 #pragma once
 #include "client/panes/list_pane.h"
+#include "client/panes/pane_registry.h"
+#include "client/session/session.h"
 #include "gui/buttonbar.h"
 #include "gui/table.h"
 #include "tests/client/client_test_util.h"
@@ -44,6 +47,17 @@ inline std::vector<std::string> shownRows(ListPane* pane, const std::vector<uint
     out.push_back(row);
   }
   return out;
+}
+
+// The pane that a registry holding only the registration makes for the root list's entry
+// of the list (null when none), and whether the registration listed the type.
+inline Ptr<IPane> madeByRegistration(void (*registration)(PaneRegistry*), const char* typeName, Session* session,
+                                     IWindow* parent, uint32_t listId, bool* listed) {
+  Ptr<PaneRegistry> registry = new PaneRegistry;
+  registration(registry);
+  *listed = registry->isListed(string(typeName));
+  BaseObject* list = session->getRootList()->find(listId);
+  return Ptr<IPane>(list ? registry->createPane(session, parent, list) : nullptr);
 }
 
 }  // namespace panerows

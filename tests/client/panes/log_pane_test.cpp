@@ -70,13 +70,9 @@ TEST_F(LogPaneTest, LinesWithTheirTimesAndALineTheServerAdds) {
 }
 
 TEST_F(LogPaneTest, RegisteredForListsOfLogEntry) {
-  Ptr<PaneRegistry> registry = new PaneRegistry;
-  registerLogPane(registry);
-  EXPECT_TRUE(registry->isListed("Log Entry"));
-  BaseObject* list = session->getRootList()->find(73);
-  ASSERT_TRUE(list);
-  Ptr<IPane> made(registry->createPane(session, top->getWindow(), list));
-  ASSERT_TRUE(made);
+  bool listed = false;
+  Ptr<IPane> made = panerows::madeByRegistration(&registerLogPane, "Log Entry", session, top->getWindow(), 73, &listed);
+  EXPECT_TRUE(listed);
   LogPane* p = dynamic_cast<LogPane*>(made.get());
   ASSERT_TRUE(p);
   EXPECT_EQ(p->getMirror(), log);

@@ -77,13 +77,9 @@ TEST_F(ProbesPaneTest, RowsByKindThenNameAndTheFilterByKind) {
 }
 
 TEST_F(ProbesPaneTest, RegisteredForListsOfProbe) {
-  Ptr<PaneRegistry> registry = new PaneRegistry;
-  registerProbesPane(registry);
-  EXPECT_TRUE(registry->isListed("Probe"));
-  BaseObject* list = session->getRootList()->find(13);
-  ASSERT_TRUE(list);
-  Ptr<IPane> made(registry->createPane(session, top->getWindow(), list));
-  ASSERT_TRUE(made);
+  bool listed = false;
+  Ptr<IPane> made = panerows::madeByRegistration(&registerProbesPane, "Probe", session, top->getWindow(), 13, &listed);
+  EXPECT_TRUE(listed);
   ProbesPane* p = dynamic_cast<ProbesPane*>(made.get());
   ASSERT_TRUE(p);
   EXPECT_EQ(p->getMirror(), probes);

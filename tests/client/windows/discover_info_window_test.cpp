@@ -67,14 +67,17 @@ protected:
     return w;
   }
   DiscoverInfo* working(ObjectWindow* w) { return static_cast<DiscoverInfo*>(w->getWorkingCopy()); }
-  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id); }
+  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id, [this] { settle(100); }); }
   std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
   static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
   void typeInto(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
     SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
     settle(100);
-    click(box, Point(5, 5));
+    run("xdotool mousemove " + screen(box, Point(5, 5)));
+    settle(100);
+    run("xdotool click 1");
+    settle(100);
     run("xdotool key End shift+Home Delete");
     run("xdotool type --delay 20 '" + value + "'");
     ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000));
@@ -165,7 +168,9 @@ TEST_F(DiscoverInfoWindowTest, OneDiscoveryShowsItsScanAndRoundTrips) {
   IWindow* box = links->getCheckBox()->getWindow();
   SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
   settle(100);
-  click(box, Point(6, box->getClientRect().height() / 2));
+  run("xdotool mousemove " + screen(box, Point(6, box->getClientRect().height() / 2)));
+  settle(100);
+  run("xdotool click 1");
   ASSERT_TRUE(pump([&] { return links->isChecked(); }, 5000));
   from = received().size();
   press(w, ObjectWindow::BUTTON_OK);

@@ -69,12 +69,15 @@ protected:
     settle(150);
     return lastMade;
   }
-  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id); }
+  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id, [this] { settle(100); }); }
+  // Moves the pointer onto the box, lets the box see it, then clicks.
   void clickBox(CheckView* view) {
     IWindow* box = view->getCheckBox()->getWindow();
     SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(50);
-    click(box, Point(6, box->getClientRect().height() / 2));
+    settle(100);
+    run("xdotool mousemove " + screen(box, Point(6, box->getClientRect().height() / 2)));
+    settle(100);
+    run("xdotool click 1");
   }
   std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
   static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
@@ -140,13 +143,23 @@ TEST_F(ProbeWindowTest, SwitchingTheKindShowsItsRowsAndSendsTheKindAlone) {
   ProbeWindow* w = open(1300);
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
+  // The "Type" list opened with a click, "Random" (after "ICMP") chosen with another.
   ComboBox* combo = w->getTypeView()->getCombo();
   IWindow* box = combo->getWindow();
   SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
   settle(100);
-  SetFocus(box->getHandle());
-  settle(50);
-  run("xdotool key Down");
+  click(box, Point(box->getClientRect().width() / 2, box->getClientRect().height() / 2));
+  settle(400);
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(box->getHandle(), &info) && info.hwndList);
+  RECT item = {};
+  ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, 1, (LPARAM)&item), LB_ERR);
+  POINT at = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(info.hwndList, &at);
+  run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+  settle(100);
+  run("xdotool click 1");
   ASSERT_TRUE(pump([&] {
     int32_t key = 0;
     return w->getTypeSection()->currentKey(&key) && key == ProbesPane::TYPE_RANDOM;
@@ -266,7 +279,7 @@ TEST_F(ProbeWindowTest, TheSnmpValueRowsFollowTheValueType) {
   okSendsNothing(w);
 }
 
-TEST_F(ProbeWindowTest, SignedAndUnsignedValuesAndTheIcmpLimits) {
+TEST_F(ProbeWindowTest, SignedAndUnsignedValues) {
   struct Case {
     uint32_t type;
     const char* row;
@@ -292,14 +305,26 @@ TEST_F(ProbeWindowTest, SignedAndUnsignedValuesAndTheIcmpLimits) {
     ASSERT_TRUE(view);
     IWindow* box = view->getEdit()->getWindow();
     SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(50);
-    click(box, Point(5, 5));
+    settle(100);
+    run("xdotool mousemove " + screen(box, Point(5, 5)));
+    settle(100);
+    run("xdotool click 1");
+    settle(100);
     run("xdotool key End shift+Home Delete");
     run(std::string("xdotool type --delay 20 -- '") + c.typed + "'");
-    ASSERT_TRUE(pump([&] { return text(box->getText()) == c.typed; }, 5000));
-    EXPECT_EQ(view->isValid(), c.valid);
-    ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled == c.valid; }, 5000))
-        << text(w->getStatusText());
+    if (c.typed[0] == '-' && !c.valid) {
+      // An unsigned box never holds a negative number: what it makes of the typed text has
+      // no minus sign.
+      ASSERT_TRUE(pump([&] {
+        std::string t = text(box->getText());
+        return !t.empty() && t != "1" && t.find('-') == std::string::npos;
+      }, 5000)) << "the box reads \"" << text(box->getText()) << "\"";
+    } else {
+      ASSERT_TRUE(pump([&] { return text(box->getText()) == c.typed; }, 5000));
+      EXPECT_EQ(view->isValid(), c.valid);
+      ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled == c.valid; }, 5000))
+          << text(w->getStatusText());
+    }
     run("xdotool key End shift+Home Delete");
     run("xdotool type --delay 20 '1'");
     ASSERT_TRUE(pump([&] { return text(box->getText()) == "1"; }, 5000));

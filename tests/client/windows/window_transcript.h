@@ -8,6 +8,7 @@
 #include "message/vocabulary.h"
 #include "tests/client/panes/pane_peer_fixture.h"
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,16 @@ inline std::vector<std::string> fieldNames(const panetest::Received& r) {
   return out;
 }
 
-inline void press(ObjectWindow* w, int32_t id) {
+// Moves the pointer onto the button, lets the window see it (settle pumps the loop), then
+// clicks.
+inline void press(ObjectWindow* w, int32_t id, const std::function<void()>& settle) {
   ButtonBar* bar = w->getButtons();
   Rect r = bar->itemRect(id);
   IWindow* window = bar->getWindow();
   Point s = window->clientToScreen(Point(r.left + r.width() / 2, r.top + r.height() / 2));
-  panetest::run("xdotool mousemove " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1");
+  panetest::run("xdotool mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
+  settle();
+  panetest::run("xdotool click 1");
 }
 
 }  // namespace windowtest

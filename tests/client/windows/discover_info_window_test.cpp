@@ -72,13 +72,7 @@ protected:
   static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
   void typeInto(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    run("xdotool mousemove " + screen(box, Point(5, 5)));
-    settle(100);
-    run("xdotool click 1");
-    settle(100);
-    run("xdotool key End shift+Home Delete");
+    windowtest::clickAndClear(box, [this] { settle(100); });
     run("xdotool type --delay 20 '" + value + "'");
     ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000));
   }
@@ -166,11 +160,7 @@ TEST_F(DiscoverInfoWindowTest, OneDiscoveryShowsItsScanAndRoundTrips) {
   CheckView* links = dynamic_cast<CheckView*>(viewNamed(w->getForm()->getViewGroup(), "Add Links"));
   ASSERT_TRUE(links);
   IWindow* box = links->getCheckBox()->getWindow();
-  SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-  settle(100);
-  run("xdotool mousemove " + screen(box, Point(6, box->getClientRect().height() / 2)));
-  settle(100);
-  run("xdotool click 1");
+  windowtest::clickAt(box, Point(6, box->getClientRect().height() / 2), [this] { settle(100); });
   ASSERT_TRUE(pump([&] { return links->isChecked(); }, 5000));
   from = received().size();
   press(w, ObjectWindow::BUTTON_OK);

@@ -70,14 +70,9 @@ protected:
     return lastMade;
   }
   void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id, [this] { settle(100); }); }
-  // Moves the pointer onto the box, lets the box see it, then clicks.
   void clickBox(CheckView* view) {
     IWindow* box = view->getCheckBox()->getWindow();
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    run("xdotool mousemove " + screen(box, Point(6, box->getClientRect().height() / 2)));
-    settle(100);
-    run("xdotool click 1");
+    windowtest::clickAt(box, Point(6, box->getClientRect().height() / 2), [this] { settle(100); });
   }
   std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
   static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
@@ -304,13 +299,7 @@ TEST_F(ProbeWindowTest, SignedAndUnsignedValues) {
     EditView* view = dynamic_cast<EditView*>(viewNamed(w->getValueSection(), c.row));
     ASSERT_TRUE(view);
     IWindow* box = view->getEdit()->getWindow();
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    run("xdotool mousemove " + screen(box, Point(5, 5)));
-    settle(100);
-    run("xdotool click 1");
-    settle(100);
-    run("xdotool key End shift+Home Delete");
+    windowtest::clickAndClear(box, [this] { settle(100); });
     run(std::string("xdotool type --delay 20 -- '") + c.typed + "'");
     if (c.typed[0] == '-' && !c.valid) {
       // An unsigned box never holds a negative number: what it makes of the typed text has

@@ -1,7 +1,7 @@
 // The property windows' side of the test server's transcript, for the tests of the
 // property windows: the changes the server received from a point on (adds, changes,
 // removals and transaction containers), the field names of a message besides routing and
-// bookkeeping, and a button of a window pressed with the mouse.
+// bookkeeping, and the mouse clicks of the operator.
 #pragma once
 #include "client/windows/object_window.h"
 #include "gui/buttonbar.h"
@@ -31,16 +31,28 @@ inline std::vector<std::string> fieldNames(const panetest::Received& r) {
   return out;
 }
 
-// Moves the pointer onto the button, lets the window see it (settle pumps the loop), then
-// clicks.
-inline void press(ObjectWindow* w, int32_t id, const std::function<void()>& settle) {
-  ButtonBar* bar = w->getButtons();
-  Rect r = bar->itemRect(id);
-  IWindow* window = bar->getWindow();
-  Point s = window->clientToScreen(Point(r.left + r.width() / 2, r.top + r.height() / 2));
+// Brings the window's frame to the front, moves the pointer onto the point of the window,
+// lets the window see it (settle pumps the loop), then clicks.
+inline void clickAt(IWindow* window, Point client, const std::function<void()>& settle) {
+  SetForegroundWindow(GetAncestor(window->getHandle(), GA_ROOT));
+  settle();
+  Point s = window->clientToScreen(client);
   panetest::run("xdotool mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
   settle();
   panetest::run("xdotool click 1");
+}
+
+inline void press(ObjectWindow* w, int32_t id, const std::function<void()>& settle) {
+  ButtonBar* bar = w->getButtons();
+  Rect r = bar->itemRect(id);
+  clickAt(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2), settle);
+}
+
+// Clicks into an edit box and empties it, as the operator would before typing.
+inline void clickAndClear(IWindow* box, const std::function<void()>& settle) {
+  clickAt(box, Point(5, 5), settle);
+  settle();
+  panetest::run("xdotool key End shift+Home Delete");
 }
 
 }  // namespace windowtest

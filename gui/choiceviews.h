@@ -53,6 +53,7 @@ public:
   Dependee* getDependee() override { return events; }
 
   ComboBox* getCombo() const { return combo.get(); }
+  const string& getName() const { return name; }
   ViewLabel* getCaption() const { return caption.get(); }
   uint32_t getViewId() const { return viewId; }
   bool isStale() const { return stale; }
@@ -116,6 +117,7 @@ public:
     Ptr<IBase> subscription;
   };
   const vector<Button>& getButtons() const { return buttons; }
+  const string& getName() const { return name; }
   ViewLabel* getCaption() const { return caption.get(); }
   uint32_t getViewId() const { return viewId; }
 

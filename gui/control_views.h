@@ -73,6 +73,7 @@ public:
   bool isEnabled() override { return false; }
 
   IndicatorLabel* getLamp() const { return lamp.get(); }
+  const string& getName() const { return name; }
 
 private:
   string name;

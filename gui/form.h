@@ -164,6 +164,8 @@ public:
   virtual void selectCase(int32_t key);
 
   DeckPane* getDeck() const { return deck.get(); }
+  // The views of the current case (null when there is none).
+  ViewGroup* getCurrentGroup() const { return current ? current->group.get() : nullptr; }
   // The key of the current case; false when there is none.
   bool currentKey(int32_t* key) const;
 
@@ -220,6 +222,7 @@ class CaptionView : public WidgetView {
 public:
   explicit CaptionView(const string& text);
   IBase* createLabel(IBase* parent) override;
+  const string& getText() const { return text; }
   IBase* createWidget(IBase* parent, IBase* caption) override;
 
 private:

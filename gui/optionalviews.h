@@ -133,6 +133,7 @@ public:
     Ptr<IBase> addSubscription, removeSubscription;
   };
   uint32_t rowCount() const { return rows.size(); }
+  const string& getName() const { return name; }
   const Row& getRow(uint32_t i) const { return rows[i]; }
   IWindow* getEmptyRow() const { return emptyRow.get(); }
   SegmentBar* getEmptyBar() const { return emptyBar.get(); }

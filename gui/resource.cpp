@@ -1,6 +1,7 @@
 #include "gui/resource.h"
 #include "base/diag.h"
 #include "base/ostream.h"
+#include "model/collection.h"
 #include <cstring>
 
 namespace {
@@ -198,8 +199,22 @@ Bitmap* ResourceCache::getBitmap(uint32_t id) {
 
 Ptr<ResourceCache> resourceImages;
 
-void createResourceImages(HINSTANCE module) { resourceImages = new ResourceCache(module); }
-void releaseResourceImages() { resourceImages = nullptr; }
+// The object model's rows (fixed choices, contents lists, marks) draw the program's icons
+// through this hook while the cache stands.
+static HICON resourceIconHandle(uint32_t id) {
+  Icon* icon = resourceImages ? resourceImages->getIcon(id) : nullptr;
+  return icon ? icon->getHandle() : nullptr;
+}
+
+void createResourceImages(HINSTANCE module) {
+  resourceImages = new ResourceCache(module);
+  ResourcePictures::icon = &resourceIconHandle;
+}
+
+void releaseResourceImages() {
+  ResourcePictures::icon = nullptr;
+  resourceImages = nullptr;
+}
 
 Icon* iconForKey(const KeyIconRow* rows, uint32_t key) {
   for (; rows->id != 0; ++rows)

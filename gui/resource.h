@@ -25,7 +25,8 @@ private:
   map<uint32_t, Ptr<Bitmap>> bitmaps;
 };
 
-// The process-wide cache; made first at start-up, released near the end.
+// The process-wide cache; made first at start-up, released near the end. While it stands,
+// the object model's icon hook (ResourcePictures::icon) answers from it.
 extern Ptr<ResourceCache> resourceImages;
 void createResourceImages(HINSTANCE module);
 void releaseResourceImages();

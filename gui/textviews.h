@@ -174,6 +174,7 @@ public:
   Dependee* getDependee() override { return events; }
 
   ComboBox* getCombo() const { return combo.get(); }
+  const string& getName() const { return name; }
   ViewLabel* getCaption() const { return caption.get(); }
   uint32_t getViewId() const { return viewId; }
   // The text of the combo's edit field.
@@ -226,6 +227,7 @@ public:
   string shownText();
   TextView* getTextView() const { return text.get(); }
   EditBox* getEdit() const { return edit.get(); }
+  const string& getName() const { return name; }
 
 protected:
   void onChoicesChanged(IEvent* event) { load(); }
@@ -280,6 +282,7 @@ public:
   Dependee* getDependee() override { return events; }
 
   CheckBox* getCheckBox() const { return box.get(); }
+  const string& getName() const { return name; }
 
 private:
   void onClick(IEvent* event);

@@ -369,6 +369,10 @@ void ObjectInterface::putFields(BaseObject* object, nv::message& msg, uint32_t m
       continue;
     }
     if (!(p->flags & mask)) continue;
+    // A field without a wire form of its own (a whole range, sent as its two halves) must
+    // leave the shadow alone: marking it sent would make its halves look unchanged, and
+    // they would never go.
+    if (dynamic_cast<LocalField*>(p->binding.get())) continue;
     if (p->equalFn(p->member(shadow), p->member(object))) continue;
     p->copyFn(p->member(shadow), p->member(object));
     p->binding->put(msg, p->member(object));

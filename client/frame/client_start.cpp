@@ -20,6 +20,7 @@
 #include "client/system/crash_handler.h"
 #include "client/system/crash_report_window.h"
 #include "client/tools/tool_launcher.h"
+#include "client/windows/discover_info_window.h"
 #include "client/windows/notes_window.h"
 #include "client/windows/object_window_opener.h"
 #include "client/widgets/view_openers.h"
@@ -59,6 +60,7 @@ int runNormalMode(const CommandLine& line) {
     openObjectByIdThroughSession(session, list, id, queryAs<IWindow>(from, IID_WINDOW));
   };
   PaneOpeners::openPanelWindow = &openPanelWindow;
+  PaneOpeners::newDiscoverInfoWindow = &newDiscoverInfoWindow;
   ViewOpeners::openPanelWindow = [](Session* session, IWindow* parent, uint32_t id) {
     openPanelWindow(session, parent, id);
   };
@@ -78,6 +80,7 @@ void tearDown(ClientContext* context) {
   TableViewOpeners::runTool = nullptr;
   PaneOpeners::openObjects = nullptr;
   PaneOpeners::newNotesWindow = nullptr;
+  PaneOpeners::newDiscoverInfoWindow = nullptr;
   TableViewOpeners::openObjectWindow = nullptr;
   ViewOpeners::openObjectWindow = nullptr;
   clearObjectWindowFactories();

@@ -5,3 +5,4 @@ void (*PaneOpeners::openObjects)(Session*, AMirror*, ObjectArray*, IWindow*) = n
 IBase* (*PaneOpeners::newNotesWindow)(Session*, IWindow*, BaseObject*) = nullptr;
 IBase* (*PaneOpeners::newConfigWindow)(Session*, AMirror*, ObjectArray*) = nullptr;
 IPane* (*PaneOpeners::openPanelWindow)(Session*, IWindow*, uint32_t) = nullptr;
+IBase* (*PaneOpeners::newDiscoverInfoWindow)(Session*, AMirror*, ObjectArray*, IWindow*) = nullptr;

@@ -1,9 +1,10 @@
 // What the panes open that belongs to rooms above them or to the session's services still
 // to come: the property windows of objects (the session's object-window opener), the
-// notes window of an object, the server configuration window and a panel window of an
-// object. Every pane reaches them only through these hooks (ListPane::openSettings,
-// ListPane::showNotes, TypePanel's "Settings" and "Open Separately"), which the program
-// sets at start-up; a hook left null opens nothing and logs one line.
+// notes window of an object, the server configuration window, a panel window of an
+// object and the window of scheduled discoveries. Every pane reaches them only through
+// these hooks (ListPane::openSettings, ListPane::showNotes, TypePanel's "Settings" and
+// "Open Separately", DiscoverInfosPane's window), which the program sets at start-up; a
+// hook left null opens nothing and logs one line.
 //
 //   PaneOpeners::openObjects = &openThroughSessionOpener;   // at start-up
 //
@@ -32,4 +33,8 @@ struct PaneOpeners {
   // The pane of the object in a panel window of its own (made, or brought to the front):
   // openPanelWindow of the session; null when none could be made.
   static IPane* (*openPanelWindow)(Session* session, IWindow* parent, uint32_t objectId);
+  // A new property window (count 0) of scheduled discoveries ("Discover Info", a type the
+  // object-window opener does not make) over the objects of the mirror, above the parent
+  // window; the caller registers it as (its type name, the first object's id).
+  static IBase* (*newDiscoverInfoWindow)(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent);
 };

@@ -4,14 +4,17 @@
 #include "client/panes/device_types_pane.h"
 #include "client/panes/devices_tab_pane.h"
 #include "client/panes/functions_pane.h"
+#include "client/panes/history_actions_pane.h"
 #include "client/panes/ipane.h"
 #include "client/panes/link_types_pane.h"
 #include "client/panes/links_tab_pane.h"
+#include "client/panes/log_pane.h"
 #include "client/panes/network_maps_pane.h"
 #include "client/panes/networks_pane.h"
 #include "client/panes/notifications_pane.h"
 #include "client/panes/panel_view.h"
 #include "client/panes/panels_list_pane.h"
+#include "client/panes/probes_pane.h"
 #include "client/panes/tools_pane.h"
 #include "client/panes/type_panel.h"
 #include "model/baseobject.h"
@@ -89,4 +92,7 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerLinkTypesPane(registry);      // "Link Type": the link types list
   registerNetworksPane(registry);       // "Network": the networks list
   registerNetworkMapsPane(registry);    // "Network Map": the network maps list
+  registerProbesPane(registry);         // "Probe": the probes list
+  registerLogPane(registry);            // "Log Entry": the server's log
+  registerHistoryActionsPane(registry); // "History Action": the history of changes
 }

@@ -36,7 +36,9 @@ void* DeviceAddressField::queryInterface(int id) {
 IBase* DeviceAddressField::createWidget(IBase* parent, IBase* caption) {
   if (!buttons.create(parent, false)) return buttons.pane.get();
   Ptr<IBase> widget(inner->createWidget(buttons.row, captionFor(caption)));
-  buttons.createBar(true);
+  // On the east side, where the bar gets the width of its items: inside the flow row it
+  // would be asked for its width without a bound and claim the most it can.
+  buttons.createBar(false);
   if (ButtonBar* bar = buttons.bar.get()) {
     bar->addItem(ACTION_ITEM, "Action", resourceIcon(2049), nullptr, "");
     bar->setItemArrow(ACTION_ITEM, true);

@@ -22,6 +22,7 @@ public:
   bool isEnabled() override { return enableCount >= 0; }
 
   View* getInner() const { return inner.get(); }
+  const string& getName() const { return name; }
   ButtonBar* getButtons() const { return buttons.bar.get(); }
   BorderPane* getPane() const { return buttons.pane.get(); }
 

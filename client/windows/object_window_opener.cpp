@@ -12,6 +12,7 @@
 #include "client/windows/note_window.h"
 #include "client/windows/notification_window.h"
 #include "client/windows/object_window.h"
+#include "client/windows/probe_window.h"
 #include "client/windows/tool_property_window.h"
 #include "common/mirror.h"
 #include "gui/core/interface_ids.h"
@@ -213,6 +214,7 @@ void registerStandardObjectWindows() {
   setObjectWindowFactory("Network", &newNetworkWindow);
   setObjectWindowFactory("Function", &newFunctionWindow);
   setObjectWindowFactory("Notification", &newNotificationWindow);
+  setObjectWindowFactory("Probe", &newProbeWindow);
 }
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {

@@ -428,6 +428,33 @@ TEST(ClientSubclasses, FunctionsDiscoveryAndHistory) {
   }
 }
 
+TEST(DiscoverInfo, AChangedRangeGoesAsItsTwoHalves) {
+  // Sent once: the shadow knows the range; a new range must go again, as both halves.
+  Ptr<DiscoverInfo> d(new DiscoverInfo);
+  d->network.first = 0x0100000A;
+  d->network.last = 0xFE00000A;
+  nv::message first;
+  d->putFields(first, MASK_SEND | MASK_CHANGED);
+  EXPECT_EQ(first.getU32(0x106599, 0), 0x0100000Au);
+  EXPECT_EQ(first.getU32(0x10659A, 0), 0xFE00000Au);
+  struct Case {
+    uint32_t first, last;
+    bool firstSent, lastSent;
+  };
+  const Case cases[] = {{0x0100000B, 0xFE00000B, true, true}, {0x0100000B, 0x3200000B, false, true},
+                        {0x0500000B, 0x3200000B, true, false}, {0x0500000B, 0x3200000B, false, false}};
+  for (const Case& c : cases) {
+    d->network.first = c.first;
+    d->network.last = c.last;
+    nv::message m;
+    d->putFields(m, MASK_SEND | MASK_CHANGED);
+    EXPECT_EQ(m.hasU32(0x106599), c.firstSent) << std::hex << c.first;
+    EXPECT_EQ(m.hasU32(0x10659A), c.lastSent) << std::hex << c.last;
+    if (c.firstSent) EXPECT_EQ(m.getU32(0x106599, 0), c.first);
+    if (c.lastSent) EXPECT_EQ(m.getU32(0x10659A, 0), c.last);
+  }
+}
+
 // ---- editable and enabled -------------------------------------------------------------------
 
 TEST(ModelClasses, WhatTheOperatorMayEdit) {

@@ -1,0 +1,82 @@
+// The "Log" list pane over the test server's log (the demo seed's lines and some added by
+// control lines) on the test's display: its title, no commands, the columns, each line's
+// time on the server's clock and its text, a line the server adds, and its registration
+// for lists of "Log Entry".
+#include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/panes/list_pane_rows.h"
+#include "client/panes/list_pane.h"
+#include "client/panes/log_pane.h"
+#include "client/panes/pane_registry.h"
+#include "gui/buttonbar.h"
+#include "gui/table.h"
+#include "model/time_convertors.h"
+#include "model/types/records.h"
+
+using namespace panetest;
+
+namespace {
+
+class LogPaneTest : public PanePeerTest {
+protected:
+  AMirror* log = nullptr;
+  Ptr<LogPane> pane;
+
+  void SetUp() override {
+    PanePeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    log = session->mirrorOf<LogEntry>();
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(pump([&] { return log->isSynced() && log->size() == 3; })) << log->size();
+    pane = new LogPane(session, top.get(), nullptr);
+    show(pane);
+  }
+  void TearDown() override {
+    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
+    pane = nullptr;
+    PanePeerTest::TearDown();
+  }
+  // "time|message" of the shown rows, in the table's order.
+  std::vector<std::string> shownRows() { return panerows::shownRows(pane, {1, 2}); }
+  // The time as the server's clock shows it.
+  std::string serverDate(uint32_t time) {
+    Ptr<IConvertor> date(newDateConvertor(session->getConfig(), true));
+    string out;
+    date->toString(out, &time);
+    return text(out);
+  }
+};
+
+TEST_F(LogPaneTest, NoCommandsAndTheColumns) {
+  EXPECT_EQ(text(pane->getTitle()), "Log");
+  EXPECT_EQ(pane->getFlags(), 0u);
+  EXPECT_TRUE(panerows::commandItems(pane).empty());
+  EXPECT_EQ(panerows::columnsOf(pane), (std::vector<std::pair<std::string, int32_t>>{{"", 32}, {"Time", 120}, {"Message", 400}}));
+}
+
+TEST_F(LogPaneTest, LinesWithTheirTimesAndALineTheServerAdds) {
+  std::vector<std::string> rows = shownRows();
+  ASSERT_EQ(rows.size(), 3u);
+  std::vector<std::string> expected = {serverDate(1700000000) + "|server started",
+                                       serverDate(1700000060) + "|core-router: ping timed out",
+                                       serverDate(1700000120) + "|core-router: ping answered"};
+  std::sort(rows.begin(), rows.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rows, expected);
+  EXPECT_FALSE(serverDate(1700000000).empty());
+  control("add 73 name=\"edge-router: link down\" time=1700000180");
+  ASSERT_TRUE(pump([&] { return shownRows().size() == 4; }));
+  rows = shownRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), serverDate(1700000180) + "|edge-router: link down"), rows.end());
+}
+
+TEST_F(LogPaneTest, RegisteredForListsOfLogEntry) {
+  bool listed = false;
+  Ptr<IPane> made = panerows::madeByRegistration(&registerLogPane, "Log Entry", session, top->getWindow(), 73, &listed);
+  EXPECT_TRUE(listed);
+  LogPane* p = dynamic_cast<LogPane*>(made.get());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->getMirror(), log);
+  if (IWindow* w = p->getContainerWindow()) w->destroy();
+}
+
+}  // namespace

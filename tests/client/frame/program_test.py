@@ -300,13 +300,14 @@ class ProgramTest(unittest.TestCase):
 
     # Places in a frame sized FRAME_SIZE, relative to its top left corner (the toolbar's
     # height and the rows of the Contents table follow the fonts that set-up installs):
-    # the Contents pane's Undo and Redo buttons and its "Notification" row; the dashboard of
-    # the demo seed's login panel (a split of two cells at 60 %) takes the rest of the width,
-    # from PANEL_LEFT, under its caption row at CAPTION_Y.
+    # the Contents pane's Undo and Redo buttons and its "Device" row (the second, after the
+    # demo seed's "Core"); the dashboard of the demo seed's login panel (a split at 60 % of
+    # a map cell and the devices) takes the rest of the width, from PANEL_LEFT, under its
+    # caption row at CAPTION_Y.
     FRAME_SIZE = (900, 600)
     UNDO = (45, 45)
     REDO = (71, 45)
-    NOTIFICATION_ROW = (50, 144)
+    DEVICE_ROW = (50, 99)
     PANEL_LEFT = 181
     CAPTION_Y = 40
     SETOBJ = 0xFE0003
@@ -327,19 +328,19 @@ class ProgramTest(unittest.TestCase):
 
         # Nothing to undo yet: the disabled button sends nothing.
         click(*at(*self.UNDO))
-        # "Split Horizontaly", the first edit button of the right cell (the cell shows
-        # nothing, so its insert buttons are hidden): a new cell beside the device list.
-        click(*at(width - 42, self.CAPTION_Y))
+        # "Split Horizontaly", the first edit button of the left cell (its map has no pane,
+        # so the cell shows nothing and its insert buttons are hidden): a new empty cell.
+        divider = self.PANEL_LEFT + (width - self.PANEL_LEFT) * 60 // 100
+        click(*at(divider - 42, self.CAPTION_Y))
         wait(lambda: logged("panel 500: cell "), 20, "the panel command")
         self.assertFalse(transcript.sent("103, 1", 10), "undo sent while there was nothing to undo")
         inserted = transcript.sent("103, 59", 1, STD_ID="500")
         self.assertEqual(len(inserted), 1)
-        self.assertEqual(inserted[0]["0x08100408"], "503")
+        self.assertEqual(inserted[0]["0x08100408"], "502")  # the map cell
         new_cell = logged("panel 500: cell ")[0].split()[3]
 
-        # The divider of the top split, at 60 % of the dashboard's width, dragged 100 pixels
-        # to the left: the element's new share reaches the server.
-        divider = self.PANEL_LEFT + (width - self.PANEL_LEFT) * 60 // 100
+        # The divider of the top split dragged 100 pixels to the left: the element's new
+        # share reaches the server.
         drag(*at(divider, 300), *at(divider - 100, 300))
 
         def share_sent():
@@ -359,11 +360,11 @@ class ProgramTest(unittest.TestCase):
         wait(lambda: logged("redo: "), 20, "the redo")
         self.assertEqual(logged("redo: "), ["redo: 1 object of type Panel Element changed"])
 
-        # Contents lists the server's lists: a double click on "Notification" opens the list
-        # in the dashboard's newest cell, which the server keeps.
-        click(*at(*self.NOTIFICATION_ROW), count=2)
+        # Contents lists the server's lists: a double click on "Device" opens the devices in
+        # the dashboard's newest, empty cell, which the server keeps.
+        click(*at(*self.DEVICE_ROW), count=2)
         opened = wait(lambda: transcript.sent("103, 77", self.SETOBJ, STD_ID=new_cell), 20, "the opened list")
-        self.assertEqual(opened[-1]["0x08104a3e"], "24")
+        self.assertEqual(opened[-1]["0x08104a3e"], "15")
 
     def test_journey(self):
         transcript = Transcript(os.path.join(self.logs, "transcript.txt"))

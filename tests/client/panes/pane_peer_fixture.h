@@ -259,10 +259,17 @@ protected:
         if (all[i].cmd == c) out.push_back(all[i]);
     return out;
   }
-  // The changes of objects: CMD_SETOBJ, CMD_ADDOBJ and a transaction's begin, container and
-  // finish (15, 14, 16).
+  // The changes of objects received from the index on: adds, changes, removals, and a
+  // transaction's container, begin and finish (14, 15, 16 to the root list [103, 1]).
   std::vector<Received> changesFrom(size_t index) {
-    return receivedFrom(index, {std::to_string(0xFE0003), std::to_string(0xFE0005), "14", "15", "16"});
+    std::vector<Received> all = received(), out;
+    for (size_t i = index; i < all.size(); ++i) {
+      const Received& r = all[i];
+      if (r.cmd == std::to_string(0xFE0003) || r.cmd == std::to_string(0xFE0005) || r.cmd == std::to_string(0xFE0006) ||
+          (r.to == "103, 1" && (r.cmd == "14" || r.cmd == "15" || r.cmd == "16")))
+        out.push_back(r);
+    }
+    return out;
   }
   // The field names of a message besides routing and bookkeeping, sorted.
   static std::vector<std::string> fieldNames(const Received& r) {

@@ -68,8 +68,6 @@ protected:
   }
   DiscoverInfo* working(ObjectWindow* w) { return static_cast<DiscoverInfo*>(w->getWorkingCopy()); }
   void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id, [this] { settle(100); }); }
-  std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
-  static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
   void typeInto(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
     windowtest::clickAndClear(box, [this] { settle(100); });

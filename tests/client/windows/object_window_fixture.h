@@ -83,26 +83,6 @@ protected:
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
 
   static std::string cmd(uint32_t c) { return std::to_string(c); }
-  // The change messages (adds, changes, removals, transaction steps) the server received
-  // from the index on.
-  std::vector<Received> changesFrom(size_t from) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = from; i < all.size(); ++i) {
-      const Received& r = all[i];
-      if (r.cmd == cmd(nv::CMD_SETOBJ) || r.cmd == cmd(nv::CMD_ADDOBJ) || r.cmd == cmd(nv::CMD_REMOVEOBJ) ||
-          (r.to == "103, 1" && (r.cmd == "14" || r.cmd == "15" || r.cmd == "16")))
-        out.push_back(r);
-    }
-    return out;
-  }
-  // The field names of a message besides routing and bookkeeping, sorted.
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
   // Presses "Ok", waits for the window to close and answers the changes the server
   // received meanwhile.
   std::vector<Received> okAndSent(ObjectWindow* w) {

@@ -74,8 +74,6 @@ protected:
     IWindow* box = view->getCheckBox()->getWindow();
     windowtest::clickAt(box, Point(6, box->getClientRect().height() / 2), [this] { settle(100); });
   }
-  std::vector<Received> changesFrom(size_t from) { return windowtest::changesFrom(received(), from); }
-  static std::vector<std::string> fieldNames(const Received& r) { return windowtest::fieldNames(r); }
   // Ok with nothing changed closes the window and sends nothing.
   void okSendsNothing(ProbeWindow* w) {
     size_t from = received().size();

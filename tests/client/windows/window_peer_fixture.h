@@ -119,31 +119,11 @@ protected:
   }
 
   static std::string cmd(uint32_t c) { return std::to_string(c); }
-  // The change messages the server received from the index on (adds, changes, removals and
-  // the transaction's three commands).
-  std::vector<Received> changesFrom(size_t from) {
-    std::vector<Received> all = received(), out;
-    for (size_t i = from; i < all.size(); ++i) {
-      const Received& r = all[i];
-      if (r.cmd == cmd(nv::CMD_SETOBJ) || r.cmd == cmd(nv::CMD_ADDOBJ) || r.cmd == cmd(nv::CMD_REMOVEOBJ) ||
-          (r.to == "103, 1" && (r.cmd == "14" || r.cmd == "15" || r.cmd == "16")))
-        out.push_back(r);
-    }
-    return out;
-  }
   // The messages to a path with a command from the index on.
   std::vector<Received> commandsFrom(size_t from, const std::string& to, uint32_t command) {
     std::vector<Received> all = received(), out;
     for (size_t i = from; i < all.size(); ++i)
       if (all[i].to == to && all[i].cmd == cmd(command)) out.push_back(all[i]);
-    return out;
-  }
-  // The field names of a message besides routing and bookkeeping, sorted.
-  static std::vector<std::string> fieldNames(const Received& r) {
-    std::vector<std::string> out;
-    for (const auto& f : r.fields)
-      if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-    std::sort(out.begin(), out.end());
     return out;
   }
   // A field of a record as the server holds it ("" when absent; quotes taken off).

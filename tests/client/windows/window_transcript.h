@@ -1,7 +1,5 @@
-// The property windows' side of the test server's transcript, for the tests of the
-// property windows: the changes the server received from a point on (adds, changes,
-// removals and transaction containers), the field names of a message besides routing and
-// bookkeeping, and the mouse clicks of the operator.
+// The mouse clicks of the operator on property windows, for their tests (the changes the
+// server received are PanePeerTest's changesFrom and fieldNames).
 #pragma once
 #include "client/windows/object_window.h"
 #include "gui/buttonbar.h"
@@ -13,23 +11,6 @@
 #include <vector>
 
 namespace windowtest {
-
-inline std::vector<panetest::Received> changesFrom(const std::vector<panetest::Received>& all, size_t from) {
-  std::vector<panetest::Received> out;
-  for (size_t i = from; i < all.size(); ++i)
-    if (all[i].cmd == std::to_string(nv::CMD_SETOBJ) || all[i].cmd == std::to_string(nv::CMD_ADDOBJ) ||
-        all[i].cmd == std::to_string(nv::CMD_REMOVEOBJ) || (all[i].to == "103, 1" && all[i].cmd == "14"))
-      out.push_back(all[i]);
-  return out;
-}
-
-inline std::vector<std::string> fieldNames(const panetest::Received& r) {
-  std::vector<std::string> out;
-  for (const auto& f : r.fields)
-    if (f.first.rfind("SYS_", 0) != 0 && f.first != "0x001003ea") out.push_back(f.first);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // Brings the window's frame to the front, moves the pointer onto the point of the window,
 // lets the window see it (settle pumps the loop), then clicks.

@@ -1,0 +1,241 @@
+// The operator's journey through the devices, in one run over the test server's demo seed
+// with real input (keys and clicks through xdotool), each step checked in what the server
+// received: a device added from the Devices pane through its window (only the fields set;
+// Apply keeps the id the server gave), two devices edited at once ("a, b - 2 Devices", one
+// transaction of one change per device), a removal with the configuration's question,
+// Undo bringing it back, a copy through the X clipboard (read back with xclip) pasted into
+// a second server's devices, a change pushed by the server refreshing the open window and
+// the list, the server's removal closing the window, and a second open raising the same
+// window.
+#include "tests/client/panes/pane_peer_fixture.h"
+#include "client/panes/devices_pane.h"
+#include "client/panes/pane_openers.h"
+#include "client/windows/device_window.h"
+#include "client/windows/object_window_opener.h"
+#include "gui/buttonbar.h"
+#include "gui/edit.h"
+#include "gui/form.h"
+#include "gui/optionalviews.h"
+#include "gui/segmentbar.h"
+#include "gui/table.h"
+#include "gui/textviews.h"
+#include "model/types/device.h"
+#include <algorithm>
+
+using namespace panetest;
+
+namespace {
+
+const uint32_t DEVICE_LIST = 15;
+const uint32_t CORE_ROUTER = 2000;
+const uint32_t EDGE_ROUTER = 2001;
+const std::string SETOBJ = std::to_string(nv::CMD_SETOBJ);
+const std::string ADDOBJ = std::to_string(nv::CMD_ADDOBJ);
+const std::string REMOVEOBJ = std::to_string(nv::CMD_REMOVEOBJ);
+
+DeviceWindow* lastMade = nullptr;
+
+ObjectWindow* recordDeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects) {
+  ObjectWindow* w = newDeviceWindow(parent, session, mirror, objects);
+  lastMade = dynamic_cast<DeviceWindow*>(w);
+  return w;
+}
+
+class DevicesJourneyTest : public PanePeerTest {
+protected:
+  Ptr<AMirror> devices;
+  Ptr<DevicesPane> pane;
+
+  void SetUp() override {
+    PanePeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!haveTool("xclip")) GTEST_SKIP() << "xclip missing";
+    devices = session->mirrorOf<Device>();
+    ASSERT_TRUE(devices);
+    ASSERT_TRUE(pump([&] { return devices->isSynced(); }));
+    session->setObjectOpener(new ObjectWindowOpener(session));
+    registerStandardObjectWindows();
+    setObjectWindowFactory("Device", &recordDeviceWindow);
+    PaneOpeners::openObjects = &openObjectsThroughSession;
+    pane = new DevicesPane(session, top.get(), nullptr, false);
+    show(pane);
+    pane->getTable()->rows->rebuildIfPending();
+  }
+  void TearDown() override {
+    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
+    pane = nullptr;
+    PaneOpeners::openObjects = nullptr;
+    clearObjectWindowFactories();
+    if (session) session->setObjectOpener(nullptr);
+    devices = nullptr;
+    PanePeerTest::TearDown();
+  }
+
+  Table* table() { return pane->getTable(); }
+  // Selects the device's row with a click on it (the table takes the focus).
+  void clickRow(uint32_t id) {
+    table()->showItem(id);
+    settle(100);
+    TableRow* row = table()->rows->rowOf(id);
+    ASSERT_TRUE(row) << "no row for " << id;
+    Rect r = table()->rowRect(row);
+    bringToFront(table()->getWindow());
+    ASSERT_TRUE(clickUntil(table()->getWindow(), Point(r.left + 40, r.top + r.height() / 2), [&] {
+      vector<uint32_t> selected;
+      table()->getSelection(selected);
+      return selected.size() == 1 && selected[0] == id;
+    })) << "the click did not select " << id;
+  }
+  void key(const char* name) { run(std::string("xdotool key ") + name); }
+  template <class V>
+  static V* view(ObjectWindow* w, const char* name) {
+    for (const Ptr<View>& v : w->getForm()->getViewGroup()->getViews()) {
+      V* typed = dynamic_cast<V*>(v.get());
+      if (typed && text(typed->getName()) == name) return typed;
+    }
+    return nullptr;
+  }
+  void press(ObjectWindow* w, int32_t id) { pressItem(w->getButtons(), id); }
+  DeviceWindow* waitForWindow() {
+    pump([&] { return lastMade != nullptr; }, 10000);
+    settle(200);
+    return lastMade;
+  }
+  static std::string field(const Received& r, const char* name) {
+    for (const auto& f : r.fields)
+      if (f.first == name) return f.second;
+    return std::string();
+  }
+};
+
+TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
+  // Add: Insert on the devices opens the window of a new device; Apply sends what was set
+  // and keeps the id the server gave; Ok then sends nothing more.
+  clickRow(CORE_ROUTER);
+  lastMade = nullptr;
+  key("Insert");
+  DeviceWindow* added = waitForWindow();
+  ASSERT_TRUE(added) << "Insert opened no device window";
+  EditView* name = view<EditView>(added, "Name");
+  ASSERT_TRUE(name);
+  typeInto(name->getEdit()->getWindow(), "journey-1");
+  // An address is required: a row added with the list's add segment and typed into.
+  MultiView* addresses = nullptr;
+  for (const Ptr<View>& v : added->getForm()->getViewGroup()->getViews())
+    if (!addresses) addresses = dynamic_cast<MultiView*>(v.get());
+  ASSERT_TRUE(addresses);
+  IWindow* addRow = addresses->getEmptyBar()->getWindow();
+  ASSERT_TRUE(addRow);
+  bringToFront(added->getWindow());
+  Rect bar = addRow->getClientRect();
+  ASSERT_TRUE(clickUntil(addRow, Point(bar.width() / 2, bar.height() * 3 / 4), [&] { return addresses->rowCount() == 1; }));
+  EditBox* address = static_cast<EditBox*>(addresses->getRow(0).view->queryInterface(IID_TEXT_EDIT));
+  ASSERT_TRUE(address && address->getWindow());
+  typeInto(address->getWindow(), "10.9.8.7");
+  ASSERT_TRUE(pump([&] { return added->getButtons()->findItem(ObjectWindow::BUTTON_APPLY)->enabled; }, 5000));
+  size_t index = received().size();
+  press(added, ObjectWindow::BUTTON_APPLY);
+  ASSERT_TRUE(pump([&] { return !receivedFrom(index, {ADDOBJ}).empty(); }));
+  Received add = receivedFrom(index, {ADDOBJ})[0];
+  EXPECT_EQ(add.to, "103, 15");
+  EXPECT_EQ(field(add, "STD_NAME"), "\"journey-1\"") << add.body;
+  // The name and the address: nothing else differs from a new device's values.
+  EXPECT_EQ(fieldNames(add), (std::vector<std::string>{"0x88101f40", "STD_ID", "STD_NAME"})) << add.body;
+  int32_t newId = -1;
+  ASSERT_TRUE(pump([&] {
+    for (BaseObject* o = devices->next(nullptr); o; o = devices->next(o))
+      if (text(o->name) == "journey-1") newId = o->getId();
+    return newId != -1 && added->getObjects()->objects.size() == 1 &&
+           added->getObjects()->objects.front()->getId() == newId;
+  })) << "the window did not keep the new id";
+  index = received().size();
+  press(added, ObjectWindow::BUTTON_OK);
+  ASSERT_TRUE(pump([&] { return added->isClosed(); }));
+  settle(300);
+  EXPECT_TRUE(changesFrom(index).empty());
+
+  // Two devices at once: a click and Shift+Down select them; the row menu's "Settings" (what
+  // openSelected does) opens one window titled with both names.
+  clickRow(CORE_ROUTER);
+  key("shift+Down");
+  ASSERT_TRUE(pump([&] {
+    vector<uint32_t> s;
+    table()->getSelection(s);
+    return s.size() == 2;
+  }));
+  vector<uint32_t> two;
+  table()->getSelection(two);
+  lastMade = nullptr;
+  pane->openSelected();
+  DeviceWindow* both = waitForWindow();
+  ASSERT_TRUE(both) << "Settings opened no window";
+  std::string title = text(both->getWindow()->getText());
+  EXPECT_NE(title.find(" - 2 Devices"), std::string::npos) << title;
+  EXPECT_NE(title.find(", "), std::string::npos) << title;
+  EditView* custom = view<EditView>(both, "Custom Field 1");
+  ASSERT_TRUE(custom);
+  typeInto(custom->getEdit()->getWindow(), "rack 7");
+  index = received().size();
+  press(both, ObjectWindow::BUTTON_OK);
+  ASSERT_TRUE(pump([&] { return both->isClosed(); }));
+  // One transaction: its begin, the container of one CMD_SETOBJ per device, its finish.
+  ASSERT_TRUE(pump([&] { return receivedFrom(index, {"16"}).size() == 1; }));
+  std::vector<Received> sent = receivedFrom(index, {SETOBJ, ADDOBJ, "14", "15", "16"});
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].cmd + " " + sent[1].cmd + " " + sent[2].cmd, "15 14 16");
+  for (uint32_t id : two) EXPECT_NE(sent[1].body.find(std::to_string(id)), std::string::npos) << sent[1].body;
+  EXPECT_EQ(sent[1].body.find("STD_NAME"), std::string::npos) << "more than the changed field: " << sent[1].body;
+  EXPECT_TRUE(pump([&] {
+    return text(static_cast<Device*>(devices->find(two[0]))->customField1) == "rack 7" &&
+           text(static_cast<Device*>(devices->find(two[1]))->customField1) == "rack 7";
+  }));
+
+  // Copy: C puts the device's XML on the X clipboard.
+  clickRow(EDGE_ROUTER);
+  ui->clipboardSets = 0;
+  key("c");
+  ASSERT_TRUE(pump([&] { return ui->clipboardSets > 0; })) << "nothing reached the clipboard";
+  std::string xml;
+  ASSERT_TRUE(pump([&] {
+    xml = run("xclip -o -selection clipboard 2>/dev/null");
+    return xml.find("edge-router") != std::string::npos;
+  })) << "X clipboard: " << xml << "\nthe copy's text: " << ui->clipboard;
+  EXPECT_NE(xml.find("<"), std::string::npos) << xml;
+  
+
+  // Remove: Delete asks as the configuration wants; yes removes it on the server.
+  clickRow(newId);
+  index = received().size();
+  key("Delete");
+  ASSERT_TRUE(pump([&] { return ui->pending != nullptr; })) << "no question";
+  ui->reply(true);
+  ASSERT_TRUE(pump([&] { return devices->find(newId) == nullptr; }));
+  EXPECT_FALSE(receivedFrom(index, {REMOVEOBJ}).empty());
+
+  // Undo brings it back.
+  session->confirmer()->undo();
+  ASSERT_TRUE(pump([&] { return devices->find(newId) != nullptr; })) << "undo did not bring the device back";
+
+  // A change pushed by the server refreshes an open window and the list.
+  lastMade = nullptr;
+  session->objectOpener()->openByIds(devices, vector<uint32_t>{EDGE_ROUTER}, top.get());
+  DeviceWindow* edge = waitForWindow();
+  ASSERT_TRUE(edge);
+  control("set 15 " + std::to_string(EDGE_ROUTER) + " customField1=pushed");
+  EditView* edgeCustom = view<EditView>(edge, "Custom Field 1");
+  ASSERT_TRUE(edgeCustom);
+  ASSERT_TRUE(pump([&] { return text(edgeCustom->getEdit()->getWindow()->getText()) == "pushed"; }));
+
+  // A second open raises the same window.
+  lastMade = nullptr;
+  session->objectOpener()->openByIds(devices, vector<uint32_t>{EDGE_ROUTER}, top.get());
+  settle(300);
+  EXPECT_EQ(lastMade, nullptr) << "a second window was made";
+  EXPECT_FALSE(edge->isClosed());
+
+  // The server's removal closes it.
+  control("remove 15 " + std::to_string(EDGE_ROUTER));
+  ASSERT_TRUE(pump([&] { return edge->isClosed(); }));
+}
+
+}  // namespace

@@ -34,7 +34,9 @@ public:
       started = true;
     }
 #endif
-    globals = new BaseGlobals;
+    // A test program whose environment made the process's BaseGlobals (with the object
+    // types registered in it) keeps them: a second one would hide that registry.
+    if (!base) globals = new BaseGlobals;
     context = new ClientContext;
 #ifndef ZELK_NATIVE
     // A thread timer keeps messages coming, so that run() can give up in time.
@@ -76,7 +78,7 @@ public:
         .count();
   }
 
-  BaseGlobals* globals;
+  BaseGlobals* globals = nullptr;  // made here, when the program had none
   ClientContext* context;
 
 private:

@@ -10,6 +10,7 @@
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/panes/devices_pane.h"
 #include "client/panes/pane_openers.h"
+#include "client/panes/type_panel.h"
 #include "client/windows/device_window.h"
 #include "client/windows/object_window_opener.h"
 #include "gui/buttonbar.h"
@@ -200,21 +201,110 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
     xml = run("xclip -o -selection clipboard 2>/dev/null");
     return xml.find("edge-router") != std::string::npos;
   })) << "X clipboard: " << xml << "\nthe copy's text: " << ui->clipboard;
-  EXPECT_NE(xml.find("<"), std::string::npos) << xml;
-  
+  EXPECT_NE(xml.find("<sys-name>edge-router</sys-name>"), std::string::npos) << xml;
+
+  // Paste: V in another server's devices adds the copied device there, in one paste
+  // transaction (its begin, a container with the add, the finish with the paste flag).
+  {
+    nettest::PeerProcess other;
+    std::string otherTranscript = unixPath("DevicesJourneyOther.transcript");
+    ::remove(otherTranscript.c_str());
+    ASSERT_TRUE(other.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed",
+                             "--transcript", otherTranscript}))
+        << other.error();
+    Ptr<PaneSession> second(new PaneSession);
+    second->connect(Ptr<ServerLogin>(new ServerLogin("127.0.0.1", other.port(), "admin", "")), Session::StatusCallback());
+    ASSERT_TRUE(pump([&] { return second->getStatus() == 2; })) << text(second->getStatusText());
+    second->useConfirmer(new Confirmer(second, ui));
+    installSessionUi(second);
+    AMirror* otherDevices = second->mirrorOf<Device>();
+    ASSERT_TRUE(otherDevices);
+    ASSERT_TRUE(pump([&] { return otherDevices->isSynced(); }));
+    Size size(480, 320);
+    Ptr<TopWindow> otherTop(newTopWindow(nullptr, string("other server"), nullptr, 0, 0, true, &size));
+    ASSERT_TRUE(otherTop && otherTop->getWindow());
+    Rect at(720, 40, 720 + size.width, 40 + size.height);
+    otherTop->getWindow()->setRect(nullptr, &at, 0);
+    otherTop->getWindow()->show(true);
+    Ptr<DevicesPane> otherPane(new DevicesPane(second, otherTop.get(), nullptr, false));
+    otherTop->setCenter(otherPane);
+    otherTop->getWindow()->layout();
+    settle(200);
+    Table* otherTable = otherPane->getTable();
+    bringToFront(otherTable->getWindow());
+    Rect area = otherTable->getWindow()->getClientRect();
+    ASSERT_TRUE(clickUntil(otherTable->getWindow(), Point(area.width() / 2, area.height() / 2),
+                           [&] { return otherTable->getWindow()->hasFocus(); }));
+    ASSERT_TRUE(pump([&] { return otherPane->canPaste(); })) << "the export on the clipboard is not one of devices";
+    key("v");
+    BaseObject* pasted = nullptr;
+    ASSERT_TRUE(pump([&] {
+      for (BaseObject* o = otherDevices->next(nullptr); o && !pasted; o = otherDevices->next(o))
+        if (text(o->name) == "edge-router") pasted = o;
+      return pasted != nullptr;
+    })) << "the paste added nothing";
+    ASSERT_TRUE(pump([&] { return otherTable->rows->rowOf(pasted->getId()) != nullptr; }));
+    std::vector<Received> there = receivedMessages(otherTranscript), steps;
+    for (const Received& r : there)
+      if (r.to == "103, 1" && (r.cmd == "14" || r.cmd == "15" || r.cmd == "16")) steps.push_back(r);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].cmd + " " + steps[1].cmd + " " + steps[2].cmd, "15 14 16");
+    EXPECT_NE(steps[1].body.find("edge-router"), std::string::npos) << steps[1].body;
+    EXPECT_TRUE(steps[2].has("0x001003f2", "true")) << "a finish without the paste flag:\n" << steps[2].body;
+    // Nothing of the first server changed.
+    EXPECT_NE(devices->find(EDGE_ROUTER), nullptr);
+    otherTop->getWindow()->destroy();
+    otherPane = nullptr;
+    otherTop = nullptr;
+    if (WindowManager* m = second->windowManager()) m->closeAll();
+    second->useConfirmer(nullptr);
+    second->disconnect();
+    second = nullptr;
+    settle(100);
+    other.stop();
+  }
+
 
   // Remove: Delete asks as the configuration wants; yes removes it on the server.
   clickRow(newId);
   index = received().size();
   key("Delete");
   ASSERT_TRUE(pump([&] { return ui->pending != nullptr; })) << "no question";
+  ASSERT_FALSE(ui->questions.empty());
+  EXPECT_EQ(ui->questions.back(), "Confirm Device Remove|Are you sure you want to remove this Device");
+  EXPECT_TRUE(receivedFrom(index, {REMOVEOBJ}).empty()) << "removed before the answer";
   ui->reply(true);
   ASSERT_TRUE(pump([&] { return devices->find(newId) == nullptr; }));
   EXPECT_FALSE(receivedFrom(index, {REMOVEOBJ}).empty());
 
-  // Undo brings it back.
-  session->confirmer()->undo();
-  ASSERT_TRUE(pump([&] { return devices->find(newId) != nullptr; })) << "undo did not bring the device back";
+  // Undo in Contents brings it back: its button names the removal once the server's
+  // history holds it, and a click sends the undo.
+  {
+    Size size(300, 400);
+    Ptr<TopWindow> contentsTop(newTopWindow(nullptr, string("contents"), nullptr, 0, 0, true, &size));
+    ASSERT_TRUE(contentsTop && contentsTop->getWindow());
+    Rect at(720, 40, 720 + size.width, 40 + size.height);
+    contentsTop->getWindow()->setRect(nullptr, &at, 0);
+    contentsTop->getWindow()->show(true);
+    Ptr<TypePanel> contents(new TypePanel(session, contentsTop->getWindow()));
+    contentsTop->setCenter(contents);
+    contentsTop->getWindow()->layout();
+    ButtonBar* bar = contents->getToolbar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(pump([&] {
+      ButtonBarItem* undo = bar->findItem(TypePanel::ITEM_UNDO);
+      return undo && undo->enabled && text(undo->toolTip).find("remove") != std::string::npos;
+    })) << text(bar->findItem(TypePanel::ITEM_UNDO)->toolTip);
+    index = received().size();
+    pressItem(bar, TypePanel::ITEM_UNDO, [&] { return devices->find(newId) != nullptr; });
+    ASSERT_NE(devices->find(newId), nullptr) << "undo did not bring the device back";
+    bool undoSent = false;
+    for (const Received& r : receivedFrom(index, {"10"})) undoSent = undoSent || r.to == "103, 1";
+    EXPECT_TRUE(undoSent);
+    contentsTop->getWindow()->destroy();
+    contents = nullptr;
+    contentsTop = nullptr;
+  }
 
   // A change pushed by the server refreshes an open window and the list.
   lastMade = nullptr;

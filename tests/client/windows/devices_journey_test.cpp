@@ -311,10 +311,22 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   session->objectOpener()->openByIds(devices, vector<uint32_t>{EDGE_ROUTER}, top.get());
   DeviceWindow* edge = waitForWindow();
   ASSERT_TRUE(edge);
-  control("set 15 " + std::to_string(EDGE_ROUTER) + " customField1=pushed");
+  TableRows* rows = table()->rows;
+  ASSERT_TRUE(rows->firstShown());
+  ASSERT_NE(rows->firstShown()->object->getId(), (uint32_t)EDGE_ROUTER);
+  control("set 15 " + std::to_string(EDGE_ROUTER) + " customField1=pushed name=aaa-edge addresses=10.0.0.9");
   EditView* edgeCustom = view<EditView>(edge, "Custom Field 1");
-  ASSERT_TRUE(edgeCustom);
-  ASSERT_TRUE(pump([&] { return text(edgeCustom->getEdit()->getWindow()->getText()) == "pushed"; }));
+  EditView* edgeName = view<EditView>(edge, "Name");
+  ASSERT_TRUE(edgeCustom && edgeName);
+  ASSERT_TRUE(pump([&] {
+    return text(edgeCustom->getEdit()->getWindow()->getText()) == "pushed" &&
+           text(edgeName->getEdit()->getWindow()->getText()) == "aaa-edge";
+  }));
+  // The list sorts by address: the device comes first with its new one.
+  ASSERT_TRUE(pump([&] {
+    rows->rebuildIfPending();
+    return rows->firstShown() && rows->firstShown()->object->getId() == EDGE_ROUTER;
+  }));
 
   // A second open raises the same window.
   lastMade = nullptr;

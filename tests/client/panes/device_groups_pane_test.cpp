@@ -21,13 +21,12 @@ const uint32_t CORE_GROUP = 1990;
 const uint32_t VERSION_48 = 1950;
 const uint32_t VERSION_49 = 1951;
 
-class DeviceGroupsPaneTest : public PanePeerTest {
+class DeviceGroupsPaneTest : public OnePaneTest<DeviceGroupsPane> {
 protected:
   AMirror* groups = nullptr;
-  Ptr<DeviceGroupsPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     groups = session->mirrorOf<DeviceGroup>();
     AMirror* devices = session->mirrorOf<Device>();
@@ -35,15 +34,8 @@ protected:
     ASSERT_TRUE(groups && devices && versions);
     ASSERT_TRUE(pump([&] { return groups->isSynced() && devices->isSynced() && versions->isSynced(); }));
   }
-  void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
-  }
   void make() {
-    pane = new DeviceGroupsPane(session, top.get(), nullptr);
-    show(pane);
-    pane->getTable()->rows->rebuildIfPending();
+    openPane(new DeviceGroupsPane(session, top.get(), nullptr));
   }
   void select(const std::vector<uint32_t>& ids) {
     TableRows* rows = pane->getTable()->rows;

@@ -39,7 +39,6 @@ const uint32_t SEED_DEVICES = 32;
 class DevicesPaneTest : public PanePeerTest {
 protected:
   AMirror* devices = nullptr;
-  std::vector<Ptr<DevicesPane>> panes;
 
   void SetUp() override {
     PanePeerTest::SetUp();
@@ -54,18 +53,8 @@ protected:
       return devices->isSynced() && services->isSynced() && probes->isSynced() && types->isSynced() && maps->isSynced();
     }));
   }
-  void TearDown() override {
-    for (Ptr<DevicesPane>& p : panes)
-      if (p->getContainerWindow()) p->getContainerWindow()->destroy();
-    panes.clear();
-    PanePeerTest::TearDown();
-  }
   DevicesPane* make(bool tree) {
-    Ptr<DevicesPane> p(new DevicesPane(session, top.get(), nullptr, tree));
-    panes.push_back(p);
-    show(p);
-    p->getTable()->rows->rebuildIfPending();
-    return p;
+    return showListPane(new DevicesPane(session, top.get(), nullptr, tree));
   }
   // The column of the pane's own columns by title.
   static TableColumn* column(DevicesPane* p, const std::string& title) {

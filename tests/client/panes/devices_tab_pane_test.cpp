@@ -46,19 +46,6 @@ std::vector<uint32_t> shownIds(ListPane* p) {
 
 class DevicesTabPaneTest : public PanePeerTest {
 protected:
-  std::vector<Ptr<IPane>> panes;
-  void TearDown() override {
-    for (Ptr<IPane>& p : panes)
-      if (IWindow* w = queryAs<IWindow>(p.get(), IID_WINDOW)) w->destroy();
-    panes.clear();
-    PanePeerTest::TearDown();
-  }
-  template <class P>
-  P* keep(P* pane) {
-    panes.push_back(Ptr<IPane>(pane));
-    show(pane);
-    return pane;
-  }
   uint32_t refreshes() { return (uint32_t)std::stoul(control("command-count 30")); }
 };
 
@@ -72,7 +59,7 @@ TEST_F(DevicesTabPaneTest, TheTabsAndTheRegistrationForDevice) {
   ASSERT_TRUE(list);
   DevicesTabPane* pane = dynamic_cast<DevicesTabPane*>(registry->createPane(session, top->getWindow(), list));
   ASSERT_TRUE(pane);
-  keep(pane);
+  showPane(pane);
   EXPECT_EQ(text(pane->getTitle()), "Devices");
   std::vector<std::string> tabs;
   for (int32_t i = 0; i < pane->getTabControl()->getTabCount(); ++i) tabs.push_back(text(pane->getTabControl()->getTitle(i)));
@@ -100,7 +87,7 @@ TEST_F(DevicesTabPaneTest, TheTabsAndTheRegistrationForDevice) {
 TEST_F(DevicesTabPaneTest, TheDeviceTypesInTheServersOrderThenByName) {
   AMirror* types = session->mirrorOf<DeviceType>();
   ASSERT_TRUE(pump([&] { return types->isSynced(); }));
-  DeviceTypesPane* p = keep(new DeviceTypesPane(session, top.get(), nullptr));
+  DeviceTypesPane* p = showPane(new DeviceTypesPane(session, top.get(), nullptr));
   EXPECT_EQ(text(p->getTitle()), "Device Types");
   EXPECT_EQ(p->getFlags(), 0xDFu);
   EXPECT_EQ(columnTitles(p), (std::vector<std::string>{"", "Name", "Notes"}));
@@ -121,7 +108,7 @@ TEST_F(DevicesTabPaneTest, TheMacMappingsSortedByMacAndRefreshedOnRequest) {
   ASSERT_TRUE(pump([&] { return mappings->isSynced(); }));
   control("add 62 id=1987 name=\"\" address=10.3.0.10 mac=000000000001 sourceDeviceID=2022 sourceType=6");
   ASSERT_TRUE(pump([&] { return mappings->size() == 3; }));
-  MacMappingsPane* p = keep(new MacMappingsPane(session, top.get(), nullptr));
+  MacMappingsPane* p = showPane(new MacMappingsPane(session, top.get(), nullptr));
   EXPECT_EQ(text(p->getTitle()), "Mac Mappings");
   EXPECT_EQ(p->getFlags(), 0u);
   EXPECT_EQ(columnTitles(p), (std::vector<std::string>{"", "Address", "MAC", "Source Device", "Source Type"}));

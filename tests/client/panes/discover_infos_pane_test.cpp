@@ -28,13 +28,12 @@ IBase* recordWindow(Session*, AMirror*, ObjectArray* objects, IWindow*) {
   return nullptr;
 }
 
-class DiscoverInfosPaneTest : public PanePeerTest {
+class DiscoverInfosPaneTest : public OnePaneTest<DiscoverInfosPane> {
 protected:
   AMirror* discoveries = nullptr;
-  Ptr<DiscoverInfosPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     discoveries = session->mirrorOf<DiscoverInfo>();
     ASSERT_TRUE(discoveries);
@@ -44,14 +43,10 @@ protected:
   }
   void TearDown() override {
     PaneOpeners::newDiscoverInfoWindow = nullptr;
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    OnePaneTest::TearDown();
   }
   void open(uint32_t mapId) {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = new DiscoverInfosPane(session, top.get(), nullptr, mapId);
-    show(pane);
+    openPane(new DiscoverInfosPane(session, top.get(), nullptr, mapId));
   }
   // "name|network|progress" (and "|map" over all maps) of the shown rows, in the table's
   // order ("Next Scan" runs with the clock).

@@ -18,14 +18,13 @@ using namespace panetest;
 
 namespace {
 
-class FunctionsPaneTest : public PanePeerTest {
+class FunctionsPaneTest : public OnePaneTest<FunctionsPane> {
 protected:
   AMirror* functions = nullptr;
-  Ptr<FunctionsPane> pane;
   uint32_t absId = 0, brokenId = 0;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     absId = std::stoul(control("add 57 name=abs builtin=yes descr=\"the absolute value\""));
     brokenId = std::stoul(control("add 57 name=broken code=\"x +\" descr=\"\" error=\"unexpected end\""));
@@ -33,14 +32,7 @@ protected:
     functions = session->mirrorOf<Function>();
     ASSERT_TRUE(functions);
     ASSERT_TRUE(pump([&] { return functions->isSynced() && functions->size() == 4; })) << functions->size();
-    pane = new FunctionsPane(session, top.get(), nullptr);
-    show(pane);
-    pane->getTable()->rows->rebuildIfPending();
-  }
-  void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    openPane(new FunctionsPane(session, top.get(), nullptr));
   }
   // The shown rows' cells after "Flag" ("name|error|description"), in the table's order.
   std::vector<std::string> shownRows() {

@@ -17,24 +17,17 @@ using namespace panetest;
 
 namespace {
 
-class HistoryActionsPaneTest : public PanePeerTest {
+class HistoryActionsPaneTest : public OnePaneTest<HistoryActionsPane> {
 protected:
   AMirror* history = nullptr;
-  Ptr<HistoryActionsPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     history = session->mirrorOf<HistoryAction>();
     ASSERT_TRUE(history);
     ASSERT_TRUE(pump([&] { return history->isSynced(); }));
-    pane = new HistoryActionsPane(session, top.get(), nullptr);
-    show(pane);
-  }
-  void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    openPane(new HistoryActionsPane(session, top.get(), nullptr));
   }
   // The "Action" texts of the shown rows, in the table's order.
   std::vector<std::string> shownActions() { return panerows::shownRows(pane, {2}); }

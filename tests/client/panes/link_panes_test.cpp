@@ -37,11 +37,9 @@ protected:
     ASSERT_TRUE(pump([&] {
       return links->isSynced() && linkTypes->isSynced() && maps->isSynced() && devices->isSynced();
     }));
-    tabs = new LinksTabPane(session, top.get(), session->getRootList()->find(LINK_LIST));
-    show(tabs);
+    tabs = showPane(new LinksTabPane(session, top.get(), session->getRootList()->find(LINK_LIST)));
   }
   void TearDown() override {
-    if (tabs && tabs->getContainerWindow()) tabs->getContainerWindow()->destroy();
     tabs = nullptr;
     PanePeerTest::TearDown();
   }

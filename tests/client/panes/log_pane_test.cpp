@@ -16,24 +16,17 @@ using namespace panetest;
 
 namespace {
 
-class LogPaneTest : public PanePeerTest {
+class LogPaneTest : public OnePaneTest<LogPane> {
 protected:
   AMirror* log = nullptr;
-  Ptr<LogPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     log = session->mirrorOf<LogEntry>();
     ASSERT_TRUE(log);
     ASSERT_TRUE(pump([&] { return log->isSynced() && log->size() == 3; })) << log->size();
-    pane = new LogPane(session, top.get(), nullptr);
-    show(pane);
-  }
-  void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    openPane(new LogPane(session, top.get(), nullptr));
   }
   // "time|message" of the shown rows, in the table's order.
   std::vector<std::string> shownRows() { return panerows::shownRows(pane, {1, 2}); }

@@ -40,15 +40,14 @@ public:
   std::vector<IPane*> panes;
 };
 
-class NetworkPanesTest : public PanePeerTest {
+class NetworkPanesTest : public OnePaneTest<ListPane> {
 protected:
   AMirror* networks = nullptr;
   AMirror* maps = nullptr;
   AMirror* devices = nullptr;
-  Ptr<ListPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     networks = session->mirrorOf<Network>();
     maps = session->mirrorOf<NetworkMap>();
@@ -59,14 +58,10 @@ protected:
   void TearDown() override {
     PaneOpeners::openObjects = nullptr;
     openedWindows.clear();
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    OnePaneTest::TearDown();
   }
   void place(ListPane* p) {
-    pane = p;
-    show(pane);
-    pane->getTable()->rows->rebuildIfPending();
+    openPane(p);
   }
   // The middle of the row's first cell after "Flag", in the table's window.
   Point rowPoint(uint32_t id) {

@@ -23,13 +23,12 @@ std::vector<std::pair<uint32_t, std::string>> entries(const MapEntry* table) {
   return out;
 }
 
-class NotificationsPaneTest : public PanePeerTest {
+class NotificationsPaneTest : public OnePaneTest<NotificationsPane> {
 protected:
   AMirror* notifications = nullptr;
-  Ptr<NotificationsPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // One of each kind besides the seed's mail notification (kind 0 there).
     const char* kinds[] = {"email", "syslog", "popup", "flash", "beep", "sound", "execute on server",
@@ -40,14 +39,7 @@ protected:
     ASSERT_TRUE(notifications);
     ASSERT_TRUE(pump([&] { return notifications->isSynced() && notifications->size() == 12; }))
         << notifications->size();
-    pane = new NotificationsPane(session, top.get(), nullptr);
-    show(pane);
-    pane->getTable()->rows->rebuildIfPending();
-  }
-  void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    openPane(new NotificationsPane(session, top.get(), nullptr));
   }
   std::vector<std::string> shownTypes() {
     std::vector<std::string> out;

@@ -9,6 +9,7 @@
 #include "base/handle_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/panes/ipane.h"
+#include "client/panes/list_pane.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "client/session/session.h"
@@ -169,6 +170,7 @@ protected:
     SetForegroundWindow(w->getHandle());
   }
   void TearDown() override {
+    closePanes();
     if (top && top->getWindow()) top->getWindow()->destroy();
     top = nullptr;
     if (session) {
@@ -208,6 +210,30 @@ protected:
     settle(100);
   }
   std::vector<Received> received() { return receivedMessages(transcript); }
+
+  // Panes a test shows in the frame: TearDown destroys them before the session goes.
+  std::vector<Ptr<IPane>> shownPanes;
+  template <class P>
+  P* showPane(P* pane) {
+    shownPanes.push_back(Ptr<IPane>(pane));
+    show(pane);
+    return pane;
+  }
+  // The same for a list pane, its rows built.
+  template <class P>
+  P* showListPane(P* pane) {
+    showPane(pane);
+    pane->getTable()->rows->rebuildIfPending();
+    return pane;
+  }
+  void closePane(IPane* pane) {
+    if (IWindow* w = queryAs<IWindow>(pane, IID_WINDOW)) w->destroy();
+    for (size_t i = shownPanes.size(); i-- > 0;)
+      if (shownPanes[i].get() == pane) shownPanes.erase(shownPanes.begin() + i);
+  }
+  void closePanes() {
+    while (!shownPanes.empty()) closePane(shownPanes.back());
+  }
 
   static std::string screen(IWindow* w, Point client) {
     Point s = w->clientToScreen(client);
@@ -287,6 +313,23 @@ protected:
       if (pump(done, 3000)) return true;
     }
     return false;
+  }
+};
+
+// A test of one list pane of class P over the live session: openPane shows a pane in the
+// frame with its rows built, closing the one opened before.
+template <class P>
+class OnePaneTest : public PanePeerTest {
+protected:
+  Ptr<P> pane;
+
+  void openPane(P* made) {
+    if (pane) closePane(pane);
+    pane = showListPane(made);
+  }
+  void TearDown() override {
+    pane = nullptr;
+    PanePeerTest::TearDown();
   }
 };
 

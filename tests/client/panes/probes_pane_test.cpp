@@ -19,25 +19,17 @@ namespace {
 
 const uint32_t SEEDED_PROBES = 11;
 
-class ProbesPaneTest : public PanePeerTest {
+class ProbesPaneTest : public OnePaneTest<ProbesPane> {
 protected:
   AMirror* probes = nullptr;
-  Ptr<ProbesPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     probes = session->mirrorOf<Probe>();
     ASSERT_TRUE(probes);
     ASSERT_TRUE(pump([&] { return probes->isSynced() && probes->size() == SEEDED_PROBES; })) << probes->size();
-    pane = new ProbesPane(session, top.get(), nullptr);
-    show(pane);
-    pane->getTable()->rows->rebuildIfPending();
-  }
-  void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
-    PanePeerTest::TearDown();
+    openPane(new ProbesPane(session, top.get(), nullptr));
   }
   // "name|type" of the shown rows, in the table's order.
   std::vector<std::string> shownRows() { return panerows::shownRows(pane, {1, 2}); }

@@ -18,7 +18,6 @@ namespace {
 class ToolsPaneTest : public PanePeerTest {
 protected:
   AMirror* tools = nullptr;
-  std::vector<Ptr<ToolsPane>> panes;
 
   void SetUp() override {
     PanePeerTest::SetUp();
@@ -30,17 +29,11 @@ protected:
     ASSERT_TRUE(pump([&] { return tools->isSynced() && devices->isSynced() && types->isSynced(); }));
   }
   void TearDown() override {
-    for (Ptr<ToolsPane>& p : panes)
-      if (p->getContainerWindow()) p->getContainerWindow()->destroy();
-    panes.clear();
     PaneOpeners::openObjects = nullptr;
     PanePeerTest::TearDown();
   }
   ToolsPane* make(bool embedded) {
-    Ptr<ToolsPane> p(new ToolsPane(session, top.get(), nullptr, embedded));
-    panes.push_back(p);
-    show(p);
-    return p;
+    return showPane(new ToolsPane(session, top.get(), nullptr, embedded));
   }
   static std::vector<std::pair<std::string, std::string>> rows(ToolsPane* p) {
     TableRows* r = p->getTable()->rows;

@@ -6,6 +6,7 @@
 // notifications greyed while "Use Notifications" is off; "Tools" refusing to run while a
 // field is invalid; and the opener's "Device" row.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/panes/tools_pane.h"
 #include "client/widgets/check_list_view.h"
 #include "client/windows/device_window.h"
@@ -31,55 +32,41 @@ namespace {
 const uint32_t CORE_ROUTER = 2000;
 const uint32_t EDGE_ROUTER = 2001;
 
-DeviceWindow* lastMade = nullptr;
-
-// The opener's "Device" row, remembering the window it made.
-ObjectWindow* recordDeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects) {
-  ObjectWindow* w = newDeviceWindow(parent, session, mirror, objects);
-  lastMade = dynamic_cast<DeviceWindow*>(w);
-  return w;
-}
-
-class DeviceWindowTest : public PanePeerTest {
+class DeviceWindowTest : public windowtest::WindowPeerTest {
 protected:
   Ptr<AMirror> devices;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     devices = session->mirrorOf<Device>();
     AMirror* tools = session->mirrorOf<Tool>();
     AMirror* types = session->mirrorOf<DeviceType>();
     ASSERT_TRUE(devices && tools && types);
     ASSERT_TRUE(pump([&] { return devices->isSynced() && tools->isSynced() && types->isSynced(); }));
-    session->setObjectOpener(new ObjectWindowOpener(session));
-    registerStandardObjectWindows();
     ASSERT_EQ(objectWindowFactory(string("Device")), &newDeviceWindow);
-    setObjectWindowFactory("Device", &recordDeviceWindow);
+    record<newDeviceWindow>("Device");
   }
   void TearDown() override {
-    clearObjectWindowFactories();
-    if (session) session->setObjectOpener(nullptr);
     devices = nullptr;
-    PanePeerTest::TearDown();
+    WindowPeerTest::TearDown();
   }
-  WindowManager* windows() { return session->windowManager(); }
 
   // The window the opener made for the devices (registered under the first id).
   DeviceWindow* open(const std::vector<uint32_t>& ids) {
     vector<uint32_t> list;
     for (uint32_t id : ids) list.push_back(id);
-    lastMade = nullptr;
+    recordedWindow() = nullptr;
     session->objectOpener()->openByIds(devices, list, top.get());
     settle(100);
-    return lastMade;
+    return dynamic_cast<DeviceWindow*>(recordedWindow());
   }
   DeviceWindow* openNew() {
     Ptr<BaseObject> fresh(devices->create());
-    lastMade = nullptr;
+    recordedWindow() = nullptr;
     session->objectOpener()->openObject(devices, fresh, nullptr);
     settle(100);
-    return lastMade;
+    return dynamic_cast<DeviceWindow*>(recordedWindow());
   }
   // The caption of a view: its name, or a check box's text.
   static std::string nameOf(View* v) {

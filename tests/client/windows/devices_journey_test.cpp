@@ -8,6 +8,7 @@
 // the list, the server's removal closing the window, and a second open raising the same
 // window.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/panes/devices_pane.h"
 #include "client/panes/pane_openers.h"
 #include "client/panes/type_panel.h"
@@ -34,21 +35,12 @@ const std::string SETOBJ = std::to_string(nv::CMD_SETOBJ);
 const std::string ADDOBJ = std::to_string(nv::CMD_ADDOBJ);
 const std::string REMOVEOBJ = std::to_string(nv::CMD_REMOVEOBJ);
 
-DeviceWindow* lastMade = nullptr;
-
-ObjectWindow* recordDeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects) {
-  ObjectWindow* w = newDeviceWindow(parent, session, mirror, objects);
-  lastMade = dynamic_cast<DeviceWindow*>(w);
-  return w;
-}
-
-class DevicesJourneyTest : public PanePeerTest {
+class DevicesJourneyTest : public OnePaneTest<DevicesPane>, public windowtest::RecordedWindows {
 protected:
   Ptr<AMirror> devices;
-  Ptr<DevicesPane> pane;
 
   void SetUp() override {
-    PanePeerTest::SetUp();
+    OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!haveTool("xclip")) GTEST_SKIP() << "xclip missing";
     devices = session->mirrorOf<Device>();
@@ -56,20 +48,16 @@ protected:
     ASSERT_TRUE(pump([&] { return devices->isSynced(); }));
     session->setObjectOpener(new ObjectWindowOpener(session));
     registerStandardObjectWindows();
-    setObjectWindowFactory("Device", &recordDeviceWindow);
+    record<newDeviceWindow>("Device");
     PaneOpeners::openObjects = &openObjectsThroughSession;
-    pane = new DevicesPane(session, top.get(), nullptr, false);
-    show(pane);
-    pane->getTable()->rows->rebuildIfPending();
+    openPane(new DevicesPane(session, top.get(), nullptr, false));
   }
   void TearDown() override {
-    if (pane && pane->getContainerWindow()) pane->getContainerWindow()->destroy();
-    pane = nullptr;
     PaneOpeners::openObjects = nullptr;
     clearObjectWindowFactories();
     if (session) session->setObjectOpener(nullptr);
     devices = nullptr;
-    PanePeerTest::TearDown();
+    OnePaneTest::TearDown();
   }
 
   Table* table() { return pane->getTable(); }
@@ -98,9 +86,9 @@ protected:
   }
   void press(ObjectWindow* w, int32_t id) { pressItem(w->getButtons(), id); }
   DeviceWindow* waitForWindow() {
-    pump([&] { return lastMade != nullptr; }, 10000);
+    pump([&] { return recordedWindow() != nullptr; }, 10000);
     settle(200);
-    return lastMade;
+    return dynamic_cast<DeviceWindow*>(recordedWindow());
   }
   static std::string field(const Received& r, const char* name) {
     for (const auto& f : r.fields)
@@ -113,7 +101,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   // Add: Insert on the devices opens the window of a new device; Apply sends what was set
   // and keeps the id the server gave; Ok then sends nothing more.
   clickRow(CORE_ROUTER);
-  lastMade = nullptr;
+  recordedWindow() = nullptr;
   key("Insert");
   DeviceWindow* added = waitForWindow();
   ASSERT_TRUE(added) << "Insert opened no device window";
@@ -166,7 +154,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   }));
   vector<uint32_t> two;
   table()->getSelection(two);
-  lastMade = nullptr;
+  recordedWindow() = nullptr;
   pane->openSelected();
   DeviceWindow* both = waitForWindow();
   ASSERT_TRUE(both) << "Settings opened no window";
@@ -307,7 +295,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   }
 
   // A change pushed by the server refreshes an open window and the list.
-  lastMade = nullptr;
+  recordedWindow() = nullptr;
   session->objectOpener()->openByIds(devices, vector<uint32_t>{EDGE_ROUTER}, top.get());
   DeviceWindow* edge = waitForWindow();
   ASSERT_TRUE(edge);
@@ -329,10 +317,10 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   }));
 
   // A second open raises the same window.
-  lastMade = nullptr;
+  recordedWindow() = nullptr;
   session->objectOpener()->openByIds(devices, vector<uint32_t>{EDGE_ROUTER}, top.get());
   settle(300);
-  EXPECT_EQ(lastMade, nullptr) << "a second window was made";
+  EXPECT_EQ(recordedWindow(), nullptr) << "a second window was made";
   EXPECT_FALSE(edge->isClosed());
 
   // The server's removal closes it.

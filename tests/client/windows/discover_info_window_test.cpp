@@ -6,7 +6,7 @@
 // one click sending one field; the "Black List" drop-down over the names of [20, 34]; and
 // the defaults' rule for a copy.
 #include "tests/client/panes/pane_peer_fixture.h"
-#include "tests/client/windows/window_transcript.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
 #include "client/windows/discover_info_window.h"
 #include "client/windows/object_window.h"
@@ -30,10 +30,10 @@ const uint32_t SERVER_SCAN = 1981;
 const uint32_t BRANCH_SCAN = 1982;
 const uint32_t BRANCH = 1501;
 
-class DiscoverInfoWindowTest : public PanePeerTest {
+class DiscoverInfoWindowTest : public windowtest::WindowPeerTest {
 protected:
   void SetUp() override {
-    PanePeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     discoveries = session->mirrorOf<DiscoverInfo>();
     ASSERT_TRUE(discoveries);
@@ -43,7 +43,7 @@ protected:
     for (auto& w : windows)
       if (!w->isClosed()) w->close();
     windows.clear();
-    PanePeerTest::TearDown();
+    WindowPeerTest::TearDown();
   }
   // The window of copies of the discoveries, or of a new one (id -1) in the map.
   DiscoverInfoWindow* open(const std::vector<uint32_t>& ids, uint32_t newInMap = 0xFFFFFFFFu) {
@@ -67,10 +67,9 @@ protected:
     return w;
   }
   DiscoverInfo* working(ObjectWindow* w) { return static_cast<DiscoverInfo*>(w->getWorkingCopy()); }
-  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id, [this] { settle(100); }); }
   void typeInto(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
-    windowtest::clickAndClear(box, [this] { settle(100); });
+    clickAndClear(box);
     run("xdotool type --delay 20 '" + value + "'");
     ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000));
   }
@@ -158,7 +157,7 @@ TEST_F(DiscoverInfoWindowTest, OneDiscoveryShowsItsScanAndRoundTrips) {
   CheckView* links = dynamic_cast<CheckView*>(viewNamed(w->getForm()->getViewGroup(), "Add Links"));
   ASSERT_TRUE(links);
   IWindow* box = links->getCheckBox()->getWindow();
-  windowtest::clickAt(box, Point(6, box->getClientRect().height() / 2), [this] { settle(100); });
+  clickAt(box, Point(6, box->getClientRect().height() / 2));
   ASSERT_TRUE(pump([&] { return links->isChecked(); }, 5000));
   from = received().size();
   press(w, ObjectWindow::BUTTON_OK);

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(FunctionWindowTest, OkWithoutAChangeSendsNothingAndAChangedCodeSendsOnlyTheCode) {
-  FunctionWindow* w = open<FunctionWindow>(functions, {DOUBLE});
+  FunctionWindow* w = openByIds<FunctionWindow>(functions, {DOUBLE});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "double - Function");
@@ -57,7 +57,7 @@ TEST_F(FunctionWindowTest, OkWithoutAChangeSendsNothingAndAChangedCodeSendsOnlyT
   EXPECT_EQ(text(code->getEdit()->getWindow()->getText()), "x * 2");
   expectOkSendsNothing(w);
 
-  w = open<FunctionWindow>(functions, {DOUBLE});
+  w = openByIds<FunctionWindow>(functions, {DOUBLE});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold2(w);
   code = static_cast<EditView*>(views(w)[2]);
@@ -68,7 +68,7 @@ TEST_F(FunctionWindowTest, OkWithoutAChangeSendsNothingAndAChangedCodeSendsOnlyT
 }
 
 TEST_F(FunctionWindowTest, TheNameMustNotBeEmptyAndTheDescriptionMay) {
-  FunctionWindow* w = open<FunctionWindow>(functions, {DOUBLE});
+  FunctionWindow* w = openByIds<FunctionWindow>(functions, {DOUBLE});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   std::vector<View*> v = views(w);
@@ -92,7 +92,7 @@ TEST_F(FunctionWindowTest, TheNameMustNotBeEmptyAndTheDescriptionMay) {
 }
 
 TEST_F(FunctionWindowTest, TheCodeBoxIsFiftyColumnsOfEightLinesInASmallFixedPitchFont) {
-  FunctionWindow* w = open<FunctionWindow>(functions, {DOUBLE});
+  FunctionWindow* w = openByIds<FunctionWindow>(functions, {DOUBLE});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   HWND box = static_cast<EditView*>(views(w)[2])->getEdit()->getWindow()->getHandle();
@@ -119,7 +119,7 @@ TEST_F(FunctionWindowTest, TheCodeBoxIsFiftyColumnsOfEightLinesInASmallFixedPitc
 }
 
 TEST_F(FunctionWindowTest, ABuiltInFunctionShowsNothingEditable) {
-  FunctionWindow* w = open<FunctionWindow>(functions, {absId});
+  FunctionWindow* w = openByIds<FunctionWindow>(functions, {absId});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   EXPECT_TRUE(w->isReadOnly());
@@ -148,7 +148,7 @@ TEST_F(FunctionWindowTest, ABuiltInFunctionShowsNothingEditable) {
 }
 
 TEST_F(FunctionWindowTest, ABuiltInFunctionAmongSeveralMakesThemAllReadOnly) {
-  FunctionWindow* w = open<FunctionWindow>(functions, {DOUBLE, absId});
+  FunctionWindow* w = openByIds<FunctionWindow>(functions, {DOUBLE, absId});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "double, abs - 2 Functions");
@@ -158,7 +158,7 @@ TEST_F(FunctionWindowTest, ABuiltInFunctionAmongSeveralMakesThemAllReadOnly) {
 }
 
 TEST_F(FunctionWindowTest, CopyMakesANewFunctionOfTheValuesShown) {
-  FunctionWindow* w = open<FunctionWindow>(functions, {DOUBLE});
+  FunctionWindow* w = openByIds<FunctionWindow>(functions, {DOUBLE});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   EXPECT_TRUE(w->getButtons()->findItem(ObjectWindow::BUTTON_NOTES));

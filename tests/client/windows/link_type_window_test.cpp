@@ -1,7 +1,7 @@
 // The link type's property window over the test server's demo seed on the test's display:
 // its views and buttons, Ok without a change sending nothing, one change sending that field
 // alone, and a new link type refused while it has no name, then added with what was set.
-#include "tests/client/windows/object_window_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/windows/link_type_window.h"
 #include "gui/choiceviews.h"
 #include "gui/combobox.h"
@@ -15,12 +15,12 @@ namespace {
 const uint32_t LINK_TYPE_LIST = 34;
 const uint32_t ETHERNET = 1700;
 
-class LinkTypeWindowTest : public ObjectWindowPeerTest {
+class LinkTypeWindowTest : public WindowPeerTest {
 protected:
   AMirror* types = nullptr;
 
   void SetUp() override {
-    ObjectWindowPeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     types = session->mirrorOf<LinkType>();
     ASSERT_TRUE(types);

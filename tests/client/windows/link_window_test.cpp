@@ -4,7 +4,7 @@
 // and everything on a submap), choosing another device with real input refilling both
 // interface lists, its pages and buttons, and what the server receives (Ok without a
 // change sends nothing; one change sends that field alone).
-#include "tests/client/windows/object_window_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/widgets/object_ref_view.h"
 #include "client/windows/link_window.h"
 #include "gui/choiceviews.h"
@@ -26,7 +26,7 @@ const uint32_t CORE_TO_SWITCH = 1600;  // element 4035: core-router (2000) to sw
 const uint32_t CORE_ROUTER = 2000;
 const uint32_t SWITCH_FLOOR1 = 2003;
 
-class LinkWindowTest : public ObjectWindowPeerTest {
+class LinkWindowTest : public WindowPeerTest {
 protected:
   AMirror* links = nullptr;
   AMirror* devices = nullptr;
@@ -46,7 +46,7 @@ protected:
             "--control", "103,78,2003,20,0 6010 name=sfp1 0x20010006=s:sfp1"};
   }
   void SetUp() override {
-    ObjectWindowPeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     links = session->mirrorOf<Link>();
     devices = session->mirrorOf<Device>();

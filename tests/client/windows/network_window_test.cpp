@@ -1,7 +1,7 @@
 // The network's property window over the test server's demo seed on the test's display:
 // its views and buttons, Ok without a change sending nothing, a network saved without a
 // name (an existing one emptied, and a new one added without one).
-#include "tests/client/windows/object_window_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/windows/network_window.h"
 #include "gui/form.h"
 #include "model/types/device.h"
@@ -13,12 +13,12 @@ namespace {
 const uint32_t NETWORK_LIST = 16;
 const uint32_t OFFICE_LAN = 1400;
 
-class NetworkWindowTest : public ObjectWindowPeerTest {
+class NetworkWindowTest : public WindowPeerTest {
 protected:
   AMirror* networks = nullptr;
 
   void SetUp() override {
-    ObjectWindowPeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     networks = session->mirrorOf<Network>();
     ASSERT_TRUE(networks);

@@ -70,7 +70,7 @@ protected:
     EXPECT_TRUE(pump([&] { return notifications->find(id) != nullptr; }));
     return id;
   }
-  NotificationWindow* openOn(uint32_t id) { return open<NotificationWindow>(notifications, {id}); }
+  NotificationWindow* openOn(uint32_t id) { return openByIds<NotificationWindow>(notifications, {id}); }
   // The captions of a kind's rows and whether each is on screen.
   static std::vector<std::string> captions(NotificationWindow* w, uint32_t kind) {
     std::vector<std::string> out;
@@ -174,7 +174,7 @@ TEST_F(NotificationWindowTest, PagesButtonsAndTheTitle) {
   EXPECT_EQ(text(w->getButtons()->findItem(NotificationWindow::BUTTON_TEST)->text), "Test");
   w->close();
 
-  NotificationWindow* both = open<NotificationWindow>(notifications, {one, two});
+  NotificationWindow* both = openByIds<NotificationWindow>(notifications, {one, two});
   ASSERT_TRUE(both);
   Ptr<ObjectWindow> hold2(both);
   EXPECT_EQ(text(both->getWindow()->getText()), "page the admins, beep - 2 Notifications");
@@ -186,7 +186,7 @@ TEST_F(NotificationWindowTest, PagesButtonsAndTheTitle) {
 TEST_F(NotificationWindowTest, SeveralOfDifferentKindsKeepTheirKinds) {
   uint32_t popup = add("name=\"page them\" typeID=3");
   uint32_t beep = add("name=beep typeID=5");
-  NotificationWindow* w = open<NotificationWindow>(notifications, {popup, beep});
+  NotificationWindow* w = openByIds<NotificationWindow>(notifications, {popup, beep});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   // No kind is shown, and none of the kinds' rows.

@@ -4,6 +4,7 @@
 // wait for the mirror's first load (in the order of the ids; none found logs "OPENER: no
 // such objs in mirror").
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/windows/note_window.h"
 #include "client/windows/object_window.h"
 #include "client/windows/object_window_opener.h"
@@ -47,30 +48,15 @@ ObjectWindow* newPlainWindow(IWindow* parent, Session* session, AMirror* mirror,
   return new ObjectWindow(parent, session, mirror, objects, false, false, false, false);
 }
 
-class OpenerTest : public PanePeerTest {
+class OpenerTest : public windowtest::WindowPeerTest {
 protected:
   void SetUp() override {
-    // The types are looked up by name: they are made anew with the loop's globals, so that
-    // the registry by name is that of the globals in use (the first test of the program
-    // would otherwise find the interfaces of the process's first globals only through
-    // their getters).
-    deleteObjectInterfaces();
-    PanePeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     made.clear();
-    opener = new ObjectWindowOpener(session);
-    session->setObjectOpener(opener);
     for (uint32_t i = 0; i < OBJECT_WINDOW_TYPE_COUNT; ++i)
       ASSERT_TRUE(setObjectWindowFactory(OBJECT_WINDOW_TYPES[i], &newPlainWindow)) << OBJECT_WINDOW_TYPES[i];
   }
-  void TearDown() override {
-    clearObjectWindowFactories();
-    if (session) session->setObjectOpener(nullptr);
-    opener = nullptr;
-    PanePeerTest::TearDown();
-  }
-  WindowManager* windows() { return session->windowManager(); }
-  Ptr<ObjectWindowOpener> opener;
 };
 
 TEST_F(OpenerTest, TheTableHasThe39TypesAndEachOpensItsWindow) {

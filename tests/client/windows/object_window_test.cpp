@@ -5,7 +5,7 @@
 // fields, one transaction, the mixed field the operator set to the default included),
 // removal with the configuration's question, the server's changes refreshing the window
 // without losing the operator's edits, the server's removal closing it, and the title.
-#include "tests/client/windows/object_window_fixture.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "client/session/confirmer.h"
 #include "client/windows/object_window.h"
 #include "client/windows/object_window_opener.h"
@@ -53,10 +53,10 @@ ObjectWindow* newTestDeviceWindow(IWindow* parent, Session* session, AMirror* mi
   return lastMade;
 }
 
-class ObjectWindowTest : public ObjectWindowPeerTest {
+class ObjectWindowTest : public WindowPeerTest {
 protected:
   void SetUp() override {
-    ObjectWindowPeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     devices = session->mirrorOf<Device>();
     ASSERT_TRUE(devices);
@@ -65,7 +65,7 @@ protected:
   }
   void TearDown() override {
     devices = nullptr;
-    ObjectWindowPeerTest::TearDown();
+    WindowPeerTest::TearDown();
   }
   WindowManager* windows() { return session->windowManager(); }
 
@@ -80,7 +80,7 @@ protected:
     return lastMade;
   }
   std::string serverField(uint32_t id, const char* field) {
-    return ObjectWindowPeerTest::serverField(DEVICE_LIST, id, field);
+    return WindowPeerTest::serverField(DEVICE_LIST, id, field);
   }
 
   Ptr<AMirror> devices;

@@ -7,7 +7,7 @@
 // type with their comparison sets (a table of cases, the type set by the server); the
 // comparison tables against their numbers.
 #include "tests/client/panes/pane_peer_fixture.h"
-#include "tests/client/windows/window_transcript.h"
+#include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
 #include "client/panes/probes_pane.h"
 #include "client/tools/device_address_field.h"
@@ -43,24 +43,21 @@ View* viewNamed(FormSection* section, const std::string& name, int nth = 0) {
   return viewrows::viewNamed(section ? section->getCurrentGroup() : nullptr, name, nth);
 }
 
-class ProbeWindowTest : public PanePeerTest {
+class ProbeWindowTest : public windowtest::WindowPeerTest {
 protected:
   void SetUp() override {
-    PanePeerTest::SetUp();
+    WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     probes = session->mirrorOf<Probe>();
     ASSERT_TRUE(probes);
     ASSERT_TRUE(pump([&] { return probes->isSynced() && probes->size() >= 11; }));
     AMirror* profiles = session->mirrorOf<SnmpProfile>();
     ASSERT_TRUE(profiles && pump([&] { return profiles->isSynced(); }));
-    session->setObjectOpener(new ObjectWindowOpener(session));
     setObjectWindowFactory("Probe", &captureProbeWindow);
   }
   void TearDown() override {
-    clearObjectWindowFactories();
-    if (session) session->setObjectOpener(nullptr);
     probes = nullptr;
-    PanePeerTest::TearDown();
+    WindowPeerTest::TearDown();
   }
   ProbeWindow* open(uint32_t id) {
     lastMade = nullptr;
@@ -69,10 +66,9 @@ protected:
     settle(150);
     return lastMade;
   }
-  void press(ObjectWindow* w, int32_t id) { windowtest::press(w, id, [this] { settle(100); }); }
   void clickBox(CheckView* view) {
     IWindow* box = view->getCheckBox()->getWindow();
-    windowtest::clickAt(box, Point(6, box->getClientRect().height() / 2), [this] { settle(100); });
+    clickAt(box, Point(6, box->getClientRect().height() / 2));
   }
   // Ok with nothing changed closes the window and sends nothing.
   void okSendsNothing(ProbeWindow* w) {
@@ -297,7 +293,7 @@ TEST_F(ProbeWindowTest, SignedAndUnsignedValues) {
     EditView* view = dynamic_cast<EditView*>(viewNamed(w->getValueSection(), c.row));
     ASSERT_TRUE(view);
     IWindow* box = view->getEdit()->getWindow();
-    windowtest::clickAndClear(box, [this] { settle(100); });
+    clickAndClear(box);
     run(std::string("xdotool type --delay 20 -- '") + c.typed + "'");
     if (c.typed[0] == '-' && !c.valid) {
       // An unsigned box never holds a negative number: what it makes of the typed text has

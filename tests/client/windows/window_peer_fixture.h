@@ -1,7 +1,8 @@
 // The fixture of the property windows' tests over the test server's demo seed: the
-// session's opener with the program's windows registered, and the operator's input on a
-// window (typing into an edit box, pressing a button of the row) with the changes the
-// server received from a point of its transcript on.
+// session's opener with the program's windows registered, opening windows of objects of the
+// seed (or of new objects), the operator's input on a window (typing into an edit box,
+// pressing a button of the row) and the changes the server received from a point of its
+// transcript on.
 #pragma once
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/windows/object_window.h"
@@ -9,28 +10,16 @@
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/textviews.h"
+#include "message/vocabulary.h"
 #include <algorithm>
 
 namespace windowtest {
 
 using namespace panetest;
 
-class WindowPeerTest : public PanePeerTest {
-protected:
-  void SetUp() override {
-    PanePeerTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    session->setObjectOpener(new ObjectWindowOpener(session));
-    registerStandardObjectWindows();
-  }
-  void TearDown() override {
-    clearObjectWindowFactories();
-    if (session) session->setObjectOpener(nullptr);
-    PanePeerTest::TearDown();
-  }
-  WindowManager* windows() { return session->windowManager(); }
-
-  // The window last made through a recording factory (see record).
+// The opener's row of a type made to remember the window it made last:
+//   record<newDeviceWindow>("Device");  ...  recordedWindow()
+struct RecordedWindows {
   static ObjectWindow*& recordedWindow() {
     static ObjectWindow* made = nullptr;
     return made;
@@ -40,15 +29,54 @@ protected:
     recordedWindow() = F(parent, s, m, o);
     return recordedWindow();
   }
-  // The type's row makes its windows through the factory and remembers the last one.
   template <ObjectWindowFactory F>
   static void record(const char* typeName) {
     setObjectWindowFactory(typeName, &recording<F>);
   }
-  // The window of the objects through the session's opener, once the mirror has them
-  // (null when none was made).
+};
+
+class WindowPeerTest : public PanePeerTest, public RecordedWindows {
+protected:
+  Ptr<ObjectWindowOpener> opener;
+
+  void SetUp() override {
+    PanePeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    opener = new ObjectWindowOpener(session);
+    session->setObjectOpener(opener);
+    registerStandardObjectWindows();
+  }
+  void TearDown() override {
+    clearObjectWindowFactories();
+    if (session) session->setObjectOpener(nullptr);
+    opener = nullptr;
+    PanePeerTest::TearDown();
+  }
+  WindowManager* windows() { return session->windowManager(); }
+
+  // The window the opener makes (or raises) for the objects of the ids, or for a new object
+  // of the mirror's type when ids is empty; null when none, or not of class W.
   template <class W>
   W* open(AMirror* mirror, const std::vector<uint32_t>& ids) {
+    vector<BaseObject*> objects;
+    Ptr<BaseObject> fresh;
+    for (uint32_t id : ids)
+      if (BaseObject* o = mirror->find(id)) objects.push_back(o);
+    if (ids.empty()) {
+      fresh = mirror->create();
+      objects.push_back(fresh);
+    }
+    if (objects.empty()) return nullptr;
+    Ptr<ObjectArray> array(new ObjectArray(objects));
+    W* window = dynamic_cast<W*>(opener->open(mirror, array, top.get()));
+    if (window) settle(100);
+    return window;
+  }
+  // The window of the ids through the session's opener as the program asks for it, made once
+  // the mirror has the objects (null when none was made; the type's row must record, see
+  // record).
+  template <class W>
+  W* openByIds(AMirror* mirror, const std::vector<uint32_t>& ids) {
     vector<uint32_t> list;
     for (uint32_t id : ids) list.push_back(id);
     recordedWindow() = nullptr;
@@ -84,13 +112,35 @@ protected:
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
     settle(100);
   }
+  // Brings the window's frame to the front and waits until it is the foreground window.
+  bool toFront(ObjectWindow* w) {
+    HWND frame = w->getWindow()->getHandle();
+    SetForegroundWindow(frame);
+    bool ok = pump([&] { return GetForegroundWindow() == frame; }, 5000);
+    settle(100);
+    return ok;
+  }
+  // Brings the control's top-level window to the front, moves the pointer onto the point of
+  // the control, lets the control see it, then clicks.
+  void clickAt(IWindow* window, Point client) {
+    SetForegroundWindow(GetAncestor(window->getHandle(), GA_ROOT));
+    settle(100);
+    run("xdotool mousemove " + screen(window, client));
+    settle(100);
+    run("xdotool click 1");
+  }
+  // Clicks into an edit box and empties it, as the operator would before typing.
+  void clickAndClear(IWindow* box) {
+    clickAt(box, Point(5, 5));
+    settle(100);
+    run("xdotool key End shift+Home Delete");
+  }
   // A click on a button of the window's row.
   void press(ObjectWindow* w, int32_t id) {
-    SetForegroundWindow(w->getWindow()->getHandle());
-    settle(50);
     ButtonBar* bar = w->getButtons();
     Rect r = bar->itemRect(id);
-    click(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
+    EXPECT_TRUE(toFront(w));
+    clickAt(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
   }
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
   // Ok without a change: the window closes and the server receives no change.
@@ -126,20 +176,45 @@ protected:
       if (all[i].to == to && all[i].cmd == cmd(command)) out.push_back(all[i]);
     return out;
   }
-  // A field of a record as the server holds it ("" when absent; quotes taken off).
-  std::string serverField(uint32_t list, uint32_t id, const char* field) {
-    std::string all = peer.control("get " + std::to_string(list) + " " + std::to_string(id));
-    std::string key = std::string(field) + "=";
-    size_t at = all.find(" " + key);
-    if (at == std::string::npos) return std::string();
-    at += key.size() + 1;
-    size_t end = at;
-    if (end < all.size() && all[end] == '"') {
-      end = all.find('"', end + 1);
-      return all.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  // Presses "Ok", waits for the window to close and answers the changes the server
+  // received meanwhile.
+  std::vector<Received> okAndSent(ObjectWindow* w) {
+    size_t from = received().size();
+    press(w, ObjectWindow::BUTTON_OK);
+    if (!closedAfter(w)) {
+      string why;
+      w->getForm()->getErrorText(why);
+      ADD_FAILURE() << "the window stays open: " << text(w->getStatusText()) << " / " << text(why)
+                    << " / form valid: " << w->getForm()->apply(true);
+      return {};
     }
-    end = all.find(' ', at);
-    return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    settle(300);
+    return changesFrom(from);
+  }
+  // The messages are one CMD_SETOBJ to [103, list] for the object, with STD_ID and one
+  // field whose transcript name holds the text (the key's hex digits, or "STD_NAME").
+  static ::testing::AssertionResult oneFieldSet(const std::vector<Received>& sent, uint32_t list, uint32_t id,
+                                                const std::string& field) {
+    if (sent.size() != 1) return ::testing::AssertionFailure() << sent.size() << " changes sent";
+    const Received& r = sent[0];
+    std::vector<std::string> names = fieldNames(r);
+    names.erase(std::remove(names.begin(), names.end(), std::string("STD_ID")), names.end());
+    if (r.cmd != cmd(nv::CMD_SETOBJ) || r.to != "103, " + std::to_string(list) ||
+        !r.has("STD_ID", std::to_string(id)) || names.size() != 1 || names[0].find(field) == std::string::npos)
+      return ::testing::AssertionFailure() << "not only " << field << " of " << id << ":\n" << r.body;
+    return ::testing::AssertionSuccess();
+  }
+  // A field of a record as the server keeps it ("" when absent), quotes taken off.
+  std::string serverField(uint32_t list, uint32_t id, const char* field) {
+    std::string all = " " + peer.control("get " + std::to_string(list) + " " + std::to_string(id));
+    std::string key = std::string(" ") + field + "=";
+    size_t at = all.find(key);
+    if (at == std::string::npos) return std::string();
+    at += key.size();
+    size_t end = all[at] == '"' ? all.find('"', at + 1) + 1 : all.find(' ', at);
+    std::string value = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+    return value;
   }
 };
 

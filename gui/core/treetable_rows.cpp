@@ -326,14 +326,12 @@ TableRow* TableRows::prevShown(TableRow* row) const {
 
 int32_t TableRows::indexOf(TableRow* row) const {
   if (!row || !row->shown()) return -1;
-  return (int32_t)treeDistance(displayed.begin(), static_cast<TableRowDisplay*>(row));
+  return (int32_t)displayed.rank(static_cast<TableRowDisplay*>(row));
 }
 
 TableRow* TableRows::shownAt(int32_t index) const {
   if (index < 0 || (uint32_t)index >= displayed.size()) return nullptr;
-  tree_node* n = displayed.begin();
-  for (int32_t i = 0; i < index; ++i) n = tree_node::next(n);
-  return TableRow::fromDisplay(n);
+  return TableRow::fromDisplay(displayed.at((uint32_t)index));
 }
 
 void TableRows::shownIds(vector<uint32_t>& out) const {

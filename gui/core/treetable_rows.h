@@ -19,6 +19,7 @@
 #include "base/ibase.h"
 #include "base/list.h"
 #include "base/map.h"
+#include "base/ranked_tree.h"
 #include "base/string.h"
 #include "base/tree.h"
 #include "base/vector.h"
@@ -31,7 +32,7 @@ class TableRows;
 
 struct TableRowLink : list_node {};      // in roots, orphans or the parent's children
 struct TableRowSelection : list_node {};  // in the selection
-struct TableRowDisplay : tree_node {};    // in the display order
+struct TableRowDisplay : ranked_node {};  // in the display order (indexed in O(log n))
 
 struct TableRow : TableRowLink, TableRowSelection, TableRowDisplay {
   TableRows* table = nullptr;
@@ -173,7 +174,7 @@ public:
   bool strictOrdering = false;
   bool hasHierarchy = false;
   map<uint32_t, TableRow*> rowsById;
-  tree_head displayed;
+  ranked_tree displayed;
   list_node roots;
   list_node orphans;
   list_node selection;

@@ -26,6 +26,39 @@ void ranked_tree::unlink(ranked_node* node) {
   mendFrom(from);
 }
 
+namespace {
+
+// The balanced subtree of nodes[lo, hi) under parent. Splitting at the middle fills every
+// level but the deepest, so black nodes above it and red ones on it keep the red-black
+// rules (a lone root stays black).
+tree_node* buildBalanced(ranked_node* const* nodes, uint32_t lo, uint32_t hi, uint32_t level, uint32_t deepest,
+                         tree_node* parent) {
+  if (lo >= hi) return nullptr;
+  uint32_t mid = lo + (hi - lo) / 2;
+  ranked_node* x = nodes[mid];
+  x->parentWord = reinterpret_cast<uintptr_t>(parent);
+  if (level == deepest && deepest > 0) x->setRed();
+  x->weight = hi - lo;
+  x->left = buildBalanced(nodes, lo, mid, level + 1, deepest, x);
+  x->right = buildBalanced(nodes, mid + 1, hi, level + 1, deepest, x);
+  return x;
+}
+
+}  // namespace
+
+void ranked_tree::assignSorted(ranked_node* const* nodes, uint32_t n) {
+  detachAll();
+  if (!n) return;
+  uint32_t deepest = 0;
+  for (uint32_t m = n; m > 1; m >>= 1) ++deepest;
+  // With n + 1 a power of two every level is full and the deepest may be red as well.
+  tree_node* root = buildBalanced(nodes, 0, n, 0, deepest, &header);
+  header.parentWord = reinterpret_cast<uintptr_t>(root) | 1;
+  header.left = nodes[0];
+  header.right = nodes[n - 1];
+  count = n;
+}
+
 uint32_t ranked_tree::rank(const ranked_node* node) const {
   uint32_t index = weightOf(node->left);
   const tree_node* x = node;

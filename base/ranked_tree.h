@@ -37,6 +37,9 @@ public:
   void unlink(ranked_node* node);
   // Takes every node out (each node's words 0; weights are set again on insertion).
   void detachAll() { tree_head::detachAll(); }
+  // Makes the tree hold exactly these nodes (none linked elsewhere), in this order, as a
+  // balanced tree: O(n) and no comparisons, for a whole order that was sorted outside.
+  void assignSorted(ranked_node* const* nodes, uint32_t n);
 
   // The index of a linked node in order (0 for the first).
   uint32_t rank(const ranked_node* node) const;

@@ -10,6 +10,9 @@
 //   - the re-sort by "Addresses" with its paint;
 //   - one scroll step (a line down) with its paint.
 // Times are medians of RUNS runs (ZELK_BENCH_RUNS, 3 by default); each run logs in anew.
+// With ZELK_BENCH_MARKS set, each step prints "mark STEP SECONDS" on CLOCK_MONOTONIC when it
+// starts, so that a profile taken with `perf record -k CLOCK_MONOTONIC` can be cut by step
+// (`perf report --time START,END`).
 //
 // Bytes per object: the process's private resident memory (/proc/self/statm: resident minus
 // shared pages, so the heap's touched pages whichever heap they come from: Wine's for the
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +49,16 @@ const DWORD WAIT_MS = 600000;
 
 double msSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// "mark STEP SECONDS" when ZELK_BENCH_MARKS is set.
+void mark(const char* step) {
+  static const bool on = getenv("ZELK_BENCH_MARKS") != nullptr;
+  if (!on) return;
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  printf("mark %s %ld.%06ld\n", step, (long)t.tv_sec, (long)(t.tv_nsec / 1000));
+  fflush(stdout);
 }
 
 double median(std::vector<double> v) {
@@ -93,10 +107,12 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     session->disconnect();
     settle(50);
     double before = privateResident();
+    mark("login");
     auto t0 = std::chrono::steady_clock::now();
     session->connect(login, Session::StatusCallback());
     ASSERT_TRUE(pump([&] { return session->getStatus() == 2; }, WAIT_MS)) << text(session->getStatusText());
     f.connected.push_back(msSince(t0));
+    mark("load");
     AMirror* devices = session->mirrorOf<Device>();
     AMirror* services = session->mirrorOf<Service>();
     ASSERT_TRUE(devices && services);
@@ -108,6 +124,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     ASSERT_GE(services->size(), SERVICES);
     double loaded = privateResident();
 
+    mark("open");
     auto t1 = std::chrono::steady_clock::now();
     Ptr<DevicesPane> pane(new DevicesPane(session, top->getWindow(), nullptr, false));
     Table* table = pane->getTable();
@@ -128,6 +145,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     for (int k = 0; k < 2; ++k) {
       uint32_t seen = 0;
       Ptr<IBase> sub(devices->subscribe(EnumCallback([&seen](uint32_t code, void*) { seen += code == ENUM_CHANGED; })));
+      mark(k ? "changes-b" : "changes-a");
       auto t2 = std::chrono::steady_clock::now();
       control("touch 15 " + std::to_string(changes[k]));
       ASSERT_TRUE(pump([&] { return seen >= changes[k]; }, WAIT_MS)) << "only " << seen << " changes arrived";
@@ -139,6 +157,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
       settle(50);
     }
 
+    mark("resort");
     auto t4 = std::chrono::steady_clock::now();
     table->setSortOrder({2, 1});  // "Addresses" ascending
     updateNow();
@@ -146,15 +165,18 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     settle(50);
 
     HWND body = table->getWindow()->getHandle();
+    mark("scroll");
     auto t5 = std::chrono::steady_clock::now();
     table->onVScroll(SB_LINEDOWN);
     UpdateWindow(body);
     f.scroll.push_back(msSince(t5));
 
+    mark("repaint");
     auto t6 = std::chrono::steady_clock::now();
     paintNow();
     f.repaintAll.push_back(msSince(t6));
 
+    mark("close");
     top->setCenter(nullptr);
     if (IWindow* w = queryAs<IWindow>(pane.get(), IID_WINDOW)) w->destroy();
     pane = nullptr;

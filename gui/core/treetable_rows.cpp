@@ -3,6 +3,8 @@
 #include "base/log.h"
 #include "base/member_listener.h"
 #include "model/collection.h"
+#include <algorithm>
+#include <vector>
 
 namespace {
 const uint32_t BADID = 0xFFFFFFFFu;  // no object, no parent
@@ -391,6 +393,12 @@ void TableRows::linkSubtree(TableRow* row) {
     for (list_node* n = row->children.next; n != &row->children; n = n->next) linkSubtree(TableRow::fromLink(n));
 }
 
+void TableRows::collectSubtree(TableRow* row, std::vector<ranked_node*>& out) {
+  out.push_back(static_cast<TableRowDisplay*>(row));
+  if (row->expanded)
+    for (list_node* n = row->children.next; n != &row->children; n = n->next) collectSubtree(TableRow::fromLink(n), out);
+}
+
 void TableRows::unlinkShownDescendants(TableRow* row) {
   if (!row->expanded) return;
   for (list_node* n = row->children.next; n != &row->children; n = n->next) {
@@ -427,9 +435,18 @@ void TableRows::indexSource() {
 void TableRows::rebuildOrder() {
   if (rebuildPending) return;
   indexSource();
+  // The rows that linking every subtree would show, sorted at once (stable: equal rows keep
+  // the order in which one by one insertion would have placed them) and linked as a
+  // balanced tree: far cheaper over a large list than a million tree insertions.
+  std::vector<ranked_node*> order;
+  order.reserve(rowsById.size());
+  for (list_node* n = roots.next; n != &roots; n = n->next) collectSubtree(TableRow::fromLink(n), order);
+  for (list_node* n = orphans.next; n != &orphans; n = n->next) collectSubtree(TableRow::fromLink(n), order);
+  std::stable_sort(order.begin(), order.end(), [this](ranked_node* a, ranked_node* b) {
+    return less(TableRow::fromDisplay(a), TableRow::fromDisplay(b));
+  });
   displayed.detachAll();
-  for (list_node* n = roots.next; n != &roots; n = n->next) linkSubtree(TableRow::fromLink(n));
-  for (list_node* n = orphans.next; n != &orphans; n = n->next) linkSubtree(TableRow::fromLink(n));
+  displayed.assignSorted(order.data(), (uint32_t)order.size());
   sourceIndex.clear();
   indexed = false;
   setTopIndex(vpos);

@@ -27,6 +27,7 @@
 #include "message/string_map.h"
 #include "model/enum.h"
 #include <cstdint>
+#include <vector>
 
 class TableRows;
 
@@ -210,6 +211,8 @@ private:
   void removeDisplayed(TableRow* row);
   // Raw moves of a subtree in and out of the display order (no position bookkeeping).
   void linkSubtree(TableRow* row);
+  // The row and its shown descendants, in linking order.
+  void collectSubtree(TableRow* row, std::vector<ranked_node*>& out);
   void unlinkShownDescendants(TableRow* row);
   void linkShownDescendants(TableRow* row);
   void replaceRow(TableRow* row);

@@ -120,4 +120,32 @@ TEST_F(RankedTreeTest, RandomOperationsKeepRanks) {
   verify();
 }
 
+// A sorted run linked at once as a balanced tree, for every size up to a few full levels;
+// ordinary insertions and removals then go on from it.
+TEST_F(RankedTreeTest, AssignSortedThenEdit) {
+  std::vector<std::unique_ptr<Node>> pool;
+  for (uint32_t n = 0; n <= 70; ++n) {
+    pool.clear();
+    std::vector<ranked_node*> sorted;
+    model.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+      pool.emplace_back(new Node);
+      pool.back()->key = i / 3;  // runs of equal keys
+      sorted.push_back(pool.back().get());
+      model.push_back(pool.back().get());
+    }
+    tree.assignSorted(sorted.data(), n);
+    verify();
+    if (n > 2) {
+      remove(model[1]);
+      Node extra;
+      extra.key = 0;
+      insert(&extra);
+      verify();
+      remove(&extra);
+    }
+    tree.detachAll();
+  }
+}
+
 }  // namespace

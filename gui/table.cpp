@@ -172,6 +172,21 @@ void Table::invalidateAll() {
   if (window) window->invalidate(false);
 }
 
+void Table::rowsScrolled(int32_t k) {
+  if (!window) return;
+  HWND handle = window->getHandle();
+  // The pixels of the rows that stay in view move with them, and only the rows that come
+  // into view are painted. A jump of a page or more, or a window with parts still waiting
+  // for their paint (which would not move with the pixels), is painted whole.
+  if (!handle || k >= rowsPerPage() || -k >= rowsPerPage() || GetUpdateRect(handle, nullptr, FALSE)) {
+    invalidateAll();
+    return;
+  }
+  Rect client = window->getClientRect();
+  RECT body = {client.left, client.top + headerHeight(), client.right, client.bottom};
+  ScrollWindowEx(handle, 0, -k * ROW_HEIGHT, &body, &body, nullptr, nullptr, SW_INVALIDATE);
+}
+
 void Table::scrollBarsChanged() {
   if (!window || !rows) return;
   int32_t clientWidth = window->getClientRect().width();

@@ -148,6 +148,7 @@ public:
   int32_t rowsPerPage() override;
   void invalidateRow(TableRow* row) override;
   void invalidateAll() override;
+  void rowsScrolled(int32_t k) override;
   void scrollBarsChanged() override;
   int32_t hScrollPos() override;
   void setHScrollPos(int32_t pos) override;

@@ -477,7 +477,7 @@ bool TableRows::scrollRows(int32_t k) {
   for (int32_t i = 0; i > k && top; --i) top = prevShown(top);
   vpos += k;
   host->scrollBarsChanged();
-  host->invalidateAll();
+  host->rowsScrolled(k);
   return true;
 }
 

@@ -66,6 +66,9 @@ public:
   virtual int32_t rowsPerPage() { return 0x7FFFFFFF; }
   virtual void invalidateRow(TableRow* row) {}
   virtual void invalidateAll() {}
+  // The body scrolled by k rows (vScrollPos moved by k): everything is repainted unless
+  // the window moves the pixels that stay in view.
+  virtual void rowsScrolled(int32_t k) { invalidateAll(); }
   // The vertical position (index of the top row) or the row count changed.
   virtual void scrollBarsChanged() {}
   virtual int32_t hScrollPos() { return 0; }

@@ -92,7 +92,7 @@ protected:
 };
 
 struct Figures {
-  std::vector<double> connected, devices, services, firstPaint, resort, scroll, repaintAll;
+  std::vector<double> connected, devices, services, firstPaint, resort, scroll, scrollPaint, repaintAll;
   std::vector<double> apply[2], repaint[2];
 };
 
@@ -168,8 +168,10 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     mark("scroll");
     auto t5 = std::chrono::steady_clock::now();
     table->onVScroll(SB_LINEDOWN);
+    auto t5b = std::chrono::steady_clock::now();
     UpdateWindow(body);
     f.scroll.push_back(msSince(t5));
+    f.scrollPaint.push_back(msSince(t5b));
 
     mark("repaint");
     auto t6 = std::chrono::steady_clock::now();
@@ -186,6 +188,9 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
          (unsigned)RUNS);
   printf("  %-58s %9.1f\n", "login to \"connected\"", median(f.connected));
   printf("  %-58s %9.1f\n", "login to the Device mirror loaded", median(f.devices));
+  printf("   (each run:");
+  for (double v : f.devices) printf(" %.1f", v);
+  printf("; the first touches fresh pages, later ones reuse the freed heap)\n");
   printf("  %-58s %9.1f\n", "login to the Service mirror loaded", median(f.services));
   printf("  %-58s %9.1f\n", "Devices pane by name: made, laid out, first painted", median(f.firstPaint));
   for (int k = 0; k < 2; ++k) {
@@ -196,6 +201,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
   }
   printf("  %-58s %9.1f\n", "re-sort by \"Addresses\" with its paint", median(f.resort));
   printf("  %-58s %9.1f\n", "one scroll step (a line) with its paint", median(f.scroll));
+  printf("  %-58s %9.1f\n", "  of which the paint", median(f.scrollPaint));
   printf("  %-58s %9.1f\n", "one full repaint of the open pane", median(f.repaintAll));
   printf("  %-58s %9.0f\n", "bytes per mirrored object (first run)", mirrorBytes);
   printf("  %-58s %9.0f\n", "bytes per table row (first run)", rowBytes);

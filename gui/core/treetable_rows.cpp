@@ -121,7 +121,8 @@ bool TableRows::addObject(BaseObject* object) {
     result = true;
   }
 
-  if (show) insertDisplayed(row);
+  // A rebuild links every shown row at once when all are made.
+  if (show && !rebuilding) insertDisplayed(row);
   if (!rebuilding) fitScroll();
   return result;
 }
@@ -255,6 +256,7 @@ bool TableRows::rebuildIfPending() {
     indexSource();
     for (BaseObject* o = source->next(nullptr); o; o = source->next(o))
       if (o->getId() != BADID) addObject(o);
+    linkAllShown();
     sourceIndex.clear();
     indexed = false;
     rebuilding = false;
@@ -435,6 +437,14 @@ void TableRows::indexSource() {
 void TableRows::rebuildOrder() {
   if (rebuildPending) return;
   indexSource();
+  linkAllShown();
+  sourceIndex.clear();
+  indexed = false;
+  setTopIndex(vpos);
+  host->invalidateAll();
+}
+
+void TableRows::linkAllShown() {
   // The rows that linking every subtree would show, sorted at once (stable: equal rows keep
   // the order in which one by one insertion would have placed them) and linked as a
   // balanced tree: far cheaper over a large list than a million tree insertions.
@@ -447,10 +457,6 @@ void TableRows::rebuildOrder() {
   });
   displayed.detachAll();
   displayed.assignSorted(order.data(), (uint32_t)order.size());
-  sourceIndex.clear();
-  indexed = false;
-  setTopIndex(vpos);
-  host->invalidateAll();
 }
 
 // ---- scrolling -------------------------------------------------------------------------------

@@ -216,6 +216,9 @@ private:
   void linkSubtree(TableRow* row);
   // The row and its shown descendants, in linking order.
   void collectSubtree(TableRow* row, std::vector<ranked_node*>& out);
+  // Links every row that is shown (the roots', the orphans' and their expanded
+  // descendants) into the display order at once, replacing what it held.
+  void linkAllShown();
   void unlinkShownDescendants(TableRow* row);
   void linkShownDescendants(TableRow* row);
   void replaceRow(TableRow* row);

@@ -172,26 +172,61 @@ void Table::invalidateAll() {
   if (window) window->invalidate(false);
 }
 
+void Table::rowsScrolled(int32_t k) {
+  if (!window) return;
+  HWND handle = window->getHandle();
+  // The pixels of the rows that stay in view move with them, and only the rows that come
+  // into view are painted. A jump of a page or more, or a window with parts still waiting
+  // for their paint (which would not move with the pixels), is painted whole.
+  if (!handle || k >= rowsPerPage() || -k >= rowsPerPage() || GetUpdateRect(handle, nullptr, FALSE)) {
+    invalidateAll();
+    return;
+  }
+  Rect client = window->getClientRect();
+  RECT body = {client.left, client.top + headerHeight(), client.right, client.bottom};
+  ScrollWindowEx(handle, 0, -k * ROW_HEIGHT, &body, &body, nullptr, nullptr, SW_INVALIDATE);
+}
+
 void Table::scrollBarsChanged() {
   if (!window || !rows) return;
+  // Each SetScrollInfo redraws its bar through the window system, which costs far more
+  // than the rows' own paint: only what changed is sent, so a scroll step moves the thumb
+  // alone. A new range is followed by the page and position again (the system clamps them
+  // to it).
   int32_t clientWidth = window->getClientRect().width();
   int32_t total = rows->header->totalWidth();
   if (clientWidth < total) {
-    window->setHScrollRange(0, total - 1, false);
-    window->setHScrollPage((uint32_t)clientWidth);
-  } else {
+    bool range = sentBars.hMax != total - 1;
+    if (range) window->setHScrollRange(0, total - 1, false);
+    if (range || sentBars.hPage != clientWidth) window->setHScrollPage((uint32_t)clientWidth);
+    sentBars.hMax = total - 1;
+    sentBars.hPage = clientWidth;
+  } else if (sentBars.hMax != 0) {
     window->setHScrollRange(0, 0, false);
+    sentBars.hMax = 0;
+    sentBars.hPage = -1;
   }
   int32_t shown = (int32_t)rows->shownCount();
   int32_t page = rowsPerPage();
+  int32_t pos = page >= shown ? 0 : rows->vScrollPos();
+  bool range = false;
   if (page >= shown) {
-    window->setVScrollRange(0, 0, false);
-    window->setVScrollPos(0);
+    range = sentBars.vMax != 0;
+    if (range) window->setVScrollRange(0, 0, false);
+    sentBars.vMax = 0;
+    sentBars.vPage = -1;
   } else {
-    window->setVScrollRange(0, shown - 1, false);
-    window->setVScrollPage((uint32_t)page);
-    window->setVScrollPos(rows->vScrollPos());
+    range = sentBars.vMax != shown - 1;
+    if (range) window->setVScrollRange(0, shown - 1, false);
+    if (range || sentBars.vPage != page) {
+      window->setVScrollPage((uint32_t)page);
+      range = true;
+    }
+    sentBars.vMax = shown - 1;
+    sentBars.vPage = page;
   }
+  if (range || sentBars.vPos != pos) window->setVScrollPos(pos);
+  sentBars.vPos = pos;
 }
 
 int32_t Table::hScrollPos() { return hpos; }

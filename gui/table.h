@@ -148,6 +148,7 @@ public:
   int32_t rowsPerPage() override;
   void invalidateRow(TableRow* row) override;
   void invalidateAll() override;
+  void rowsScrolled(int32_t k) override;
   void scrollBarsChanged() override;
   int32_t hScrollPos() override;
   void setHScrollPos(int32_t pos) override;
@@ -260,6 +261,10 @@ private:
   Ptr<PersistentDependence> persistence;
   // The horizontal scroll position in pixels (a stored one may lie beyond the range).
   int32_t hpos = 0;
+  // The scroll bar values last given to the window (-1: none yet).
+  struct SentBars {
+    int32_t hMax = -1, hPage = -1, vMax = -1, vPage = -1, vPos = -1;
+  } sentBars;
 };
 
 Table* newTable(IWindow* parent);

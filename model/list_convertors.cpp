@@ -90,14 +90,28 @@ public:
   bool isSet(const void* value) override { return elements->count(value) != 0; }
   void getDescription(string& out) override { element->getDescription(out); }
   EventSource* getChangeSource() override { return element->getChangeSource(); }
+  // Element by element, the shorter list first where one is the other's start. Sorting a
+  // large table calls this for every comparison, so elements kept as cells are compared in
+  // place; the others are copied into two cells made once.
   bool less(const void* a, const void* b) override {
     uint32_t na = elements->count(a), nb = elements->count(b);
-    for (uint32_t i = 0; i < na && i < nb; ++i) {
+    uint32_t n = na < nb ? na : nb;
+    uint32_t i = 0;
+    for (; i < n; ++i) {
+      const void* x = elements->at(a, i);
+      const void* y = elements->at(b, i);
+      if (!x || !y) break;
+      if (element->less(x, y)) return true;
+      if (element->less(y, x)) return false;
+    }
+    if (i < n) {
       Cell x(elements), y(elements);
-      elements->get(a, i, x.get());
-      elements->get(b, i, y.get());
-      if (element->less(x.get(), y.get())) return true;
-      if (element->less(y.get(), x.get())) return false;
+      for (; i < n; ++i) {
+        elements->get(a, i, x.get());
+        elements->get(b, i, y.get());
+        if (element->less(x.get(), y.get())) return true;
+        if (element->less(y.get(), x.get())) return false;
+      }
     }
     return na < nb;
   }

@@ -18,6 +18,10 @@ public:
   }
   void clear(void* v) override { static_cast<vector<T>*>(v)->clear(); }
   void append(void* v, const void* cell) override { static_cast<vector<T>*>(v)->push_back(*static_cast<const T*>(cell)); }
+  const void* at(const void* v, uint32_t index) override {
+    const vector<T>& vec = *static_cast<const vector<T>*>(v);
+    return index < vec.size() ? &vec[index] : nullptr;
+  }
 };
 
 struct U32Pair {

@@ -16,6 +16,9 @@ public:
   virtual void clear(void* vector) = 0;
   // Appends a copy of the cell.
   virtual void append(void* vector, const void* cell) = 0;
+  // The element at index in place, where the vector keeps its elements as cells (an index
+  // past the end is null); null for every index where it does not, and then get copies.
+  virtual const void* at(const void* vector, uint32_t index) { return nullptr; }
 };
 
 // vector<uint32_t>, cells uint32_t.

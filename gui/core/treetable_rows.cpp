@@ -3,6 +3,8 @@
 #include "base/log.h"
 #include "base/member_listener.h"
 #include "model/collection.h"
+#include <algorithm>
+#include <vector>
 
 namespace {
 const uint32_t BADID = 0xFFFFFFFFu;  // no object, no parent
@@ -119,7 +121,8 @@ bool TableRows::addObject(BaseObject* object) {
     result = true;
   }
 
-  if (show) insertDisplayed(row);
+  // A rebuild links every shown row at once when all are made.
+  if (show && !rebuilding) insertDisplayed(row);
   if (!rebuilding) fitScroll();
   return result;
 }
@@ -253,6 +256,7 @@ bool TableRows::rebuildIfPending() {
     indexSource();
     for (BaseObject* o = source->next(nullptr); o; o = source->next(o))
       if (o->getId() != BADID) addObject(o);
+    linkAllShown();
     sourceIndex.clear();
     indexed = false;
     rebuilding = false;
@@ -326,14 +330,12 @@ TableRow* TableRows::prevShown(TableRow* row) const {
 
 int32_t TableRows::indexOf(TableRow* row) const {
   if (!row || !row->shown()) return -1;
-  return (int32_t)treeDistance(displayed.begin(), static_cast<TableRowDisplay*>(row));
+  return (int32_t)displayed.rank(static_cast<TableRowDisplay*>(row));
 }
 
 TableRow* TableRows::shownAt(int32_t index) const {
   if (index < 0 || (uint32_t)index >= displayed.size()) return nullptr;
-  tree_node* n = displayed.begin();
-  for (int32_t i = 0; i < index; ++i) n = tree_node::next(n);
-  return TableRow::fromDisplay(n);
+  return TableRow::fromDisplay(displayed.at((uint32_t)index));
 }
 
 void TableRows::shownIds(vector<uint32_t>& out) const {
@@ -393,6 +395,12 @@ void TableRows::linkSubtree(TableRow* row) {
     for (list_node* n = row->children.next; n != &row->children; n = n->next) linkSubtree(TableRow::fromLink(n));
 }
 
+void TableRows::collectSubtree(TableRow* row, std::vector<ranked_node*>& out) {
+  out.push_back(static_cast<TableRowDisplay*>(row));
+  if (row->expanded)
+    for (list_node* n = row->children.next; n != &row->children; n = n->next) collectSubtree(TableRow::fromLink(n), out);
+}
+
 void TableRows::unlinkShownDescendants(TableRow* row) {
   if (!row->expanded) return;
   for (list_node* n = row->children.next; n != &row->children; n = n->next) {
@@ -429,13 +437,26 @@ void TableRows::indexSource() {
 void TableRows::rebuildOrder() {
   if (rebuildPending) return;
   indexSource();
-  displayed.detachAll();
-  for (list_node* n = roots.next; n != &roots; n = n->next) linkSubtree(TableRow::fromLink(n));
-  for (list_node* n = orphans.next; n != &orphans; n = n->next) linkSubtree(TableRow::fromLink(n));
+  linkAllShown();
   sourceIndex.clear();
   indexed = false;
   setTopIndex(vpos);
   host->invalidateAll();
+}
+
+void TableRows::linkAllShown() {
+  // The rows that linking every subtree would show, sorted at once (stable: equal rows keep
+  // the order in which one by one insertion would have placed them) and linked as a
+  // balanced tree: far cheaper over a large list than a million tree insertions.
+  std::vector<ranked_node*> order;
+  order.reserve(rowsById.size());
+  for (list_node* n = roots.next; n != &roots; n = n->next) collectSubtree(TableRow::fromLink(n), order);
+  for (list_node* n = orphans.next; n != &orphans; n = n->next) collectSubtree(TableRow::fromLink(n), order);
+  std::stable_sort(order.begin(), order.end(), [this](ranked_node* a, ranked_node* b) {
+    return less(TableRow::fromDisplay(a), TableRow::fromDisplay(b));
+  });
+  displayed.detachAll();
+  displayed.assignSorted(order.data(), (uint32_t)order.size());
 }
 
 // ---- scrolling -------------------------------------------------------------------------------
@@ -462,7 +483,7 @@ bool TableRows::scrollRows(int32_t k) {
   for (int32_t i = 0; i > k && top; --i) top = prevShown(top);
   vpos += k;
   host->scrollBarsChanged();
-  host->invalidateAll();
+  host->rowsScrolled(k);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "base/ibase.h"
 #include "base/list.h"
 #include "base/map.h"
+#include "base/ranked_tree.h"
 #include "base/string.h"
 #include "base/tree.h"
 #include "base/vector.h"
@@ -26,12 +27,13 @@
 #include "message/string_map.h"
 #include "model/enum.h"
 #include <cstdint>
+#include <vector>
 
 class TableRows;
 
 struct TableRowLink : list_node {};      // in roots, orphans or the parent's children
 struct TableRowSelection : list_node {};  // in the selection
-struct TableRowDisplay : tree_node {};    // in the display order
+struct TableRowDisplay : ranked_node {};  // in the display order (indexed in O(log n))
 
 struct TableRow : TableRowLink, TableRowSelection, TableRowDisplay {
   TableRows* table = nullptr;
@@ -64,6 +66,9 @@ public:
   virtual int32_t rowsPerPage() { return 0x7FFFFFFF; }
   virtual void invalidateRow(TableRow* row) {}
   virtual void invalidateAll() {}
+  // The body scrolled by k rows (vScrollPos moved by k): everything is repainted unless
+  // the window moves the pixels that stay in view.
+  virtual void rowsScrolled(int32_t k) { invalidateAll(); }
   // The vertical position (index of the top row) or the row count changed.
   virtual void scrollBarsChanged() {}
   virtual int32_t hScrollPos() { return 0; }
@@ -173,7 +178,7 @@ public:
   bool strictOrdering = false;
   bool hasHierarchy = false;
   map<uint32_t, TableRow*> rowsById;
-  tree_head displayed;
+  ranked_tree displayed;
   list_node roots;
   list_node orphans;
   list_node selection;
@@ -209,6 +214,11 @@ private:
   void removeDisplayed(TableRow* row);
   // Raw moves of a subtree in and out of the display order (no position bookkeeping).
   void linkSubtree(TableRow* row);
+  // The row and its shown descendants, in linking order.
+  void collectSubtree(TableRow* row, std::vector<ranked_node*>& out);
+  // Links every row that is shown (the roots', the orphans' and their expanded
+  // descendants) into the display order at once, replacing what it held.
+  void linkAllShown();
   void unlinkShownDescendants(TableRow* row);
   void linkShownDescendants(TableRow* row);
   void replaceRow(TableRow* row);

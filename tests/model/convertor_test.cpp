@@ -815,6 +815,48 @@ TEST(ListConvertors, ListOfTexts) {
   EXPECT_EQ(show(sortedSingle.get(), vector<string>({string("b"), string("a")})), "a");
 }
 
+// The order of lists whatever the element storage: in place (numbers, texts) or through
+// copied cells (pairs), a list before its own continuation, equal lists in neither order.
+TEST(ListConvertors, OrderInPlaceAndThroughCells) {
+  Ptr<IValueType> numbers(newU32ValueType()), texts(newStringValueType()), pairs(newU32PairValueType());
+  vector<uint32_t> three({4, 5, 6});
+  EXPECT_EQ(*static_cast<const uint32_t*>(numbers->at(&three, 2)), 6u);
+  EXPECT_EQ(numbers->at(&three, 3), nullptr);
+  EXPECT_EQ(pairs->at(&three, 0), nullptr);  // a pair is not kept as one cell
+
+  Ptr<IConvertor> textList(newListConvertor(newStringValueType(), newTextConvertor(0, 0xFFFFFFFF), false, false, false));
+  Ptr<IConvertor> ipList(defaultConvertorFor(KIND_IP_LIST));
+  Ptr<IConvertor> pairList(newListConvertor(newU32PairValueType(), newNetworkAddressConvertor(true, true), false, false,
+                                            false));
+  struct Case {
+    IConvertor* c;
+    const char* a;
+    const char* b;
+    bool aFirst, bFirst;
+  } cases[] = {
+      {textList.get(), "a, b", "a, c", true, false},
+      {textList.get(), "a", "a, b", true, false},
+      {textList.get(), "b", "a, z", false, true},
+      {textList.get(), "a, b", "a, b", false, false},
+      {ipList.get(), "10.0.0.2", "10.0.0.10", true, false},
+      {ipList.get(), "10.0.0.1, 10.0.0.9", "10.0.0.1", false, true},
+      {ipList.get(), "", "10.0.0.1", true, false},
+      {pairList.get(), "10.0.0.0/8, 10.0.0.0/8", "10.0.0.0/8, 192.168.0.0/16", true, false},
+      {pairList.get(), "10.0.0.0/8", "10.0.0.0/8", false, false},
+  };
+  for (const Case& k : cases) {
+    if (k.c == textList.get()) {
+      vector<string> a = read<vector<string>>(k.c, k.a), b = read<vector<string>>(k.c, k.b);
+      EXPECT_EQ(k.c->less(&a, &b), k.aFirst) << k.a << " < " << k.b;
+      EXPECT_EQ(k.c->less(&b, &a), k.bFirst) << k.b << " < " << k.a;
+    } else {
+      vector<uint32_t> a = read<vector<uint32_t>>(k.c, k.a), b = read<vector<uint32_t>>(k.c, k.b);
+      EXPECT_EQ(k.c->less(&a, &b), k.aFirst) << k.a << " < " << k.b;
+      EXPECT_EQ(k.c->less(&b, &a), k.bFirst) << k.b << " < " << k.a;
+    }
+  }
+}
+
 TEST(ListConvertors, ListOfPairsAndFixedBytes) {
   Ptr<IConvertor> nets(newListConvertor(newU32PairValueType(), newNetworkAddressConvertor(true, true), false, false,
                                         false));

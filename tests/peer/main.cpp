@@ -28,7 +28,7 @@ void usage(FILE* to) {
                "                 [--version TEXT] [--echo] [--seed N] [--transcript FILE] [--fault KNOB[=VALUE]]...\n"
                "                 [--data-path TEXT] [--status-text TEXT] [--instance N] [--disabled] [--quiet]\n"
                "                 [--data-dir DIR] [--seed-file FILE|@minimal|@demo]... [--generate-devices N]\n"
-               "                 [--generate-outages N] [--page-bytes N] [--page-objects N] [--login-panel ID]\n"
+               "                 [--generate-services N] [--generate-outages N] [--page-bytes N] [--page-objects N] [--login-panel ID]\n"
                "                 [--reply-delay MS] [--rule RULE]... [--file-fault FAULT]... [--clock SECONDS]\n"
                "                 [--control LINE]...\n"
                "Listens on 127.0.0.1 (port 8291 by default; 0 picks a free one) and prints\n"
@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
       config.dataDir = value("--data-dir");
     } else if (a == "--seed-file") {
       config.startup.push_back("seed " + quoteWord(value("--seed-file")));
-    } else if (a == "--generate-devices" || a == "--generate-outages") {
+    } else if (a == "--generate-devices" || a == "--generate-outages" || a == "--generate-services") {
       const char* v = value(a.c_str());
       if (!parseNumber(v, 100000000, n)) return usage(stderr), 2;
-      config.startup.push_back(std::string("generate ") + (a == "--generate-devices" ? "devices " : "outages ") + v);
+      config.startup.push_back("generate " + a.substr(11) + " " + v);
     } else if (a == "--page-bytes" || a == "--page-objects" || a == "--login-panel" || a == "--clock") {
       const char* v = value(a.c_str());
       if (!parseNumber(v, 0xFFFFFFFFu, n)) return usage(stderr), 2;

@@ -282,12 +282,16 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
     return files.writeFile(name, bytes, why);
   }
   if (d == "generate") {
-    if (w.size() < 3) return fail(why, "generate devices N | outages N ... | values TABLE SOURCE N ...");
+    if (w.size() < 3) return fail(why, "generate devices N | services N | outages N ... | values TABLE SOURCE N ...");
     uint32_t n;
     if (w[1] == "devices") {
       if (!num(2, n)) return false;
       generateDevices(n, out);
       return true;
+    }
+    if (w[1] == "services") {
+      if (!num(2, n)) return false;
+      return generateServices(n, out) || fail(why, "generate services: the Device list is empty");
     }
     if (w[1] == "outages") {
       uint32_t services = 50, devices = 20, newest = clock.seconds(), step = 60;
@@ -307,7 +311,7 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
       tables.generateValues(table, source, n, newest, step);
       return true;
     }
-    return fail(why, "generate devices, outages or values");
+    return fail(why, "generate devices, services, outages or values");
   }
   if (!d.empty() && ((d[0] >= '0' && d[0] <= '9') || d[0] == '[')) return objectLine(w, out, why);
   return fail(why, "unknown line: " + d);
@@ -347,6 +351,44 @@ void Services::generateDevices(size_t n, Outbox& out) {
     f.setU32(kUp, status == 1 ? 1 : 0);
     lists.add(*devices, f, kNone, out);
   }
+}
+
+bool Services::generateServices(size_t n, Outbox& out) {
+  const List* devices = store.find({H_ZELK, 15});
+  if (!devices || devices->records.empty()) return false;
+  List* services = store.find({H_ZELK, 17});
+  if (!services) {
+    store.declare(17, "Service", false, "", false);
+    services = store.find({H_ZELK, 17});
+    lists.announce(store.root(), 17, out);
+  }
+  uint32_t probe = kNone;
+  if (const List* probes = store.find({H_ZELK, 13}); probes && !probes->records.empty()) probe = probes->records.begin()->first;
+  const uint32_t kDevice = findField("Service", "deviceID")->key;
+  const uint32_t kProbe = findField("Service", "probeID")->key;
+  const uint32_t kStatus = findField("Service", "status")->key;
+  const uint32_t kEnabled = findField("Service", "enabled")->key;
+  const uint32_t kSince = findField("Service", "timeSinceChanged")->key;
+  services->statusKeys.insert(kStatus);
+  // The device ids first: adding to the lists may not move the map under the iterator, but
+  // a copy keeps that plain.
+  std::vector<uint32_t> deviceIds;
+  deviceIds.reserve(devices->records.size());
+  for (const auto& record : devices->records) deviceIds.push_back(record.first);
+  const size_t first = services->records.size() + 1;
+  for (size_t i = first; i < first + n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "service-%07zu", i);
+    Msg f;
+    f.setString(STD_NAME, name);
+    f.setU32(kDevice, deviceIds[(i - first) % deviceIds.size()]);
+    f.setU32(kProbe, probe);
+    f.setU32(kStatus, i % 17 == 0 ? 2 : 1);
+    f.setBool(kEnabled, true);
+    f.setU32(kSince, 1700000000);
+    lists.add(*services, f, kNone, out);
+  }
+  return true;
 }
 
 }  // namespace peer

@@ -43,6 +43,10 @@ class Services {
 
   // n devices (names "device-000001" ...) in the Device list, declared when missing.
   void generateDevices(size_t n, Outbox& out);
+  // n services (names "service-0000001" ...) in the Service list, declared when missing: the
+  // i-th on the i-th device of the Device list in id order, from the first again once every
+  // device has one, probed by the first probe; every 17th is down. False without devices.
+  bool generateServices(size_t n, Outbox& out);
 
   // A control line that is not the transport's: the answer line ("ok", "ok <text>",
   // "error: <why>"); "error: unknown command X" for a line nobody takes.

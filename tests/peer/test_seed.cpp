@@ -184,6 +184,35 @@ TEST(PeerSeed, BadLinesNameTheirLine) {
   }
 }
 
+// Services spread over the devices in id order, a second round once each device has one;
+// without devices the line fails with its reason and adds nothing.
+TEST(PeerSeed, GeneratedServices) {
+  World w("");
+  std::string why;
+  EXPECT_FALSE(w.services.loadSeedText("generate services 5\n", "test", &why));
+  EXPECT_NE(why.find("the Device list is empty"), std::string::npos) << why;
+  w.services.generateDevices(3, w.out);
+  ASSERT_TRUE(w.services.loadSeedText("list 13\n13 900 name=ping\ngenerate services 7\n", "test", &why)) << why;
+  const List* devices = w.services.store.find({103, 15});
+  const List* services = w.services.store.find({103, 17});
+  ASSERT_TRUE(devices && services);
+  ASSERT_EQ(services->records.size(), 7u);
+  std::vector<uint32_t> deviceIds;
+  for (const auto& [id, f] : devices->records) deviceIds.push_back(id);
+  const uint32_t kDevice = findField("Service", "deviceID")->key;
+  const uint32_t kProbe = findField("Service", "probeID")->key;
+  size_t i = 0;
+  for (const auto& [id, f] : services->records) {
+    const Msg m = services->message(id);
+    char name[32];
+    std::snprintf(name, sizeof name, "service-%07zu", i + 1);
+    EXPECT_EQ(m.getString(STD_NAME), name);
+    EXPECT_EQ(m.getU32(kDevice), deviceIds[i % 3]) << name;
+    EXPECT_EQ(m.getU32(kProbe), 900u) << name;
+    ++i;
+  }
+}
+
 TEST(PeerSeed, GeneratedDevices) {
   World w;
   w.services.generateDevices(20000, w.out);

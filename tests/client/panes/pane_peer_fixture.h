@@ -133,6 +133,8 @@ protected:
 
   // Extra arguments of the test server, before it starts.
   virtual std::vector<std::string> peerArguments() { return {}; }
+  // Whether the server keeps its transcript (benchmarks over large lists turn it off).
+  virtual bool recordTranscript() { return true; }
 
   void SetUp() override {
     if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
@@ -148,8 +150,11 @@ protected:
     createResourceImages(GetModuleHandleW(nullptr));
     transcript = unixPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".transcript");
     ::remove(transcript.c_str());
-    std::vector<std::string> args = {"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed",
-                                      "--transcript", transcript};
+    std::vector<std::string> args = {"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"};
+    if (recordTranscript()) {
+      args.push_back("--transcript");
+      args.push_back(transcript);
+    }
     for (const std::string& a : peerArguments()) args.push_back(a);
     ASSERT_TRUE(peer.start(args)) << peer.error();
     session = new PaneSession;

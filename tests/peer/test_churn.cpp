@@ -1,21 +1,12 @@
-// The churn of endurance runs (random adds, changes, moves and removals from a seed), the
-// digest a client compares its mirror with, and, over TCP, the control lines that start the
-// churn and drop every connection on a period.
+// The churn of endurance runs (random adds, changes, moves and removals from a seed) and the
+// digest a client compares its mirror with (the control lines over TCP: test_server.cpp).
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "churn.h"
-#include "server.h"
-#include "test_client.h"
 #include "test_world.h"
 
 using namespace peer;
@@ -205,108 +196,4 @@ TEST(PeerChurn, StepKeepsTheRateAndCatchesUpSlowly) {
   ASSERT_EQ(c.configure(words("off"), w.services.store, 0), "ok");
   c.step(20000000, w.services.store, w.services.lists, w.out);
   EXPECT_EQ(c.counts().total(), 201u);
-}
-
-namespace {
-
-class ServerThread {
- public:
-  ServerThread() {
-    ServerConfig config;
-    config.port = 0;
-    config.controlPort = 0;
-    config.startup = {"seed @minimal", "15 9100 name=alpha", "15 9101 name=beta"};
-    UserStore users;
-    Rng rng(config.seed, "enrol");
-    users.add("admin:secret", rng, nullptr);
-    server_ = std::make_unique<Server>(config, std::move(users), log_);
-    std::string why;
-    EXPECT_TRUE(server_->prepare(&why)) << why;
-    EXPECT_TRUE(server_->listen(&why)) << why;
-    thread_ = std::thread([this] { server_->run(); });
-  }
-  ~ServerThread() {
-    server_->stop();
-    thread_.join();
-  }
-  uint16_t port() const { return server_->port(); }
-  std::string control(const std::string& line) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(server_->controlPort());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd);
-      return "connect failed";
-    }
-    const std::string out = line + "\n";
-    EXPECT_EQ(send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
-    std::string answer;
-    char ch;
-    while (recv(fd, &ch, 1, 0) == 1 && ch != '\n') answer.push_back(ch);
-    close(fd);
-    return answer;
-  }
-
- private:
-  Log log_{nullptr, true};
-  std::unique_ptr<Server> server_;
-  std::thread thread_;
-};
-
-Bytes clientRandom(uint8_t seed) {
-  Bytes b(32);
-  for (size_t i = 0; i < 32; ++i) b[i] = static_cast<uint8_t>(seed * 7 + i * 31 + 3);
-  return b;
-}
-
-}  // namespace
-
-TEST(PeerChurn, ControlLinesOverTcp) {
-  ServerThread s;
-  TestClient c;
-  ASSERT_TRUE(c.connect(s.port()));
-  ASSERT_EQ(c.login("admin", "secret", clientRandom(1), 5000), TestClient::Login::Ok);
-  Msg sub;
-  sub.setU32Array(SYS_TO, {103, 15});
-  sub.setU32(SYS_CMD, CMD_SUBSCRIBE);
-  sub.setU32Array(SYS_FROM, {1015});
-  ASSERT_TRUE(c.sendMessage(sub));
-  ASSERT_TRUE(s.control("list-subscribers 15") == "ok 1");
-  // The digest of the seed's devices, then churn on them: notifications arrive.
-  char alpha[17];
-  snprintf(alpha, sizeof alpha, "%016llx", static_cast<unsigned long long>(fnv1a64("alpha\n\n")));
-  const std::string digest = s.control("digest 15 customField1");
-  EXPECT_EQ(digest.substr(0, 10 + 16), std::string("ok 2 9100:") + alpha) << digest;
-  EXPECT_EQ(s.control("digest 15 status"), "error: \"status\" is no string field of \"Device\"");
-  EXPECT_EQ(s.control("digest 99"), "error: no list 99");
-  EXPECT_EQ(s.control("digest"), "error: digest LIST [FIELD]...");
-  EXPECT_EQ(s.control("churn 200 seed=5 15:customField1"), "ok");
-  std::string why;
-  for (int i = 0; i < 20; ++i) {
-    Msg push;
-    ASSERT_TRUE(c.receiveMessage(push, 5000, &why)) << why;
-    EXPECT_EQ(push.getU32(SYS_CMD), CMD_NOTIFY);
-  }
-  EXPECT_EQ(s.control("churn off"), "ok");
-  const std::string stats = s.control("churn-stats");
-  EXPECT_EQ(stats.rfind("ok changes=", 0), 0u) << stats;
-  EXPECT_NE(stats.find(" rate=0"), std::string::npos) << stats;
-  // The periodic drop closes every connection, again and again; "drops" counts the
-  // connections it closed.
-  EXPECT_EQ(s.control("drops"), "ok 0");
-  EXPECT_EQ(s.control("drop-every x"), "error: drop-every takes seconds (0: never)");
-  TestClient second;
-  ASSERT_TRUE(second.connect(s.port()));
-  ASSERT_EQ(second.login("admin", "secret", clientRandom(2), 5000), TestClient::Login::Ok);
-  EXPECT_EQ(s.control("drop-every 1"), "ok");
-  EXPECT_TRUE(c.waitClosed(10000));
-  EXPECT_TRUE(second.waitClosed(10000));
-  EXPECT_EQ(s.control("drop-every 0"), "ok");
-  EXPECT_EQ(s.control("drops"), "ok 2");
-  TestClient third;
-  ASSERT_TRUE(third.connect(s.port()));
-  ASSERT_EQ(third.login("admin", "secret", clientRandom(3), 5000), TestClient::Login::Ok);
-  EXPECT_EQ(s.control("drops"), "ok 2");
 }

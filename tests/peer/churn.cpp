@@ -60,6 +60,7 @@ std::string Churn::configure(const std::vector<std::string>& w, Store& store, ui
   done_ = 0;
   serial_ = 0;
   counts_ = Counts();
+  heldUs_ = 0;
   return "ok";
 }
 
@@ -74,6 +75,13 @@ void Churn::step(uint64_t nowUs, Store& store, ListService& lists, Outbox& out) 
     once(store, lists, out);
     ++done_;
   }
+}
+
+void Churn::hold(uint64_t nowUs) {
+  if (!rate_ || nowUs < lastStepUs_) return;
+  startUs_ += nowUs - lastStepUs_;
+  heldUs_ += nowUs - lastStepUs_;
+  lastStepUs_ = nowUs;
 }
 
 uint32_t Churn::anyRecord(const List& list) {
@@ -126,7 +134,8 @@ void Churn::once(Store& store, ListService& lists, Outbox& out) {
 std::string Churn::statsText() const {
   return "changes=" + std::to_string(counts_.total()) + " adds=" + std::to_string(counts_.adds) +
          " sets=" + std::to_string(counts_.sets) + " moves=" + std::to_string(counts_.moves) +
-         " removes=" + std::to_string(counts_.removes) + " rate=" + std::to_string(rate_);
+         " removes=" + std::to_string(counts_.removes) + " rate=" + std::to_string(rate_) +
+         " held-ms=" + std::to_string(heldUs_ / 1000);
 }
 
 uint64_t fnv1a64(const std::string& bytes) {

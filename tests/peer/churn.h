@@ -44,10 +44,16 @@ class Churn {
   uint64_t nextDueUs() const { return lastStepUs_ + kStepUs; }
   // Makes the operations due by now (at most one second's worth at once).
   void step(uint64_t nowUs, Store& store, ListService& lists, Outbox& out);
+  // Holds the churn back for the time since the last step: a client that cannot keep up
+  // gets no new changes until it has read what waits for it, so that the server's queue,
+  // and with it the time until a client sees a drop, stay bounded. The time held does not
+  // count towards the changes due.
+  void hold(uint64_t nowUs);
+  uint64_t heldUs() const { return heldUs_; }
   // One operation, as step() makes them.
   void once(Store& store, ListService& lists, Outbox& out);
   const Counts& counts() const { return counts_; }
-  // "changes=N adds=N sets=N moves=N removes=N rate=N"
+  // "changes=N adds=N sets=N moves=N removes=N rate=N held-ms=N"
   std::string statsText() const;
 
   static constexpr uint64_t kStepUs = 10000;
@@ -60,6 +66,7 @@ class Churn {
   std::vector<Target> targets_;
   uint64_t startUs_ = 0, lastStepUs_ = 0, done_ = 0;
   uint64_t serial_ = 0;
+  uint64_t heldUs_ = 0;
   Counts counts_;
 
   uint32_t below(uint32_t n) { return n ? static_cast<uint32_t>(random_() % n) : 0; }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -375,8 +376,22 @@ bool Server::enduranceControl(const std::string& cmd, const std::string& arg, st
   return false;
 }
 
+// The most bytes one client may have waiting before the churn holds back.
+constexpr size_t kChurnBacklog = 256 * 1024;
+
 void Server::runEndurance(uint64_t now) {
-  if (churn_.running() && now >= churn_.nextDueUs()) churn_.step(now, services_.store, services_.lists, *this);
+  if (churn_.running() && now >= churn_.nextDueUs()) {
+    size_t backlog = 0;
+    for (auto& [id, c] : clients_) {
+      size_t queued = 0;
+      for (const OutChunk& chunk : c.conn->output()) queued += chunk.bytes.size();
+      backlog = std::max(backlog, queued);
+    }
+    if (backlog > kChurnBacklog)
+      churn_.hold(now);
+    else
+      churn_.step(now, services_.store, services_.lists, *this);
+  }
   if (dropEveryUs_ && now >= nextDropUs_) {
     nextDropUs_ = now + dropEveryUs_;
     drops_ += clients_.size();

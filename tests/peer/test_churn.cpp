@@ -122,7 +122,7 @@ TEST(PeerChurn, ConfigureLines) {
   EXPECT_FALSE(c.running());
   EXPECT_EQ(c.configure(words("250 15"), w.services.store, 0), "ok");
   EXPECT_TRUE(c.running());
-  EXPECT_EQ(c.statsText(), "changes=0 adds=0 sets=0 moves=0 removes=0 rate=250");
+  EXPECT_EQ(c.statsText(), "changes=0 adds=0 sets=0 moves=0 removes=0 rate=250 held-ms=0");
 }
 
 TEST(PeerChurn, SameSeedSameChangesAndSubscribersKeepEqualCopies) {
@@ -192,8 +192,13 @@ TEST(PeerChurn, StepKeepsTheRateAndCatchesUpSlowly) {
   EXPECT_EQ(c.counts().total(), 200u);
   c.step(12010000, w.services.store, w.services.lists, w.out);
   EXPECT_EQ(c.counts().total(), 201u);
+  // Held back for half a second (a client that does not read): those changes are not due.
+  c.hold(12510000);
+  EXPECT_EQ(c.heldUs(), 500000u);
+  c.step(12610000, w.services.store, w.services.lists, w.out);
+  EXPECT_EQ(c.counts().total(), 211u);
   // Stopped: nothing more.
   ASSERT_EQ(c.configure(words("off"), w.services.store, 0), "ok");
   c.step(20000000, w.services.store, w.services.lists, w.out);
-  EXPECT_EQ(c.counts().total(), 201u);
+  EXPECT_EQ(c.counts().total(), 211u);
 }

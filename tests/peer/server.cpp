@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -383,7 +385,10 @@ void Server::runEndurance(uint64_t now) {
   if (churn_.running() && now >= churn_.nextDueUs()) {
     size_t backlog = 0;
     for (auto& [id, c] : clients_) {
-      size_t queued = 0;
+      // What waits in the server and what the kernel has not got rid of yet (unsent, or
+      // sent and not acknowledged because the client's window is full).
+      int unsent = 0;
+      size_t queued = ioctl(c.fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 ? size_t(unsent) : 0;
       for (const OutChunk& chunk : c.conn->output()) queued += chunk.bytes.size();
       backlog = std::max(backlog, queued);
     }

@@ -99,11 +99,12 @@ void Churn::once(Store& store, ListService& lists, Outbox& out) {
   // Forget added records that went another way (a client's removal, a control line).
   t.added.erase(std::remove_if(t.added.begin(), t.added.end(), [&](uint32_t id) { return !list->has(id); }),
                 t.added.end());
-  // 0-24 add, 25-49 remove, 50-59 move, 60-99 change.
+  // 0-49 add or remove, 50-59 move, 60-99 change. A list fills up to max added records
+  // and then stays there (a removal, then an add), so that the lists' sizes, and what a
+  // client holds of them, settle after the start.
   uint32_t roll = below(100);
   if (roll >= 50 && roll < 60 && (!list->ordered || list->records.size() < 2)) roll = 60;
-  if (roll >= 25 && roll < 50 && t.added.empty()) roll = 0;
-  if (roll < 25 && t.added.size() >= max_) roll = 25;
+  if (roll < 50) roll = t.added.size() < max_ ? 0 : 25;
   const uint64_t n = ++serial_;
   Msg fields;
   fields.setString(STD_NAME, "churn-" + std::to_string(n));

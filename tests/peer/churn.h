@@ -11,7 +11,8 @@
 // a record ("churn-N") and, where a list names a string field, sets that too ("value-N");
 // any record of a list can change or move (moves in ordered lists only), but only records
 // the churn added itself are removed, so that what the seed's other records name stays.
-// Each list holds at most `max` added records at a time.
+// Each list fills up to `max` added records and then stays at that size (an add follows
+// each removal).
 #pragma once
 
 #include <cstdint>

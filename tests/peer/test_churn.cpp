@@ -155,11 +155,17 @@ TEST(PeerChurn, SameSeedSameChangesAndSubscribersKeepEqualCopies) {
     EXPECT_GT(n.moves, 0u);
     EXPECT_GT(n.removes, 0u);
     EXPECT_EQ(seen.size(), 3000u);
-    // The seed's records are still there (only added ones go), and no list holds more
-    // than max added records.
+    // The seed's records are still there (only added ones go), and each list holds max
+    // added records once full, or one less right after a removal.
     for (uint32_t id : {100u, 101u, 200u, 201u, 202u, 300u}) EXPECT_TRUE(w.services.store.owner(id)) << id;
-    EXPECT_LE(w.services.store.find({103, 15})->records.size(), 2u + 20u);
-    EXPECT_LE(w.services.store.find({103, 13})->records.size(), 1u + 20u);
+    const struct {
+      uint32_t list;
+      size_t seeded;
+    } sizes[] = {{15, 2}, {14, 3}, {13, 1}};
+    for (const auto& z : sizes) {
+      const size_t n = w.services.store.find({103, z.list})->records.size();
+      EXPECT_TRUE(n == z.seeded + 20 || n == z.seeded + 19) << z.list << ": " << n;
+    }
     // Moves only in the ordered list: the unordered ones are in id order on both sides.
     EXPECT_EQ(models[2015].digest(), listDigest(*w.services.store.find({103, 15}), {kCustomField1}));
     EXPECT_EQ(models[2014].digest(), listDigest(*w.services.store.find({103, 14}), {}));

@@ -15,6 +15,10 @@ std::string Churn::configure(const std::vector<std::string>& w, Store& store, ui
     rate_ = 0;
     return "ok";
   }
+  if (w[0] == "hold" || w[0] == "go") {
+    holding_ = w[0] == "hold";
+    return "ok";
+  }
   uint32_t rate;
   if (!parseU32(w[0], rate)) return "error: churn needs a rate (changes a second)";
   if (rate == 0) {
@@ -61,11 +65,16 @@ std::string Churn::configure(const std::vector<std::string>& w, Store& store, ui
   serial_ = 0;
   counts_ = Counts();
   heldUs_ = 0;
+  holding_ = false;
   return "ok";
 }
 
 void Churn::step(uint64_t nowUs, Store& store, ListService& lists, Outbox& out) {
   if (!rate_ || nowUs < lastStepUs_) return;
+  if (holding_) {
+    hold(nowUs);
+    return;
+  }
   lastStepUs_ = nowUs;
   const uint64_t due = (nowUs - startUs_) * rate_ / 1000000;
   // A server that fell behind (a stopped process, a full machine) catches up over time
@@ -136,7 +145,7 @@ std::string Churn::statsText() const {
   return "changes=" + std::to_string(counts_.total()) + " adds=" + std::to_string(counts_.adds) +
          " sets=" + std::to_string(counts_.sets) + " moves=" + std::to_string(counts_.moves) +
          " removes=" + std::to_string(counts_.removes) + " rate=" + std::to_string(rate_) +
-         " held-ms=" + std::to_string(heldUs_ / 1000);
+         " held-ms=" + std::to_string(heldUs_ / 1000) + " serial=" + std::to_string(serial_);
 }
 
 uint64_t fnv1a64(const std::string& bytes) {

@@ -37,8 +37,9 @@ class Churn {
     uint64_t total() const { return adds + sets + moves + removes; }
   };
 
-  // The control line "churn ..." (the words after "churn"): "off" or RATE 0 stops, else
-  // RATE [seed=N] [max=N] LIST[:FIELD]...; the answer line ("ok" or "error: why").
+  // The control line "churn ..." (the words after "churn"): "off" or RATE 0 stops, "hold"
+  // and "go" pause and resume it (a client that paces the churn by what it has applied),
+  // else RATE [seed=N] [max=N] LIST[:FIELD]...; the answer line ("ok" or "error: why").
   std::string configure(const std::vector<std::string>& words, Store& store, uint64_t nowUs);
   bool running() const { return rate_ > 0; }
   // When step() next has work: every 10 ms while running.
@@ -54,7 +55,8 @@ class Churn {
   // One operation, as step() makes them.
   void once(Store& store, ListService& lists, Outbox& out);
   const Counts& counts() const { return counts_; }
-  // "changes=N adds=N sets=N moves=N removes=N rate=N held-ms=N"
+  // "changes=N adds=N sets=N moves=N removes=N rate=N held-ms=N serial=N": serial is the
+  // number in the newest name given ("churn-N").
   std::string statsText() const;
 
   static constexpr uint64_t kStepUs = 10000;
@@ -68,6 +70,7 @@ class Churn {
   uint64_t startUs_ = 0, lastStepUs_ = 0, done_ = 0;
   uint64_t serial_ = 0;
   uint64_t heldUs_ = 0;
+  bool holding_ = false;
   Counts counts_;
 
   uint32_t below(uint32_t n) { return n ? static_cast<uint32_t>(random_() % n) : 0; }

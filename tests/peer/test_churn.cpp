@@ -122,7 +122,7 @@ TEST(PeerChurn, ConfigureLines) {
   EXPECT_FALSE(c.running());
   EXPECT_EQ(c.configure(words("250 15"), w.services.store, 0), "ok");
   EXPECT_TRUE(c.running());
-  EXPECT_EQ(c.statsText(), "changes=0 adds=0 sets=0 moves=0 removes=0 rate=250 held-ms=0");
+  EXPECT_EQ(c.statsText(), "changes=0 adds=0 sets=0 moves=0 removes=0 rate=250 held-ms=0 serial=0");
 }
 
 TEST(PeerChurn, SameSeedSameChangesAndSubscribersKeepEqualCopies) {
@@ -203,8 +203,16 @@ TEST(PeerChurn, StepKeepsTheRateAndCatchesUpSlowly) {
   EXPECT_EQ(c.heldUs(), 500000u);
   c.step(12610000, w.services.store, w.services.lists, w.out);
   EXPECT_EQ(c.counts().total(), 211u);
+  // Paused by a client and resumed: the pause is not made up.
+  ASSERT_EQ(c.configure(words("hold"), w.services.store, 0), "ok");
+  c.step(12710000, w.services.store, w.services.lists, w.out);
+  EXPECT_EQ(c.counts().total(), 211u);
+  ASSERT_EQ(c.configure(words("go"), w.services.store, 0), "ok");
+  c.step(12720000, w.services.store, w.services.lists, w.out);
+  EXPECT_EQ(c.counts().total(), 212u);
+  EXPECT_EQ(c.heldUs(), 600000u);
   // Stopped: nothing more.
   ASSERT_EQ(c.configure(words("off"), w.services.store, 0), "ok");
   c.step(20000000, w.services.store, w.services.lists, w.out);
-  EXPECT_EQ(c.counts().total(), 211u);
+  EXPECT_EQ(c.counts().total(), 212u);
 }

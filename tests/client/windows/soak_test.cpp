@@ -1,13 +1,15 @@
 // The endurance run: a session against the test server while the server changes its lists
-// at random (adds, changes, moves and removals, 1,000 a second by default) and drops every
-// connection on a period. Five list panes and ten property windows stay open; after a lost
-// connection the session does what the program does (its windows and panes close, it
+// at random (adds, changes, moves and removals, up to 1,000 a second by default) and drops
+// every connection on a period. Five list panes and ten property windows stay open; after a
+// lost connection the session does what the program does (its windows and panes close, it
 // connects again after three seconds) and the test opens the panes and windows again, as
-// an operator would. Passes when nothing crashed, the process's working set stayed within
-// 5% after the warm-up, and at the end every mirror equals the server's list (the server's
-// digest of each list against the same digest of the mirror) and every window still open
-// shows its object's current fields. No "ERROR:" line may appear in the log (checked by
-// ctest and by scripts/soak.sh).
+// an operator would. The churn goes as fast as the client applies it, up to the rate: it is
+// held while the client is more than a few thousand changes behind, so that a slow machine
+// makes fewer changes rather than an ever longer queue. Passes when nothing crashed, the
+// process's working set stayed within 5% after the warm-up, and at the end every mirror
+// equals the server's list (the server's digest of each list against the same digest of
+// the mirror) and every window still open shows its object's current fields. No "ERROR:"
+// line may appear in the log (checked by ctest and by scripts/soak.sh).
 //
 // The environment sets the run (defaults: the short run of the test suite):
 //   ZELK_SOAK_SECONDS 60, ZELK_SOAK_DROP_SECONDS 20, ZELK_SOAK_RATE 1000,
@@ -74,6 +76,9 @@ const ChurnedList LISTS[] = {
 const uint32_t LIST_COUNT = sizeof LISTS / sizeof LISTS[0];
 const uint32_t RECONNECT_MS = 3000;  // as the main window waits after a lost connection
 const uint32_t NONE = 0xFFFFFFFFu;
+// The churn is held while the client is more than PACE_AHEAD changes behind, and goes on
+// once it is within PACE_RESUME.
+const uint64_t PACE_AHEAD = 3000, PACE_RESUME = 1000;
 
 uint64_t fnv1a64(const std::string& bytes) {
   uint64_t h = 0xcbf29ce484222325ull;
@@ -147,6 +152,7 @@ protected:
   Ptr<IPane> panes[LIST_COUNT];
   std::vector<Ptr<IBase>> counters;
   uint64_t applied = 0;
+  uint64_t newestSerial = 0;  // the N of the newest "churn-N" name applied
 
   void SetUp() override {
     loop.reset(new nettest::LiveLoop);
@@ -198,6 +204,12 @@ protected:
     EXPECT_EQ(answer.rfind("ok", 0), 0u) << line << " -> " << answer;
     return answer.size() > 3 ? answer.substr(3) : std::string();
   }
+  // The N of the newest name the server's churn gave ("churn-N").
+  uint64_t serverSerial() {
+    const std::string stats = peer.control("churn-stats");
+    const size_t at = stats.find(" serial=");
+    return at == std::string::npos ? 0 : strtoull(stats.c_str() + at + 8, nullptr, 10);
+  }
   static uint64_t workingSetKiB() {
     PROCESS_MEMORY_COUNTERS counters;
     memset(&counters, 0, sizeof counters);
@@ -232,8 +244,12 @@ protected:
     for (uint32_t i = 0; i < LIST_COUNT; ++i) {
       AMirror* m = session->getTypeMirror(LISTS[i].id);
       if (!m) return false;
-      counters.push_back(m->subscribe([this](uint32_t code, void*) {
-        if (code <= 2) ++applied;
+      counters.push_back(m->subscribe([this](uint32_t code, void* item) {
+        if (code > 2) return;
+        ++applied;
+        BaseObject* o = static_cast<BaseObject*>(item);
+        if (code < 2 && o && strncmp(o->name.c_str(), "churn-", 6) == 0)
+          newestSerial = std::max<uint64_t>(newestSerial, strtoull(o->name.c_str() + 6, nullptr, 10));
       }));
       Size size(420, 300);
       tops[i] = newTopWindow(nullptr, string(LISTS[i].type), nullptr, 0, 0, true, &size);
@@ -307,7 +323,9 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   // are opened again once its lists are in.
   enum { CONNECTED, WAITING, CONNECTING, LOADING } state = CONNECTED;
   const uint64_t start = nettest::LiveLoop::nowMs(), end = start + uint64_t(seconds) * 1000;
-  uint64_t reconnectAt = 0, nextSample = start;
+  uint64_t reconnectAt = 0, nextSample = start, nextPace = start;
+  bool holding = false;
+  uint32_t holds = 0;
   uint32_t reconnects = 0, failedConnects = 0, losses = 0;
   std::vector<std::pair<uint32_t, uint64_t>> samples;  // (seconds since start, KiB)
   bool stopped = false;
@@ -349,6 +367,8 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
           if (openPanes()) {
             openWindows();
             ++reconnects;
+            // The lists came in whole: the client is as far as the server now.
+            newestSerial = serverSerial();
             state = CONNECTED;
           } else {
             ADD_FAILURE() << "the panes could not be opened again";
@@ -356,6 +376,21 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
           }
         }
         break;
+    }
+    // The churn goes as fast as the client applies it, up to the rate: held while the
+    // client is more than PACE_AHEAD changes behind the server, so that a client slower
+    // than the rate does not fall ever further behind (and sees a drop in time).
+    if (now >= nextPace) {
+      nextPace = now + 250;
+      bool behind = false;
+      if (state == CONNECTED && session->getStatus() == 2) {
+        behind = serverSerial() > newestSerial + (holding ? PACE_RESUME : PACE_AHEAD);
+      }
+      if (behind != holding) {
+        holding = behind;
+        holds += holding;
+        control(holding ? "churn hold" : "churn go");
+      }
     }
     // The working set every ten seconds, taken while connected with the panes and windows
     // open (a sample that falls into a reconnection waits for it), so that samples compare.
@@ -378,6 +413,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   // server dropped, and is connected again, before the comparison.
   control("drop-every 0");
   control("churn off");
+  holding = false;
   const std::string stats = control("churn-stats");
   const std::string drops = control("drops");
   const uint32_t dropped = (uint32_t)strtoul(drops.c_str(), nullptr, 10);
@@ -466,6 +502,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
       }
   std::cout << "soak: working set after the warm-up: " << low << " to " << high << " KiB" << std::endl;
   std::cout << "soak: changes applied by the client: " << applied << "; the server's churn: " << stats << std::endl;
+  std::cout << "soak: the churn was held " << holds << " times for the client to catch up" << std::endl;
   std::cout << "soak: reconnects: " << reconnects << " (connections dropped by the server: " << drops
             << ", failed connection attempts: " << failedConnects << ")" << std::endl;
   std::cout << "soak: windows open at the end: " << open << ", showing their object's current fields: " << current

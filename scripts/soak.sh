@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The endurance run (not part of `make test`, which runs the same test for 60 s): the client
 # under wine for an hour against the test server, which changes the lists at random (adds,
-# changes, moves and removals, 1,000 a second) and drops the connection every five minutes,
+# changes, moves and removals, up to 1,000 a second: held while the client is more than a few
+# thousand changes behind) and drops the connection every five minutes,
 # while five list panes and ten property windows are open (tests/client/windows/soak_test.cpp).
 # Prints the figures (working set at 10, 30 and 60 minutes, changes applied, reconnects, the
 # final comparison of every mirror with the server's list) and passes when the test passes

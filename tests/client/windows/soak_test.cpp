@@ -328,6 +328,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   uint32_t holds = 0;
   uint32_t reconnects = 0, failedConnects = 0, losses = 0;
   std::vector<std::pair<uint32_t, uint64_t>> samples;  // (seconds since start, KiB)
+  std::vector<uint32_t> reconnectedAt;                  // seconds since start
   bool stopped = false;
   auto tick = [&] {
     const uint64_t now = nettest::LiveLoop::nowMs();
@@ -367,6 +368,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
           if (openPanes()) {
             openWindows();
             ++reconnects;
+            reconnectedAt.push_back((uint32_t)((now - start) / 1000));
             // The lists came in whole: the client is as far as the server now.
             newestSerial = serverSerial();
             state = CONNECTED;
@@ -485,13 +487,24 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
     if (sameFields && shownName) ++current;
   }
 
-  // The working set after the warm-up stays within 5%.
+  // The working set after the warm-up stays within 5%. The first half minute after a
+  // reconnection is left out when there are other samples: the lists are loaded anew
+  // then, and the peak of a reload is no drift.
+  auto settled = [&](uint32_t at) {
+    for (uint32_t r : reconnectedAt)
+      if (at >= r && at < r + 30) return false;
+    return true;
+  };
   uint64_t low = 0, high = 0;
-  for (const auto& s : samples) {
-    if (s.first < warmup || !s.second) continue;
-    low = low ? std::min(low, s.second) : s.second;
-    high = std::max(high, s.second);
-  }
+  std::string all;
+  for (int pass = 0; pass < 2 && !low; ++pass)
+    for (const auto& s : samples) {
+      if (s.first < warmup || !s.second || (pass == 0 && !settled(s.first))) continue;
+      low = low ? std::min(low, s.second) : s.second;
+      high = std::max(high, s.second);
+    }
+  for (const auto& s : samples) all += " " + std::to_string(s.first) + "s:" + std::to_string(s.second);
+  std::cout << "soak: working set samples (KiB):" << all << std::endl;
   // The working set at 10, 30 and 60 minutes: the first sample at or after each.
   for (uint32_t minute : {10u, 30u, 60u})
     for (const auto& s : samples)
@@ -500,7 +513,8 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
                   << " s)" << std::endl;
         break;
       }
-  std::cout << "soak: working set after the warm-up: " << low << " to " << high << " KiB" << std::endl;
+  std::cout << "soak: working set after the warm-up (settled samples): " << low << " to " << high << " KiB"
+            << std::endl;
   std::cout << "soak: changes applied by the client: " << applied << "; the server's churn: " << stats << std::endl;
   std::cout << "soak: the churn was held " << holds << " times for the client to catch up" << std::endl;
   std::cout << "soak: reconnects: " << reconnects << " (connections dropped by the server: " << drops

@@ -4,15 +4,21 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <sstream>
 #include <vector>
+
+#include "fields.h"
+#include "text.h"
 
 namespace peer {
 
@@ -311,7 +317,92 @@ std::string Server::control(const std::string& line) {
     stop();
     return "ok";
   }
+  std::string answer;
+  if (enduranceControl(cmd, arg, answer)) return answer;
   return services_.control(line, *this);
+}
+
+bool Server::enduranceControl(const std::string& cmd, const std::string& arg, std::string& answer) {
+  std::vector<std::string> w;
+  std::string why;
+  if (cmd == "churn") {
+    if (!splitWords(arg, w, &why)) {
+      answer = "error: " + why;
+      return true;
+    }
+    answer = churn_.configure(w, services_.store, monotonicUs());
+    return true;
+  }
+  if (cmd == "churn-stats") {
+    answer = "ok " + churn_.statsText();
+    return true;
+  }
+  if (cmd == "drop-every") {
+    uint32_t seconds;
+    if (!parseU32(arg, seconds)) {
+      answer = "error: drop-every takes seconds (0: never)";
+      return true;
+    }
+    dropEveryUs_ = uint64_t(seconds) * 1000000;
+    nextDropUs_ = monotonicUs() + dropEveryUs_;
+    answer = "ok";
+    return true;
+  }
+  if (cmd == "drops") {
+    answer = "ok " + std::to_string(drops_);
+    return true;
+  }
+  if (cmd == "digest") {
+    Path path;
+    if (!splitWords(arg, w, &why) || w.empty() || !parseListPath(w[0], path)) {
+      answer = "error: digest LIST [FIELD]...";
+      return true;
+    }
+    const List* list = services_.store.find(path);
+    if (!list) {
+      answer = "error: no list " + w[0];
+      return true;
+    }
+    std::vector<uint32_t> keys;
+    for (size_t i = 1; i < w.size(); ++i) {
+      const FieldName* f = findField(list->type, w[i]);
+      if (!f || Msg::typeOf(f->key) != T_STRING) {
+        answer = "error: \"" + w[i] + "\" is no string field of \"" + list->type + "\"";
+        return true;
+      }
+      keys.push_back(f->key);
+    }
+    answer = "ok " + listDigest(*list, keys);
+    return true;
+  }
+  return false;
+}
+
+// The most bytes one client may have waiting before the churn holds back.
+constexpr size_t kChurnBacklog = 256 * 1024;
+
+void Server::runEndurance(uint64_t now) {
+  if (churn_.running() && now >= churn_.nextDueUs()) {
+    size_t backlog = 0;
+    for (auto& [id, c] : clients_) {
+      // What waits in the server and what the kernel has not got rid of yet (unsent, or
+      // sent and not acknowledged because the client's window is full).
+      int unsent = 0;
+      size_t queued = ioctl(c.fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 ? size_t(unsent) : 0;
+      for (const OutChunk& chunk : c.conn->output()) queued += chunk.bytes.size();
+      backlog = std::max(backlog, queued);
+    }
+    if (backlog > kChurnBacklog)
+      churn_.hold(now);
+    else
+      churn_.step(now, services_.store, services_.lists, *this);
+  }
+  if (dropEveryUs_ && now >= nextDropUs_) {
+    nextDropUs_ = now + dropEveryUs_;
+    drops_ += clients_.size();
+    log_.info(0, "dropping " + std::to_string(clients_.size()) + " connection(s)");
+    for (auto& [id, c] : clients_) c.conn->close("periodic drop");
+  }
 }
 
 void Server::run() {
@@ -352,6 +443,8 @@ void Server::run() {
       ctlFds.push_back(fd);
     }
     if (!later_.empty()) consider(later_.begin()->first);
+    if (churn_.running()) consider(churn_.nextDueUs());
+    if (dropEveryUs_) consider(nextDropUs_);
     const int timeoutMs = timeoutUs < 0 ? -1 : static_cast<int>((timeoutUs + 999) / 1000);
     if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
       log_.info(0, std::string("poll failed: ") + std::strerror(errno));
@@ -367,6 +460,7 @@ void Server::run() {
     }
     if (fds[1].revents & POLLIN) acceptClient();
     if (fds[2].revents & POLLIN) acceptController();
+    runEndurance(now);
     while (!later_.empty() && later_.begin()->first <= now) {
       const auto due = later_.begin()->second;
       later_.erase(later_.begin());

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "churn.h"
 #include "connection.h"
 #include "engine.h"
 #include "knobs.h"
@@ -75,6 +76,10 @@ class Server : public Outbox {
   void finish(uint64_t id, const std::string& why);
   void serviceController(Controller& c, bool readable, bool writable);
   ConnContext context();
+  // The endurance lines (churn, churn-stats, drop-every, drops, digest); false for others.
+  bool enduranceControl(const std::string& cmd, const std::string& arg, std::string& answer);
+  // Runs the churn's due changes and the periodic drop of every connection.
+  void runEndurance(uint64_t now);
 
   ServerConfig config_;
   UserStore users_;
@@ -90,6 +95,8 @@ class Server : public Outbox {
   std::map<uint64_t, Client> clients_;
   std::map<int, Controller> controllers_;
   bool stopping_ = false;
+  Churn churn_;
+  uint64_t dropEveryUs_ = 0, nextDropUs_ = 0, drops_ = 0;  // drops_: connections closed by the period
 };
 
 uint64_t monotonicUs();

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "churn.h"
 #include "server.h"
 #include "test_client.h"
 #include "vocab.h"
@@ -470,4 +471,60 @@ TEST(PeerProgram, SeedOptionsAndTheirErrors) {
   err.clear();
   EXPECT_EQ(run({"--port", "0", "--rule", "15 getall bogus"}, out, err), 2);
   EXPECT_NE(err.find("unknown action bogus"), std::string::npos) << err;
+}
+
+// The endurance lines: a churn pushing changes to a subscriber, its figures, the digest of a
+// list, and the periodic drop of every connection.
+TEST(PeerServer, ChurnDropsAndDigestOverTcp) {
+  ServerConfig config;
+  config.startup = {"seed @minimal", "15 9100 name=alpha", "15 9101 name=beta"};
+  RunningServer s(config);
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(1), 5000), TestClient::Login::Ok);
+  Msg sub;
+  sub.setU32Array(SYS_TO, {103, 15});
+  sub.setU32(SYS_CMD, CMD_SUBSCRIBE);
+  sub.setU32Array(SYS_FROM, {1015});
+  ASSERT_TRUE(c.sendMessage(sub));
+  // The subscription is in once a later request is answered.
+  ASSERT_TRUE(c.sendMessage(request({24, 2}, CMD_GET, 2)));
+  Msg version;
+  std::string why;
+  ASSERT_TRUE(c.receiveMessage(version, kWait, &why)) << why;
+  ASSERT_EQ(s.control("list-subscribers 15"), "ok 1");
+  // The digest of the seed's devices, then churn on them: notifications arrive.
+  char alpha[17];
+  snprintf(alpha, sizeof alpha, "%016llx", static_cast<unsigned long long>(fnv1a64("alpha\n\n")));
+  const std::string digest = s.control("digest 15 customField1");
+  EXPECT_EQ(digest.substr(0, 10 + 16), std::string("ok 2 9100:") + alpha) << digest;
+  EXPECT_EQ(s.control("digest 15 status"), "error: \"status\" is no string field of \"Device\"");
+  EXPECT_EQ(s.control("digest 99"), "error: no list 99");
+  EXPECT_EQ(s.control("digest"), "error: digest LIST [FIELD]...");
+  EXPECT_EQ(s.control("churn 200 seed=5 15:customField1"), "ok");
+  for (int i = 0; i < 20; ++i) {
+    Msg push;
+    ASSERT_TRUE(c.receiveMessage(push, 5000, &why)) << why;
+    EXPECT_EQ(push.getU32(SYS_CMD), CMD_NOTIFY);
+  }
+  EXPECT_EQ(s.control("churn off"), "ok");
+  const std::string stats = s.control("churn-stats");
+  EXPECT_EQ(stats.rfind("ok changes=", 0), 0u) << stats;
+  EXPECT_NE(stats.find(" rate=0"), std::string::npos) << stats;
+  // The periodic drop closes every connection, again and again; "drops" counts the
+  // connections it closed.
+  EXPECT_EQ(s.control("drops"), "ok 0");
+  EXPECT_EQ(s.control("drop-every x"), "error: drop-every takes seconds (0: never)");
+  TestClient second;
+  ASSERT_TRUE(second.connect(s.port()));
+  ASSERT_EQ(second.login("admin", "secret", randomBytes(2), 5000), TestClient::Login::Ok);
+  EXPECT_EQ(s.control("drop-every 1"), "ok");
+  EXPECT_TRUE(c.waitClosed(10000));
+  EXPECT_TRUE(second.waitClosed(10000));
+  EXPECT_EQ(s.control("drop-every 0"), "ok");
+  EXPECT_EQ(s.control("drops"), "ok 2");
+  TestClient third;
+  ASSERT_TRUE(third.connect(s.port()));
+  ASSERT_EQ(third.login("admin", "secret", randomBytes(3), 5000), TestClient::Login::Ok);
+  EXPECT_EQ(s.control("drops"), "ok 2");
 }

@@ -1,0 +1,533 @@
+// The endurance run: a session against the test server while the server changes its lists
+// at random (adds, changes, moves and removals, up to 1,000 a second by default) and drops
+// every connection on a period. Five list panes and ten property windows stay open; after a
+// lost connection the session does what the program does (its windows and panes close, it
+// connects again after three seconds) and the test opens the panes and windows again, as
+// an operator would. The churn goes as fast as the client applies it, up to the rate: it is
+// held while the client is more than a few thousand changes behind, so that a slow machine
+// makes fewer changes rather than an ever longer queue. Passes when nothing crashed, the
+// process's working set stayed within 5% after the warm-up, and at the end every mirror
+// equals the server's list (the server's digest of each list against the same digest of
+// the mirror) and every window still open shows its object's current fields. No "ERROR:"
+// line may appear in the log (checked by ctest and by scripts/soak.sh).
+//
+// The environment sets the run (defaults: the short run of the test suite):
+//   ZELK_SOAK_SECONDS 60, ZELK_SOAK_DROP_SECONDS 20, ZELK_SOAK_RATE 1000,
+//   ZELK_SOAK_WARMUP_SECONDS 20, ZELK_SOAK_SEED 1.
+// scripts/soak.sh runs the hour: 3600 s, a drop every 300 s, ten minutes of warm-up.
+#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "base/handle_manager.h"
+#include "client/draw/session_ui_services.h"
+#include "client/panes/ipane.h"
+#include "client/panes/pane_registry.h"
+#include "client/session/session.h"
+#include "client/windows/object_window.h"
+#include "client/windows/object_window_opener.h"
+#include "gui/form.h"
+#include "gui/keyboard.h"
+#include "gui/persist_manager.h"
+#include "gui/resource.h"
+#include "gui/textviews.h"
+#include "gui/toplevel.h"
+#include "model/condition.h"
+#include "model/objectinterface.h"
+#include "model/types/connection_lookups.h"
+#include "model/types/registry.h"
+#include "tests/client/client_test_util.h"
+#include "tests/net/peer_process.h"
+#include <gtest/gtest.h>
+#include <ole2.h>
+#include <psapi.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clienttest::text;
+
+uint32_t envNumber(const char* name, uint32_t fallback) {
+  const char* v = getenv(name);
+  if (!v || !*v) return fallback;
+  return (uint32_t)strtoul(v, nullptr, 10);
+}
+
+// The lists the server churns, each with its pane and the string field changed with the
+// name (empty: the name only).
+struct ChurnedList {
+  uint32_t id;
+  const char* type;
+  const char* field;
+  bool ordered;  // the server keeps an order of its own
+};
+const ChurnedList LISTS[] = {
+    {15, "Device", "customField1", false},
+    {16, "Network", "", false},
+    {13, "Probe", "dnsName", false},
+    {31, "Link", "", false},
+    {14, "Device Type", "url", true},
+};
+const uint32_t LIST_COUNT = sizeof LISTS / sizeof LISTS[0];
+const uint32_t RECONNECT_MS = 3000;  // as the main window waits after a lost connection
+const uint32_t NONE = 0xFFFFFFFFu;
+// The churn is held while the client is more than PACE_AHEAD changes behind, and goes on
+// once it is within PACE_RESUME.
+const uint64_t PACE_AHEAD = 3000, PACE_RESUME = 1000;
+
+uint64_t fnv1a64(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// The text of one object's digest (as the test server's "digest" line hashes it): in an
+// ordered list the id that follows, then the name, then the string field.
+std::string digestLines(BaseObject* object, const ChurnedList& list, bool ordered, uint32_t next) {
+  std::string lines;
+  if (ordered) lines += "next=" + std::to_string(next) + "\n";
+  lines += std::string(object->name.c_str()) + "\n";
+  if (*list.field) {
+    ObjectProperty* p = object->getInterface()->findProperty(list.field);
+    lines += (p ? std::string(p->toBytes(object).c_str()) : std::string()) + "\n";
+  }
+  return lines;
+}
+
+// The mirror's digest in the server's form: "N id:hash ...".
+std::string mirrorDigest(AMirror* mirror, const ChurnedList& list) {
+  std::vector<BaseObject*> objects;
+  for (BaseObject* o = mirror->next(nullptr); o; o = mirror->next(o)) objects.push_back(o);
+  const bool ordered = list.ordered;
+  std::string out = std::to_string(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const uint32_t next = i + 1 < objects.size() ? objects[i + 1]->getId() : NONE;
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)fnv1a64(digestLines(objects[i], list, ordered, next)));
+    out += " " + std::to_string(objects[i]->getId()) + ":" + hash;
+  }
+  return out;
+}
+
+// The session of the run: a lost connection closes its windows and panes, as the
+// program's session does.
+class SoakSession : public Session {
+public:
+  std::function<void()> whenDisconnected;
+  void onDisconnected() override {
+    if (WindowManager* windows = windowManager()) windows->closeAll();
+    if (whenDisconnected) whenDisconnected();
+  }
+};
+
+// The property windows made, by (type name, id), kept to read what they show.
+std::map<std::pair<std::string, uint32_t>, Ptr<ObjectWindow>> madeWindows;
+ObjectWindowFactory originals[LIST_COUNT];
+
+template <int I>
+ObjectWindow* recordWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects) {
+  ObjectWindow* w = originals[I](parent, session, mirror, objects);
+  BaseObject* first = objects && !objects->objects.empty() ? objects->objects.front().get() : nullptr;
+  if (w && first) madeWindows[{LISTS[I].type, first->getId()}] = w;
+  return w;
+}
+const ObjectWindowFactory RECORDERS[LIST_COUNT] = {&recordWindow<0>, &recordWindow<1>, &recordWindow<2>,
+                                                    &recordWindow<3>, &recordWindow<4>};
+
+class SoakTest : public ::testing::Test {
+protected:
+  std::unique_ptr<nettest::LiveLoop> loop;
+  nettest::PeerProcess peer;
+  Ptr<SoakSession> session;
+  Ptr<ServerLogin> login;
+  Ptr<TopWindow> tops[LIST_COUNT];
+  Ptr<IPane> panes[LIST_COUNT];
+  std::vector<Ptr<IBase>> counters;
+  uint64_t applied = 0;
+  uint64_t newestSerial = 0;  // the N of the newest "churn-N" name applied
+
+  void SetUp() override {
+    loop.reset(new nettest::LiveLoop);
+    getHandleManager().addHook(HandleManager::Hook(&keyboardHook));
+    getHandleManager().addHook(HandleManager::Hook(&translateHook));
+    registerObjectTypes();
+    OleInitialize(nullptr);
+    createResourceImages(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"}))
+        << peer.error();
+    session = new SoakSession;
+    session->whenDisconnected = [this] { closePanes(); };
+    installSessionUi(session);
+    session->setObjectOpener(new ObjectWindowOpener(session));
+    registerStandardObjectWindows();
+    for (uint32_t i = 0; i < LIST_COUNT; ++i) {
+      originals[i] = objectWindowFactory(string(LISTS[i].type));
+      ASSERT_TRUE(originals[i]) << LISTS[i].type << " has no property window";
+      setObjectWindowFactory(LISTS[i].type, RECORDERS[i]);
+    }
+    login = new ServerLogin("127.0.0.1", peer.port(), "admin", "");
+  }
+  void TearDown() override {
+    closePanes();
+    madeWindows.clear();
+    if (session) {
+      session->whenDisconnected = nullptr;
+      session->disconnect();
+      session->setObjectOpener(nullptr);
+    }
+    clearObjectWindowFactories();
+    session = nullptr;
+    if (loop) {
+      loop->idle(50);
+      releaseDefaultSnmpProfile();
+      releaseOtherIdCache();
+      setConditionCaches(nullptr);
+      loop.reset();
+    }
+    releaseResourceImages();
+    OleUninitialize();
+    if (HasFailure()) std::cerr << "test server log (last part):\n" << tail(peer.log(), 4000) << std::endl;
+    peer.stop();
+  }
+
+  static std::string tail(const std::string& s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
+  std::string control(const std::string& line) {
+    std::string answer = peer.control(line);
+    EXPECT_EQ(answer.rfind("ok", 0), 0u) << line << " -> " << answer;
+    return answer.size() > 3 ? answer.substr(3) : std::string();
+  }
+  // The N of the newest name the server's churn gave ("churn-N").
+  uint64_t serverSerial() {
+    const std::string stats = peer.control("churn-stats");
+    const size_t at = stats.find(" serial=");
+    return at == std::string::npos ? 0 : strtoull(stats.c_str() + at + 8, nullptr, 10);
+  }
+  static uint64_t workingSetKiB() {
+    PROCESS_MEMORY_COUNTERS counters;
+    memset(&counters, 0, sizeof counters);
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.WorkingSetSize / 1024;
+  }
+
+  bool mirrorsSynced() {
+    for (uint32_t i = 0; i < LIST_COUNT; ++i) {
+      AMirror* m = session->findMirror(LISTS[i].id);
+      if (!m || !m->isSynced()) return false;
+    }
+    return true;
+  }
+
+  void closePanes() {
+    counters.clear();
+    for (uint32_t i = 0; i < LIST_COUNT; ++i) {
+      if (tops[i] && tops[i]->getWindow()) tops[i]->getWindow()->destroy();
+      tops[i] = nullptr;
+      panes[i] = nullptr;
+    }
+  }
+
+  // The five list panes, each in a top-level window of its own, made through the pane
+  // registry from the root list's entries as the Contents makes them, and the mirrors'
+  // changes counted.
+  bool openPanes() {
+    IEnum* root = session->getRootList();
+    if (!root) return false;
+    for (uint32_t i = 0; i < LIST_COUNT; ++i) {
+      AMirror* m = session->getTypeMirror(LISTS[i].id);
+      if (!m) return false;
+      counters.push_back(m->subscribe([this](uint32_t code, void* item) {
+        if (code > 2) return;
+        ++applied;
+        BaseObject* o = static_cast<BaseObject*>(item);
+        if (code < 2 && o && strncmp(o->name.c_str(), "churn-", 6) == 0)
+          newestSerial = std::max<uint64_t>(newestSerial, strtoull(o->name.c_str() + 6, nullptr, 10));
+      }));
+      Size size(420, 300);
+      tops[i] = newTopWindow(nullptr, string(LISTS[i].type), nullptr, 0, 0, true, &size);
+      IWindow* w = tops[i]->getWindow();
+      Rect at(20 + 60 * i, 20 + 40 * i, 20 + 60 * i + size.width, 20 + 40 * i + size.height);
+      w->setRect(nullptr, &at, 0);
+      panes[i] = getPaneRegistry()->createPane(session, w, root->find(LISTS[i].id));
+      if (!panes[i]) return false;
+      tops[i]->setCenter(panes[i]);
+      w->layout();
+      w->show(true);
+    }
+    return true;
+  }
+
+  // Two property windows of each list: its lowest id (a record of the seed, changed and
+  // moved but never removed) and its highest (most likely one the churn added, which it
+  // may remove while the window is open).
+  void openWindows() {
+    madeWindows.clear();
+    for (uint32_t i = 0; i < LIST_COUNT; ++i) {
+      AMirror* m = session->findMirror(LISTS[i].id);
+      uint32_t low = NONE, high = 0;
+      for (BaseObject* o = m->next(nullptr); o; o = m->next(o)) {
+        low = std::min(low, o->getId());
+        high = std::max(high, o->getId());
+      }
+      if (low == NONE) continue;
+      session->objectOpener()->openById(m, low, nullptr);
+      if (high != low) session->objectOpener()->openById(m, high, nullptr);
+    }
+  }
+  bool windowOpen(const std::pair<std::string, uint32_t>& key) {
+    WindowManager* windows = session->windowManager();
+    return windows && windows->activate(string(key.first.c_str()), (int32_t)key.second, false);
+  }
+
+  static EditView* nameView(ObjectWindow* w) {
+    for (const Ptr<View>& v : w->getForm()->getViewGroup()->getViews()) {
+      EditView* e = dynamic_cast<EditView*>(v.get());
+      if (e && text(e->getName()) == "Name") return e;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
+  const uint32_t seconds = envNumber("ZELK_SOAK_SECONDS", 60);
+  const uint32_t dropSeconds = envNumber("ZELK_SOAK_DROP_SECONDS", 20);
+  const uint32_t rate = envNumber("ZELK_SOAK_RATE", 1000);
+  const uint32_t warmup = envNumber("ZELK_SOAK_WARMUP_SECONDS", 20);
+  const uint32_t seed = envNumber("ZELK_SOAK_SEED", 1);
+  std::cout << "soak: " << seconds << " s, " << rate << " changes a second, a drop every " << dropSeconds
+            << " s, seed " << seed << std::endl;
+
+  // Connected, the lists loaded, the panes and windows open.
+  session->connect(login, Session::StatusCallback());
+  ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; }, 30000)) << text(session->getStatusText());
+  for (uint32_t i = 0; i < LIST_COUNT; ++i) ASSERT_TRUE(session->getTypeMirror(LISTS[i].id)) << LISTS[i].type;
+  ASSERT_TRUE(loop->run([&] { return mirrorsSynced(); }, 30000));
+  ASSERT_TRUE(openPanes());
+  openWindows();
+  ASSERT_TRUE(loop->run([&] { return madeWindows.size() >= LIST_COUNT; }, 30000)) << madeWindows.size();
+
+  std::string churn = "churn " + std::to_string(rate) + " seed=" + std::to_string(seed) + " max=200";
+  for (const ChurnedList& l : LISTS) churn += " " + std::to_string(l.id) + (*l.field ? std::string(":") + l.field : "");
+  control(churn);
+  control("drop-every " + std::to_string(dropSeconds));
+
+  // The run: the session reconnects by itself after each drop, and the panes and windows
+  // are opened again once its lists are in.
+  enum { CONNECTED, WAITING, CONNECTING, LOADING } state = CONNECTED;
+  const uint64_t start = nettest::LiveLoop::nowMs(), end = start + uint64_t(seconds) * 1000;
+  uint64_t reconnectAt = 0, nextSample = start, nextPace = start;
+  bool holding = false;
+  uint32_t holds = 0;
+  uint32_t reconnects = 0, failedConnects = 0, losses = 0;
+  std::vector<std::pair<uint32_t, uint64_t>> samples;  // (seconds since start, KiB)
+  std::vector<uint32_t> reconnectedAt;                  // seconds since start
+  bool stopped = false;
+  auto tick = [&] {
+    const uint64_t now = nettest::LiveLoop::nowMs();
+    switch (state) {
+      case CONNECTED:
+        if (session->getStatus() != 2) {
+          // What the main window does with a lost connection: the session let everything
+          // go (its windows and panes closed); the next try comes after a pause.
+          ++losses;
+          closePanes();
+          session->disconnect();
+          madeWindows.clear();
+          reconnectAt = now + RECONNECT_MS;
+          state = WAITING;
+        }
+        break;
+      case WAITING:
+        if (now >= reconnectAt) {
+          session->connect(login, Session::StatusCallback());
+          state = CONNECTING;
+        }
+        break;
+      case CONNECTING:
+        if (session->getStatus() == 2) {
+          for (uint32_t i = 0; i < LIST_COUNT; ++i) session->getTypeMirror(LISTS[i].id);
+          state = LOADING;
+        } else if (session->getStatus() == 0 || session->getStatus() == 3 || session->getStatus() == 4) {
+          ++failedConnects;
+          reconnectAt = now + RECONNECT_MS;
+          state = WAITING;
+        }
+        break;
+      case LOADING:
+        if (session->getStatus() != 2) {
+          state = CONNECTED;  // lost again: counted and handled as above
+        } else if (mirrorsSynced()) {
+          if (openPanes()) {
+            openWindows();
+            ++reconnects;
+            reconnectedAt.push_back((uint32_t)((now - start) / 1000));
+            // The lists came in whole: the client is as far as the server now.
+            newestSerial = serverSerial();
+            state = CONNECTED;
+          } else {
+            ADD_FAILURE() << "the panes could not be opened again";
+            stopped = true;
+          }
+        }
+        break;
+    }
+    // The churn goes as fast as the client applies it, up to the rate: held while the
+    // client is more than PACE_AHEAD changes behind the server, so that a client slower
+    // than the rate does not fall ever further behind (and sees a drop in time).
+    if (now >= nextPace) {
+      nextPace = now + 250;
+      bool behind = false;
+      if (state == CONNECTED && session->getStatus() == 2) {
+        behind = serverSerial() > newestSerial + (holding ? PACE_RESUME : PACE_AHEAD);
+      }
+      if (behind != holding) {
+        holding = behind;
+        holds += holding;
+        control(holding ? "churn hold" : "churn go");
+      }
+    }
+    // The working set every ten seconds, taken while connected with the panes and windows
+    // open (a sample that falls into a reconnection waits for it), so that samples compare.
+    if (now >= nextSample && state == CONNECTED && session->getStatus() == 2) {
+      const uint64_t kib = workingSetKiB();
+      const uint32_t due = (uint32_t)((nextSample - start) / 1000), at = (uint32_t)((now - start) / 1000);
+      samples.push_back({at, kib});
+      if (due % 60 == 0)
+        std::cout << "soak: " << at / 60 << " min " << at % 60 << " s: working set " << kib << " KiB, " << applied
+                  << " changes applied, " << reconnects << " reconnects" << std::endl;
+      while (nextSample <= now) nextSample += 10000;
+    }
+    return stopped || now >= end;
+  };
+  ASSERT_TRUE(loop->run(tick, seconds * 1000 + 60000));
+  ASSERT_FALSE(stopped);
+
+  // The end: the churn and the drops stop. A client that is behind sees the last drop
+  // only once it has read what came before it: the session has seen every connection the
+  // server dropped, and is connected again, before the comparison.
+  control("drop-every 0");
+  control("churn off");
+  holding = false;
+  const std::string stats = control("churn-stats");
+  const std::string drops = control("drops");
+  const uint32_t dropped = (uint32_t)strtoul(drops.c_str(), nullptr, 10);
+  uint64_t lastApplied = applied, lastProgress = nettest::LiveLoop::nowMs();
+  // Waits while the client makes progress (applies changes or reconnects), up to a limit.
+  auto progressing = [&] {
+    const uint64_t now = nettest::LiveLoop::nowMs();
+    if (applied != lastApplied || state != CONNECTED) {
+      lastApplied = applied;
+      lastProgress = now;
+    }
+    return now - lastProgress <= 30000;
+  };
+  ASSERT_TRUE(loop->run(
+      [&] {
+        tick();
+        return (losses >= dropped && state == CONNECTED && session->getStatus() == 2) || !progressing();
+      },
+      900000));
+  ASSERT_TRUE(losses >= dropped && state == CONNECTED) << losses << " connections lost, " << dropped << " dropped";
+
+  // Every mirror catches up with the server's list.
+  for (uint32_t i = 0; i < LIST_COUNT; ++i) {
+    const ChurnedList& l = LISTS[i];
+    std::string line = "digest " + std::to_string(l.id) + (*l.field ? std::string(" ") + l.field : "");
+    const std::string server = control(line);
+    // A client that fell behind is still applying what waited for it: the wait goes on
+    // while it makes progress.
+    std::string mine;
+    loop->run(
+        [&] {
+          AMirror* m = session->findMirror(l.id);
+          if (m && (mine = mirrorDigest(m, l)) == server) return true;
+          return !progressing();
+        },
+        900000);
+    AMirror* m = session->findMirror(l.id);
+    ASSERT_TRUE(m && session->getStatus() == 2) << "the session went during the comparison";
+    EXPECT_EQ(mine, server) << l.type << ": the mirror differs from the server's list";
+    std::cout << "soak: final comparison: " << l.type << " list, " << m->size() << " objects, "
+              << (mine == server ? "equal" : "DIFFERENT") << std::endl;
+  }
+
+  // Every window still open shows its object's current fields, read from the server.
+  uint32_t open = 0, current = 0;
+  for (auto& made : madeWindows) {
+    if (!windowOpen(made.first)) continue;
+    ++open;
+    const ChurnedList* l = nullptr;
+    for (const ChurnedList& c : LISTS)
+      if (made.first.first == c.type) l = &c;
+    ASSERT_TRUE(l);
+    const std::string id = std::to_string(made.first.second);
+    ObjectWindow* w = made.second;
+    BaseObject* working = w->getWorkingCopy();
+    ASSERT_TRUE(working);
+    // The mirror equals the server's list (above): the window's object and its name box
+    // must equal the mirror's object.
+    AMirror* m = session->findMirror(l->id);
+    BaseObject* mirrored = m ? m->find(made.first.second) : nullptr;
+    ASSERT_TRUE(mirrored) << l->type << " " << id << " is open but not mirrored";
+    const bool sameFields = digestLines(working, *l, false, 0) == digestLines(mirrored, *l, false, 0);
+    EditView* name = nameView(w);
+    const bool shownName = !name || text(name->getEdit()->getWindow()->getText()) == std::string(mirrored->name.c_str());
+    EXPECT_TRUE(sameFields) << l->type << " " << id << ": the window's object differs from the mirror's";
+    EXPECT_TRUE(shownName) << l->type << " " << id << ": the window shows \""
+                           << (name ? text(name->getEdit()->getWindow()->getText()) : std::string()) << "\", not \""
+                           << mirrored->name.c_str() << "\"";
+    if (sameFields && shownName) ++current;
+  }
+
+  // The working set after the warm-up stays within 5%. The first half minute after a
+  // reconnection is left out when there are other samples: the lists are loaded anew
+  // then, and the peak of a reload is no drift.
+  auto settled = [&](uint32_t at) {
+    for (uint32_t r : reconnectedAt)
+      if (at >= r && at < r + 30) return false;
+    return true;
+  };
+  uint64_t low = 0, high = 0;
+  std::string all;
+  for (int pass = 0; pass < 2 && !low; ++pass)
+    for (const auto& s : samples) {
+      if (s.first < warmup || !s.second || (pass == 0 && !settled(s.first))) continue;
+      low = low ? std::min(low, s.second) : s.second;
+      high = std::max(high, s.second);
+    }
+  for (const auto& s : samples) all += " " + std::to_string(s.first) + "s:" + std::to_string(s.second);
+  std::cout << "soak: working set samples (KiB):" << all << std::endl;
+  // The working set at 10, 30 and 60 minutes: the first sample at or after each.
+  for (uint32_t minute : {10u, 30u, 60u})
+    for (const auto& s : samples)
+      if (s.first >= minute * 60 && minute * 60 <= seconds) {
+        std::cout << "soak: working set at " << minute << " min: " << s.second << " KiB (sampled at " << s.first
+                  << " s)" << std::endl;
+        break;
+      }
+  std::cout << "soak: working set after the warm-up (settled samples): " << low << " to " << high << " KiB"
+            << std::endl;
+  std::cout << "soak: changes applied by the client: " << applied << "; the server's churn: " << stats << std::endl;
+  std::cout << "soak: the churn was held " << holds << " times for the client to catch up" << std::endl;
+  std::cout << "soak: reconnects: " << reconnects << " (connections dropped by the server: " << drops
+            << ", failed connection attempts: " << failedConnects << ")" << std::endl;
+  std::cout << "soak: windows open at the end: " << open << ", showing their object's current fields: " << current
+            << std::endl;
+  ASSERT_GT(low, 0u) << "no working set sampled after the warm-up";
+  EXPECT_LE(high * 100, low * 105) << "the working set grew from " << low << " to " << high << " KiB";
+  EXPECT_GT(applied, 0u);
+  if (seconds > dropSeconds + RECONNECT_MS / 1000) {
+    EXPECT_GT(reconnects, 0u);
+  }
+  EXPECT_GT(open, 0u);
+}
+
+}  // namespace

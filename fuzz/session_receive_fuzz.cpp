@@ -27,6 +27,7 @@
 #include "client/session/server_login.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
+#include "fuzz/fuzz_support.h"
 #include "model/collection.h"
 #include "model/condition.h"
 #include "model/types/registry.h"
@@ -54,12 +55,6 @@ enum Op : uint8_t { RECORD = 0, CLOCK = 1, WIRE = 2, DROP = 3 };
 const uint32_t CLOCK_STEP_MS = 250;
 const uint32_t HIGHEST_TYPE_ID = 127;
 
-class Discard : public streambuf {
-public:
-  int overflow(int c) override { return c == -1 ? 0 : c; }
-  uint32_t xsputn(const char*, uint32_t n) override { return n; }
-};
-
 // The timers on the harness's own clock, so that every input runs the same way.
 class DrivenClock : public TimerBackend {
 public:
@@ -69,22 +64,6 @@ public:
   uint32_t ticks = 1000;
 };
 
-void check(AMirror* m) {
-  uint32_t inTree = 0;
-  for (BaseObject* o = m->byId.first(); o; o = m->byId.next(o)) {
-    ++inTree;
-    if (o->id == -1 || m->find(o->getId()) != o) abort();
-  }
-  if (inTree != m->size()) abort();
-  if (m->ordered) {
-    uint32_t inRing = 0;
-    for (BaseObject* o = m->next(nullptr); o; o = m->next(o)) {
-      if (++inRing > inTree) abort();  // a cycle or a stranger
-      if (m->find(o->getId()) != o) abort();
-    }
-    if (inRing != inTree) abort();
-  }
-}
 
 void appendOp(std::string& out, Op op, const peer::Bytes& bytes) {
   out += (char)op;
@@ -165,8 +144,7 @@ struct World {
   World() {
     globals = new BaseGlobals;
     context = new ClientContext;
-    static Discard discard;
-    cout.rdbuf(&discard);
+    fuzzsupport::quietLog();
     registerObjectTypes();
     clock = new DrivenClock;
     base->timerManager->setBackend(clock);
@@ -251,7 +229,7 @@ struct World {
     tick();
   }
   void end() {
-    for (AMirror* m : mirrors) check(m);
+    for (AMirror* m : mirrors) fuzzsupport::checkMirror(m);
     if (expectLogin) {
       if (!session || session->getStatus() != 2 || mirrors.empty()) abort();
       for (AMirror* m : mirrors)

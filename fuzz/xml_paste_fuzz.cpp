@@ -10,6 +10,7 @@
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "client/session/transaction.h"
+#include "fuzz/fuzz_support.h"
 #include "message/string_map.h"
 #include "message/vocabulary.h"
 #include "model/objectinterface.h"
@@ -20,12 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-class Discard : public streambuf {
-public:
-  int overflow(int c) override { return c == -1 ? 0 : c; }
-  uint32_t xsputn(const char*, uint32_t n) override { return n; }
-};
 
 class QuietUi : public ConfirmerUi {
 public:
@@ -47,8 +42,7 @@ const uint32_t PASTE_TARGET = 7;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   new BaseGlobals;
   registerObjectTypes();
-  static Discard discard;
-  cout.rdbuf(&discard);
+  fuzzsupport::quietLog();
   return 0;
 }
 

@@ -8,16 +8,11 @@
 #include "client/frame/core/connection_settings.h"
 #include "client/frame/core/layout_file.h"
 #include "client/frame/core/window_placement.h"
+#include "fuzz/fuzz_support.h"
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-class Discard : public streambuf {
-public:
-  int overflow(int c) override { return c == -1 ? 0 : c; }
-  uint32_t xsputn(const char*, uint32_t n) override { return n; }
-};
 
 // Reads the frame's settings from the store and writes them into a new one.
 StringMap::Holder roundTrip(const StringMap& store) {
@@ -40,11 +35,7 @@ StringMap::Holder roundTrip(const StringMap& store) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    static Discard discard;
-    cout.rdbuf(&discard);
-    return true;
-  }();
+  static bool quiet = (fuzzsupport::quietLog(), true);
   (void)quiet;
   if (size > 0x20000) return 0;
   StringMap::Holder store = parseLayoutStore(data, (uint32_t)size, string("fuzz"));

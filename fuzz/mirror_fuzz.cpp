@@ -5,6 +5,7 @@
 // id tree, and nothing leaks or is used after release (the sanitizers watch that).
 #include "base/globals.h"
 #include "common/mirror.h"
+#include "fuzz/fuzz_support.h"
 #include "message/vocabulary.h"
 #include "model/types/registry.h"
 #include "model/types/types.h"
@@ -49,22 +50,6 @@ nv::message readRecord(Reader& in) {
   return r;
 }
 
-void check(AMirror* m) {
-  uint32_t inTree = 0;
-  for (BaseObject* o = m->byId.first(); o; o = m->byId.next(o)) {
-    ++inTree;
-    if (o->id == -1 || m->find(o->getId()) != o) abort();
-  }
-  if (inTree != m->size()) abort();
-  if (m->ordered) {
-    uint32_t inRing = 0;
-    for (BaseObject* o = m->next(nullptr); o; o = m->next(o)) {
-      if (++inRing > inTree) abort();  // a cycle or a stranger
-      if (m->find(o->getId()) != o) abort();
-    }
-    if (inRing != inTree) abort();
-  }
-}
 
 }  // namespace
 
@@ -131,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    check(mirrors[0]);
-    check(mirrors[1]);
+    fuzzsupport::checkMirror(mirrors[0]);
+    fuzzsupport::checkMirror(mirrors[1]);
   }
   sub = nullptr;
   return 0;

@@ -4,15 +4,10 @@
 // holds exactly its announced length; the progress stays within 0-100.
 #include "base/ostream.h"
 #include "client/system/core/update_download.h"
+#include "fuzz/fuzz_support.h"
 #include <cstdlib>
 
 namespace {
-
-class Discard : public streambuf {
-public:
-  int overflow(int c) override { return c == -1 ? 0 : c; }
-  uint32_t xsputn(const char*, uint32_t n) override { return n; }
-};
 
 void check(const UpdateResponse& r) {
   if (r.progress > 100) abort();
@@ -27,11 +22,7 @@ void check(const UpdateResponse& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    static Discard discard;
-    cout.rdbuf(&discard);
-    return true;
-  }();
+  static bool quiet = (fuzzsupport::quietLog(), true);
   (void)quiet;
   if (size < 1 || size > 0x20000) return 0;
   uint32_t step = data[0] % 64 + 1;

@@ -6,6 +6,7 @@
 #include "base/ostream.h"
 #include "base/streambuf.h"
 #include "base/stringstream.h"
+#include "fuzz/fuzz_support.h"
 #include "model/objectinterface.h"
 #include "model/objecttype.h"
 #include "model/router/zib_types.h"
@@ -16,13 +17,6 @@
 #include <cstring>
 
 namespace {
-
-// Log lines of rejected field texts go nowhere.
-class Discard : public streambuf {
-public:
-  int overflow(int c) override { return c == -1 ? 0 : c; }
-  uint32_t xsputn(const char*, uint32_t n) override { return n; }
-};
 
 bool hasPosition(const string& error) {
   // "... (<line>:<column>)"
@@ -49,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registerCoreObjectTypes();
     registerSnmpTableTypes();
     registerZibObjectTypes();
-    static Discard discard;
-    cout.rdbuf(&discard);
+    fuzzsupport::quietLog();
     return g;
   }();
   (void)globals;

@@ -9,6 +9,7 @@
 //   - one repaint of the open pane.
 // Each figure is the median of RUNS runs (ZELK_BENCH_RUNS, 5 by default).
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "bench/bench_util.h"
 #include "client/panes/pane_registry.h"
 #include "common/mirror.h"
 #include "model/types/types.h"
@@ -20,24 +21,11 @@
 namespace {
 
 using namespace panetest;
-
-uint32_t envNumber(const char* name, uint32_t fallback) {
-  const char* v = getenv(name);
-  return v && *v ? (uint32_t)strtoul(v, nullptr, 10) : fallback;
-}
+using namespace benchutil;
 
 const uint32_t DEVICES = envNumber("ZELK_BENCH_DEVICES", 10000);
 const uint32_t RUNS = std::max<uint32_t>(1, envNumber("ZELK_BENCH_RUNS", 5));
 const uint32_t CHANGES = 1000;
-
-double msSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 class DevicesPaneBench : public PanePeerTest {
 protected:

@@ -22,6 +22,7 @@
 // the pane's opening divided by its rows. Only the first run counts: later runs reuse the
 // pages that the earlier one freed.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "bench/bench_util.h"
 #include "client/panes/devices_pane.h"
 #include "common/mirror.h"
 #include "gui/table.h"
@@ -36,20 +37,12 @@
 namespace {
 
 using namespace panetest;
-
-uint32_t envNumber(const char* name, uint32_t fallback) {
-  const char* v = getenv(name);
-  return v && *v ? (uint32_t)strtoul(v, nullptr, 10) : fallback;
-}
+using namespace benchutil;
 
 const uint32_t DEVICES = envNumber("ZELK_BENCH_DEVICES", 1000000);
 const uint32_t SERVICES = (uint32_t)((uint64_t)DEVICES * 44 / 32);
 const uint32_t RUNS = std::max<uint32_t>(1, envNumber("ZELK_BENCH_RUNS", 3));
 const DWORD WAIT_MS = 600000;
-
-double msSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
 
 // "mark STEP SECONDS" when ZELK_BENCH_MARKS is set.
 void mark(const char* step) {
@@ -59,11 +52,6 @@ void mark(const char* step) {
   clock_gettime(CLOCK_MONOTONIC, &t);
   printf("mark %s %ld.%06ld\n", step, (long)t.tv_sec, (long)(t.tv_nsec / 1000));
   fflush(stdout);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Resident pages that are not shared with other processes, in bytes.

@@ -28,12 +28,17 @@ vector<string> splitPieces(const string& text, const string& separator, bool fir
   return pieces;
 }
 
-// A cell of an element type, freed on scope exit.
+// A cell of an element type, made at its first use and freed on scope exit.
 class Cell {
 public:
-  explicit Cell(IValueType* t) : type(t), cell(t->newCell()) {}
-  ~Cell() { type->freeCell(cell); }
-  void* get() { return cell; }
+  explicit Cell(IValueType* t) : type(t), cell(nullptr) {}
+  ~Cell() {
+    if (cell) type->freeCell(cell);
+  }
+  void* get() {
+    if (!cell) cell = type->newCell();
+    return cell;
+  }
 
 private:
   IValueType* type;
@@ -92,26 +97,21 @@ public:
   EventSource* getChangeSource() override { return element->getChangeSource(); }
   // Element by element, the shorter list first where one is the other's start. Sorting a
   // large table calls this for every comparison, so elements kept as cells are compared in
-  // place; the others are copied into two cells made once.
+  // place; the others are copied into two cells, made only when needed.
   bool less(const void* a, const void* b) override {
     uint32_t na = elements->count(a), nb = elements->count(b);
-    uint32_t n = na < nb ? na : nb;
-    uint32_t i = 0;
-    for (; i < n; ++i) {
+    Cell cx(elements), cy(elements);
+    for (uint32_t i = 0; i < na && i < nb; ++i) {
       const void* x = elements->at(a, i);
       const void* y = elements->at(b, i);
-      if (!x || !y) break;
+      if (!x || !y) {
+        elements->get(a, i, cx.get());
+        elements->get(b, i, cy.get());
+        x = cx.get();
+        y = cy.get();
+      }
       if (element->less(x, y)) return true;
       if (element->less(y, x)) return false;
-    }
-    if (i < n) {
-      Cell x(elements), y(elements);
-      for (; i < n; ++i) {
-        elements->get(a, i, x.get());
-        elements->get(b, i, y.get());
-        if (element->less(x.get(), y.get())) return true;
-        if (element->less(y.get(), x.get())) return false;
-      }
     }
     return na < nb;
   }

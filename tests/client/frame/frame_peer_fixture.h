@@ -3,7 +3,7 @@
 // started with a seed of tests/peer/seeds; at the end the process-wide caches go, then the
 // loop, then the server (its log is shown when the test failed).
 #pragma once
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "gui/resource.h"
 #include "model/collection.h"
 #include "model/condition.h"
@@ -32,11 +32,7 @@ protected:
   }
   // Subclasses let their own objects go first.
   void TearDown() override {
-    loop->idle(50);
-    releaseDefaultSnmpProfile();
-    releaseOtherIdCache();
-    setConditionCaches(nullptr);
-    loop.reset();
+    endLiveLoop(loop);
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
     peer.stop();
   }

@@ -4,7 +4,7 @@
 // window services, a top-level frame to put panes into, real input through xdotool, and a
 // reader of the server's transcript.
 #pragma once
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/event_records.h"
 #include "base/handle_manager.h"
 #include "client/draw/session_ui_services.h"
@@ -185,13 +185,7 @@ protected:
     }
     session = nullptr;
     ui = nullptr;
-    if (loop) {
-      loop->idle(50);
-      releaseDefaultSnmpProfile();
-      releaseOtherIdCache();
-      setConditionCaches(nullptr);
-      loop.reset();
-    }
+    endLiveLoop(loop);
     releaseResourceImages();
     OleUninitialize();
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;

@@ -7,7 +7,7 @@
 // filtered rows). The filter and the column choice survive a restart through the layout
 // store file. Besides: the device menu (with the frame's openers stood in), the stored
 // settings that do not fit, and file drops onto a device row.
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/files.h"
 #include "base/ipv4text.h"
 #include "client/draw/session_ui_services.h"
@@ -148,13 +148,7 @@ protected:
     }
     session = nullptr;
     fonts = nullptr;
-    if (loop) {
-      loop->idle(50);
-      releaseDefaultSnmpProfile();
-      releaseOtherIdCache();
-      setConditionCaches(nullptr);
-      loop.reset();
-    }
+    endLiveLoop(loop);
     releaseResourceImages();
     OleUninitialize();
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;

@@ -3,7 +3,7 @@
 // compared with cmp and sha256sum), the server's file faults, the file cache over uploaded
 // File objects, 5000 outages in two batches with pushes between them, and chart values
 // with a reset during the fetch, each against a model kept in the test.
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "client/session/db_mirror.h"
 #include "client/session/file_operator.h"
 #include "client/session/file_transfer.h"
@@ -58,11 +58,7 @@ protected:
   void TearDown() override {
     if (session) session->disconnect();
     session = nullptr;
-    loop->idle(50);
-    releaseDefaultSnmpProfile();
-    releaseOtherIdCache();
-    setConditionCaches(nullptr);
-    loop.reset();
+    endLiveLoop(loop);
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
     peer.stop();
   }

@@ -3,7 +3,7 @@
 // difference, every failure text by a server knob, reconnection after 3000 ms, a mirror
 // over three pages with server-side changes, notifications during the first load,
 // messenger cases and the network name look-ups.
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "client/app/console_app.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
@@ -49,11 +49,7 @@ protected:
     if (app) app->stop();
     app = nullptr;
     session = nullptr;
-    loop->idle(50);
-    releaseDefaultSnmpProfile();
-    releaseOtherIdCache();
-    setConditionCaches(nullptr);
-    loop.reset();
+    endLiveLoop(loop);
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
     peer.stop();
   }

@@ -5,7 +5,7 @@
 // the frame (property windows, panels, the windows of the server's files) is stood in by
 // recorders.
 #pragma once
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "client/draw/font_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
@@ -119,13 +119,7 @@ protected:
     }
     session = nullptr;
     fonts = nullptr;
-    if (loop) {
-      loop->idle(50);
-      releaseDefaultSnmpProfile();
-      releaseOtherIdCache();
-      setConditionCaches(nullptr);
-      loop.reset();
-    }
+    endLiveLoop(loop);
     Opened::uninstall();
     releaseResourceImages();
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;

@@ -15,7 +15,7 @@
 //   ZELK_SOAK_SECONDS 60, ZELK_SOAK_DROP_SECONDS 20, ZELK_SOAK_RATE 1000,
 //   ZELK_SOAK_WARMUP_SECONDS 20, ZELK_SOAK_SEED 1.
 // scripts/soak.sh runs the hour: 3600 s, a drop every 300 s, ten minutes of warm-up.
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/handle_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/panes/ipane.h"
@@ -33,6 +33,7 @@
 #include "model/objectinterface.h"
 #include "model/types/connection_lookups.h"
 #include "model/types/registry.h"
+#include "tests/base/env_number.h"
 #include "tests/client/client_test_util.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
@@ -51,12 +52,6 @@
 namespace {
 
 using clienttest::text;
-
-uint32_t envNumber(const char* name, uint32_t fallback) {
-  const char* v = getenv(name);
-  if (!v || !*v) return fallback;
-  return (uint32_t)strtoul(v, nullptr, 10);
-}
 
 // The lists the server churns, each with its pane and the string field changed with the
 // name (empty: the name only).
@@ -185,13 +180,7 @@ protected:
     }
     clearObjectWindowFactories();
     session = nullptr;
-    if (loop) {
-      loop->idle(50);
-      releaseDefaultSnmpProfile();
-      releaseOtherIdCache();
-      setConditionCaches(nullptr);
-      loop.reset();
-    }
+    endLiveLoop(loop);
     releaseResourceImages();
     OleUninitialize();
     if (HasFailure()) std::cerr << "test server log (last part):\n" << tail(peer.log(), 4000) << std::endl;

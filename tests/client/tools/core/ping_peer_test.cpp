@@ -1,7 +1,7 @@
 // Ping and traceroute against the test server over loopback TCP: the echo requests of the
 // ping statistics and the hop-by-hop trace, answered by the server's made-up loopback route
 // (127.0.0.N lies N hops away; other addresses time out).
-#include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
+#include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/ipv4text.h"
 #include "client/app/console_app.h"
 #include "client/session/session.h"
@@ -45,11 +45,7 @@ protected:
   }
   void TearDown() override {
     session = nullptr;
-    loop->idle(50);
-    releaseDefaultSnmpProfile();
-    releaseOtherIdCache();
-    setConditionCaches(nullptr);
-    loop.reset();
+    endLiveLoop(loop);
     if (HasFailure()) std::cerr << "test server log:\n" << peer.log() << std::endl;
     peer.stop();
   }

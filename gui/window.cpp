@@ -372,7 +372,13 @@ void Window::onDestroy(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     owner = nullptr;
     o->release();
   }
+  // The window's own procedure gets the last message, WM_NCDESTROY: a system control frees
+  // its state there (a combo box destroys its drop-down list, a top-level window of its own;
+  // an edit frees its text). Ours steps aside, as the Window lets go of the handle here.
+  HWND h = handle;
+  const bool ours = h && (WNDPROC)GetWindowLongPtrW(h, GWLP_WNDPROC) == windowProc;
   detach();
+  if (ours && defProc != windowProc) SetWindowLongPtrW(h, GWLP_WNDPROC, (LONG_PTR)defProc);
   if (parent && parent->getHandle()) parent->onChildRemoved(this);
   parent = nullptr;
 }

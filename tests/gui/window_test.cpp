@@ -170,6 +170,75 @@ TEST_F(WindowTest, WrappedEditKeepsItsOwnProcedure) {
   top->getWindow()->destroy();
 }
 
+// A control's own procedure frees its state at WM_NCDESTROY; the Window wrapped around it
+// lets go at WM_DESTROY and must hand that last message on. A combo box's drop-down list is
+// a top-level window of its own that only the combo box's WM_NCDESTROY destroys: lost, every
+// closed form left its lists behind (windows, X windows and driver memory, for good).
+static int ncDestroys = 0;
+static LRESULT CALLBACK countingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NCDESTROY) ++ncDestroys;
+  return DefWindowProcW(h, m, w, l);
+}
+
+static BOOL CALLBACK countDropDownLists(HWND h, LPARAM l) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  WCHAR name[32];
+  if (pid == GetCurrentProcessId() && GetClassNameW(h, name, 32) && lstrcmpiW(name, L"ComboLBox") == 0) ++*(int*)l;
+  return TRUE;
+}
+static int dropDownLists() {
+  int n = 0;
+  EnumWindows(&countDropDownLists, (LPARAM)&n);
+  return n;
+}
+
+TEST_F(WindowTest, WrappedControlsGetTheirLastMessage) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = countingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"zelk_test_counting";
+    registered = RegisterClassW(&wc) != 0;
+  }
+  ASSERT_TRUE(registered);
+  const int listsBefore = dropDownLists();
+  ncDestroys = 0;
+  Recorder* top = new Recorder("top");
+  Ptr<IBase> keepTop(top);
+  top->topLevel = true;
+  ASSERT_TRUE(top->create(nullptr, TOP_CLASS, WS_POPUP | WS_VISIBLE));
+  std::vector<Ptr<IBase>> children;
+  for (int i = 0; i < 2; ++i) {
+    Recorder* c = new Recorder("counting");
+    children.push_back(c);
+    IWindow* w = c->create(top, "zelk_test_counting", WS_CHILD | WS_VISIBLE);
+    ASSERT_TRUE(w);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrW(w->getHandle(), GWLP_WNDPROC), windowProc);
+  }
+  for (int i = 0; i < 3; ++i) {
+    Recorder* c = new Recorder("combo");
+    children.push_back(c);
+    ASSERT_TRUE(c->create(top, "COMBOBOX", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL));
+  }
+  EXPECT_EQ(dropDownLists(), listsBefore + 3);
+
+  // One child alone, then the rest with their parent.
+  IWindow* first = static_cast<Recorder*>(children[0].get())->getWindow();
+  HWND firstHandle = first->getHandle();
+  first->destroy();
+  EXPECT_EQ(ncDestroys, 1);
+  EXPECT_FALSE(IsWindow(firstHandle));
+  IWindow* combo = static_cast<Recorder*>(children[2].get())->getWindow();
+  combo->destroy();
+  EXPECT_EQ(dropDownLists(), listsBefore + 2);
+  top->getWindow()->destroy();
+  pumpMessages();
+  EXPECT_EQ(ncDestroys, 2);
+  EXPECT_EQ(dropDownLists(), listsBefore);
+}
+
 TEST_F(WindowTest, ForeignWindowsAreRefused) {
   HWND foreign = CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);

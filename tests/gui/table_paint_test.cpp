@@ -97,7 +97,7 @@ TEST_F(TablePaintTest, ChangedRowsAreInvalidatedOnceUntilThePaint) {
   HWND handle = table->getWindow()->getHandle();
   RECT r;
   ASSERT_FALSE(GetUpdateRect(handle, &r, FALSE));
-  const int32_t h = headerHeight(table), width = table->getWindow()->getClientRect().width();
+  const int32_t h = headerHeight(table);
   auto change = [&](int32_t index) {
     Item* it = static_cast<Item*>(table->rows->shownAt(index)->object.get());
     it->comment = "changed";
@@ -108,7 +108,7 @@ TEST_F(TablePaintTest, ChangedRowsAreInvalidatedOnceUntilThePaint) {
     RECT u;
     if (!GetUpdateRect(handle, &u, FALSE)) return {-1, -1};
     EXPECT_EQ(u.left, 0);
-    EXPECT_EQ(u.right, width);
+    EXPECT_EQ(u.right, table->getWindow()->getClientRect().width());
     return {(u.top - h) / Table::ROW_HEIGHT, (u.bottom - h + Table::ROW_HEIGHT - 1) / Table::ROW_HEIGHT};
   };
   change(2);
@@ -122,8 +122,8 @@ TEST_F(TablePaintTest, ChangedRowsAreInvalidatedOnceUntilThePaint) {
   change(3);
   EXPECT_EQ(invalidRows(), std::make_pair(3, 4));
   UpdateWindow(handle);
-  // A line down moves the pixels: the row that comes in is invalid, and a change after it
-  // is asked for (the row on the body's second line is the fourth row).
+  // A line down moves the pixels: a change after it is asked for where the row now lies
+  // (the third row on the body's second line).
   table->onVScroll(SB_LINEDOWN);
   ASSERT_EQ(table->rows->vScrollPos(), 0);  // all twelve rows fit: nothing to scroll
   Rect shorter(0, 0, WIDTH, h + 5 * Table::ROW_HEIGHT);
@@ -134,8 +134,8 @@ TEST_F(TablePaintTest, ChangedRowsAreInvalidatedOnceUntilThePaint) {
   table->onVScroll(SB_LINEDOWN);
   ASSERT_EQ(table->rows->vScrollPos(), 1);
   UpdateWindow(handle);
-  change(4);  // on the body's fourth line
-  EXPECT_EQ(invalidRows(), std::make_pair(3, 4));
+  change(2);
+  EXPECT_EQ(invalidRows(), std::make_pair(1, 2));
   UpdateWindow(handle);
   EXPECT_EQ(invalidRows(), std::make_pair(-1, -1));
 }

@@ -6,7 +6,8 @@
 //   - the flat Devices list pane sorted by name: made, laid out and first painted;
 //   - a tenth and a hundredth of the devices' count of pushed changes (10,000 and 100,000
 //     for a million): from the control line that makes the server send them to the mirror
-//     having applied the last, then the repaint of what they invalidated;
+//     having applied the last, then the repaint of what they invalidated, and the two
+//     together (the first change sent to the repaint done);
 //   - the re-sort by "Addresses" with its paint;
 //   - one scroll step (a line down) with its paint.
 // Times are medians of RUNS runs (ZELK_BENCH_RUNS, 3 by default); each run logs in anew.
@@ -82,6 +83,7 @@ protected:
 struct Figures {
   std::vector<double> connected, devices, services, firstPaint, resort, scroll, scrollPaint, repaintAll;
   std::vector<double> apply[2], repaint[2];
+  std::vector<double> followed[2];  // applied and repainted: from the control line to the paint done
 };
 
 TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
@@ -141,6 +143,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
       auto t3 = std::chrono::steady_clock::now();
       updateNow();
       f.repaint[k].push_back(msSince(t3));
+      f.followed[k].push_back(msSince(t2));
       sub = nullptr;
       settle(50);
     }
@@ -186,6 +189,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     snprintf(what, sizeof what, "%u pushed changes applied", (unsigned)changes[k]);
     printf("  %-58s %9.1f\n", what, median(f.apply[k]));
     printf("  %-58s %9.1f\n", "  and the repaint after them", median(f.repaint[k]));
+    printf("  %-58s %9.1f\n", "  applied and repainted (from the control line)", median(f.followed[k]));
   }
   printf("  %-58s %9.1f\n", "re-sort by \"Addresses\" with its paint", median(f.resort));
   printf("  %-58s %9.1f\n", "one scroll step (a line) with its paint", median(f.scroll));

@@ -82,9 +82,13 @@ bool Table::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* r
       *result = 1;
       return true;
     case WM_PAINT:
+      forgetInvalidated();  // the paint takes the whole update region
       paint();
       *result = 0;
       return true;
+    case WM_WINDOWPOSCHANGED:
+      forgetInvalidated();  // a move or resize may clip or shift the update region
+      return false;
     case WM_NCPAINT:
       window->processDefaultMsg(message, wParam, lParam, result);
       paintNonClient();
@@ -164,12 +168,26 @@ Rect Table::rowRect(TableRow* row) {
 }
 
 void Table::invalidateRow(TableRow* row) {
+  if (wholeInvalid) return;
   Rect r = rowRect(row);
-  if (!r.isEmpty()) window->invalidateRect(&r, false);
+  if (!r.isEmpty()) invalidateOnce(r);
 }
 
 void Table::invalidateAll() {
-  if (window) window->invalidate(false);
+  if (window && !wholeInvalid) invalidateOnce(window->getClientRect());
+}
+
+void Table::invalidateOnce(const Rect& part) {
+  Rect client = window->getClientRect();
+  Rect r = intersect(part, client);
+  if (r.isEmpty()) return;
+  if (!invalidated.isEmpty()) {
+    if (intersect(r, invalidated) == r) return;
+    r = unite(r, invalidated);
+  }
+  window->invalidateRect(&r, false);
+  invalidated = r;
+  wholeInvalid = r == client;
 }
 
 void Table::rowsScrolled(int32_t k) {
@@ -184,6 +202,7 @@ void Table::rowsScrolled(int32_t k) {
   }
   Rect client = window->getClientRect();
   RECT body = {client.left, client.top + headerHeight(), client.right, client.bottom};
+  forgetInvalidated();  // nothing was waiting for its paint, and what scrolls in is not tracked
   ScrollWindowEx(handle, 0, -k * ROW_HEIGHT, &body, &body, nullptr, nullptr, SW_INVALIDATE);
 }
 

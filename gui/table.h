@@ -265,6 +265,22 @@ private:
   struct SentBars {
     int32_t hMax = -1, hPage = -1, vMax = -1, vPage = -1, vPos = -1;
   } sentBars;
+  // A rectangle that the window's update region holds, since this table invalidated it after
+  // the last paint (empty: none known). Each invalidation is a request to the window
+  // system, and a burst of pushed changes asks for one per change (a row, or the whole body
+  // when a column's texts may have changed): what lies inside is not asked for again. Reset
+  // wherever the update region may shrink or move (the paint, a scroll of the pixels, a
+  // move or resize of the window).
+  Rect invalidated;
+  // The whole client area is in it: a changed row needs no look-up of its place.
+  bool wholeInvalid = false;
+  // Invalidates the part of the client area (clipped to it), or nothing when it is known to
+  // be invalid already; what is invalidated grows to the smallest rectangle holding both.
+  void invalidateOnce(const Rect& part);
+  void forgetInvalidated() {
+    invalidated = Rect();
+    wholeInvalid = false;
+  }
 };
 
 Table* newTable(IWindow* parent);

@@ -76,6 +76,8 @@ string FieldCell::toolTipText(BaseObject* object) {
 
 bool FieldCell::less(BaseObject* a, BaseObject* b) { return convertor->less(field(a), field(b)); }
 
+bool FieldCell::sortKey(BaseObject* object, uint64_t& key) { return convertor->sortKey(field(object), key); }
+
 EventSource* FieldCell::changeSource() { return convertor->getChangeSource(); }
 
 // ---- ConditionalFieldCell --------------------------------------------------------------------

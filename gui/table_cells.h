@@ -45,6 +45,7 @@ public:
   string text(BaseObject* object) override;
   string toolTipText(BaseObject* object) override;
   bool less(BaseObject* a, BaseObject* b) override;
+  bool sortKey(BaseObject* object, uint64_t& key) override;
   EventSource* changeSource() override;
   int32_t fieldOffset() override { return offset; }
 

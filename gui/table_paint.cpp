@@ -228,10 +228,12 @@ void Table::scrollHorizontally(int32_t k) {
   if (k > limit) k = limit;
   if (k < -pos) k = -pos;
   if (k == 0) return;
-  if ((k < 0 ? -k : k) < clientWidth / 2)
+  if ((k < 0 ? -k : k) < clientWidth / 2) {
+    forgetInvalidated();  // the update region moves with the pixels
     ScrollWindowEx(window->getHandle(), -k, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-  else
+  } else {
     invalidateAll();
+  }
   setHScrollPos(pos + k);
   settingsTouched();
 }

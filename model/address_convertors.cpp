@@ -50,6 +50,10 @@ public:
   void setDefault(void* value) override { *static_cast<uint32_t*>(value) = 0; }
   void getDescription(string& out) override { out = allowZero ? "ip address" : "non zero ip address"; }
   bool less(const void* a, const void* b) override { return hostLess(u32Of(a), u32Of(b)); }
+  bool sortKey(const void* value, uint64_t& key) override {
+    key = hostOrder(u32Of(value));
+    return true;
+  }
 
 private:
   bool allowZero;
@@ -96,6 +100,10 @@ public:
   void setDefault(void* value) override { *static_cast<AddressPair*>(value) = AddressPair{0, 0}; }
   void getDescription(string& out) override { out = "network address"; }
   bool less(const void* a, const void* b) override { return pairLess(a, b); }
+  bool sortKey(const void* value, uint64_t& key) override {
+    key = (uint64_t)hostOrder(pairOf(value).first) << 32 | hostOrder(pairOf(value).second);
+    return true;
+  }
 
 private:
   bool allowZero, networkOnly;
@@ -119,6 +127,10 @@ public:
   void setDefault(void* value) override { *static_cast<AddressPair*>(value) = AddressPair{0, 0}; }
   void getDescription(string& out) override { out = "ip address range"; }
   bool less(const void* a, const void* b) override { return pairLess(a, b); }
+  bool sortKey(const void* value, uint64_t& key) override {
+    key = (uint64_t)hostOrder(pairOf(value).first) << 32 | hostOrder(pairOf(value).second);
+    return true;
+  }
 
 private:
   bool allowZero, networkOnly;

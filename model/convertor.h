@@ -36,6 +36,11 @@ public:
   virtual EventSource* getChangeSource();
   // Sort order. Base: the two texts in byte order.
   virtual bool less(const void* a, const void* b);
+  // A 64-bit key that sorts like less, for sorting many values without reaching into each
+  // value at every comparison: less(a, b) gives key(a) <= key(b), and two values of which
+  // neither is less than the other get the same key, so that only equal keys need less.
+  // False where the kind has no such key (base).
+  virtual bool sortKey(const void* value, uint64_t& key) { return false; }
 
   // Conveniences over the operations above.
   string text(const void* value) {

@@ -74,6 +74,13 @@ private:
     return out;
   }
 
+  // Whether the row's field holds exactly these values (as valuesOf gives them).
+  bool carries(BaseObject* row, const vector<uint32_t>& values) {
+    if (listField) return valuesOf(row) == values;
+    uint32_t v = *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(row) + offset);
+    return v == 0xFFFFFFFFu ? values.empty() : values.size() == 1 && values[0] == v;
+  }
+
   static bool holds(const vector<uint32_t>& values, uint32_t v) {
     for (uint32_t x : values)
       if (x == v) return true;
@@ -136,6 +143,10 @@ private:
     if (!item) return;
     BaseObject* row = static_cast<BaseObject*>(item);
     uint32_t id = row->getId();
+    // Most changes of a row leave this field as it was: nothing to count again.
+    if (code == ENUM_CHANGED)
+      if (vector<uint32_t>* seen = carried.get(id))
+        if (carries(row, *seen)) return;
     vector<uint32_t> before;
     if (vector<uint32_t>* seen = carried.get(id)) before = *seen;
     vector<uint32_t> now;

@@ -115,6 +115,20 @@ public:
     }
     return na < nb;
   }
+  // The first element's key: lists that differ first there are ordered by it, an empty
+  // list (key 0) comes before any other or ties with it, and the rest go to less. An empty
+  // list has a key where its elements' kind has keys (asked of an empty element).
+  bool sortKey(const void* value, uint64_t& key) override {
+    Cell cell(elements);
+    const void* x = elements->count(value) ? elements->at(value, 0) : nullptr;
+    if (!x) {
+      elements->get(value, 0, cell.get());
+      x = cell.get();
+    }
+    bool keyed = element->sortKey(x, key);
+    if (elements->count(value) == 0) key = 0;
+    return keyed;
+  }
 
 private:
   string textAt(const void* value, uint32_t i) {

@@ -100,6 +100,10 @@ void IntegerConvertor::getDescription(string& out) {
   out = formatString("%s %s [%u;%u]", baseWord(base, scratch), "number in range", minimum, maximum);
 }
 bool IntegerConvertor::less(const void* a, const void* b) { return u32Of(a) < u32Of(b); }
+bool IntegerConvertor::sortKey(const void* value, uint64_t& key) {
+  key = u32Of(value);
+  return true;
+}
 IConvertor* newIntegerConvertor(uint32_t base, uint32_t minimum, uint32_t maximum, uint32_t def) {
   return new IntegerConvertor(base, minimum, maximum, def);
 }
@@ -127,6 +131,10 @@ void IntegerInRangeConvertor::getDescription(string& out) {
   out = formatString("%s [%d;%d]", "integer in range", minimum, maximum);
 }
 bool IntegerInRangeConvertor::less(const void* a, const void* b) { return i32Of(a) < i32Of(b); }
+bool IntegerInRangeConvertor::sortKey(const void* value, uint64_t& key) {
+  key = (uint32_t)i32Of(value) ^ 0x80000000u;  // the signed order as an unsigned one
+  return true;
+}
 IConvertor* newIntegerInRangeConvertor(int32_t minimum, int32_t maximum, int32_t def) {
   return new IntegerInRangeConvertor(minimum, maximum, def);
 }
@@ -150,6 +158,10 @@ public:
   void setDefault(void* value) override { *static_cast<uint32_t*>(value) = 0xFFFFFFFF; }
   void getDescription(string& out) override { out = "id"; }
   bool less(const void* a, const void* b) override { return u32Of(a) < u32Of(b); }
+  bool sortKey(const void* value, uint64_t& key) override {
+    key = u32Of(value);
+    return true;
+  }
 };
 
 // ---- RangeInConvertor ---------------------------------------------------------------------------
@@ -203,6 +215,10 @@ public:
   void setDefault(void* value) override { *static_cast<uint64_t*>(value) = 0; }
   void getDescription(string& out) override { out = "number"; }
   bool less(const void* a, const void* b) override { return u64Of(a) < u64Of(b); }
+  bool sortKey(const void* value, uint64_t& key) override {
+    key = u64Of(value);
+    return true;
+  }
 };
 
 class RealNumberConvertor : public IConvertor {

@@ -43,6 +43,7 @@ public:
   bool fixString(string& text) override;
   void getDescription(string& out) override;
   bool less(const void* a, const void* b) override;
+  bool sortKey(const void* value, uint64_t& key) override;
 
   uint32_t base, minimum, maximum, def;
 };
@@ -60,6 +61,7 @@ public:
   void setDefault(void* value) override;
   void getDescription(string& out) override;
   bool less(const void* a, const void* b) override;
+  bool sortKey(const void* value, uint64_t& key) override;
 
   int32_t minimum, maximum, def;
 };

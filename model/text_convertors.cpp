@@ -22,6 +22,16 @@ public:
   bool isSet(const void* value) override { return !strOf(value).empty(); }
   void setDefault(void* value) override { strOf(value).clear(); }
   bool less(const void* a, const void* b) override { return strOf(a) < strOf(b); }
+  // The first eight bytes, big-endian, shorter texts padded with zero bytes: byte order
+  // decides between keys, and texts alike in their first eight bytes go to less.
+  bool sortKey(const void* value, uint64_t& key) override {
+    const string& s = strOf(value);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
+    uint32_t n = s.length() < 8 ? s.length() : 8;
+    key = 0;
+    for (uint32_t i = 0; i < 8; ++i) key = key << 8 | (i < n ? p[i] : 0);
+    return true;
+  }
 };
 
 class TextConvertor : public StringConvertor {

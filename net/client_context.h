@@ -8,7 +8,9 @@
 
 class ClientContext {
 public:
-  static const uint32_t RECEIVE_BUFFER_SIZE = 8192;
+  // Large enough that a burst of pushed messages is taken in a few reads (each read is a
+  // call into the system, and under Wine a socket event through the window system).
+  static const uint32_t RECEIVE_BUFFER_SIZE = 65536;
 
   // Makes everything zero and publishes itself as clientContext.
   ClientContext();

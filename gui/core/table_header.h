@@ -40,6 +40,9 @@ public:
   virtual string toolTipText(BaseObject* object) = 0;
   // Sort order of two row objects.
   virtual bool less(BaseObject* a, BaseObject* b) = 0;
+  // A key of the row object that sorts like less (IConvertor::sortKey has the rules);
+  // false where the cell has none, as by default.
+  virtual bool sortKey(BaseObject* object, uint64_t& key) { return false; }
   // A source whose events mean that the cell's texts may have changed (no reference added).
   virtual EventSource* changeSource() = 0;
   // The member offset of the field shown (0 when none).
@@ -69,6 +72,7 @@ public:
     return cell->toolTip(parent, dc, object, point, rect);
   }
   virtual bool less(BaseObject* a, BaseObject* b) { return cell->less(a, b); }
+  virtual bool sortKey(BaseObject* object, uint64_t& key) { return cell->sortKey(object, key); }
   // Fired with a TableColumnEvent whenever the cell's change source fires.
   virtual Dependee* changeEvent() { return changed; }
 

@@ -452,11 +452,46 @@ void TableRows::linkAllShown() {
   order.reserve(rowsById.size());
   for (list_node* n = roots.next; n != &roots; n = n->next) collectSubtree(TableRow::fromLink(n), order);
   for (list_node* n = orphans.next; n != &orphans; n = n->next) collectSubtree(TableRow::fromLink(n), order);
-  std::stable_sort(order.begin(), order.end(), [this](ranked_node* a, ranked_node* b) {
-    return less(TableRow::fromDisplay(a), TableRow::fromDisplay(b));
-  });
+  if (!sortByKeys(order))
+    std::stable_sort(order.begin(), order.end(), [this](ranked_node* a, ranked_node* b) {
+      return less(TableRow::fromDisplay(a), TableRow::fromDisplay(b));
+    });
   displayed.detachAll();
   displayed.assignSorted(order.data(), (uint32_t)order.size());
+}
+
+bool TableRows::sortByKeys(std::vector<ranked_node*>& order) {
+  // Comparing through the column reaches into two objects (and what they point to) at every
+  // comparison, some twenty a row over a large list: each row's key of the primary column
+  // is read once instead, and the rows sort by their keys. Siblings (compared by their sort
+  // keys, then by id) with different keys are in key order, since the key sorts like the
+  // column; equal keys and rows under different parents are compared in full, so the order
+  // is the one that less gives.
+  if (strictOrdering || sortKeyCount == 0 || order.size() < 2) return false;
+  TableColumn* column = sortKeys[0].column;
+  const bool ascending = sortKeys[0].ascending;
+  struct Keyed {
+    uint64_t key;
+    TableRow* row;
+  };
+  std::vector<Keyed> keyed(order.size());
+  bool distinct = false;
+  for (size_t i = 0; i < order.size(); ++i) {
+    TableRow* row = TableRow::fromDisplay(order[i]);
+    uint64_t key;
+    if (!row->object || !column->sortKey(row->object, key)) return false;
+    keyed[i].key = ascending ? key : ~key;
+    keyed[i].row = row;
+    distinct = distinct || keyed[i].key != keyed[0].key;
+  }
+  // Keys that are all alike (texts with a long common start) decide nothing.
+  if (!distinct) return false;
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key && a.row->parent == b.row->parent) return a.key < b.key;
+    return less(a.row, b.row);
+  });
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<TableRowDisplay*>(keyed[i].row);
+  return true;
 }
 
 // ---- scrolling -------------------------------------------------------------------------------

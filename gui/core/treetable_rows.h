@@ -219,6 +219,9 @@ private:
   // Links every row that is shown (the roots', the orphans' and their expanded
   // descendants) into the display order at once, replacing what it held.
   void linkAllShown();
+  // Sorts the rows to link by the primary sort column's keys (TableColumn::sortKey) into
+  // the order of less; false, with the rows untouched, where the order has no such keys.
+  bool sortByKeys(std::vector<ranked_node*>& order);
   void unlinkShownDescendants(TableRow* row);
   void linkShownDescendants(TableRow* row);
   void replaceRow(TableRow* row);

@@ -89,6 +89,57 @@ TEST_F(TablePaintTest, AFlatListHasNoIndentation) {
   EXPECT_TRUE(anyOtherThan(shot, Rect(origin.x + 2, top + 2, origin.x + 14, top + 13), GetSysColor(COLOR_WINDOW)));
 }
 
+TEST_F(TablePaintTest, ChangedRowsAreInvalidatedOnceUntilThePaint) {
+  // A burst of changes asks the window system once for what is not invalid already; after
+  // the paint (or a scroll of the pixels) every change is asked for again.
+  for (uint32_t i = 1; i <= 12; ++i) add(i, -1, i, "");
+  make();
+  HWND handle = table->getWindow()->getHandle();
+  RECT r;
+  ASSERT_FALSE(GetUpdateRect(handle, &r, FALSE));
+  const int32_t h = headerHeight(table);
+  auto change = [&](int32_t index) {
+    Item* it = static_cast<Item*>(table->rows->shownAt(index)->object.get());
+    it->comment = "changed";
+    items->emit(ENUM_CHANGED, it);
+  };
+  // The invalid part, as rows of the body: {first, last + 1}; {-1, -1} for none.
+  auto invalidRows = [&]() -> std::pair<int32_t, int32_t> {
+    RECT u;
+    if (!GetUpdateRect(handle, &u, FALSE)) return {-1, -1};
+    EXPECT_EQ(u.left, 0);
+    EXPECT_EQ(u.right, table->getWindow()->getClientRect().width());
+    return {(u.top - h) / Table::ROW_HEIGHT, (u.bottom - h + Table::ROW_HEIGHT - 1) / Table::ROW_HEIGHT};
+  };
+  change(2);
+  EXPECT_EQ(invalidRows(), std::make_pair(2, 3));
+  change(5);
+  EXPECT_EQ(invalidRows(), std::make_pair(2, 6));
+  change(3);
+  EXPECT_EQ(invalidRows(), std::make_pair(2, 6));
+  UpdateWindow(handle);
+  EXPECT_EQ(invalidRows(), std::make_pair(-1, -1));
+  change(3);
+  EXPECT_EQ(invalidRows(), std::make_pair(3, 4));
+  UpdateWindow(handle);
+  // A line down moves the pixels: a change after it is asked for where the row now lies
+  // (the third row on the body's second line).
+  table->onVScroll(SB_LINEDOWN);
+  ASSERT_EQ(table->rows->vScrollPos(), 0);  // all twelve rows fit: nothing to scroll
+  Rect shorter(0, 0, WIDTH, h + 5 * Table::ROW_HEIGHT);
+  table->getWindow()->setRect(nullptr, &shorter, 0);
+  settle(100);
+  UpdateWindow(handle);
+  ASSERT_FALSE(GetUpdateRect(handle, &r, FALSE));
+  table->onVScroll(SB_LINEDOWN);
+  ASSERT_EQ(table->rows->vScrollPos(), 1);
+  UpdateWindow(handle);
+  change(2);
+  EXPECT_EQ(invalidRows(), std::make_pair(1, 2));
+  UpdateWindow(handle);
+  EXPECT_EQ(invalidRows(), std::make_pair(-1, -1));
+}
+
 TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   fill(true);
   make();

@@ -197,11 +197,12 @@ TEST_F(MediumTest, ReadsGoToTheDataCallbackThroughTheSharedBuffer) {
 
 TEST_F(MediumTest, OneReadTakesAtMostTheBuffer) {
   connectNow();
-  sock().incoming.push_back(std::string(10000, 'x'));
+  const size_t buffer = ClientContext::RECEIVE_BUFFER_SIZE;
+  sock().incoming.push_back(std::string(buffer + 1808, 'x'));
   env.sockets.post(NET_FD_READ);
-  EXPECT_EQ(data.size(), 8192u);
+  EXPECT_EQ(data.size(), buffer);
   env.sockets.post(NET_FD_READ);
-  EXPECT_EQ(data.size(), 10000u);
+  EXPECT_EQ(data.size(), buffer + 1808);
 }
 
 TEST_F(MediumTest, PeerCloseIsReportedOnceAfterItsData) {

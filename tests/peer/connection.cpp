@@ -249,16 +249,21 @@ Bytes Conn::sealMessage(const Msg& m, uint32_t index) {
 
 void Conn::sendMessage(const Msg& original) {
   if (state_ != State::Established) return;
-  Msg m = original;
-  if (knobs_.neverReply && m.getU32(SYS_TYPE) == TYPE_REPLY) {
+  if (knobs_.neverReply && original.getU32(SYS_TYPE) == TYPE_REPLY) {
     log_.trace(id_, "reply withheld (knob never-reply)");
     return;
   }
-  if (m.flatSize() > kMaxFlat) {
-    log_.info(id_, "message of " + std::to_string(m.flatSize()) + " bytes is too big for a record");
-    if (m.getU32(SYS_TYPE) != TYPE_REPLY) return;
-    m = Engine::errorReply(m, ERROR_TOOBIG);
+  // The message goes out as given (not copied: a burst of pushed messages sends many),
+  // unless it is too big and a reply: then the error reply in its place.
+  Msg refused;
+  const Msg* send = &original;
+  if (original.flatSize() > kMaxFlat) {
+    log_.info(id_, "message of " + std::to_string(original.flatSize()) + " bytes is too big for a record");
+    if (original.getU32(SYS_TYPE) != TYPE_REPLY) return;
+    refused = Engine::errorReply(original, ERROR_TOOBIG);
+    send = &refused;
   }
+  const Msg& m = *send;
   if (log_.tracing()) log_.trace(id_, "S>C message:\n" + m.dump());
   const uint32_t index = ++recordsSent_;
   Bytes rec = sealMessage(m, index);

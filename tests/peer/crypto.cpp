@@ -1,5 +1,6 @@
 #include "crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/des.h>
 #include <openssl/hmac.h>
@@ -58,13 +59,46 @@ Bytes desEncryptBlock(const uint8_t key[8], const uint8_t block[8]) {
   return Bytes(out, out + 8);
 }
 
+// Every record is sealed and opened with a MAC and a cipher: the algorithms are fetched
+// once, and the MAC keyed once per key (its keyed state is copied for each message), since
+// looking them up by name at every record cost more than the hashing and the encryption
+// of a pushed message.
+namespace {
+struct KeyedMac {
+  EVP_MAC* mac = nullptr;
+  EVP_MAC_CTX* keyed = nullptr;
+  Bytes key;
+  ~KeyedMac() {
+    EVP_MAC_CTX_free(keyed);
+    EVP_MAC_free(mac);
+  }
+  // A copy of the state keyed with key, ready for the message.
+  EVP_MAC_CTX* start(const Bytes& k) {
+    if (!mac && !(mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr))) fatal("EVP_MAC_fetch");
+    if (!keyed || k != key) {
+      EVP_MAC_CTX_free(keyed);
+      keyed = EVP_MAC_CTX_new(mac);
+      char digest[] = "SHA1";
+      OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+      static const uint8_t none = 0;
+      if (!keyed || EVP_MAC_init(keyed, k.empty() ? &none : k.data(), k.size(), params) != 1) fatal("EVP_MAC_init");
+      key = k;
+    }
+    EVP_MAC_CTX* c = EVP_MAC_CTX_dup(keyed);
+    if (!c) fatal("EVP_MAC_CTX_dup");
+    return c;
+  }
+};
+}  // namespace
+
 Bytes hmacSha1(const Bytes& key, const uint8_t* p, size_t n) {
+  thread_local KeyedMac cache;
+  EVP_MAC_CTX* c = cache.start(key);
   Bytes out(EVP_MAX_MD_SIZE);
-  unsigned int len = 0;
-  static const uint8_t none = 0;
-  if (!HMAC(EVP_sha1(), key.empty() ? &none : key.data(), static_cast<int>(key.size()), n ? p : &none, n,
-            out.data(), &len))
-    fatal("HMAC");
+  size_t len = 0;
+  bool ok = (n == 0 || EVP_MAC_update(c, p, n) == 1) && EVP_MAC_final(c, out.data(), &len, out.size()) == 1;
+  EVP_MAC_CTX_free(c);
+  if (!ok) fatal("HMAC");
   out.resize(len);
   return out;
 }
@@ -88,13 +122,21 @@ bool aes128Cbc(bool encrypt, const uint8_t key[16], const uint8_t iv[16], const 
                uint8_t* out) {
   if (n % 16 != 0) return false;
   if (n == 0) return true;
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  struct Cipher {
+    EVP_CIPHER* aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~Cipher() {
+      EVP_CIPHER_CTX_free(ctx);
+      EVP_CIPHER_free(aes);
+    }
+  };
+  thread_local Cipher cipher;
+  EVP_CIPHER_CTX* ctx = cipher.ctx;
   int len1 = 0, len2 = 0;
-  bool ok = ctx && EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
+  bool ok = cipher.aes && ctx && EVP_CipherInit_ex2(ctx, cipher.aes, key, iv, encrypt ? 1 : 0, nullptr) == 1 &&
             EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
             EVP_CipherUpdate(ctx, out, &len1, in, static_cast<int>(n)) == 1 &&
             EVP_CipherFinal_ex(ctx, out + len1, &len2) == 1 && size_t(len1 + len2) == n;
-  EVP_CIPHER_CTX_free(ctx);
   if (!ok) fatal("AES-128-CBC");
   return true;
 }

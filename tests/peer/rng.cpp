@@ -2,8 +2,10 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "crypto.h"
 
@@ -13,9 +15,22 @@ Rng::Rng(std::optional<uint64_t> seed, const std::string& stream) : seed_(seed),
 
 void Rng::fill(uint8_t* p, size_t n) {
   if (!seed_) {
-    if (n && RAND_bytes(p, static_cast<int>(n)) != 1) {
-      std::fprintf(stderr, "zelk-peer: RAND_bytes failed\n");
-      std::abort();
+    // Taken from libcrypto 4 KiB at a time: every sealed record asks for its 16 bytes of
+    // IV, and each call of RAND_bytes costs far more than the bytes.
+    while (n > 0) {
+      if (used_ == pool_.size()) {
+        pool_.resize(4096);
+        if (RAND_bytes(pool_.data(), static_cast<int>(pool_.size())) != 1) {
+          std::fprintf(stderr, "zelk-peer: RAND_bytes failed\n");
+          std::abort();
+        }
+        used_ = 0;
+      }
+      const size_t take = std::min(n, pool_.size() - used_);
+      std::memcpy(p, pool_.data() + used_, take);
+      used_ += take;
+      p += take;
+      n -= take;
     }
     return;
   }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,6 +192,40 @@ bool Server::writeClient(Client& c, uint64_t now) {
   while (!out.empty()) {
     OutChunk& chunk = out.front();
     if (chunk.notBeforeUs > now) return true;
+    if (!chunk.split) {
+      // The whole chunks that are due leave together: a burst of pushed messages takes a
+      // few system calls instead of one each (the bytes on the wire are the same).
+      iovec iov[256];
+      int k = 0;
+      size_t total = 0;
+      for (auto it = out.begin(); it != out.end() && k < 256 && !it->split && it->notBeforeUs <= now; ++it, ++k) {
+        const size_t from = k == 0 ? c.offset : 0;
+        iov[k].iov_base = it->bytes.data() + from;
+        iov[k].iov_len = it->bytes.size() - from;
+        total += iov[k].iov_len;
+      }
+      msghdr mh = {};
+      mh.msg_iov = iov;
+      mh.msg_iovlen = static_cast<size_t>(k);
+      const ssize_t n = ::sendmsg(c.fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+        return false;
+      }
+      size_t left = static_cast<size_t>(n);
+      for (int sent = 0; sent < k; ++sent) {
+        const size_t rest = out.front().bytes.size() - c.offset;
+        if (left < rest) {
+          c.offset += left;
+          break;
+        }
+        left -= rest;
+        out.pop_front();
+        c.offset = 0;
+      }
+      if (static_cast<size_t>(n) < total) return true;
+      continue;
+    }
     const bool split = chunk.split;
     const uint32_t gap = chunk.gapUs;
     const size_t left = chunk.bytes.size() - c.offset;

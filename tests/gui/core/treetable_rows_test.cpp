@@ -10,6 +10,7 @@
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -32,7 +33,9 @@ uint32_t parentOffset() {
   return (uint32_t)(reinterpret_cast<char*>(&probe.parent) - reinterpret_cast<char*>(static_cast<BaseObject*>(&probe)));
 }
 
-// A cell over one u32 member (value, or the name when byName), with a change source.
+// A cell over one u32 member (value, or the name when byName), with a change source; with
+// keyShift set, the value cell has sort keys, value >> keyShift (coarse keys tie values that
+// differ, which the comparison must then order).
 class TestCell : public TableCell {
 public:
   explicit TestCell(bool byName = false) : byName(byName), changed(new Dependee) {}
@@ -45,9 +48,17 @@ public:
     if (byName) return a->name.compare(b->name) < 0;
     return static_cast<Item*>(a)->value < static_cast<Item*>(b)->value;
   }
+  bool sortKey(BaseObject* o, uint64_t& key) override {
+    if (byName || keyShift < 0) return false;
+    key = static_cast<Item*>(o)->value >> keyShift;
+    ++keysRead;
+    return true;
+  }
   EventSource* changeSource() override { return changed; }
   int32_t fieldOffset() override { return 0; }
   bool byName;
+  int32_t keyShift = -1;
+  uint32_t keysRead = 0;
   Ptr<Dependee> changed;
 };
 
@@ -480,6 +491,8 @@ class RandomRun {
 public:
   RandomRun(uint32_t seed, bool strict, uint32_t page) : rng(seed), strict(strict) {
     host.page = page;
+    // Some runs sort by keys where they rebuild the order (exact keys, or coarse ones).
+    valueCell->keyShift = seed % 5 == 1 ? 0 : seed % 5 == 2 ? 2 : -1;
     rows = new TableRows(numberCell, &host);
     rows->addColumn(valueCell, "Value", 60, true);
     rows->setStrictOrdering(strict);
@@ -636,6 +649,53 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
     std::vector<uint32_t> incremental = ids(run.rows);
     run.rows->rebuildOrder();
     EXPECT_EQ(ids(run.rows), incremental);
+  }
+}
+
+TEST(TableRowsKeyed, SortingByKeysGivesTheOrderOfTheComparison) {
+  // The same objects in a table whose value column has keys (exact or coarse) and in one
+  // whose column has none: every order of two keys, in both directions, over flat rows,
+  // rows nested under parents and orphans, gives the same rows in the same order.
+  std::mt19937 rng(5);
+  for (int32_t shift : {0, 3}) {
+    for (bool nested : {false, true}) {
+      Ptr<TypedCollection<Item>> items(new TypedCollection<Item>);
+      Ptr<IEnum> source(withParentField(items, parentOffset()));
+      const uint32_t N = 3000;
+      for (uint32_t id = 1; id <= N; ++id) {
+        uint32_t parent = nested && id > 1 && rng() % 3 ? 1 + rng() % (id - 1) : 0xFFFFFFFFu;
+        if (nested && rng() % 50 == 0) parent = N + 1 + rng() % 10;  // an orphan
+        Item* it = new Item((int32_t)id, parent, rng() % 40);
+        char name[16];
+        snprintf(name, sizeof name, "n%u", (unsigned)(rng() % 25));
+        it->name = name;
+        items->add(it);
+      }
+      Host host;
+      Ptr<TestCell> number(new TestCell);
+      Ptr<TestCell> keyed(new TestCell), plain(new TestCell), names(new TestCell(true));
+      keyed->keyShift = shift;
+      Ptr<TableRows> a(new TableRows(number, &host)), b(new TableRows(number, &host));
+      a->addColumn(keyed, "Value", 60, true);
+      a->addColumn(names, "Name", 60, true);
+      b->addColumn(plain, "Value", 60, true);
+      b->addColumn(names, "Name", 60, true);
+      for (TableRows* r : {a.get(), b.get()}) {
+        r->setSource(source);
+        r->rebuildIfPending();
+      }
+      const std::vector<std::vector<uint32_t>> orders = {{0, 1, 1, 1}, {0, 0, 1, 1}, {0, 1, 1, 0}, {0, 0}, {1, 1, 0, 0}};
+      for (const auto& o : orders) {
+        vector<uint32_t> pairs;
+        for (uint32_t x : o) pairs.push_back(x);
+        uint32_t before = keyed->keysRead;
+        a->setSortOrder(pairs);
+        b->setSortOrder(pairs);
+        ASSERT_EQ(ids(a), ids(b)) << "shift " << shift << (nested ? " nested" : " flat") << " order " << o[0] << "/" << o[1];
+        // The keys were read where the value column leads, once a row.
+        EXPECT_EQ(keyed->keysRead - before, o[0] == 0 ? a->shownCount() : 0u);
+      }
+    }
   }
 }
 

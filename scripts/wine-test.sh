@@ -13,6 +13,16 @@
 set -uo pipefail
 name=$1
 shift
+# The program writes into a file of its own, printed when it ends. Given ctest's pipe
+# directly, a process that Wine starts on the program's behalf (a service, the desktop of a
+# slot whose Wine server had gone) inherits the pipe and keeps it open after the program
+# ended: ctest then waits for the pipe up to the test's time limit, and a test that passed
+# counts as timed out.
+out=$(mktemp)
+trap 'cat "$out"; rm -f "$out"' EXIT
+run() {
+  "$@" >>"$out" 2>&1 </dev/null
+}
 window=""
 export LC_ALL=C.UTF-8
 if [ -n "${CTEST_RESOURCE_GROUP_0_XSLOT:-}" ] && [ -n "${ZELK_XSLOTS:-}" ]; then
@@ -24,15 +34,16 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_XSLOT:-}" ] && [ -n "${ZELK_XSLOTS:-}" ]; then
   done <"$ZELK_XSLOTS/$id.env"
 fi
 if [ -z "$window" ]; then
-  exec wine "$@"
+  run wine "$@"
+  exit $?
 fi
 # The first try ends after ZELK_FIRST_TRY seconds at the latest, so that a hang leaves time
 # for the second within ctest's limit.
-timeout -k 10 "${ZELK_FIRST_TRY:-280}" wine "$@"
+run timeout -k 10 "${ZELK_FIRST_TRY:-280}" wine "$@"
 rc=$?
 [ $rc = 0 ] && exit 0
-echo "wine-test: $window failed (exit $rc); second try"
-wine "$@"
+echo "wine-test: $window failed (exit $rc); second try" >>"$out"
+run wine "$@"
 rc=$?
 if [ -n "${ZELK_RETRIED_OUT:-}" ]; then
   if [ $rc = 0 ]; then echo "$window (passed on the second try)"; else echo "$window (failed twice)"; fi >>"$ZELK_RETRIED_OUT"

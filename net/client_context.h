@@ -8,7 +8,9 @@
 
 class ClientContext {
 public:
-  static const uint32_t RECEIVE_BUFFER_SIZE = 8192;
+  // Large enough that a list's page (up to 64 KiB of records) mostly arrives in one read:
+  // each read costs a socket event and a system call.
+  static const uint32_t RECEIVE_BUFFER_SIZE = 65536;
 
   // Makes everything zero and publishes itself as clientContext.
   ClientContext();

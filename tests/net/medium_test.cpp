@@ -1,6 +1,7 @@
 // Medium over the scripted socket side: the connect with its time-out, the output queue, reads,
 // the one close reason and its deferred delivery, and the traffic counters.
 #include "base/message_window.h"
+#include "net/client_context.h"
 #include "net/medium.h"
 #include "tests/net/net_test_env.h"
 #include <gtest/gtest.h>
@@ -197,11 +198,12 @@ TEST_F(MediumTest, ReadsGoToTheDataCallbackThroughTheSharedBuffer) {
 
 TEST_F(MediumTest, OneReadTakesAtMostTheBuffer) {
   connectNow();
-  sock().incoming.push_back(std::string(10000, 'x'));
+  const uint32_t buffer = ClientContext::RECEIVE_BUFFER_SIZE;
+  sock().incoming.push_back(std::string(buffer + 1808, 'x'));
   env.sockets.post(NET_FD_READ);
-  EXPECT_EQ(data.size(), 8192u);
+  EXPECT_EQ(data.size(), buffer);
   env.sockets.post(NET_FD_READ);
-  EXPECT_EQ(data.size(), 10000u);
+  EXPECT_EQ(data.size(), buffer + 1808);
 }
 
 TEST_F(MediumTest, PeerCloseIsReportedOnceAfterItsData) {

@@ -20,3 +20,9 @@ bool sysWriteStdout(const void* data, size_t length);
 // and 0 on invalid input. On failure *error receives the system's error code.
 uint32_t sysUtf8ToUtf16(const char* text, uint32_t length, uint16_t* buffer, uint32_t capacity, uint32_t* error);
 uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uint32_t capacity, uint32_t* error);
+
+// Slabs: blocks of SYS_SLAB_BYTES aligned to their own size, so that the slab of any address
+// inside one is that address with its low bits cleared. Null when memory is exhausted.
+const uint32_t SYS_SLAB_BYTES = 64 * 1024;
+void* sysSlabAlloc();
+void sysSlabFree(void* slab);

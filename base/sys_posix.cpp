@@ -32,6 +32,10 @@ void sysHeapFree(void* block) {
   if (block) free((char*)block - HEADER);
 }
 
+void* sysSlabAlloc() { return aligned_alloc(SYS_SLAB_BYTES, SYS_SLAB_BYTES); }
+
+void sysSlabFree(void* slab) { free(slab); }
+
 uint64_t sysHeapSize(const void* block) {
   uint64_t size;
   memcpy(&size, (const char*)block - HEADER, sizeof size);

@@ -20,6 +20,17 @@ void sysHeapFree(void* block) {
   if (block) HeapFree(GetProcessHeap(), 0, block);
 }
 
+// The system hands out address space at 64 KiB boundaries, so a slab of that size is
+// aligned to itself.
+void* sysSlabAlloc() {
+  static_assert(SYS_SLAB_BYTES == 64 * 1024, "a slab is one allocation granule");
+  return VirtualAlloc(nullptr, SYS_SLAB_BYTES, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void sysSlabFree(void* slab) {
+  if (slab) VirtualFree(slab, 0, MEM_RELEASE);
+}
+
 uint64_t sysHeapSize(const void* block) { return HeapSize(GetProcessHeap(), 0, block); }
 
 void sysAbort(const char* message) {

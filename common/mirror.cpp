@@ -103,14 +103,22 @@ void AMirror::onPage(nv::message& reply) {
     return;
   }
   uint32_t count = 0;
+  nv::field_ref objects{nullptr, 0, 0};
   if (reply.hasMessageArray(nv::STD_OBJS)) {
-    nv::field_ref objects = reply.messageArrayRef(nv::STD_OBJS);
+    objects = reply.messageArrayRef(nv::STD_OBJS);
     count = objects.size();
-    for (uint32_t i = 0; i < count; ++i) apply(objects.getMessage(i));
   }
   uint32_t cookie = reply.getU32(nv::STD_GETALLID, 0xFFFFFFFFu);
-  if (cookie != 0xFFFFFFFFu && count > 0) {
-    requestPage(cookie);
+  bool more = cookie != 0xFFFFFFFFu && count > 0;
+  // In the first load the next page is asked for before this one is applied, so that the
+  // server makes it while the records are applied. The first load applies silently, so no
+  // listener can run a nested loop that would take the next page before this one is done;
+  // a refresh, whose records reach the listeners, asks after applying.
+  bool early = more && !synced;
+  if (early) requestPage(cookie);
+  for (uint32_t i = 0; i < count; ++i) apply(objects.getMessage(i));
+  if (more) {
+    if (!early) requestPage(cookie);
     return;
   }
   pendingPage = nullptr;

@@ -21,6 +21,7 @@
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "common/pooled_object.h"
 #include "message/message.h"
 #include "model/collection.h"
 #include "model/objecttype.h"
@@ -114,8 +115,9 @@ protected:
   ObjectInterface* textOffsetsOf = nullptr;
 };
 
-// The mirror of one model class T: makes T's, copies T's. Its name and element type are
-// T's type name (a client subclass shares its model type's name).
+// The mirror of one model class T: makes T's (in T's pool, common/pooled_object.h), copies
+// T's. Its name and element type are T's type name (a client subclass shares its model
+// type's name).
 template <class T>
 class TypedMirror : public AMirror {
 public:
@@ -127,7 +129,7 @@ public:
     }
   }
   BaseObject* find(uint32_t id) override { return byId.find(id); }
-  BaseObject* create() override { return new T; }
+  BaseObject* create() override { return new PooledObject<T>; }
   void copy(BaseObject* target, BaseObject* source) override {
     if (!target || !source || target == source) return;
     uintptr_t shadow = target->shadow;

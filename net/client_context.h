@@ -8,8 +8,9 @@
 
 class ClientContext {
 public:
-  // Large enough that a burst of pushed messages is taken in a few reads (each read is a
-  // call into the system, and under Wine a socket event through the window system).
+  // Large enough that a burst of pushed messages or a list's page (up to 64 KiB of records)
+  // is taken in a few reads: each read is a call into the system, and under Wine a socket
+  // event through the window system.
   static const uint32_t RECEIVE_BUFFER_SIZE = 65536;
 
   // Makes everything zero and publishes itself as clientContext.

@@ -1,6 +1,7 @@
 // Medium over the scripted socket side: the connect with its time-out, the output queue, reads,
 // the one close reason and its deferred delivery, and the traffic counters.
 #include "base/message_window.h"
+#include "net/client_context.h"
 #include "net/medium.h"
 #include "tests/net/net_test_env.h"
 #include <gtest/gtest.h>

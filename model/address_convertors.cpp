@@ -27,6 +27,8 @@ struct AddressPair {
   uint32_t second;
 };
 const AddressPair& pairOf(const void* v) { return *static_cast<const AddressPair*>(v); }
+// Sorts like pairLess: the first address, then the second, each in host order.
+uint64_t pairKey(const void* v) { return (uint64_t)hostOrder(pairOf(v).first) << 32 | hostOrder(pairOf(v).second); }
 bool pairLess(const void* a, const void* b) {
   const AddressPair& x = pairOf(a);
   const AddressPair& y = pairOf(b);
@@ -101,7 +103,7 @@ public:
   void getDescription(string& out) override { out = "network address"; }
   bool less(const void* a, const void* b) override { return pairLess(a, b); }
   bool sortKey(const void* value, uint64_t& key) override {
-    key = (uint64_t)hostOrder(pairOf(value).first) << 32 | hostOrder(pairOf(value).second);
+    key = pairKey(value);
     return true;
   }
 
@@ -128,7 +130,7 @@ public:
   void getDescription(string& out) override { out = "ip address range"; }
   bool less(const void* a, const void* b) override { return pairLess(a, b); }
   bool sortKey(const void* value, uint64_t& key) override {
-    key = (uint64_t)hostOrder(pairOf(value).first) << 32 | hostOrder(pairOf(value).second);
+    key = pairKey(value);
     return true;
   }
 

@@ -143,12 +143,11 @@ private:
     if (!item) return;
     BaseObject* row = static_cast<BaseObject*>(item);
     uint32_t id = row->getId();
+    vector<uint32_t>* seen = carried.get(id);
     // Most changes of a row leave this field as it was: nothing to count again.
-    if (code == ENUM_CHANGED)
-      if (vector<uint32_t>* seen = carried.get(id))
-        if (carries(row, *seen)) return;
+    if (code == ENUM_CHANGED && seen && carries(row, *seen)) return;
     vector<uint32_t> before;
-    if (vector<uint32_t>* seen = carried.get(id)) before = *seen;
+    if (seen) before = *seen;
     vector<uint32_t> now;
     if (code == ENUM_REMOVED)
       carried.erase(id);

@@ -11,7 +11,7 @@ export LC_ALL=C.UTF-8
 
 packages=(
   wine wine64 wine64-tools libwine-dev fonts-wine xvfb
-  g++ clang libclang-rt-14-dev cmake make
+  g++ clang libclang-rt-14-dev cmake make ninja-build ccache
   libcairo2-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev libexpat1-dev zlib1g-dev libqrcodegen-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig
@@ -36,7 +36,7 @@ fi
 # Every command the build, the tests and `make run` call, with the package that brings it.
 commands=(
   wine:wine wineserver:wine wineboot:wine winegcc:wine wineg++:wine wrc:wine64-tools
-  g++:g++ clang:clang clang++:clang cmake:cmake ctest:cmake make:make
+  g++:g++ clang:clang clang++:clang cmake:cmake ctest:cmake make:make ninja:ninja-build ccache:ccache
   Xvfb:xvfb xwd:x11-apps xprop:x11-utils import:imagemagick convert:imagemagick identify:imagemagick
   xdotool:xdotool xclip:xclip rsvg-convert:librsvg2-bin file:file
   python3:python3 gzip:gzip tar:tar xz:xz-utils xmllint:libxml2-utils zbarimg:zbar-tools

@@ -143,12 +143,12 @@ TEST_F(CheckListTest, LoadingRepaintsEveryMarkOnTheScreen) {
   make(false);
   load({1, 3});
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/checklist.ppm", ZELK_BINARY_DIR "/checklist.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/checklist.ppm", std::string(ZELK_BINARY_DIR) + "/checklist.png"));
   EXPECT_GT(tickInk(shot, 0), 5);
   EXPECT_EQ(tickInk(shot, 1), 0);
   EXPECT_GT(tickInk(shot, 2), 5);
   load({2});
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/checklist.ppm", ZELK_BINARY_DIR "/checklist2.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/checklist.ppm", std::string(ZELK_BINARY_DIR) + "/checklist2.png"));
   EXPECT_EQ(tickInk(shot, 0), 0);
   EXPECT_GT(tickInk(shot, 1), 5);
   EXPECT_EQ(tickInk(shot, 2), 0);

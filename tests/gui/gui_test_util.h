@@ -132,7 +132,7 @@ struct ResourceRow {
 };
 inline std::vector<ResourceRow> readResourceTable() {
   std::vector<ResourceRow> rows;
-  std::ifstream in(ZELK_SOURCE_DIR "/res/resources.tsv");
+  std::ifstream in(std::string(ZELK_SOURCE_DIR) + "/res/resources.tsv");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream f(line);

@@ -157,7 +157,7 @@ TEST_F(ScheduleGridTest, ActiveCellsOnAScreenshot) {
   grid->getWindow()->update();
   pumpUntil([] { return false; }, 150);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/schedulegrid.ppm", ZELK_BINARY_DIR "/schedulegrid.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/schedulegrid.ppm", std::string(ZELK_BINARY_DIR) + "/schedulegrid.png"));
   Point on = grid->getWindow()->clientToScreen(cell(1, 8));
   Point off = grid->getWindow()->clientToScreen(cell(2, 8));
   Point header = grid->getWindow()->clientToScreen(cell(-1, 8));

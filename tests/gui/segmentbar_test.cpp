@@ -66,7 +66,7 @@ protected:
   bool shoot(Screenshot& shot) {
     bar->getWindow()->update();
     pumpUntil([] { return false; }, 100);
-    return shot.take(ZELK_BINARY_DIR "/segmentbar.ppm", ZELK_BINARY_DIR "/segmentbar.png");
+    return shot.take(std::string(ZELK_BINARY_DIR) + "/segmentbar.ppm", std::string(ZELK_BINARY_DIR) + "/segmentbar.png");
   }
 };
 

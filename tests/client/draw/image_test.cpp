@@ -304,7 +304,7 @@ TEST(Drawer, PaintsIntoAWindowThroughTheBackBuffer) {
   EXPECT_EQ(cairo_image_surface_get_width(buffer), WIDTH);
 
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/drawer_screenshot.ppm", ZELK_BINARY_DIR "/drawer_screenshot.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/drawer_screenshot.ppm", std::string(ZELK_BINARY_DIR) + "/drawer_screenshot.png"));
   auto at = [&](int x, int y) { return shot.at(LEFT + x, TOP + y); };
   EXPECT_EQ(at(25, 20), RED);
   EXPECT_EQ(at(10, 10), RED);

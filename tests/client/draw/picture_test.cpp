@@ -284,7 +284,7 @@ TEST(Pictures, GalleryOnTheScreen) {
   EXPECT_EQ(gallery->raster->renderedSizes(), vector<Size>{Size(16, 16)});
   EXPECT_EQ(gallery->vector->renderedSizes().size(), 3u);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/pictures_screenshot.ppm", ZELK_BINARY_DIR "/pictures_screenshot.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/pictures_screenshot.ppm", std::string(ZELK_BINARY_DIR) + "/pictures_screenshot.png"));
   auto at = [&](int x, int y) { return shot.at(LEFT + x, TOP + y); };
   int x = 10;
   for (int side : {16, 32, 64}) {

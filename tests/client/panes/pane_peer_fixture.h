@@ -150,7 +150,7 @@ protected:
     createResourceImages(GetModuleHandleW(nullptr));
     transcript = unixPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".transcript");
     ::remove(transcript.c_str());
-    std::vector<std::string> args = {"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"};
+    std::vector<std::string> args = {"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"};
     if (recordTranscript()) {
       args.push_back("--transcript");
       args.push_back(transcript);

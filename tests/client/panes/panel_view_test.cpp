@@ -178,7 +178,7 @@ protected:
     transcriptPath = unixPath(std::string("panel_view_transcript_") +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     ::remove(transcriptPath.c_str());
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed",
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed",
                             "--transcript", transcriptPath}))
         << peer.error();
     session = new Session;

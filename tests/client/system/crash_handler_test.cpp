@@ -22,7 +22,7 @@
 namespace {
 
 // This test program (ZELK_TEST_PROGRAM, its target name) is also the crashing child.
-const char* const SELF = ZELK_BINARY_DIR "/" ZELK_TEST_PROGRAM ".exe.so";
+std::string self() { return std::string(ZELK_BINARY_DIR) + "/" + ZELK_TEST_PROGRAM + ".exe.so"; }
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -42,7 +42,7 @@ ChildResult runChild(const std::string& mode, const std::string& dir) {
   ChildResult r;
   std::string outPath = dir + "/child.out";
   std::string command = "ZELK_CRASH_CHILD=" + mode + " ZELK_CRASH_DIR='" + dir + "' WINEDEBUG=-all timeout 90 wine " +
-                        SELF + " --gtest_filter=CrashChild.Run >'" + outPath + "' 2>&1";
+                        self() + " --gtest_filter=CrashChild.Run >'" + outPath + "' 2>&1";
   int s = std::system(command.c_str());
   r.status = s == -1 ? -1 : WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
   r.out = clienttest::readFile(outPath);

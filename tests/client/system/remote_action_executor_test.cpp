@@ -83,7 +83,7 @@ protected:
     if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
     OleInitialize(nullptr);
     sh("mkdir -p '" + dir / "data/files" + "'");
-    start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed", "--data-dir",
+    start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed", "--data-dir",
            dir / "data"},
           2);
     if (HasFatalFailure()) return;

@@ -88,7 +88,7 @@ protected:
 
   void SetUp() override {
     if (!toolkit::haveTool("xdotool") || !toolkit::haveTool("tar")) GTEST_SKIP() << "xdotool or tar missing";
-    start({"--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed", "--version", SERVER_VERSION}, 4);
+    start({"--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/minimal.seed", "--version", SERVER_VERSION}, 4);
     if (HasFatalFailure()) return;
     ASSERT_EQ(text(session->getServerVersion()), SERVER_VERSION);
     ASSERT_STRNE(clientVersion(), SERVER_VERSION);

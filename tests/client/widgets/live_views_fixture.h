@@ -91,7 +91,7 @@ protected:
     registerObjectTypes();
     createResourceImages(GetModuleHandleW(nullptr));
     Opened::install();
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"}))
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
         << peer.error();
     session = new Session;
     Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));

@@ -197,7 +197,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
     nettest::PeerProcess other;
     std::string otherTranscript = unixPath("DevicesJourneyOther.transcript");
     ::remove(otherTranscript.c_str());
-    ASSERT_TRUE(other.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed",
+    ASSERT_TRUE(other.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/minimal.seed",
                              "--transcript", otherTranscript}))
         << other.error();
     Ptr<PaneSession> second(new PaneSession);

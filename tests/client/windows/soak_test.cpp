@@ -156,7 +156,7 @@ protected:
     registerObjectTypes();
     OleInitialize(nullptr);
     createResourceImages(GetModuleHandleW(nullptr));
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"}))
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
         << peer.error();
     session = new SoakSession;
     session->whenDisconnected = [this] { closePanes(); };

@@ -8,6 +8,7 @@
 #include "client/frame/client_session.h"
 #include "client/frame/core/login_lists.h"
 #include "client/panes/panel_view.h"
+#include "tests/client/round_trip.h"
 #include "client/session/confirmer.h"
 #include "client/session/file_operator.h"
 #include "client/session/note_index.h"
@@ -160,7 +161,7 @@ TEST_F(ClientSessionTest, ConnectedOnceWithTheListsAndHelpers) {
   startPeer({}, "demo.seed");
   connect();
   ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << s(session->getStatusText());
-  loop->idle(300);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));  // no second report waits in the loop
   EXPECT_EQ(count(2), 1u);
   for (uint32_t type : LOGIN_LIST_TYPES) {
     AMirror* m = session->getTypeMirror(type);
@@ -176,7 +177,7 @@ TEST_F(ClientSessionTest, ConnectedOnceWithTheListsAndHelpers) {
   Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
   session->connect(login, [this](uint32_t code) { reports.push_back(code); });
   ASSERT_TRUE(loop->run([&] { return count(2) == 2u; })) << s(session->getStatusText());
-  loop->idle(300);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(count(2), 2u);
   EXPECT_TRUE(session->isPanelOpen());
 }

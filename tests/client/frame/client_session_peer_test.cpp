@@ -8,7 +8,6 @@
 #include "client/frame/client_session.h"
 #include "client/frame/core/login_lists.h"
 #include "client/panes/panel_view.h"
-#include "tests/client/round_trip.h"
 #include "client/session/confirmer.h"
 #include "client/session/file_operator.h"
 #include "client/session/note_index.h"
@@ -18,6 +17,7 @@
 #include "message/vocabulary.h"
 #include "model/types/types.h"
 #include "tests/model/capture.h"
+#include "tests/client/round_trip.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>

@@ -9,7 +9,6 @@
 // "zelk.viw" (read back by the frame's own reader and checked byte by byte against the
 // window's placement), and the notifications kept while the frame was minimised.
 #include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
-#include "tests/client/round_trip.h"
 #include "base/version.h"
 #include "client/frame/application.h"
 #include "client/frame/client_session.h"
@@ -32,6 +31,7 @@
 #include "gui/statusbar.h"
 #include "gui/toplevel.h"
 #include "tests/client/local_paths.h"
+#include "tests/client/round_trip.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,7 +4,6 @@
 // XML pasted back as new objects, server errors reported without losing anything, and the
 // worst map status followed as the server changes its maps.
 #include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
-#include "tests/client/round_trip.h"
 #include "base/event_records.h"
 #include "client/app/console_app.h"
 #include "client/session/clipboard_watcher.h"
@@ -19,6 +18,7 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "model/xml.h"
+#include "tests/client/round_trip.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

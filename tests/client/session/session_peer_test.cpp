@@ -4,7 +4,6 @@
 // over three pages with server-side changes, notifications during the first load,
 // messenger cases and the network name look-ups.
 #include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
-#include "tests/client/round_trip.h"
 #include "client/app/console_app.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
@@ -14,6 +13,7 @@
 #include "model/types/connection_lookups.h"
 #include "model/types/registry.h"
 #include "model/types/types.h"
+#include "tests/client/round_trip.h"
 #include "tests/model/capture.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>

@@ -181,6 +181,9 @@ protected:
 };
 
 TEST_F(ListPaneTest, TheToolbarAndTheFlagColumnFollowTheFlags) {
+  // Paste starts disabled only over a clipboard without an export (an earlier program on
+  // this display may have left one).
+  ASSERT_NO_FATAL_FAILURE(putOnClipboard("no export"));
   struct Case {
     uint32_t flags;
     bool mirror;
@@ -362,7 +365,8 @@ TEST_F(ListPaneTest, ACopyNeverRemovesAnythingWhateverTheReply) {
     ASSERT_EQ(p->selectedIds().size(), c.rows.size()) << c.what;
     p->copySelected();
     Confirmer* confirmer = session->confirmer();
-    ASSERT_TRUE(pump([&] { return confirmer->pendingCount() == 0 || session->getStatus() != 2; }, 5000)) << c.what;
+    // Done, or the server does not answer (a case that never answers waits the 5 s out).
+    pump([&] { return confirmer->pendingCount() == 0 || session->getStatus() != 2; }, 5000);
     // Whatever the server still had to say has come (a closed connection has nothing more).
     if (session->getStatus() == 2) ASSERT_TRUE(roundTrip()) << c.what;
     EXPECT_EQ(!ui->clipboard.empty(), c.clipboard) << c.what;

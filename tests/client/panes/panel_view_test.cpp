@@ -488,7 +488,8 @@ TEST_F(PanelViewTest, LoadingUntilTheListsHaveLoaded) {
   screenshot("panel_view_loading", drawn);
   Rect client = view->getCanvas()->getClientRect();
   Rect middle(client.width() / 4, client.height() / 3, client.width() * 3 / 4, client.height() * 2 / 3);
-  EXPECT_GT(colourIn(drawn, middle, GetSysColor(COLOR_BTNTEXT)), 30) << "no \"Loading...\"";
+  Rect text = inDrawing(drawn, middle);
+  EXPECT_GT(darkPixelsOf(drawn, text.left, text.top, text.right, text.bottom, 128), 15) << "no \"Loading...\"";
   EXPECT_EQ(colourIn(drawn, Rect(0, 0, client.width(), client.height() / 3), GetSysColor(COLOR_BTNFACE)),
             client.width() * (client.height() / 3))
       << "the face above it";

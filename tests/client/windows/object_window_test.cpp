@@ -329,8 +329,19 @@ TEST_F(ObjectWindowTest, CopyOpensANewWindowWithTheValuesAndNotesOpensTheObjects
   for (uint32_t i = 0; i < windows()->size(); ++i)
     if (windows()->windowAt(i)->getHandle() != w->getWindow()->getHandle()) notes = windows()->windowAt(i)->getHandle();
   ASSERT_TRUE(notes);
+  // The notes window, owned by the device window, stays above it: moved off the device
+  // window (as an operator would) so that its button row can be clicked.
+  RECT device, note;
+  GetWindowRect(w->getWindow()->getHandle(), &device);
+  GetWindowRect(notes, &note);
+  const int width = note.right - note.left, height = note.bottom - note.top;
+  const int x = device.left >= width + 10 ? 0 : GetSystemMetrics(SM_CXSCREEN) - width;
+  SetWindowPos(notes, nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT moved, overlap;
+  ASSERT_TRUE(pump([&] { return GetWindowRect(notes, &moved) && moved.left == x; }, 5000));
+  ASSERT_FALSE(IntersectRect(&overlap, &moved, &device)) << "no room beside the device window";
   // The second press (press() brings the device window to the front first, and waits for it)
-  // raises the open notes window over it instead of opening another.
+  // raises the open notes window instead of opening another.
   press(w, ObjectWindow::BUTTON_NOTES);
   ASSERT_TRUE(pump([&] { return GetForegroundWindow() == notes; }, 5000)) << "the second press did not raise the notes";
   EXPECT_EQ(windows()->size(), 2u) << "the open notes window is raised, not another made";

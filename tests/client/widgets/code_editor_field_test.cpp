@@ -195,6 +195,13 @@ TEST_F(CodeEditorFieldTest, AWalkOfTheDeviceOffersItsRows) {
   Ptr<Count> pressed(new Count);
   Ptr<IBase> subscription(subscribe(field->getButtons()->getItemEvents(CodeEditorField::INSERT_OID), pressed));
   const std::string queries = control("snmp-queries");
+  // The chooser the first click opened stands at the pointer, over the button: a click
+  // elsewhere (into the code) closes it first, as it would for the operator.
+  PopupChooser* open = static_cast<PopupChooser*>(field->getChooser());
+  ASSERT_TRUE(open && open->getTable() && open->getTable()->getWindow());
+  HWND popup = GetAncestor(open->getTable()->getWindow()->getHandle(), GA_ROOT);
+  formtest::click(topWindow(), box(field)->getWindow(), 4);
+  ASSERT_TRUE(pump([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 5000)) << "the chooser stays open";
   clickItem(field, CodeEditorField::INSERT_OID);
   ASSERT_TRUE(pump([&] { return pressed->n > 0; }, 5000)) << "the second click did not reach the button";
   ASSERT_TRUE(roundTrip());

@@ -6,6 +6,7 @@
 #include "gui/resource.h"
 #include "model/collection.h"
 #include "model/marks.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -169,7 +170,7 @@ TEST_F(CheckListTest, DisabledListIsGreyAndTakesNoClicks) {
 }
 
 TEST_F(CheckListTest, RealClickWithXdotool) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   make(false);
   Point p = list->getTable()->getWindow()->clientToScreen(rowPoint(3));
   shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");

@@ -4,6 +4,7 @@
 // colour on a screenshot, and one real drag with xdotool.
 #include "gui/dc.h"
 #include "gui/schedulegrid.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 
@@ -179,7 +180,7 @@ TEST_F(ScheduleGridTest, ActiveCellsOnAScreenshot) {
 }
 
 TEST_F(ScheduleGridTest, RealDragWithXdotool) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Point a = grid->getWindow()->clientToScreen(cell(4, 10));
   Point b = grid->getWindow()->clientToScreen(cell(5, 12));
   shell("xdotool mousemove " + std::to_string(a.x) + " " + std::to_string(a.y) + " mousedown 1");

@@ -6,6 +6,7 @@
 #include "client/draw/picture.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST(Pictures, SvgDrawnAtSeveralSizes) {
 }
 
 TEST(Pictures, DocumentsGetTheFullResolution) {
-  if (!haveTool("pdfimages")) GTEST_SKIP() << "poppler-utils missing";
+  ZELK_REQUIRE_TOOLS("pdfimages");
   ASSERT_TRUE(makeRasterPicture());
   struct PictureDrawing : CairoDrawer {
     Ptr<CachedImage> image;

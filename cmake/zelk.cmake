@@ -239,7 +239,20 @@ function(zelk_test name)
   if(T_WIN32_PCH AND ZELK_WINE)
     set(pch ${ZELK_TEST_WIN32_PCH} ${ZELK_TEST_PCH})
   endif()
-  target_precompile_headers(${name} PRIVATE ${pch})
+  # Under wine every test program of a kind uses the headers the first one precompiled (the
+  # compile options are the same; g++ would warn and read the headers anew were they not).
+  # Natively each program precompiles its own: clang refuses a header of other macros.
+  set(kind plain)
+  if(T_WIN32_PCH)
+    set(kind win32)
+  endif()
+  get_property(owner GLOBAL PROPERTY ZELK_TEST_PCH_${kind})
+  if(ZELK_WINE AND owner)
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${name} PRIVATE ${pch})
+    set_property(GLOBAL PROPERTY ZELK_TEST_PCH_${kind} ${name})
+  endif()
   if(ZELK_NATIVE AND ZELK_IS_CLANG)
     # A precompiled header without its build time, so that a compiler cache can serve it.
     target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)

@@ -207,6 +207,52 @@ TEST_F(DeviceWindowTest, ANewDeviceHasTwoPagesTheLoginsUserAndSendsOnlyWhatWasSe
   EXPECT_EQ(text(devices->find(created)->name), "lab-switch");
 }
 
+// A new device opens invalid (no address yet): Ok and Apply wait for a valid form, while
+// Cancel stays offered; Cancel, and Escape as well, close the window and send nothing.
+TEST_F(DeviceWindowTest, ANewDeviceOpensInvalidWithCancelOfferedAndEscapeDiscardsIt) {
+  size_t index = received().size();
+  for (const char* how : {"Cancel", "Escape"}) {
+    DeviceWindow* w = openNew();
+    ASSERT_TRUE(w) << how;
+    Ptr<DeviceWindow> hold(w);
+    ASSERT_TRUE(pump([&] { return !w->getStatusText().empty(); }, 5000)) << "no validation text";
+    EXPECT_NE(text(w->getStatusText()).find("Too few elements"), std::string::npos) << text(w->getStatusText());
+    ButtonBar* buttons = w->getButtons();
+    EXPECT_FALSE(buttons->findItem(ObjectWindow::BUTTON_OK)->enabled) << how;
+    EXPECT_FALSE(buttons->findItem(ObjectWindow::BUTTON_APPLY)->enabled) << how;
+    EXPECT_TRUE(buttons->findItem(ObjectWindow::BUTTON_CANCEL)->enabled) << how << ": Cancel is grey";
+    if (std::string(how) == "Cancel") {
+      press(w, ObjectWindow::BUTTON_CANCEL, [&] { return w->isClosed(); });
+    } else {
+      ASSERT_TRUE(bringToFront(w->getWindow()));
+      run("xdotool key Escape");
+    }
+    EXPECT_TRUE(closedAfter(w)) << how << " left the window open";
+  }
+  EXPECT_TRUE(from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"}).empty());
+}
+
+// While a save is on its way the three buttons are grey; the server's answer gives them back
+// (an error) or closes the window.
+TEST_F(DeviceWindowTest, SavingGreysOkCancelAndApplyUntilTheServerAnswers) {
+  control("rule 103,15 setobj hold count=1");
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  type(view<EditView>(w, "Custom Field 1"), "rack 7");
+  ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_APPLY)->enabled; }, 5000));
+  press(w, ObjectWindow::BUTTON_APPLY, saving(w));
+  ButtonBar* buttons = w->getButtons();
+  for (int32_t id : {ObjectWindow::BUTTON_OK, ObjectWindow::BUTTON_CANCEL, ObjectWindow::BUTTON_APPLY})
+    EXPECT_FALSE(buttons->findItem(id)->enabled) << "button " << id << " while saving";
+  settle(600);  // validation runs meanwhile and leaves them grey
+  EXPECT_FALSE(buttons->findItem(ObjectWindow::BUTTON_CANCEL)->enabled);
+  EXPECT_EQ(control("release"), "1");
+  ASSERT_TRUE(pump([&] { return buttons->findItem(ObjectWindow::BUTTON_CANCEL)->enabled; }, 10000));
+  EXPECT_TRUE(buttons->findItem(ObjectWindow::BUTTON_OK)->enabled);
+  EXPECT_TRUE(buttons->findItem(ObjectWindow::BUTTON_APPLY)->enabled);
+}
+
 TEST_F(DeviceWindowTest, TwoDevicesAtOnceGeneralAndPollingOneTransactionCommandsToBoth) {
   DeviceWindow* w = open({CORE_ROUTER, EDGE_ROUTER});
   ASSERT_TRUE(w);

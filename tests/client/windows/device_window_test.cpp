@@ -10,6 +10,10 @@
 #include "client/panes/tools_pane.h"
 #include "client/widgets/check_list_view.h"
 #include "client/windows/device_window.h"
+#include "client/draw/font_manager.h"
+#include "client/widgets/preset_view.h"
+#include "client/widgets/slider_combo.h"
+#include "tests/client/slider_shot.h"
 #include "client/windows/object_window_opener.h"
 #include "gui/buttonbar.h"
 #include "gui/checkbox.h"
@@ -357,6 +361,47 @@ TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
   type(view<EditView>(w, "Name"), "core-router");
   EXPECT_TRUE(w->runChosenTool(1900));
   EXPECT_TRUE(pump([&] { return windows()->size() == open + 1; }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// The "Polling" page of a device that takes the configuration's values (0, "default"): each
+// slider's handle on the "default" tick, "default" written once (by the tick); the number
+// box beside "Probe Down Count" shows "default" whole. Seen on the display, with the
+// program's fonts (the font manager of the session, as the frame makes it).
+TEST_F(DeviceWindowTest, PollingShowsDefaultOnceAndWhole) {
+  session->getUi()->setFontManager(new FontManager(session));
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  w->getForm()->getTabbedPane()->select(1);
+  bringToFront(w->getWindow());
+  settle(300);
+  for (const char* name : {"Probe Interval", "Probe Timeout", "Probe Down Count"}) {
+    SCOPED_TRACE(name);
+    PresetView* view = DeviceWindowTest::view<PresetView>(w, name);
+    ASSERT_TRUE(view && view->getSlider());
+    TrackSelect* slider = view->getSlider()->getSlider();
+    ASSERT_TRUE(slider && slider->getWindow());
+    EXPECT_GT(slider->lineHeight(), 0) << "the slider has no font";
+    slidershot::SliderShot shot = slidershot::shootSlider(slider, std::string("polling-") + name);
+    ASSERT_TRUE(shot.taken);
+    int at = shot.tickX(slider, "default");
+    ASSERT_GE(at, 0) << ::testing::PrintToString(shot.ticks);
+    EXPECT_NEAR(shot.handleX, at, 1);
+    EXPECT_EQ(shot.inkAbove, 0) << "\"default\" written twice";
+    ComboBox* combo = view->getSlider()->getComboView()->getCombo();
+    ASSERT_TRUE(combo && combo->getWindow());
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo->getWindow()->getHandle(), &info));
+    int need = 0, have = 0;
+    EXPECT_TRUE(slidershot::showsWholeText(info.hwndItem, &need, &have))
+        << "the box shows " << have << " of the " << need << " pixels of \"default\"";
+  }
+  session->getUi()->setFontManager(nullptr);
 }
 
 }  // namespace

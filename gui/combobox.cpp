@@ -6,6 +6,7 @@
 #include "gui/dc.h"
 #include "gui/window_event_registry.h"
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const char UNKNOWN_ENTRY[] = "(unknown)";
@@ -304,6 +305,17 @@ Size ComboBox::getPreferredSize(int32_t width, int32_t) {
   if (minChars) textWidth = std::max(textWidth, charWidth * minChars + 7);
   textWidth = std::max(textWidth, 30);
   int32_t w = textWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * (GetSystemMetrics(SM_CXEDGE) + tm.tmInternalLeading);
+  // The edit field of an editable box keeps margins on either side and the caret's pixel:
+  // without them its widest entry would show cut ("defaul").
+  if (editable) {
+    COMBOBOXINFO info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(window->getHandle(), &info) && info.hwndItem) {
+      DWORD margins = (DWORD)SendMessageW(info.hwndItem, EM_GETMARGINS, 0, 0);
+      w += LOWORD(margins) + HIWORD(margins) + 1;
+    }
+  }
   int32_t h = (int32_t)window->sendMessage(CB_GETITEMHEIGHT, (WPARAM)-1, 0) + 6;
   return Size(std::max(width, w), std::max(h, 0));
 }

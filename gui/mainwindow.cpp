@@ -3,6 +3,7 @@
 
 namespace {
 IWindow* mainWindow = nullptr;
+bool quitting = false;
 }
 
 IWindow* getMainWindow() { return mainWindow; }
@@ -13,3 +14,7 @@ void setMainWindow(IWindow* window) {
   mainWindow = window;
   if (old) old->release();
 }
+
+bool isQuitting() { return quitting; }
+
+void setQuitting(bool on) { quitting = on; }

@@ -9,3 +9,13 @@ class IWindow;
 IWindow* getMainWindow();
 // Sets (null clears) the main window; the toolkit keeps a counted reference.
 void setMainWindow(IWindow* window);
+
+// Whether the program is ending: set when the main window decides to quit (before it lets
+// its session go and writes its layout), cleared only by tests. From then on windows are no
+// longer destroyed one by one (IWindow::destroy does nothing; the window manager keeps the
+// placements of its windows as their destruction would): destroying a visible top-level
+// window makes the window system unmap it, which costs a round trip each and, on a display
+// without a window manager, a wait of up to two seconds in Wine; the end of the process takes
+// every window at once.
+bool isQuitting();
+void setQuitting(bool quitting);

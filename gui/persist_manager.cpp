@@ -3,6 +3,7 @@
 #include "base/member_listener.h"
 #include "base/ostream.h"
 #include "gui/keyboard.h"
+#include "gui/mainwindow.h"
 #include "gui/window.h"
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,12 @@ bool WindowManager::activate(const string& kind, int32_t key, bool bringToFront)
 }
 
 void WindowManager::closeAll() {
+  if (isQuitting()) {
+    for (const Entry& e : entries) remember(e);
+    entries.clear();
+    closeToolTip();
+    return;
+  }
   // Destruction removes entries: work on a copy.
   vector<Ptr<IWindow>> windows;
   for (Entry& e : entries) windows.push_back(e.window);
@@ -147,6 +154,16 @@ void WindowManager::onFocus(IMsgEvent* event) {
   entries.push_back(e);
 }
 
+void WindowManager::remember(const Entry& entry) {
+  if (!entry.name.length() || !entry.window) return;
+  WINDOWPLACEMENT wp;
+  memset(&wp, 0, sizeof wp);
+  wp.length = WINDOW_PLACEMENT_SIZE;
+  if (GetWindowPlacement(entry.window->getHandle(), &wp))
+    StringMap::set(placements, entry.name, &wp, WINDOW_PLACEMENT_SIZE);
+  saveNested(entry.window, settings, entry.name);
+}
+
 void WindowManager::onDestroy(IMsgEvent* event) {
   IWindow* w = queryAs<IWindow>(event->source, IID_WINDOW);
   if (!w) return;
@@ -154,14 +171,7 @@ void WindowManager::onDestroy(IMsgEvent* event) {
   IWindow* root = rootOf(w);
   int32_t i = indexOf(w);
   if (i < 0) return;
-  const string name = entries[i].name;
-  if (name.length()) {
-    WINDOWPLACEMENT wp;
-    memset(&wp, 0, sizeof wp);
-    wp.length = WINDOW_PLACEMENT_SIZE;
-    if (GetWindowPlacement(w->getHandle(), &wp)) StringMap::set(placements, name, &wp, WINDOW_PLACEMENT_SIZE);
-    saveNested(w, settings, name);
-  }
+  remember(entries[i]);
   entries.erase(entries.begin() + i);
   // The focus goes to the most recently focused window under the same root.
   for (uint32_t j = entries.size(); j-- > 0;)

@@ -34,7 +34,9 @@ public:
   // True when a window of the kind and key is open; with bringToFront it is also shown,
   // raised and activated.
   virtual bool activate(const string& kind, int32_t key, bool bringToFront);
-  // Destroys every managed window and the tooltip.
+  // Destroys every managed window and the tooltip. While the program quits (isQuitting,
+  // gui/mainwindow.h) the windows stay for the process's end, their placements and settings
+  // kept as their destruction would keep them.
   virtual void closeAll();
   // The opener's extra value of the open window of the kind and key, or null.
   virtual void* find(const string& kind, int32_t key);
@@ -60,6 +62,8 @@ private:
     Ptr<IBase> destroySubscription;
   };
   int32_t indexOf(IWindow* window) const;
+  // Keeps the placement and settings of the entry's window under its name.
+  void remember(const Entry& entry);
   void onDestroy(IMsgEvent* event);
   void onFocus(IMsgEvent* event);
 

@@ -1,6 +1,7 @@
 #include "gui/resource.h"
 #include "base/diag.h"
 #include "base/ostream.h"
+#include "gui/mark_drawing.h"
 #include "model/collection.h"
 #include <cstring>
 
@@ -209,6 +210,9 @@ static HICON resourceIconHandle(uint32_t id) {
 void createResourceImages(HINSTANCE module) {
   resourceImages = new ResourceCache(module);
   ResourcePictures::icon = &resourceIconHandle;
+  // The state marks of list rows (a device's status icon, a tool's '*') draw through the
+  // toolkit from here on; until then every "Flag" cell stays empty.
+  installMarkDrawing();
 }
 
 void releaseResourceImages() {

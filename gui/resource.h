@@ -26,7 +26,8 @@ private:
 };
 
 // The process-wide cache; made first at start-up, released near the end. While it stands,
-// the object model's icon hook (ResourcePictures::icon) answers from it.
+// the object model's icon hook (ResourcePictures::icon) answers from it; making it also
+// installs the drawing of the shared state marks (installMarkDrawing).
 extern Ptr<ResourceCache> resourceImages;
 void createResourceImages(HINSTANCE module);
 void releaseResourceImages();

@@ -4,6 +4,7 @@
 #include "base/ostream.h"
 #include "base/stringstream.h"
 #include "base/widestring.h"
+#include "gui/mainwindow.h"
 #include "gui/monitor.h"
 #include "gui/window_event_registry.h"
 #include "gui/windowevents.h"
@@ -84,7 +85,8 @@ public:
     return owner ? owner->queryInterface(id) : nullptr;
   }
   void destroy() override {
-    if (handle) DestroyWindow(handle);
+    // A program that quits leaves its windows to the end of the process.
+    if (handle && !isQuitting()) DestroyWindow(handle);
   }
   HWND getHandle() override { return handle; }
   LRESULT sendMessage(UINT m, WPARAM w, LPARAM l) override { return handle ? SendMessageW(handle, m, w, l) : 0; }

@@ -19,6 +19,7 @@
 #include "client/session/server_login.h"
 #include "client/system/crash_handler.h"
 #include "client/system/crash_report_window.h"
+#include "client/system/tray_icon.h"
 #include "client/tools/tool_launcher.h"
 #include "client/windows/discover_info_window.h"
 #include "client/windows/notes_window.h"
@@ -72,6 +73,10 @@ int runNormalMode(const CommandLine& line) {
 
 // Releases what the normal mode made, in order.
 void tearDown(ClientContext* context) {
+  // The tray icon's removal runs on while the rest goes; the process ends soon after, with
+  // or without the system's answer (a lost answer leaves the icon only where the system
+  // keeps the icons of ended programs).
+  waitForTrayRemoval(300);
   setMainWindowObject(nullptr);
   setMainWindow(nullptr);
   setCommandLineLogin(nullptr);

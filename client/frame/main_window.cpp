@@ -454,7 +454,7 @@ void MainWindow::onTasksChanged(IEvent*) {
 void MainWindow::endSession() {
   Ptr<MainWindow> self(this);
   if (closeRequested) {
-    showDisconnected();
+    // The program ends: no connect form to build and show on the way out.
     close();
     return;
   }
@@ -468,8 +468,12 @@ void MainWindow::close() {
   if (closed) return;
   closed = true;
   Ptr<MainWindow> self(this);
+  // From here the windows stay until the process ends, which takes them all at once (the
+  // question answered, the frame, the session's windows): quitting waits for none of them.
+  setQuitting(true);
+  cout << LOG << "closing" << endl;
   session->disconnect();
-  setTrayIcon(nullptr);
+  releaseTrayIconInBackground();
   saveLayoutAndQuit(layoutPath());
   statusTimer = nullptr;
   reconnectTimer = nullptr;

@@ -212,6 +212,13 @@ void ListPane::addNotesColumn() {
   addColumn(new NotesCell(notes, group), "Notes", 250, true, false);
 }
 
+void ListPane::preferWholeColumns() {
+  Table* table = getTable();
+  if (!table) return;
+  // The table's frame is one pixel on either side.
+  table->setPreferredWidth(table->rows->header->totalWidth() + GetSystemMetrics(SM_CXVSCROLL) + 2);
+}
+
 void ListPane::setFilter(ICondition* condition) {
   if (tableView) tableView->setCondition(condition);
 }

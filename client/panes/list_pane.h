@@ -99,6 +99,9 @@ public:
   void addNotesColumn();
   // The rows the condition passes (null: all).
   void setFilter(ICondition* condition);
+  // For a pane whose window takes its size from the pane: the table's preferred width shows
+  // every column added so far whole, beside the vertical scroll bar.
+  void preferWholeColumns();
   // The row names a device by id (kind 1) or by address (kind 0) at the offset.
   void addDeviceKey(int32_t offset);
   void addAddressKey(int32_t offset);

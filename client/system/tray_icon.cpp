@@ -33,6 +33,16 @@ void fillText(WCHAR* field, strview text, uint32_t maxUnits) {
 
 bool notify(DWORD message, NOTIFYICONDATAW& data) { return Shell_NotifyIconW(message, &data) != FALSE; }
 
+// The thread of the removal at the program's end (null when none runs).
+HANDLE removalThread = nullptr;
+
+DWORD WINAPI removeInBackground(LPVOID parameter) {
+  NOTIFYICONDATAW* data = static_cast<NOTIFYICONDATAW*>(parameter);
+  notify(NIM_DELETE, *data);
+  delete data;
+  return 0;
+}
+
 }  // namespace
 
 TrayIcon::TrayIcon(IWindow* w, Icon* icon, uint32_t i) : window(w), id(i), added(false) {
@@ -42,8 +52,10 @@ TrayIcon::TrayIcon(IWindow* w, Icon* icon, uint32_t i) : window(w), id(i), added
 }
 
 TrayIcon::~TrayIcon() {
-  NOTIFYICONDATAW data = record(window, id, 0);
-  notify(NIM_DELETE, data);
+  if (removeWhenReleased) {
+    NOTIFYICONDATAW data = record(window, id, 0);
+    notify(NIM_DELETE, data);
+  }
   window = nullptr;
 }
 
@@ -89,5 +101,30 @@ bool TrayIcon::setFocus() {
 TrayIcon* getTrayIcon() { return trayIconGlobal().get(); }
 
 void setTrayIcon(TrayIcon* icon) { trayIconGlobal() = icon; }
+
+void releaseTrayIconInBackground() {
+  Ptr<TrayIcon> icon(trayIconGlobal());
+  trayIconGlobal() = nullptr;
+  if (!icon || !icon->removeWhenReleased) return;
+  // The record names the window and the id only: nothing counted crosses to the thread.
+  NOTIFYICONDATAW* data = new NOTIFYICONDATAW(record(icon->window, icon->id, 0));
+  icon->removeWhenReleased = false;
+  HANDLE thread = CreateThread(nullptr, 0, &removeInBackground, data, 0, nullptr);
+  if (!thread) {
+    removeInBackground(data);
+    return;
+  }
+  // An earlier removal goes on by itself; the wait is for the newest.
+  if (removalThread) CloseHandle(removalThread);
+  removalThread = thread;
+}
+
+bool waitForTrayRemoval(uint32_t ms) {
+  if (!removalThread) return true;
+  if (WaitForSingleObject(removalThread, ms) != WAIT_OBJECT_0) return false;
+  CloseHandle(removalThread);
+  removalThread = nullptr;
+  return true;
+}
 
 TrayIcon* newTrayIcon(IWindow* window, Icon* icon, uint32_t id) { return new TrayIcon(window, icon, id); }

@@ -10,7 +10,8 @@
 //   ...
 //   tray->showBalloon("title", "text");
 //
-// Texts longer than the system's fields are cut (at a whole character). GUI thread only.
+// Texts longer than the system's fields are cut (at a whole character). GUI thread only (but
+// for the one removal releaseTrayIconInBackground hands to a thread of its own).
 #pragma once
 #include "base/ibase.h"
 #include "base/string.h"
@@ -43,15 +44,24 @@ public:
   uint32_t getId() const { return id; }
 
 private:
+  friend void releaseTrayIconInBackground();
   Ptr<IWindow> window;
   uint32_t id;
   bool added;
+  bool removeWhenReleased = true;
 };
 
 // The process's tray icon (no reference added), null when there is none.
 TrayIcon* getTrayIcon();
 // Sets (null clears) the process's tray icon; the global keeps a counted reference.
 void setTrayIcon(TrayIcon* icon);
+
+// The program's end: clears the process's tray icon at once and takes it off the notification
+// area from a thread of its own, so that quitting does not wait for the system's answer (up
+// to two seconds under Wine on a display without a window manager). waitForTrayRemoval waits
+// for that thread at most ms: true when it is done, or when none runs.
+void releaseTrayIconInBackground();
+bool waitForTrayRemoval(uint32_t ms);
 
 // A tray icon added to the notification area at once (count 0).
 TrayIcon* newTrayIcon(IWindow* window, Icon* icon, uint32_t id);

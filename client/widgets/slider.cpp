@@ -176,6 +176,25 @@ void TrackSelect::setValue(const void* value) {
   repaint();
 }
 
+void TrackSelect::setValueText(const string& text) {
+  if (text == valueText) return;
+  valueText = text;
+  repaint();
+}
+
+string TrackSelect::shownValueText() {
+  if (!showValue) return string();
+  const double v = values[SLIDER_VALUE];
+  string text = valueText.empty() ? layout->format(v) : valueText;
+  // The tick beneath the handle already says it: once is enough (a preset slider's handle
+  // stands on its preset's tick).
+  for (uint32_t i = 0, n = layout->tickCount(); i < n; ++i) {
+    AxisTick tick = layout->tick(i);
+    if (tick.value == v && tick.text == text) return string();
+  }
+  return text;
+}
+
 Size TrackSelect::getPreferredSize(int32_t width, int32_t) {
   int32_t h = lineHeight();
   return Size(std::max(width, 12 * h), h / 2 + 2 * h + trackTop(h));
@@ -216,7 +235,7 @@ void TrackSelect::draw(cairo_t* cr, const Size& size) {
     showText(cr, left, 2 * h + T, tick.text);
   }
   if (showValue) {
-    string text = layout->format(values[SLIDER_VALUE]);
+    string text = shownValueText();
     int32_t w = textWidth(cr, text);
     int32_t x = std::max(X - w / 2, 0);
     if (x + w >= W) x = W - w - 1;

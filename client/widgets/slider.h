@@ -92,6 +92,12 @@ public:
   Size getPreferredSize(int32_t width, int32_t height) override;
   void draw(cairo_t* cr, const Size& size) override;
 
+  // The text written above the handle in place of the layout's text of the value; empty:
+  // the layout's. Either is left out where the tick beneath the handle reads the same.
+  void setValueText(const string& text);
+  // What is written above the handle now (empty when nothing, or when the value is not shown).
+  string shownValueText();
+
   // The track's top: h, doubled when the value is shown.
   int32_t trackTop(int32_t h) const { return showValue ? 2 * h : h; }
   bool isDragging() const { return dragging; }
@@ -106,6 +112,7 @@ private:
   void drawHandle(cairo_t* cr, int32_t X, int32_t T, int32_t b);
   bool showValue;
   bool dragging;
+  string valueText;
 };
 
 // A TrackSelect of an integer: setValue takes a u32, getValue stores an int (the value

@@ -2,6 +2,7 @@
 #include "client/widgets/slider_combo.h"
 #include "base/member_listener.h"
 #include "client/session/session.h"
+#include "client/widgets/core/presets.h"
 #include "client/widgets/core/slider_values.h"
 #include "model/number_convertors.h"
 
@@ -90,8 +91,8 @@ void TrackSelectComboView::onSliderChanged(IEvent*) {
 // ---- TrackSelectWithCombo ------------------------------------------------------------------
 
 TrackSelectWithCombo::TrackSelectWithCombo(IBase* parent, Session* s, AxisLabelLayout* layout,
-                                           const vector<uint32_t>& k, IConvertor* convertor, IEnum* choices)
-    : session(s), enabled(true), updating(false), keys(k), value(0), values(four(0, k.size(), 0, 1)) {
+                                           const vector<uint32_t>& k, IConvertor* c, IEnum* choices)
+    : session(s), enabled(true), convertor(c), updating(false), keys(k), value(0), values(four(0, k.size(), 0, 1)) {
   pane = newBorderPane(parent, 0, 0);
   flow = newFlowPane(pane, 6, true);
   flow->setMargins(Rect(0, 24, 0, 0));
@@ -112,16 +113,16 @@ TrackSelectWithCombo::~TrackSelectWithCombo() {}
 
 void* TrackSelectWithCombo::queryInterface(int id) { return pane ? pane->queryInterface(id) : nullptr; }
 
-uint32_t TrackSelectWithCombo::positionOf(uint32_t v) const {
-  for (uint32_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == v) return i;
-  return keys.size();
-}
+double TrackSelectWithCombo::positionOf(uint32_t v) const { return presetPosition(keys, v); }
 
-void TrackSelectWithCombo::moveSlider(uint32_t position) {
+void TrackSelectWithCombo::moveSlider(double position) {
   values[SLIDER_VALUE] = position;
   bool was = updating;
   updating = true;
+  string text;
+  bool key = position == (double)(uint32_t)position && (uint32_t)position < keys.size();
+  if (!key && convertor && comboView->isValid()) convertor->toString(text, &value);
+  slider->setValueText(text);
   slider->setValue(&values);
   slider->getValue(&values);
   updating = was;
@@ -151,7 +152,7 @@ string TrackSelectWithCombo::getText() {
 void TrackSelectWithCombo::onComboChanged(IEvent*) {
   if (!enabled || updating) return;
   Ptr<TrackSelectWithCombo> keep(this);
-  uint32_t position;
+  double position;
   if (comboView->isValid()) {
     comboView->save();
     position = positionOf(value);
@@ -176,5 +177,7 @@ void TrackSelectWithCombo::onSliderChanged(IEvent*) {
   value = keys[p];
   comboView->load();
   updating = false;
+  // A page step from between two keys lands on the key it chose.
+  moveSlider(p);
   changed->fire(nullptr);
 }

@@ -71,14 +71,17 @@ public:
   BorderPane* getPane() const { return pane; }
   TrackSelect* getSlider() const { return slider; }
   ComboEditView* getComboView() const { return comboView; }
-  // The slider position of a value: its index among the keys, the number of keys when it
-  // is none of them.
-  uint32_t positionOf(uint32_t v) const;
+  // The slider position of a value: its index among the keys; between two keys, its place
+  // between their positions; the number of keys when it lies beyond them
+  // (client/widgets/core/presets.h, presetPosition).
+  double positionOf(uint32_t v) const;
 
 private:
   void onComboChanged(IEvent* event);
   void onSliderChanged(IEvent* event);
-  void moveSlider(uint32_t position);
+  // Moves the handle; a value that is no key is written above it (the tick beneath names
+  // no key's value then).
+  void moveSlider(double position);
 
   Ptr<Session> session;
   bool enabled;
@@ -88,6 +91,7 @@ private:
   Ptr<IBase> sliderSubscription;
   Ptr<ComboEditView> comboView;
   Ptr<IBase> comboSubscription;
+  Ptr<IConvertor> convertor;
   bool updating;
   vector<uint32_t> keys;
   uint32_t value;

@@ -14,6 +14,8 @@ NotesPane::NotesPane(Session* session, IBase* parent, uint32_t owner)
   buildCommands();
   addColumn(newDateColumn(ZELK_FIELD_OFFSET(Note, timeAdded), session), "Time Added", 110, true, false);
   addColumn(newStringColumn(ZELK_FIELD_OFFSET(BaseObject, name)), "Note", 400, true, false);
+  // The notes window opens at the pane's size: the notes whole, not a sliver of them.
+  preferWholeColumns();
   setFilter(fieldEquals(ZELK_FIELD_OFFSET(Note, objID), ownerId));
 }
 

@@ -316,11 +316,11 @@ void ObjectWindow::saveAndThen(const Completion& completion) {
   if (closed) return;
   Ptr<ObjectWindow> self(this);
   if (!storeForm()) return;
-  setSaveButtonsEnabled(false);
+  setSaving(true);
   if (IWindow* w = getWindow()) w->setText(formatTitle());
   if (!save(completion)) {
     setStatus("cannot save: not connected", true);
-    setSaveButtonsEnabled(true);
+    setSaving(false);
   }
 }
 
@@ -337,7 +337,7 @@ void ObjectWindow::onSaved(nv::message& reply, bool closeAfter) {
   Ptr<ObjectWindow> self(this);
   if (reply.isError()) {
     setStatus(nv::errorText(reply), true);
-    setSaveButtonsEnabled(true);
+    setSaving(false);
     return;
   }
   if (closeAfter) {
@@ -348,7 +348,7 @@ void ObjectWindow::onSaved(nv::message& reply, bool closeAfter) {
   BaseObject* first = objects->objects.front();
   first->id = (int32_t)reply.getU32(nv::STD_ID, first->getId());
   if (IWindow* w = getWindow()) w->setText(formatTitle());
-  setSaveButtonsEnabled(true);
+  setSaving(false);
 }
 
 // ---- the other buttons ----------------------------------------------------------------------
@@ -439,8 +439,22 @@ void ObjectWindow::setStatus(const string& text, bool error) {
 }
 
 void ObjectWindow::setSaveButtonsEnabled(bool on) {
+  // "Cancel" is always offered (and Escape with it): an invalid form is left by it.
+  if (!buttons || saving) return;
+  buttons->setItemEnabled(BUTTON_OK, on);
+  buttons->setItemEnabled(BUTTON_APPLY, on);
+}
+
+void ObjectWindow::setSaving(bool on) {
+  saving = on;
   if (!buttons) return;
-  for (int32_t id = BUTTON_OK; id <= BUTTON_APPLY; ++id) buttons->setItemEnabled(id, on);
+  buttons->setItemEnabled(BUTTON_CANCEL, !on);
+  if (on) {
+    buttons->setItemEnabled(BUTTON_OK, false);
+    buttons->setItemEnabled(BUTTON_APPLY, false);
+  } else {
+    setSaveButtonsEnabled(lastValidation.empty());
+  }
 }
 
 // ---- following the mirror -------------------------------------------------------------------

@@ -122,7 +122,11 @@ public:
 protected:
   // The text of the status line, red for errors.
   void setStatus(const string& text, bool error);
+  // "Ok" and "Apply" (the validation's); nothing while a save is on its way.
   void setSaveButtonsEnabled(bool on);
+  // A save on its way greys "Ok", "Cancel" and "Apply"; its end gives "Cancel" back and
+  // "Ok" and "Apply" as the last validation left them.
+  void setSaving(bool on);
 
 private:
   void copyCommonValues();
@@ -152,6 +156,7 @@ private:
   Ptr<Timer> validationTimer;
   string lastValidation;
   bool closed;
+  bool saving = false;
   Ptr<PendingRequest> pendingAdd;
   Ptr<Session> session;
   Ptr<AMirror> mirror;

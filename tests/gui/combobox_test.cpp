@@ -237,6 +237,34 @@ TEST_F(ComboBoxTest, PreferredSizeGrowsWithTheEntries) {
   EXPECT_GE(dropped.bottom - dropped.top, 400);
 }
 
+// An editable box at its preferred width shows its widest entry whole in its edit field:
+// the field's margins and the caret's pixel are counted too.
+TEST_F(ComboBoxTest, AnEditableBoxShowsItsWidestEntryWhole) {
+  add(0, "default");
+  for (int32_t i = 1; i <= 9; ++i) add(i, std::to_string(i).c_str());
+  Ptr<ComboBox> box(newComboBox(top, list, true, false, nullptr, -1, -1));
+  ASSERT_TRUE(box->getWindow());
+  Size s = box->getPreferredSize(0, 0);
+  place(box, Rect(10, 10, 10 + s.width, 10 + s.height));
+  box->setText(string("default"));
+  pumpMessages(50);
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(box->getWindow()->getHandle(), &info));
+  ASSERT_TRUE(info.hwndItem);
+  HDC dc = GetDC(info.hwndItem);
+  HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(info.hwndItem, WM_GETFONT, 0, 0));
+  SIZE extent = {0, 0};
+  GetTextExtentPoint32W(dc, L"default", 7, &extent);
+  SelectObject(dc, old);
+  ReleaseDC(info.hwndItem, dc);
+  DWORD margins = (DWORD)SendMessageW(info.hwndItem, EM_GETMARGINS, 0, 0);
+  RECT field;
+  GetClientRect(info.hwndItem, &field);
+  EXPECT_GE(field.right - field.left, extent.cx + LOWORD(margins) + HIWORD(margins) + 1)
+      << "the field cuts \"default\"";
+}
+
 TEST_F(ComboBoxTest, AChoiceMadeWithTheMouse) {
   add(1, "red one", RGB(255, 0, 0));
   add(2, "green one", RGB(0, 160, 0));

@@ -4,6 +4,7 @@
 // store written to "zelk.viw", read back byte for byte and used to reopen a window where it
 // was.
 #include "gui/persist.h"
+#include "gui/mainwindow.h"
 #include "gui/persist_manager.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
@@ -360,6 +361,38 @@ TEST_F(PersistTest, CloseAllDestroysEveryWindowAndTheTooltip) {
   EXPECT_FALSE(getToolTipState().tooltip);
   EXPECT_TRUE(manager->getPlacements().find("one"));
   EXPECT_TRUE(manager->getPlacements().find("two"));
+}
+
+// While the program quits its windows are left to the end of the process (no window is
+// destroyed one by one); the manager keeps what their destruction would have kept.
+TEST_F(PersistTest, WhileQuittingWindowsStayAndTheirPlacementsAreKept) {
+  Ptr<Frame> a = open("one", "one", 0);
+  Rect moved(130, 110, 530, 410);
+  a->getWindow()->setRect(nullptr, &moved, 0);
+  a->value = 77;
+  pumpMessages(20);
+  setQuitting(true);
+  a->getWindow()->destroy();
+  pumpMessages();
+  EXPECT_NE(a->getWindow()->getHandle(), nullptr) << "destroyed while quitting";
+  manager->closeAll();
+  pumpMessages();
+  bool stayed = a->getWindow()->getHandle() != nullptr;
+  setQuitting(false);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(manager->size(), 0u);
+  EXPECT_EQ(a->saves, 1);
+  const string* placement = manager->getPlacements().find("one");
+  ASSERT_TRUE(placement);
+  ASSERT_EQ(placement->length(), 44u);
+  WINDOWPLACEMENT wp;
+  memcpy(&wp, placement->c_str(), 44);
+  EXPECT_EQ(Rect(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
+                 wp.rcNormalPosition.bottom),
+            moved);
+  a->getWindow()->destroy();
+  pumpMessages();
+  EXPECT_EQ(a->getWindow()->getHandle(), nullptr);
 }
 
 TEST_F(PersistTest, LoadWithoutStoredMapsIsEmpty) {

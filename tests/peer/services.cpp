@@ -41,7 +41,7 @@ Services::Services(Engine& e, Log& l)
       files(e, l, store, lists, clock),
       tables(l),
       lookups(l),
-      tools(l) {
+      tools(l, store) {
   engine.setFallback([this](const Request& r, Outbox& out, std::optional<Msg>& answer) { return route(r, out, answer); });
   engine.addCloseListener([this](uint64_t conn) {
     lists.onClosed(conn);

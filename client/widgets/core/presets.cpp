@@ -31,3 +31,12 @@ vector<uint32_t> presetsInRange(const vector<uint32_t>& presets, uint32_t minimu
     if (v >= minimum && v <= maximum) kept.push_back(v);
   return kept;
 }
+
+double presetPosition(const vector<uint32_t>& keys, uint32_t value) {
+  for (uint32_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == value) return i;
+  for (uint32_t i = 0; i + 1 < keys.size(); ++i)
+    if (keys[i] < value && value < keys[i + 1])
+      return i + (double)(value - keys[i]) / (double)(keys[i + 1] - keys[i]);
+  return keys.size();
+}

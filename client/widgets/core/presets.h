@@ -20,3 +20,11 @@ vector<uint32_t> intervalPresets();
 
 // The presets within [minimum, maximum] (unsigned), in their order.
 vector<uint32_t> presetsInRange(const vector<uint32_t>& presets, uint32_t minimum, uint32_t maximum);
+
+// The slider position of a value among the keys (the values of the positions 0, 1, ...):
+// the index of the first key equal to it; between two neighbouring keys that rise, the
+// position in proportion, so that the handle stands where the value lies on the scale (56
+// between the keys 32 at 1 and 64 at 2 is 1.75); otherwise (below the first key, past the
+// last one, or between keys out of order) the number of keys: the last position, which
+// stands for a value that is none of them.
+double presetPosition(const vector<uint32_t>& keys, uint32_t value);

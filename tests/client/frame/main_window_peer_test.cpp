@@ -63,6 +63,11 @@ protected:
   void TearDown() override {
     if (main) {
       main->close();
+      // The program would end here; the next test goes on with windows that close.
+      EXPECT_TRUE(isQuitting());
+      setQuitting(false);
+      EXPECT_TRUE(waitForTrayRemoval(10000));
+      if (main->getWindow()) main->getWindow()->destroy();
       setMainWindowObject(nullptr);
       setMainWindow(nullptr);
       main = nullptr;
@@ -263,10 +268,18 @@ TEST_F(MainWindowTest, ClosingAsksAndWritesTheLayoutStore) {
   WINDOWPLACEMENT wp;
   wp.length = sizeof wp;
   ASSERT_TRUE(GetWindowPlacement(main->getWindow()->getHandle(), &wp));
+  HWND box = main->getDisconnectQuestion()->getWindow()->getHandle();
   main->getDisconnectQuestion()->getButtons()->clickItem(4);  // "Yes"
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(status(), 0u);
+  // Quitting: no connect form built on the way out, the tray icon handed to its removal,
+  // and the windows (the question's too) left to the end of the process.
+  EXPECT_TRUE(isQuitting());
+  EXPECT_FALSE(main->getConnectDialog());
+  EXPECT_FALSE(getTrayIcon());
+  EXPECT_TRUE(IsWindow(main->getWindow()->getHandle()));
+  EXPECT_TRUE(IsWindow(box));
   StringMap::Holder written = readLayoutFile(clientPathOf(path));
   ASSERT_GT(written->entryCount(), 0u);
   const string* placement = written->find(WINDOW_PLACEMENT_KEY);

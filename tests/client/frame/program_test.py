@@ -15,6 +15,7 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
     disconnect now?" answered Yes): "zelk.viw" written (read here with a reader of the
     store's format of its own); started again: the same placement, the saved server, and
     connected with the stored login; closed again: the same store, entry by entry;
+  - closing while connected to the demo seed: the process ends within a second of "Yes";
   - "--server" without "--connect": exit code 0 and no window; "--finish-update" removes
     the staging directory "new";
   - "--crashed" with a "crash.txt": the crash report window, with the report up to its
@@ -447,6 +448,26 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(sorted(kept), sorted(store))
         for name in store:
             self.assertEqual(kept[name], store[name], name)
+
+    def test_close_ends_within_a_second_of_yes(self):
+        """Closed while connected to the demo seed (its dashboard, lists and map open): the
+        question answered Yes, the process ends within a second, the layout store written."""
+        server = self.peer()
+        app = self.start("--connect", "127.0.0.1:%d" % server.port, "admin", "")
+        frame = window_named(TITLE_SUFFIX + "$")
+        wait(lambda: app.lines_with("MainWindow: connected to admin@127.0.0.1:%d" % server.port), 60, "connected")
+        wait(lambda: title_of(frame) == "admin@127.0.0.1" + TITLE_SUFFIX, 10, "the connected title")
+        keys(frame, "alt+F4")
+        box = window_named("^The Zelk$", 20)
+        xdo("windowfocus", "--sync", box)
+        time.sleep(0.3)
+        xdo("key", "Return")
+        answered = time.monotonic()
+        self.assertEqual(app.wait_exit(60), 0)
+        took = time.monotonic() - answered
+        self.assertLess(took, 1.0, "the process ended %.1f s after Yes" % took)
+        with open(self.data("zelk.viw"), "rb") as f:
+            self.assertEqual(len(read_store(f.read())["window-placement"]), 44)
 
     def test_server_without_connect_ends_at_once(self):
         app = self.start("--server")

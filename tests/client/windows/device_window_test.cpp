@@ -10,6 +10,10 @@
 #include "client/panes/tools_pane.h"
 #include "client/widgets/check_list_view.h"
 #include "client/windows/device_window.h"
+#include "client/draw/font_manager.h"
+#include "client/widgets/preset_view.h"
+#include "client/widgets/slider_combo.h"
+#include "tests/client/slider_shot.h"
 #include "client/windows/object_window_opener.h"
 #include "gui/buttonbar.h"
 #include "gui/checkbox.h"
@@ -207,6 +211,52 @@ TEST_F(DeviceWindowTest, ANewDeviceHasTwoPagesTheLoginsUserAndSendsOnlyWhatWasSe
   EXPECT_EQ(text(devices->find(created)->name), "lab-switch");
 }
 
+// A new device opens invalid (no address yet): Ok and Apply wait for a valid form, while
+// Cancel stays offered; Cancel, and Escape as well, close the window and send nothing.
+TEST_F(DeviceWindowTest, ANewDeviceOpensInvalidWithCancelOfferedAndEscapeDiscardsIt) {
+  size_t index = received().size();
+  for (const char* how : {"Cancel", "Escape"}) {
+    DeviceWindow* w = openNew();
+    ASSERT_TRUE(w) << how;
+    Ptr<DeviceWindow> hold(w);
+    ASSERT_TRUE(pump([&] { return !w->getStatusText().empty(); }, 5000)) << "no validation text";
+    EXPECT_NE(text(w->getStatusText()).find("Too few elements"), std::string::npos) << text(w->getStatusText());
+    ButtonBar* buttons = w->getButtons();
+    EXPECT_FALSE(buttons->findItem(ObjectWindow::BUTTON_OK)->enabled) << how;
+    EXPECT_FALSE(buttons->findItem(ObjectWindow::BUTTON_APPLY)->enabled) << how;
+    EXPECT_TRUE(buttons->findItem(ObjectWindow::BUTTON_CANCEL)->enabled) << how << ": Cancel is grey";
+    if (std::string(how) == "Cancel") {
+      press(w, ObjectWindow::BUTTON_CANCEL, [&] { return w->isClosed(); });
+    } else {
+      ASSERT_TRUE(bringToFront(w->getWindow()));
+      run("xdotool key Escape");
+    }
+    EXPECT_TRUE(closedAfter(w)) << how << " left the window open";
+  }
+  EXPECT_TRUE(from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"}).empty());
+}
+
+// While a save is on its way the three buttons are grey; the server's answer gives them back
+// (an error) or closes the window.
+TEST_F(DeviceWindowTest, SavingGreysOkCancelAndApplyUntilTheServerAnswers) {
+  control("rule 103,15 setobj hold count=1");
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  type(view<EditView>(w, "Custom Field 1"), "rack 7");
+  ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_APPLY)->enabled; }, 5000));
+  press(w, ObjectWindow::BUTTON_APPLY, saving(w));
+  ButtonBar* buttons = w->getButtons();
+  for (int32_t id : {ObjectWindow::BUTTON_OK, ObjectWindow::BUTTON_CANCEL, ObjectWindow::BUTTON_APPLY})
+    EXPECT_FALSE(buttons->findItem(id)->enabled) << "button " << id << " while saving";
+  settle(600);  // validation runs meanwhile and leaves them grey
+  EXPECT_FALSE(buttons->findItem(ObjectWindow::BUTTON_CANCEL)->enabled);
+  EXPECT_EQ(control("release"), "1");
+  ASSERT_TRUE(pump([&] { return buttons->findItem(ObjectWindow::BUTTON_CANCEL)->enabled; }, 10000));
+  EXPECT_TRUE(buttons->findItem(ObjectWindow::BUTTON_OK)->enabled);
+  EXPECT_TRUE(buttons->findItem(ObjectWindow::BUTTON_APPLY)->enabled);
+}
+
 TEST_F(DeviceWindowTest, TwoDevicesAtOnceGeneralAndPollingOneTransactionCommandsToBoth) {
   DeviceWindow* w = open({CORE_ROUTER, EDGE_ROUTER});
   ASSERT_TRUE(w);
@@ -311,6 +361,47 @@ TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
   type(view<EditView>(w, "Name"), "core-router");
   EXPECT_TRUE(w->runChosenTool(1900));
   EXPECT_TRUE(pump([&] { return windows()->size() == open + 1; }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// The "Polling" page of a device that takes the configuration's values (0, "default"): each
+// slider's handle on the "default" tick, "default" written once (by the tick); the number
+// box beside "Probe Down Count" shows "default" whole. Seen on the display, with the
+// program's fonts (the font manager of the session, as the frame makes it).
+TEST_F(DeviceWindowTest, PollingShowsDefaultOnceAndWhole) {
+  session->getUi()->setFontManager(new FontManager(session));
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  w->getForm()->getTabbedPane()->select(1);
+  bringToFront(w->getWindow());
+  settle(300);
+  for (const char* name : {"Probe Interval", "Probe Timeout", "Probe Down Count"}) {
+    SCOPED_TRACE(name);
+    PresetView* view = DeviceWindowTest::view<PresetView>(w, name);
+    ASSERT_TRUE(view && view->getSlider());
+    TrackSelect* slider = view->getSlider()->getSlider();
+    ASSERT_TRUE(slider && slider->getWindow());
+    EXPECT_GT(slider->lineHeight(), 0) << "the slider has no font";
+    slidershot::SliderShot shot = slidershot::shootSlider(slider, std::string("polling-") + name);
+    ASSERT_TRUE(shot.taken);
+    int at = shot.tickX(slider, "default");
+    ASSERT_GE(at, 0) << ::testing::PrintToString(shot.ticks);
+    EXPECT_NEAR(shot.handleX, at, 1);
+    EXPECT_EQ(shot.inkAbove, 0) << "\"default\" written twice";
+    ComboBox* combo = view->getSlider()->getComboView()->getCombo();
+    ASSERT_TRUE(combo && combo->getWindow());
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo->getWindow()->getHandle(), &info));
+    int need = 0, have = 0;
+    EXPECT_TRUE(slidershot::showsWholeText(info.hwndItem, &need, &have))
+        << "the box shows " << have << " of the " << need << " pixels of \"default\"";
+  }
+  session->getUi()->setFontManager(nullptr);
 }
 
 }  // namespace

@@ -176,3 +176,30 @@ TEST_F(NotesTest, TheNoteWindowCapsTheTextAt5000Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The notes window opens at the size its list takes: every column whole (the "Time Added"
+// and "Note" widths are the list's own), so the note "Replace the fan" reads whole.
+TEST_F(NotesTest, TheNotesWindowOpensWideEnoughForItsColumns) {
+  NotesWindow* w = openNotes(CORE_ROUTER);
+  ASSERT_TRUE(w);
+  Ptr<NotesWindow> hold(w);
+  settle(300);
+  Table* table = w->getPane()->getTable();
+  TableHeader* header = table->rows->header;
+  int32_t columns = 0;
+  for (uint32_t i = 0; i < header->count(); ++i)
+    if (header->column(i)->visible) columns += header->column(i)->width;
+  Rect window = w->getWindow()->getRect();
+  EXPECT_GE(table->getWindow()->getClientRect().width(), columns)
+      << "the window opens " << window.width() << " x " << window.height() << ": the columns take " << columns;
+  TableColumn* note = header->column(header->count() - 1);
+  EXPECT_EQ(text(note->title), "Note");
+  BaseObject* fan = notes->find(FAN_NOTE);
+  ASSERT_TRUE(fan);
+  EXPECT_EQ(text(note->cell->text(fan)), "Replace the fan");
+  EXPECT_LE(table->columnLeft(header->count() - 1) + note->width, table->getWindow()->getClientRect().width());
+}
+
+}  // namespace

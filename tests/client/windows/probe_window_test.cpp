@@ -21,6 +21,11 @@
 #include "gui/form.h"
 #include "gui/optionalviews.h"
 #include "gui/textviews.h"
+#include "client/draw/font_manager.h"
+#include "client/widgets/preset_view.h"
+#include "client/widgets/slider_combo.h"
+#include "gui/combobox.h"
+#include "tests/client/slider_shot.h"
 #include "message/vocabulary.h"
 #include "model/types/service.h"
 #include <algorithm>
@@ -326,6 +331,45 @@ TEST(ProbeCompareChoices, NumericAndTextSets) {
                                                                     {6, ">= (more or equal)"}}));
   EXPECT_EQ(texts, (std::vector<std::pair<uint32_t, std::string>>{
                        {1, "== (equal)"}, {2, "!= (not equal)"}, {7, "match regexp"}, {8, "not match regexp"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The ping probe of the seed sends 56 bytes, no preset of "Packet Size": its slider's handle
+// stands between the ticks of 28 and 64 (the presets the scale has room to name; 56 lies
+// between 32 and 64), and 56 is written above it. A named preset from the server: the
+// handle on its tick, its text not written a second time above it. Seen on the display,
+// with the program's fonts (the font manager of the session, as the frame makes it).
+TEST_F(ProbeWindowTest, ThePacketSizeSliderStandsWhereItsValueLies) {
+  session->getUi()->setFontManager(new FontManager(session));
+  ProbeWindow* w = open(1300);
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  PresetView* size = dynamic_cast<PresetView*>(viewNamed(w->getTypeSection(), "Packet Size"));
+  ASSERT_TRUE(size && size->getSlider());
+  TrackSelect* slider = size->getSlider()->getSlider();
+  ASSERT_TRUE(slider && slider->getWindow());
+  EXPECT_GT(slider->lineHeight(), 0) << "the slider has no font";
+  bringToFront(w->getWindow());
+  slidershot::SliderShot shot = slidershot::shootSlider(slider, "packet-size");
+  ASSERT_TRUE(shot.taken);
+  int at28 = shot.tickX(slider, "28"), at64 = shot.tickX(slider, "64");
+  ASSERT_GE(at28, 0) << ::testing::PrintToString(shot.ticks);
+  ASSERT_GE(at64, 0);
+  EXPECT_GT(shot.handleX, at28) << "the handle of 56 stands at " << shot.handleX << ", the tick of 64 at " << at64;
+  EXPECT_LT(shot.handleX, at64) << "the handle of 56 stands at " << shot.handleX << ", the tick of 64 at " << at64;
+  EXPECT_GT(shot.inkAbove, 20) << "no value written above the handle";
+
+  control("set 13 1300 icmpSize=64");
+  ComboEditView* combo = size->getSlider()->getComboView();
+  ASSERT_TRUE(combo);
+  ASSERT_TRUE(pump([&] { return combo->currentValue() == 64; }, 5000));
+  shot = slidershot::shootSlider(slider, "packet-size-64");
+  EXPECT_NEAR(shot.handleX, shot.tickX(slider, "64"), 1);
+  EXPECT_EQ(shot.inkAbove, 0) << "the preset's text twice";
+  session->getUi()->setFontManager(nullptr);
 }
 
 }  // namespace

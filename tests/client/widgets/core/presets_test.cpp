@@ -45,4 +45,26 @@ TEST(Presets, OnlyThoseWithinTheLimitsInTheirOrder) {
   for (const Case& c : cases) EXPECT_EQ(S(presetsInRange(V(c.presets), c.minimum, c.maximum)), c.kept) << c.what;
 }
 
+TEST(Presets, AValueStandsAtItsPlaceAmongThePresets) {
+  // The probe's packet sizes: 56 lies between 32 and 64.
+  vector<uint32_t> sizes = V({28, 32, 64, 128, 256, 512, 1024, 1500, 2500, 5000, 10000, 65535});
+  struct Case {
+    uint32_t value;
+    double position;
+  };
+  const Case cases[] = {
+      {28, 0}, {32, 1}, {56, 1.75}, {64, 2}, {96, 2.5}, {65535, 11}, {30000, 10 + 20000.0 / 55535},
+      {10, 12},     // below the first: the last position, none of the presets
+      {70000, 12},  // past the last
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(presetPosition(sizes, c.value), c.position) << c.value;
+  // With the "default" key 0 first.
+  EXPECT_DOUBLE_EQ(presetPosition(V({0, 1, 2, 5, 10}), 0), 0);
+  EXPECT_DOUBLE_EQ(presetPosition(V({0, 1, 2, 5, 10}), 4), 3 - 1.0 / 3);
+  // Keys out of order place no value between them; no keys, the position 0.
+  EXPECT_DOUBLE_EQ(presetPosition(V({30, 10, 20}), 15), 1.5);
+  EXPECT_DOUBLE_EQ(presetPosition(V({30, 10, 20}), 25), 3);
+  EXPECT_DOUBLE_EQ(presetPosition(V({}), 25), 0);
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ packages=(
   x11-apps x11-utils imagemagick xdotool xclip librsvg2-bin file
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip tar xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
-  ghostscript poppler-utils
+  ghostscript poppler-utils libgdk-pixbuf2.0-bin
   pulseaudio pulseaudio-utils sox
 )
 missing=()
@@ -43,6 +43,7 @@ commands=(
   gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
+  gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

@@ -2,6 +2,7 @@
 #include "client/panes/files/files_tab_pane.h"
 #include "client/panes/files/files_pane.h"
 #include "client/panes/pane_registry.h"
+#include "gui/tabbedpane.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "client/panes/pane_registry.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/panes/services/services_pane.h"
+#include "gui/tabbedpane.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "gui/table_columns.h"
 #include "model/collection.h"
 #include "model/types/mib.h"
+#include "gui/tabbedpane.h"
 
 namespace {
 

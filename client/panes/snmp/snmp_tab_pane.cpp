@@ -1,6 +1,7 @@
 // The SNMP tab pane of one device.
 #include "client/panes/snmp/snmp_tab_pane.h"
 #include "client/panes/snmp/snmp_table_panes.h"
+#include "gui/tabbedpane.h"
 
 const char* const SNMP_TAB_CAPTIONS[] = {"Interface",          "Ip",           "Route",
                                          "Arp",                "Bridge Fdb",   "Storage",

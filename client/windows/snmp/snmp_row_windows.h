@@ -18,6 +18,7 @@
 #pragma once
 #include "client/windows/object_window.h"
 
+class IConvertor;
 class IEnum;
 
 // The common part: the window (tabbed or not), the interfaces of the row's agent and

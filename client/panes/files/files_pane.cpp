@@ -3,6 +3,7 @@
 #include "client/panes/rows/file_kinds.h"
 #include "client/session/file_operator.h"
 #include "client/session/session.h"
+#include "gui/combobox.h"
 #include "gui/table.h"
 #include "gui/table_columns.h"
 #include "model/collection.h"
@@ -59,6 +60,30 @@ FilesPane::FilesPane(Session* session, IBase* parent, BaseObject* owner, uint32_
     setDefaultSortOrder({2, 1, 1, 1});  // by "Type", then "Name"
     addNotesColumn();
   }
+  if (files) filesSubscription = files->subscribe(EnumCallback(this, &FilesPane::onFilesChanged));
+}
+
+FilesPane::~FilesPane() {
+  refilterTimer = nullptr;
+  filesSubscription = nullptr;
+}
+
+bool FilesPane::kindChosen() {
+  if (kind != FILE_KIND_UNKNOWN) return true;
+  ComboBox* type = getTableView() ? getTableView()->filterCombo(0) : nullptr;
+  uint32_t chosen = 0xFFFFFFFFu;
+  return type && type->getSelected(&chosen) && chosen != 0xFFFFFFFFu;
+}
+
+void FilesPane::onFilesChanged(uint32_t, void*) {
+  if (refilterTimer || !kindChosen()) return;
+  refilterTimer = new Timer(0, Timer::Callback(this, &FilesPane::refilter));
+}
+
+void FilesPane::refilter() {
+  Ptr<FilesPane> self(this);
+  refilterTimer = nullptr;
+  if (TableView* view = getTableView()) view->refresh();
 }
 
 PackageFilesPane::PackageFilesPane(Session* session, IBase* parent, BaseObject* owner)

@@ -8,8 +8,11 @@
 //   Ptr<FilesPane> images(new FilesPane(session, window, nullptr, FILE_KIND_IMAGE, nullptr));
 //
 // The folders come from the server: a folder whose parent chain loops is shown once, at
-// the top. GUI thread only.
+// the top. While a kind is chosen (the pane's own, or the "Type" filter's), a folder shows
+// as long as it holds such a file: the list is filtered again after the server adds,
+// changes or removes files (once per burst). GUI thread only.
 #pragma once
+#include "base/timer.h"
 #include "client/panes/list_pane.h"
 
 class ICondition;
@@ -24,10 +27,18 @@ public:
   string getTitle() override { return string("Files"); }
   uint32_t getFlags() override { return FLAGS; }
 
+  ~FilesPane() override;
   uint32_t getKind() const { return kind; }
 
 private:
+  // Whether a folder's showing depends on the files below it.
+  bool kindChosen();
+  void onFilesChanged(uint32_t code, void* object);
+  void refilter();
+
   uint32_t kind;
+  Ptr<IBase> filesSubscription;
+  Ptr<Timer> refilterTimer;
 };
 
 // The "Packages" tab: the package files (kind 6) with their names, versions and

@@ -79,7 +79,8 @@ SnmpIpsPane::SnmpIpsPane(Session* s, IBase* parent, uint32_t device)
 SnmpRoutesPane::SnmpRoutesPane(Session* s, IBase* parent, uint32_t device)
     : SnmpTablePane(s, parent, tableOf<SnmpRoute>(s), device, "Snmp Routes") {
   addFieldFilter("Interface", OFFSET(SnmpRoute, ifIndex), interfaceChoices(), false);
-  addColumn(newNetworkAddressColumn(OFFSET(SnmpRoute, dest), s), "Destination", 110, true, false);
+  // The default route reads 0.0.0.0/0.
+  addColumn(newNetworkColumn(OFFSET(SnmpRoute, dest)), "Destination", 110, true, false);
   addColumn(newIpAddressColumn(OFFSET(SnmpRoute, nextHop), s), "Next Hop", 80, true, false);
   addColumn(newNamedNumberColumn(OFFSET(SnmpRoute, ifIndex), interfaceChoices()), "Interface", 90, true, false);
   addAddressKey(OFFSET(SnmpRoute, nextHop));
@@ -159,8 +160,8 @@ SnmpWifiRegistrationsPane::SnmpWifiRegistrationsPane(Session* s, IBase* parent, 
 SnmpQueuesPane::SnmpQueuesPane(Session* s, IBase* parent, uint32_t device)
     : SnmpTablePane(s, parent, tableOf<SnmpQueue>(s), device, "Snmp Queues") {
   addColumn(newStringColumn(OFFSET(SnmpQueue, name)), "Name", 95, true, false);
-  addColumn(newNetworkAddressColumn(OFFSET(SnmpQueue, src), s), "Target", 105, true, false);
-  addColumn(newNetworkAddressColumn(OFFSET(SnmpQueue, dst), s), "Destination", 105, true, false);
+  addColumn(newNetworkColumn(OFFSET(SnmpQueue, src)), "Target", 105, true, false);
+  addColumn(newNetworkColumn(OFFSET(SnmpQueue, dst)), "Destination", 105, true, false);
 }
 
 SnmpDhcpLeasesPane::SnmpDhcpLeasesPane(Session* s, IBase* parent, uint32_t device)

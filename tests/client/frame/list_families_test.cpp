@@ -23,6 +23,7 @@
 #include "client/panes/table_print_document.h"
 #include "client/panes/type_panel.h"
 #include "client/widgets/image_view.h"
+#include "client/widgets/session_view_factories.h"
 #include "client/widgets/view_openers.h"
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
@@ -249,7 +250,7 @@ TEST_F(ListFamiliesTest, PrintAndExportCsvOfAListPaneByButtonAndKey) {
   std::string printed = run("pdftotext -layout '" + pdfFile + "' -");
   EXPECT_NE(printed.find("Syslog Rules"), std::string::npos) << printed;
   size_t at = 0;
-  for (const char* cell : {"10.1.0.1-10.1.0.9", "!192.168.100.0-192.168.100.255", "!^debug"}) {
+  for (const char* cell : {"10.1.0.1-10.1.0.9", "!192.168.100.0/24", "!^debug"}) {
     size_t found = printed.find(cell, at);
     ASSERT_NE(found, std::string::npos) << cell << " missing or out of order:\n" << printed;
     at = found + 1;
@@ -282,8 +283,7 @@ TEST_F(ListFamiliesTest, ThePictureChooserOpensTheWindowOfPictures) {
 }
 
 TEST_F(ListFamiliesTest, SettingsInTheContentsOpensTheServerConfiguration) {
-  Ptr<TypePanel> contents(new TypePanel(session, top->getWindow()));
-  showPane(contents);
+  TypePanel* contents = showPane(new TypePanel(session, top->getWindow()));
   ASSERT_TRUE(pump([&] { return contents->isLoaded(); }));
   contents->onSettings(nullptr);
   ASSERT_TRUE(pump([&] { return windows()->activate(string("config"), 100, false); }));

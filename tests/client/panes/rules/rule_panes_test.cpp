@@ -43,7 +43,7 @@ TEST_F(RulePanesTest, SyslogRulesInTheServersOrder) {
                                            {"Notification", 100}, {"Notes", 250}}));
   EXPECT_EQ(panerows::shownRows(pane, {1, 2, 3, 4}),
             (std::vector<std::string>{"10.1.0.1-10.1.0.9|link (up|down)|accept|Mail the admins",
-                                      "!192.168.100.0-192.168.100.255||passthrough|Mail the admins",
+                                      "!192.168.100.0/24||passthrough|Mail the admins",
                                       "|!^debug|drop|"}));
   // Moving the last rule first is one move on the server, and the list follows it.
   Table* table = pane->getTable();

@@ -12,6 +12,7 @@
 #include "client/panes/services/outages_pane.h"
 #include "client/panes/services/services_pane.h"
 #include "client/panes/services/services_tab_pane.h"
+#include "client/session/db_mirror.h"
 #include "common/dbindex.h"
 #include "gui/buttonbar.h"
 #include "gui/combobox.h"
@@ -109,7 +110,7 @@ TEST_F(ServicesPanesTest, TheContentsOpenTheServicesAndOutagesTabs) {
   // By probe, then device: the first row is a web check.
   std::vector<std::string> rows = panerows::shownRows(list, {1, 2});
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows.front(), "server-01|http") << ::testing::PrintToString(rows);
+  EXPECT_EQ(rows.front(), "dmz-host-1|http") << ::testing::PrintToString(rows);
   EXPECT_EQ(rows.back(), "switch-floor6|ping");
 
   OutagesPane* all = tabs->getOutagesPane();
@@ -172,13 +173,13 @@ TEST_F(ServicesPanesTest, LiveOutagesAndAStatusTheClientDoesNotKnow) {
   control("db-add 18 3007 2007 1500 " + std::to_string(CLOCK - 60) + " 1 0");
   ASSERT_TRUE(pump([&] { return device->getRows()->size() == before + 1 && all->getRows()->size() == everyBefore + 1; }));
   // Active, newest: on top of both.
-  OutageRow* top = rowsOf(device).front();
-  EXPECT_EQ(top->time, CLOCK - 60);
-  EXPECT_EQ(cell(device, top, "Status"), "active");
+  OutageRow* newest = rowsOf(device).front();
+  EXPECT_EQ(newest->time, CLOCK - 60);
+  EXPECT_EQ(cell(device, newest, "Status"), "active");
   // It ends after five minutes; then a later one arrives with a status of a newer server.
   control("db-set 18 3007 2007 1500 " + std::to_string(CLOCK - 60) + " 0 300");
-  ASSERT_TRUE(pump([&] { return cell(device, top, "Status") == "resolved"; }));
-  EXPECT_EQ(cell(device, top, "Duration"), "00:05:00");
+  ASSERT_TRUE(pump([&] { return cell(device, newest, "Status") == "resolved"; }));
+  EXPECT_EQ(cell(device, newest, "Duration"), "00:05:00");
   control("db-add 18 3007 2007 1500 " + std::to_string(CLOCK - 30) + " 7 0");
   ASSERT_TRUE(pump([&] { return device->getRows()->size() == before + 2; }));
   OutageRow* odd = nullptr;

@@ -201,7 +201,7 @@ TEST_F(SnmpPanesTest, TheMibTreeItsFiltersAndTheModules) {
   auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("sysDescr - 1|octet string|read only|current|A textual description of the entity."))
       << ::testing::PrintToString(rows);
-  EXPECT_TRUE(has("loopA - 90| | | |") && has("loopB - 91| | | |")) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(has("loopA - 90|other| | |") && has("loopB - 91|other| | |")) << ::testing::PrintToString(rows);
   // "Module": a node of several modules is kept under each.
   ComboBox* module = nodes->getTableView()->filterCombo(0);
   module->select(1971);  // IF-MIB

@@ -85,8 +85,10 @@ protected:
 TEST_F(ServerConfigWindowTest, ThePagesShowWhatTheServerKeeps) {
   ServerConfigWindow* w = openWindow();
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->pageTitles(), (std::vector<string>{"SNMP", "Polling", "Agents", "Syslog", "Map", "Chart", "Report",
-                                                   "Discover", "Pallix", "Misc"}));
+  std::vector<std::string> titles;
+  for (const string& t : w->pageTitles()) titles.push_back(text(t));
+  EXPECT_EQ(titles, (std::vector<std::string>{"SNMP", "Polling", "Agents", "Syslog", "Map", "Chart", "Report", "Discover",
+                                              "Pallix", "Misc"}));
   EXPECT_EQ(text(w->getWindow()->getText()), "Server Configuration");
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_COPY));
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_NOTES));

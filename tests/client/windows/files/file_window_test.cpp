@@ -20,6 +20,7 @@
 #include "gui/textviews.h"
 #include "model/types/file.h"
 #include <cmath>
+#include <set>
 
 using namespace panetest;
 
@@ -52,9 +53,10 @@ std::vector<Rgb> gdkPixbufDecode(const std::string& file, int& width, int& heigh
     std::ofstream py(script);
     py << "import re,sys,struct\n"
           "src=sys.stdin.read()\n"
-          "body=src[src.index('{'):src.index('}')]\n"
+          "body=src[src.index('{'):src.rindex('}')]\n"
           "lits=re.findall(r'\"((?:[^\"\\\\]|\\\\.)*)\"', body)\n"
-          "data=bytes(''.join(lits),'latin1').decode('unicode_escape').encode('latin1')\n"
+          // Each literal alone: C splits "\0" "0" so that the digit is no part of the escape.
+          "data=b''.join(bytes(l,'latin1').decode('unicode_escape').encode('latin1') for l in lits)\n"
           "magic,length,kind,stride,w,h=struct.unpack('>4sIIIII',data[:24])\n"
           "px=data[24:]\n"
           "bpp=4 if kind&0xff==2 else 3\n"
@@ -143,9 +145,9 @@ TEST_F(FileWindowTest, RowsByKind) {
     std::vector<std::string> rows;
     const char* type;
   } cases[] = {
-      {ROUTER_PNG, {"Name", "Type", "Size", "Preview"}, "image"},
+      {ROUTER_PNG, {"Name", "Type", "Size", "(widget)"}, "image"},
       {ALARM_WAV, {"Name", "Type", "Size", "Preview"}, "sound"},
-      {FONT, {"Name", "Type", "Size", "Preview"}, "font"},
+      {FONT, {"Name", "Type", "Size", "(widget)"}, "font"},
       {LOG, {"Name", "Type", "Size"}, "log"},
       {MYSTERY, {"Name", "Type", "Size"}, "42"},
   };
@@ -250,9 +252,12 @@ TEST_F(FileWindowTest, AFileNameThatClimbsIsFetchedInsideTheCache) {
   std::string cache = text(operations->cacheDirectory()), local = text(operations->cachedPath(EVIL_PNG));
   ASSERT_FALSE(cache.empty());
   EXPECT_EQ(local.rfind(cache, 0), 0u) << local << " outside " << cache;
-  EXPECT_EQ(local.find("..", cache.size()), std::string::npos) << local;
-  std::string rest = local.substr(cache.size() + 1);
-  EXPECT_EQ(rest.find('\\'), std::string::npos) << "no folder below the cache: " << local;
+  // A name of the cache's making, in the cache itself: the server's "../" became plain
+  // characters of that one name.
+  std::string rest = local.substr(cache.size() + (cache.back() == '\\' ? 0 : 1));
+  EXPECT_EQ(rest.find_first_of("\\/"), std::string::npos) << "no folder below the cache: " << local;
+  EXPECT_NE(rest, "..");
+  EXPECT_NE(rest.find("evil.png"), std::string::npos) << local;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/client/windows/view_rows.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/windows/services/service_window.h"
+#include "client/session/db_mirror.h"
 #include "common/dbindex.h"
 #include "gui/form.h"
 #include "gui/tabbedpane.h"
@@ -112,7 +113,9 @@ TEST_F(ServiceWindowTest, ANewServiceOfADeviceChoosesItsProbe) {
   View* device = viewrows::viewNamed(w->getForm()->getViewGroup(), "Device");
   View* probe = viewrows::viewNamed(w->getForm()->getViewGroup(), "Probe");
   ASSERT_TRUE(device && probe);
-  EXPECT_NE(typeid(*device), typeid(*probe)) << "the device shown, the probe chosen";
+  // The device is shown by name (no choice to make); the probe is chosen.
+  EXPECT_FALSE(device->queryInterface(26)) << "the device shown, not chosen";
+  EXPECT_TRUE(probe->queryInterface(26)) << "the probe chosen";
   w->close();
 }
 

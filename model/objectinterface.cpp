@@ -239,8 +239,6 @@ ObjectProperty::ObjectProperty(ObjectInterface* owner, uint32_t kind, const char
 
 ObjectProperty::~ObjectProperty() {}
 
-bool ObjectProperty::hasWireForm() const { return binding && !dynamic_cast<LocalField*>(binding.get()); }
-
 string ObjectProperty::toBytes(const BaseObject* object) const {
   string out;
   toBytesFn(out, member(object));
@@ -374,7 +372,7 @@ void ObjectInterface::putFields(BaseObject* object, nv::message& msg, uint32_t m
     // A field without a wire form of its own (a whole range, sent as its two halves) must
     // leave the shadow alone: marking it sent would make its halves look unchanged, and
     // they would never go.
-    if (!p->hasWireForm()) continue;
+    if (dynamic_cast<LocalField*>(p->binding.get())) continue;
     if (p->equalFn(p->member(shadow), p->member(object))) continue;
     p->copyFn(p->member(shadow), p->member(object));
     p->binding->put(msg, p->member(object));

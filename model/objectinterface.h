@@ -100,9 +100,6 @@ public:
   // The convertor's text of the member (empty without a convertor).
   string toString(const BaseObject* object) const;
   bool hasFlag(uint32_t mask) const { return (flags & mask) != 0; }
-  // Whether the field goes on the wire itself (not a LocalField: a whole range sent as its
-  // halves, a file's data written on import).
-  bool hasWireForm() const;
 
   // "ObjectProperty(%s.%s type:%u off:%u size:%u): "
   string logPrefix() const;

@@ -20,6 +20,7 @@
 #include "message/vocabulary.h"
 #include "model/collection.h"
 #include "model/objectinterface.h"
+#include "model/zibfield.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ bool hasChanges(BaseObject* object) {
   if (!before) return true;
   vector<ObjectProperty*> fields = fieldsOf(object);
   for (uint32_t i = 1; i < fields.size(); ++i)
-    if (fields[i]->hasFlag(MASK_SEND) && fields[i]->hasWireForm() && !fields[i]->equal(object, before)) return true;
+    if (fields[i]->hasFlag(MASK_SEND) && !dynamic_cast<LocalField*>(fields[i]->binding.get()) &&
+        !fields[i]->equal(object, before))
+      return true;
   return false;
 }
 

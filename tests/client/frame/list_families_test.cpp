@@ -7,6 +7,7 @@
 // Python's csv module; the picture chooser opening the window of the server's pictures;
 // the Contents' "Settings" opening the server configuration.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/host_tools.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
 #include "tests/client/panes/list_pane_rows.h"
@@ -202,6 +203,7 @@ TEST_F(ListFamiliesTest, EveryWindowOpensOkWithoutAChangeSendsNothingAndOneChang
 }
 
 TEST_F(ListFamiliesTest, PrintAndExportCsvOfAListPaneByButtonAndKey) {
+  ZELK_REQUIRE_TOOLS("pdftotext", "python3");
   fonts = new FontManager(vector<string>{string(("Z:" + std::string(DEJAVU) + "DejaVuSans.ttf").c_str())});
   session->getUi()->setFontManager(fonts);
   IPane* made = paneOf(67);

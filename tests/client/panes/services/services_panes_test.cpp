@@ -6,6 +6,7 @@
 // "Remove Resolved" with the scope in the server's transcript, a status the client does
 // not know, and the rows' dates against GNU date in the server's time zone.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/host_tools.h"
 #include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/list_commands.h"
 #include "client/panes/pane_registry.h"
@@ -220,6 +221,7 @@ TEST_F(ServicesPanesTest, RemoveResolvedSendsTheScope) {
 }
 
 TEST_F(ServicesPanesTest, DatesAreTheServersLocalTimeAsGnuDateWritesThem) {
+  ZELK_REQUIRE_TOOLS("date");
   OutagesPane* pane = outages(OUTAGES_OF_MAP, 1500);
   std::vector<OutageRow*> shown = rowsOf(pane);
   ASSERT_GE(shown.size(), 20u);

@@ -5,6 +5,7 @@
 // and measured with sox; the font file's sample lines drawn; a server file name that tries
 // to climb out of the cache folder fetched inside it.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/host_tools.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
 #include "tests/gui/pulse_server.h"
@@ -166,6 +167,7 @@ TEST_F(FileWindowTest, RowsByKind) {
 }
 
 TEST_F(FileWindowTest, ThePicturePreviewShowsTheDecodedFile) {
+  ZELK_REQUIRE_TOOLS("gdk-pixbuf-csource", "python3", "rsvg-convert", "convert", "import");
   int width = 0, height = 0;
   std::vector<Rgb> png = gdkPixbufDecode(dataDir + "/files/images/router.png", width, height);
   ASSERT_EQ(width, 48);
@@ -191,6 +193,7 @@ TEST_F(FileWindowTest, ThePicturePreviewShowsTheDecodedFile) {
 }
 
 TEST_F(FileWindowTest, TheSoundPlaysIntoTheSink) {
+  ZELK_REQUIRE_TOOLS("pulseaudio", "pactl", "parec", "sox");
   FileWindow* w = window(ALARM_WAV);
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
@@ -209,6 +212,7 @@ TEST_F(FileWindowTest, TheSoundPlaysIntoTheSink) {
 }
 
 TEST_F(FileWindowTest, TheFontsSampleLinesAreDrawn) {
+  ZELK_REQUIRE_TOOLS("import", "convert");
   fonts = new FontManager(session);
   session->getUi()->setFontManager(fonts);
   FileWindow* w = window(FONT);

@@ -106,9 +106,12 @@ private:
   bool flag_;
 };
 
-class IndexEvent : public IEvent {
+// A counted object and an index (the captioned widgets' events). Named apart from the
+// streamed tables' IndexEvent (common/dbindex.h), which a file of the panes includes beside
+// this one.
+class ObjectIndexEvent : public IEvent {
 public:
-  IndexEvent(IBase* o, int32_t i) : object_(o), index_(i) {}
+  ObjectIndexEvent(IBase* o, int32_t i) : object_(o), index_(i) {}
   virtual IBase* object() const { return object_; }
   virtual int32_t index() const { return index_; }
 

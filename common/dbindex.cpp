@@ -12,6 +12,10 @@ DBCollection::~DBCollection() { rowIndex.clear(); }
 
 void DBCollection::insertRecords(const uint8_t* data, uint32_t length) {
   uint32_t size = prototype->getRecordSize();
+  // A malformed tail (a record cut short) is left out, said plainly; the whole records stay.
+  if (size && length % size)
+    cout << "DBCollection(" << getName() << "): " << length << " bytes are no whole number of " << size
+         << "-byte records; the last " << (length % size) << " bytes left out" << endl;
   for (uint32_t at = 0; size && at + size <= length; at += size) {
     Ptr<OutageRow> row(new OutageRow);
     row->load(data + at, size);

@@ -63,6 +63,7 @@ public:
   View* getInner() const { return inner.get(); }
   ViewLabel* getCaption() const { return caption.get(); }
   uint32_t getViewId() const { return viewId; }
+  const string& getName() const { return name; }
 
 private:
   void onTurnOn(IEvent* event);

@@ -73,17 +73,23 @@ void statusMarkOf(uint32_t status, vector<Ptr<IMark>>& list);
 
 // ---- file kinds ------------------------------------------------------------------------------
 
+// The kinds of the server's files ("type" of a File), the one list of them (the session's
+// file operator and the file lists use it too).
 enum FileKind : uint32_t {
   FILE_KIND_UNKNOWN = 0,
   FILE_KIND_IMAGE = 1,
   FILE_KIND_SOUND = 2,
+  FILE_KIND_CERTIFICATE = 3,
   FILE_KIND_BACKUP = 4,
   FILE_KIND_LOG = 5,
   FILE_KIND_PACKAGE = 6,
+  FILE_KIND_COMPRESSED = 7,
+  FILE_KIND_EXECUTABLE = 8,
   FILE_KIND_MIB = 9,
   FILE_KIND_PDF = 10,
   FILE_KIND_DIRECTORY = 11,
   FILE_KIND_FONT = 12,
+  FILE_KIND_PS = 13,
   FILE_KIND_UPDATE = 14,
 };
 

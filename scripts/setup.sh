@@ -18,7 +18,7 @@ packages=(
   x11-apps x11-utils x11-xkb-utils imagemagick xdotool xclip librsvg2-bin file
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip tar xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
-  ghostscript poppler-utils
+  ghostscript poppler-utils libgdk-pixbuf2.0-bin
   pulseaudio pulseaudio-utils sox
   diffutils procps
 )
@@ -46,7 +46,8 @@ commands=(
   gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils pdfimages:poppler-utils
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
-  cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils getent:libc-bin
+  cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
+  gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

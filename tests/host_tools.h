@@ -38,6 +38,7 @@ inline const char* packageOf(const std::string& command) {
       {"cmp", "diffutils"},             {"diff", "diffutils"},
       {"pkill", "procps"},              {"timeout", "coreutils"},
       {"sha256sum", "coreutils"},       {"getent", "libc-bin"},
+      {"date", "coreutils"},            {"gdk-pixbuf-csource", "libgdk-pixbuf2.0-bin"},
   };
   auto it = packages.find(command);
   return it == packages.end() ? "unknown: add it to tests/host_tools.h and scripts/setup.sh" : it->second;

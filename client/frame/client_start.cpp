@@ -8,6 +8,7 @@
 #include "client/frame/application.h"
 #include "client/frame/core/command_line.h"
 #include "client/frame/core/layout_file.h"
+#include "client/frame/list_families.h"
 #include "client/frame/program_directory.h"
 #include "client/frame/update_install.h"
 #include "client/panes/pane_openers.h"
@@ -52,6 +53,8 @@ int runNormalMode(const CommandLine& line) {
   }
   // What the panes and views open in windows of their own.
   registerStandardObjectWindows();
+  registerListFamilyWindows();
+  registerListFamilyPanes(getPaneRegistry());
   PaneOpeners::openObjects = &openObjectsThroughSession;
   PaneOpeners::newNotesWindow = [](Session* session, IWindow* parent, BaseObject* object) -> IBase* {
     return newNotesWindow(session, parent, object);
@@ -86,6 +89,7 @@ void tearDown(ClientContext* context) {
   PaneOpeners::openObjects = nullptr;
   PaneOpeners::newNotesWindow = nullptr;
   PaneOpeners::newDiscoverInfoWindow = nullptr;
+  releaseListFamilyHooks();
   TableViewOpeners::openObjectWindow = nullptr;
   ViewOpeners::openObjectWindow = nullptr;
   clearObjectWindowFactories();

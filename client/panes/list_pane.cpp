@@ -186,6 +186,8 @@ void ListPane::buildCommands() {
     bindCommand(ITEM_NOTES, KEYS_NOTES);
   }
   commandsBuilt();
+  // "Print" (also P) and "Export CSV" of the rows shown.
+  if (offersExport()) tableView->addExportButtons();
   tableView->layoutToolbar();
   if (hasCopyPaste()) {
     ClipboardWatcher* watcher = getClipboardWatcher();

@@ -19,6 +19,8 @@
 //   101 "Remove"    Delete, R        106 "Disable"  keypad -, D
 //   102 "Copy"      C                109 "Notes"    N             (107 a gap before)
 //   103 "Paste"     V
+// The table view's own items follow: "Find" (F), "Print" (P) and "Export CSV" of the rows
+// and columns shown, and "Select Columns".
 // Row menu: "Notes" 109, "Add" 100, "Settings" 108, "Remove" 101, "Enable" 105 or
 // "Disable" 106. Every change goes to the server through the session's Confirmer, one
 // transaction per command; nothing changes locally. A copy is the server's copy
@@ -150,6 +152,9 @@ public:
 protected:
   // The subclass's part at the end of buildCommands (more items, columns or keys).
   virtual void commandsBuilt() {}
+  // Whether the rows can be printed and exported ("Print", "Export CSV"); a pane that is no
+  // list of server objects (the Contents) says no.
+  virtual bool offersExport() { return true; }
   // A row activated by Enter or a double click (with OPEN): its property window, a copy
   // of the row's object. A pane that opens something else instead overrides it.
   virtual void activateRow(BaseObject* row);

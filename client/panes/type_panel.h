@@ -57,6 +57,10 @@ public:
   AMirror* getHistoryMirror() const { return historyMirror; }
   AMirror* getConfigMirror() const { return configMirror; }
 
+protected:
+  // The contents are no list to print.
+  bool offersExport() override { return false; }
+
 private:
   void onClick(TableRowEvent* event);
   void onDoubleClick(TableRowEvent* event);

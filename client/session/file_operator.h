@@ -23,28 +23,11 @@
 #include "base/string.h"
 #include "client/session/file_transfer.h"
 #include "common/mirror.h"
+#include "model/marks.h"
 #include <cstdint>
 
 class Session;
 class File;
-
-// File kinds ("type" of a File).
-enum FileKind : uint32_t {
-  FILE_KIND_UNKNOWN = 0,
-  FILE_KIND_IMAGE = 1,
-  FILE_KIND_SOUND = 2,
-  FILE_KIND_CERTIFICATE = 3,
-  FILE_KIND_BACKUP = 4,
-  FILE_KIND_LOG = 5,
-  FILE_KIND_PACKAGE = 6,
-  FILE_KIND_COMPRESSED = 7,
-  FILE_KIND_EXECUTABLE = 8,
-  FILE_KIND_MIB = 9,
-  FILE_KIND_PDF = 10,
-  FILE_KIND_DIRECTORY = 11,
-  FILE_KIND_FONT = 12,
-  FILE_KIND_PS = 13,
-};
 
 class FileOperator : public IBase {
 public:

@@ -4,6 +4,7 @@
 #include "client/draw/font_manager.h"
 #include "client/draw/image.h"
 #include "client/session/session.h"
+#include "gui/core/layout_calc.h"
 #include "gui/dc.h"
 #include "model/types/file.h"
 #include <cairo.h>
@@ -151,6 +152,11 @@ bool FontPreview::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
   paint();
   *result = 0;
   return true;
+}
+
+Size FontPreview::getPreferredSize(int32_t width, int32_t) {
+  const int32_t least = 320;
+  return Size(isRealBound(width) && width > least ? width : least, 260);
 }
 
 void FontPreview::paint() {

@@ -59,6 +59,9 @@ public:
 
   // The font file to show (null: none); repaints.
   virtual void setFile(File* file);
+  // The width offered (at least 320) and 260 high: the first lines in full, the larger ones
+  // cut at the bottom.
+  Size getPreferredSize(int32_t width, int32_t height) override;
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   File* getFile() const { return file.get(); }

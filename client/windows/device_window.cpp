@@ -5,6 +5,9 @@
 #include "base/ostream.h"
 #include "client/charts/pie_drawer.h"
 #include "client/panes/list_commands.h"
+#include "client/panes/services/outages_pane.h"
+#include "client/panes/services/services_pane.h"
+#include "client/panes/snmp/snmp_tab_pane.h"
 #include "client/panes/tools_pane.h"
 #include "client/session/session.h"
 #include "client/tools/device_address_field.h"
@@ -131,10 +134,20 @@ DeviceWindow::DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, O
   form->addTrackedView(newListButtonView(string(), &device->notifyIDs, notifications, 10, session, panel), group,
                        string());
 
-  // The pages of one existing device. (Its services, outages, SNMP and router tables, the
-  // nested session of a monitoring server and the services' history join here as their
-  // panes come.)
+  // The pages of one existing device. (Its router tables, the nested session of a
+  // monitoring server and the services' history join here as their panes come.)
   if (existingSingle) {
+    uint32_t id = (uint32_t)edited->objects.front()->getId();
+    form->addTabPage("Services", 1);
+    services = new ServicesPane(session, form->getLayout(), nullptr, true);
+    services->filterByDevice(id);
+    form->addWideWidget(services.get());
+    form->addTabPage("Outages", 1);
+    outages = new OutagesPane(session, form->getLayout(), nullptr, OUTAGES_OF_DEVICE, id);
+    form->addWideWidget(outages.get());
+    form->addTabPage("Snmp", 1);
+    snmp = new SnmpTabPane(session, form->getLayout(), id);
+    form->addWideWidget(snmp.get());
     form->addTabPage("Tools", 1);
     tools = new ToolsPane(session, form->getLayout(), nullptr, true);
     tools->limitToDevice(edited->objects.front()->getId());
@@ -151,6 +164,9 @@ DeviceWindow::~DeviceWindow() {
   toolsPopup = nullptr;
   toolsMenu = nullptr;
   tools = nullptr;
+  snmp = nullptr;
+  outages = nullptr;
+  services = nullptr;
   pie = nullptr;
 }
 

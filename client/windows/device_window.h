@@ -9,8 +9,11 @@
 //              states, its status and its router connection's status;
 //   "Polling"  probing on or off, interval, time-out, down count, and the notifications
 //              used (enabled while "Use Notifications" is checked);
-//   "Tools"    for one existing device: the tools tied to the device (a tool added there
-//              is tied to it).
+//   for one existing device:
+//   "Services" its services (a service added there belongs to it, "Discover" finds them);
+//   "Outages"  its outages, live;
+//   "Snmp"     the SNMP tables the server reads from it;
+//   "Tools"    the tools tied to the device (a tool added there is tied to it).
 // A new device's "User Name" is the user of the session's login. GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
@@ -18,6 +21,9 @@
 
 class Device;
 class PieView;
+class OutagesPane;
+class ServicesPane;
+class SnmpTabPane;
 class ToolsPane;
 
 class DeviceWindow : public ObjectWindow {
@@ -60,6 +66,9 @@ public:
   // The tab of the page with that title, or -1.
   int32_t pageIndex(const string& title);
   PieView* getPie() const { return pie; }
+  ServicesPane* getServicesPane() const { return services; }
+  OutagesPane* getOutagesPane() const { return outages; }
+  SnmpTabPane* getSnmpPane() const { return snmp; }
   ToolsPane* getToolsPane() const { return tools; }
   IMenu* getToolsMenu() const { return toolsMenu; }
 
@@ -70,6 +79,9 @@ private:
 
   Ptr<SubscriptionList> buttonSubscriptions;
   Ptr<PieView> pie;
+  Ptr<ServicesPane> services;
+  Ptr<OutagesPane> outages;
+  Ptr<SnmpTabPane> snmp;
   Ptr<ToolsPane> tools;
   Ptr<IMenu> toolsMenu;
   Ptr<PopupMenuHandle> toolsPopup;

@@ -20,6 +20,7 @@
 #include "message/vocabulary.h"
 #include "model/collection.h"
 #include "model/objectinterface.h"
+#include "model/zibfield.h"
 
 namespace {
 
@@ -48,13 +49,17 @@ void remember(AMirror* mirror, BaseObject* object) {
   object->setShadow(before);
 }
 
-// Whether a field that goes with a change differs from the object's shadow.
+// Whether a field that goes with a change differs from the object's shadow (a field
+// without a wire form of its own sends nothing, so it is no change: a file's data never
+// equals its copy's).
 bool hasChanges(BaseObject* object) {
   BaseObject* before = object->getShadow();
   if (!before) return true;
   vector<ObjectProperty*> fields = fieldsOf(object);
   for (uint32_t i = 1; i < fields.size(); ++i)
-    if (fields[i]->hasFlag(MASK_SEND) && !fields[i]->equal(object, before)) return true;
+    if (fields[i]->hasFlag(MASK_SEND) && !dynamic_cast<LocalField*>(fields[i]->binding.get()) &&
+        !fields[i]->equal(object, before))
+      return true;
   return false;
 }
 
@@ -76,7 +81,16 @@ ObjectWindow::ObjectWindow(IBase* parent, Session* s, AMirror* m, ObjectArray* o
   copyCommonValues();
   bool single = !objects->isMultiple();
   ObjectInterface* type = working->getInterface();
-  if (single && working->name.empty() && type) working->name = type->name;
+  if (single && working->name.empty() && type) {
+    working->name = type->name;
+    // An object of the server without a name keeps it so until the operator names it: the
+    // type's name shown is what the form started from, so that Ok alone sends nothing.
+    if (objects->objects.front()->getId() != (uint32_t)-1) {
+      vector<ObjectProperty*> fields = fieldsOf(working);
+      for (uint32_t i = 0; i < fields.size() && i < reference.size(); ++i)
+        if (fields[i]->name == string("name")) reference[i] = fields[i]->toBytes(working);
+    }
+  }
 
   mirrorSubscription =
       mirror->subscribe(EnumCallback([this](uint32_t code, void* item) { onMirrorChange(code, item); }));

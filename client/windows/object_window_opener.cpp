@@ -12,6 +12,7 @@
 #include "client/windows/note_window.h"
 #include "client/windows/notification_window.h"
 #include "client/windows/object_window.h"
+#include "client/windows/panel_window.h"
 #include "client/windows/probe_window.h"
 #include "client/windows/tool_property_window.h"
 #include "common/mirror.h"
@@ -215,6 +216,7 @@ void registerStandardObjectWindows() {
   setObjectWindowFactory("Function", &newFunctionWindow);
   setObjectWindowFactory("Notification", &newNotificationWindow);
   setObjectWindowFactory("Probe", &newProbeWindow);
+  setObjectWindowFactory("Panel", &newPanelWindow);
 }
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {

@@ -43,7 +43,8 @@ bool setObjectWindowFactory(const char* typeName, ObjectWindowFactory factory);
 ObjectWindowFactory objectWindowFactory(const string& typeName);
 // Clears every row.
 void clearObjectWindowFactories();
-// The rows of the windows built so far (every type whose window class exists).
+// The rows of the windows of this room (the list families above it fill their own rows:
+// registerListFamilyWindows, client/frame/list_families.h).
 void registerStandardObjectWindows();
 
 class ObjectWindowOpener : public ObjectOpener {

@@ -359,7 +359,7 @@ TEST(EventRecords, CountedMembersAreReleased) {
   Ptr<Target> a = new Target, b = new Target;
   {
     ObjectPairEvent e(a, 3, b);
-    IndexEvent i(a, 4);
+    ObjectIndexEvent i(a, 4);
     SectionEvent s(b);
     ObjectEvent<Target> o(a);
     EXPECT_EQ(a->refCount(), 4u);

@@ -111,8 +111,12 @@ TEST_F(OutageCollectionTest, TheFetchFilterContinuesAfterTheLastRecord) {
     EXPECT_EQ(std::vector<uint64_t>(s.begin(), s.end()), c.subscribe);
     EXPECT_EQ(std::vector<uint64_t>(f.begin(), f.end()), c.start);
     std::string batch = outage(3, 1, 2, 2000, 0, 0) + outage(7, 1, 2, 1000, 0, 0) + "partial";
-    o->load(bytes(batch), size(batch));
-    EXPECT_EQ(o->size(), 2u) << "a remainder shorter than a record is ignored";
+    {
+      StreamCapture log(cout);
+      o->load(bytes(batch), size(batch));
+      EXPECT_NE(log.text().find("the last 7 bytes left out"), std::string::npos) << log.text();
+    }
+    EXPECT_EQ(o->size(), 2u) << "a remainder shorter than a record is left out";
     f = o->getFetchFilter();
     EXPECT_EQ(std::vector<uint64_t>(f.begin(), f.end()), c.after);
     o->load(nullptr, 0);

@@ -1,5 +1,6 @@
 // Seed files: the test server's data in one readable line per list, record or table row.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,48 @@ bool valuePrefix(const std::string& text, uint32_t& type, std::string& rest) {
       return true;
     }
   return false;
+}
+
+// A 16-bit mono PCM WAV file of 8000 samples a second: a sine of HZ for MS milliseconds
+// at half the full scale ("440:300").
+bool toneWave(const std::string& spec, std::string& out, std::string* why) {
+  unsigned hz = 0, ms = 0;
+  char tail = 0;
+  if (std::sscanf(spec.c_str(), "%u:%u%c", &hz, &ms, &tail) != 2 || hz == 0 || hz >= 4000 || ms == 0 || ms > 60000)
+    return fail(why, "tone:HZ:MS with HZ below 4000 and MS up to 60000");
+  const uint32_t rate = 8000, samples = rate * ms / 1000, data = samples * 2;
+  auto le = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  out.clear();
+  out += "RIFF";
+  le(36 + data, 4);
+  out += "WAVEfmt ";
+  le(16, 4);
+  le(1, 2);          // PCM
+  le(1, 2);          // mono
+  le(rate, 4);
+  le(rate * 2, 4);   // bytes a second
+  le(2, 2);          // bytes a frame
+  le(16, 2);         // bits a sample
+  out += "data";
+  le(data, 4);
+  for (uint32_t i = 0; i < samples; ++i) {
+    const double v = 16383.0 * std::sin(2.0 * 3.14159265358979323846 * hz * i / rate);
+    le(static_cast<uint32_t>(static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5)) & 0xFFFF, 2);
+  }
+  return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& out, std::string* why) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return fail(why, "cannot read " + path + ": " + std::strerror(errno));
+  out.clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  std::fclose(f);
+  return true;
 }
 
 }  // namespace
@@ -269,15 +312,19 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
   }
   if (d == "file") {
     std::string name, bytes;
-    if (w.size() != 3 || !text(1, name)) return fail(why, "file NAME SIZE|\"TEXT\"");
+    if (w.size() != 3 || !text(1, name)) return fail(why, "file NAME SIZE|\"TEXT\"|tone:HZ:MS|copy:PATH");
     uint32_t size;
     if (w[2][0] == '"') {
       if (!unquote(w[2], bytes, why)) return false;
+    } else if (w[2].rfind("tone:", 0) == 0) {
+      if (!toneWave(w[2].substr(5), bytes, why)) return false;
+    } else if (w[2].rfind("copy:", 0) == 0) {
+      if (!readWholeFile(w[2].substr(5), bytes, why)) return false;
     } else if (parseU32(w[2], size)) {
       bytes.resize(size);
       for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
     } else {
-      return fail(why, "file: a size or a \"text\"");
+      return fail(why, "file: a size, a \"text\", tone:HZ:MS or copy:PATH");
     }
     return files.writeFile(name, bytes, why);
   }
@@ -302,6 +349,11 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
       tables.generateOutages(n, services, devices, newest, step);
       return true;
     }
+    if (w[1] == "service-outages") {
+      uint32_t newest = clock.seconds(), step = 3600;
+      if (!num(2, n) || (w.size() > 3 && !num(3, newest)) || (w.size() > 4 && !num(4, step))) return false;
+      return generateServiceOutages(n, newest, step) || fail(why, "generate service-outages: the Service list is empty");
+    }
     if (w[1] == "values") {
       uint32_t table, source, newest = clock.seconds(), step = 60;
       if (!num(2, table) || !num(3, source) || !num(4, n)) return false;
@@ -311,7 +363,7 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
       tables.generateValues(table, source, n, newest, step);
       return true;
     }
-    return fail(why, "generate devices, services, outages or values");
+    return fail(why, "generate devices, services, outages, service-outages or values");
   }
   if (!d.empty() && ((d[0] >= '0' && d[0] <= '9') || d[0] == '[')) return objectLine(w, out, why);
   return fail(why, "unknown line: " + d);
@@ -387,6 +439,31 @@ bool Services::generateServices(size_t n, Outbox& out) {
     f.setBool(kEnabled, true);
     f.setU32(kSince, 1700000000);
     lists.add(*services, f, kNone, out);
+  }
+  return true;
+}
+
+bool Services::generateServiceOutages(size_t n, uint32_t newest, uint32_t step) {
+  const List* services = store.find({H_ZELK, 17});
+  if (!services || services->records.empty()) return false;
+  const List* devices = store.find({H_ZELK, 15});
+  const uint32_t kDevice = findField("Service", "deviceID")->key;
+  const uint32_t kMaps = findField("Device", "netMapIDs")->key;
+  std::vector<uint32_t> ids;
+  for (const auto& record : services->records) ids.push_back(record.first);
+  if (step == 0) step = 1;
+  for (size_t i = 0; i < n; ++i) {
+    Outage o;
+    o.service = ids[i % ids.size()];
+    o.device = services->message(o.service).getU32(kDevice, kNone);
+    const std::vector<uint32_t> maps = devices && devices->has(o.device) ? devices->message(o.device).getU32Array(kMaps)
+                                                                        : std::vector<uint32_t>();
+    o.third = maps.empty() ? 0 : maps[0];
+    o.time = newest - static_cast<uint32_t>(i) * step;
+    // Every seventh is still active (no duration yet); the others lasted a minute or more.
+    o.status = i % 7 == 0 ? 1 : 0;
+    o.value = o.status ? 0 : 60 + static_cast<uint32_t>((i * 37) % 3540);
+    tables.putOutage(o);
   }
   return true;
 }

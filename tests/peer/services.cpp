@@ -292,6 +292,14 @@ std::string Services::control(const std::string& line, Outbox& out) {
     }
     return done ? ok() : err(cmd == "db-add" ? "the key is taken" : "no such record");
   }
+  if (cmd == "db-burst") {
+    // db-burst 18 N: N new outages, each newer than every outage of the table, pushed one
+    // by one (bursts for benchmarks).
+    uint32_t table, n;
+    if (w.size() != 3 || !number(1, table) || table != kOutageTable || !number(2, n))
+      return err("db-burst 18 N");
+    return ok(std::to_string(tables.burstOutages(n, out)));
+  }
   if (cmd == "db-reset" || cmd == "db-clear" || cmd == "db-count" || cmd == "db-subscribers" || cmd == "db-fetches" ||
       cmd == "db-reset-on-fetch") {
     uint32_t table, n = 1;

@@ -47,6 +47,10 @@ class Services {
   // i-th on the i-th device of the Device list in id order, from the first again once every
   // device has one, probed by the first probe; every 17th is down. False without devices.
   bool generateServices(size_t n, Outbox& out);
+  // n outages of the Service list's services in turn (their devices and the devices' first
+  // maps), one every `step` seconds back from `newest`; every seventh still active. False
+  // without services.
+  bool generateServiceOutages(size_t n, uint32_t newest, uint32_t step);
 
   // A control line that is not the transport's: the answer line ("ok", "ok <text>",
   // "error: <why>"); "error: unknown command X" for a line nobody takes.

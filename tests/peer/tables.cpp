@@ -92,6 +92,13 @@ std::optional<Msg> TableService::handle(const Request& r, Outbox& out) {
     }
     case CMD_GETALL:
       return fetch(r, table, out);
+    case kCmdRemoveResolved:
+      if (table != kOutageTable) return Engine::errorReply(r.msg, ERROR_NOTIMP);
+      if (!r.msg.find(K_OUTAGE_MODE) || !r.msg.find(K_OUTAGE_ID))
+        return Engine::errorReply(r.msg, ERROR_MISSING, "Remove Resolved needs 0x100406 and 0x100407");
+      log_.info(r.conn, "resolved outages removed: " +
+                            std::to_string(removeResolved(r.msg.getU32(K_OUTAGE_MODE), r.msg.getU32(K_OUTAGE_ID), out)));
+      return Engine::reply(r.msg);
     default:
       return Engine::errorReply(r.msg, ERROR_NOTIMP);
   }
@@ -251,6 +258,32 @@ void TableService::clear(uint32_t table) {
     outages_.clear();
   else
     values_.erase(table);
+}
+
+size_t TableService::removeResolved(uint32_t mode, uint32_t id, Outbox& out) {
+  std::vector<Outage> gone;
+  for (const auto& [key, o] : outages_) {
+    if (o.status != 0) continue;
+    const bool inScope = mode == 3 || (mode == 0 && o.service == id) || (mode == 1 && o.device == id) ||
+                         (mode == 2 && o.third == id);
+    if (inScope) gone.push_back(o);
+  }
+  for (const Outage& o : gone) removeOutage(o.service, o.time, out);
+  return gone.size();
+}
+
+size_t TableService::burstOutages(size_t n, Outbox& out) {
+  uint32_t newest = outages_.empty() ? 1 : outages_.begin()->first.first;
+  for (size_t i = 0; i < n; ++i) {
+    Outage o;
+    o.service = static_cast<uint32_t>(i % 50) + 1;
+    o.device = static_cast<uint32_t>(i % 20) + 1;
+    o.third = static_cast<uint32_t>(i % 7);
+    o.time = newest + 1 + static_cast<uint32_t>(i);
+    o.status = 1;
+    addOutage(o, out);
+  }
+  return n;
 }
 
 void TableService::generateOutages(size_t n, uint32_t services, uint32_t devices, uint32_t newest, uint32_t step) {

@@ -51,6 +51,15 @@ class TableService {
   // Seeds without pushes: n outages of services 1..services over devices 1..devices, one
   // every `step` seconds back from `newest`; n values of a source, `step` seconds apart.
   void generateOutages(size_t n, uint32_t services, uint32_t devices, uint32_t newest, uint32_t step);
+  // One outage without a push (a seed's), replacing one of the same (service, time).
+  void putOutage(const Outage& o) { outages_[{o.time, o.service}] = o; }
+  // Command 1 of [103, 18], "Remove Resolved": the resolved outages of the scope (u32
+  // 0x100406: 0 a service, 1 a device, 2 a map (the third id), 3 all; u32 0x100407 the id)
+  // go, each pushed as removed to the matching subscribers. The number removed.
+  size_t removeResolved(uint32_t mode, uint32_t id, Outbox& out);
+  // n new active outages after the newest one (services 1..50, devices 1..20), each pushed
+  // as added; the number added.
+  size_t burstOutages(size_t n, Outbox& out);
   void generateValues(uint32_t table, uint32_t source, size_t n, uint32_t newest, uint32_t step);
 
   size_t size(uint32_t table) const;

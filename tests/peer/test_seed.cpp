@@ -175,6 +175,10 @@ TEST(PeerSeed, BadLinesNameTheirLine) {
       {"snmp 10.0.0.1 public 1.3.6 x:1\n", "test:1: not an SNMP value"},
       {"list 1\n", "test:1: list takes a list id other than 0 and 1"},
       {"list 15\n1 5 name=x\n", "test:2: root entries come from \"list\" lines"},
+      {"file a.wav tone:5000:100\n", "test:1: tone:HZ:MS with HZ below 4000"},
+      {"file a.wav tone:440\n", "test:1: tone:HZ:MS with HZ below 4000"},
+      {"file a.ttf copy:/nonexistent/font.ttf\n", "test:1: cannot read /nonexistent/font.ttf"},
+      {"generate service-outages 5\n", "test:1: generate service-outages: the Service list is empty"},
   };
   for (const Case& c : cases) {
     World w("");
@@ -226,4 +230,30 @@ TEST(PeerSeed, GeneratedDevices) {
   for (const auto& [path, l] : w.services.store.lists())
     if (path != Store::rootPath())
       for (const auto& [id, f] : l.records) EXPECT_TRUE(ids.insert(id).second) << id;
+}
+
+// The file forms of seeds: a tone as a 16-bit mono WAV of 8000 samples a second, a copy of
+// a file of this machine.
+TEST(PeerSeed, ToneAndCopiedFiles) {
+  World w("");
+  ASSERT_TRUE(w.services.loadSeedText("file sounds/a.wav tone:1000:250\nfile copied.txt copy:/etc/hostname\n", "test",
+                                      nullptr));
+  std::string disk, rel;
+  ASSERT_TRUE(w.services.files.resolve("sounds/a.wav", kNone, disk, rel, nullptr));
+  FILE* in = std::fopen(disk.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string wav(64000, '\0');
+  wav.resize(std::fread(&wav[0], 1, wav.size(), in));
+  std::fclose(in);
+  ASSERT_EQ(wav.size(), 44u + 2000u * 2u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(uint8_t(wav[24]) | uint8_t(wav[25]) << 8, 8000) << "the rate";
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  // The sine: 8 samples a period, the peak at half the full scale.
+  int16_t peak = 0;
+  for (size_t at = 44; at + 1 < wav.size(); at += 2) peak = std::max<int16_t>(peak, int16_t(uint8_t(wav[at]) | uint8_t(wav[at + 1]) << 8));
+  EXPECT_EQ(peak, 16383);
+  ASSERT_TRUE(w.services.files.resolve("copied.txt", kNone, disk, rel, nullptr));
+  EXPECT_NE(disk.find("copied.txt"), std::string::npos);
 }

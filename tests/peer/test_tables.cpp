@@ -290,3 +290,66 @@ TEST(PeerTables, ResetsOnDemandAndDuringAFetch) {
   EXPECT_EQ(w.control("db-clear 18"), "ok");
   EXPECT_EQ(w.control("db-count 18"), "ok 0");
 }
+
+namespace {
+
+TEST(PeerTables, RemoveResolvedDropsTheScopesResolvedOutages) {
+  World w("");
+  for (const char* line : {"db-add 18 5 9 1 1000 0 60", "db-add 18 5 9 1 2000 1 0", "db-add 18 6 9 2 3000 0 30",
+                           "db-add 18 7 8 2 4000 0 30", "db-add 18 7 8 2 5000 1 0"})
+    ASSERT_EQ(w.control(line), "ok") << line;
+  subscribe(w, 18, 2001, "byTime", 0xFFFFFFFF, 0x7FFFFFFF, 1);
+  auto removeResolved = [&](uint32_t mode, uint32_t id) {
+    Msg m = request({103, 18}, kCmdRemoveResolved, 51);
+    m.setU32(K_OUTAGE_MODE, mode);
+    m.setU32(K_OUTAGE_ID, id);
+    w.engine.onMessage(1, m, w.out);
+  };
+  // One device: its resolved outages go, pushed as removed; the active one stays.
+  removeResolved(1, 9);
+  EXPECT_EQ(w.control("db-count 18"), "ok 3");
+  std::vector<Msg> pushes = w.pushes(1);
+  ASSERT_EQ(pushes.size(), 2u);
+  for (const Msg& p : pushes) {
+    EXPECT_EQ(p.getU32(SYS_CMD), CMD_REMOVEOBJ);
+    EXPECT_EQ(outages(p).at(0).c[1], 9u);
+    EXPECT_EQ(outages(p).at(0).c[4], 0u);
+  }
+  // Everything: the last resolved one.
+  removeResolved(3, 0xFFFFFFFF);
+  EXPECT_EQ(w.control("db-count 18"), "ok 2");
+  // Without the scope: an error, nothing removed.
+  w.out.sent.clear();
+  w.engine.onMessage(1, request({103, 18}, kCmdRemoveResolved, 52), w.out);
+  ASSERT_FALSE(w.out.sent.empty());
+  EXPECT_TRUE(isError(w.out.sent.back().msg));
+  EXPECT_EQ(w.out.sent.back().msg.getU32(SYS_ERRNO), ERROR_MISSING);
+}
+
+TEST(PeerTables, ServiceOutagesAndBursts) {
+  World w("");
+  ASSERT_EQ(w.control("list 15"), "ok");
+  ASSERT_EQ(w.control("list 17"), "ok");
+  ASSERT_EQ(w.control("15 20 name=a netMapIDs=700"), "ok");
+  ASSERT_EQ(w.control("17 30 name=s deviceID=20"), "ok");
+  ASSERT_EQ(w.control("17 31 name=t deviceID=21"), "ok");
+  ASSERT_EQ(w.control("generate service-outages 14 10000 100"), "ok");
+  const std::vector<Row> rows = outages(fetch(w, 18, "byTime", 0xFFFFFFFF, 0x7FFFFFFF));
+  ASSERT_EQ(rows.size(), 14u);
+  for (const Row& r : rows) {
+    EXPECT_TRUE(r.c[0] == 30 || r.c[0] == 31);
+    EXPECT_EQ(r.c[1], r.c[0] == 30 ? 20u : 21u) << "the service's device";
+    EXPECT_EQ(r.c[2], r.c[0] == 30 ? 700u : 0u) << "the device's first map";
+    EXPECT_EQ(r.c[5] == 0, r.c[4] == 1) << "active ones have no duration yet";
+  }
+  EXPECT_EQ(rows[0].c[3], 10000u);
+  EXPECT_EQ(rows[0].c[4], 1u) << "the newest is active";
+  subscribe(w, 18, 2001, "byTime", 0xFFFFFFFF, 0x7FFFFFFF, 1);
+  EXPECT_EQ(w.control("db-burst 18 25"), "ok 25");
+  EXPECT_EQ(w.pushes(1).size(), 25u);
+  const std::vector<Row> after = outages(fetch(w, 18, "byTime", 0xFFFFFFFF, 0x7FFFFFFF));
+  ASSERT_EQ(after.size(), 39u);
+  EXPECT_EQ(after[0].c[3], 10025u) << "each newer than the newest";
+}
+
+}  // namespace

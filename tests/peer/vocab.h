@@ -96,6 +96,7 @@ constexpr uint32_t CMD_TX_BEGIN = 15;
 constexpr uint32_t CMD_TX_FINISH = 16;
 constexpr uint32_t CMD_DB_RESET = 19;     // push of a streamed table: reload
 constexpr uint32_t CMD_REREAD = 30;       // re-read a device's table
+constexpr uint32_t kCmdRemoveResolved = 1;  // the outage table: remove the resolved outages of a scope
 
 // Keys of the server's own handler (namespace 0x10, block 1).
 constexpr uint32_t K_FLAG = 0x001003EA;          // bool: command 3 on the Panel list
@@ -111,6 +112,8 @@ constexpr uint32_t K_AGENT = 0x081003FC;         // u32, command 30
 constexpr uint32_t K_ADDRESS = 0x081003FD;       // u32, command 30
 constexpr uint32_t K_FORCE = 0x00100404;         // bool, command 8
 constexpr uint32_t K_VERSION_NAME = 0x20100405;  // string, command 8
+constexpr uint32_t K_OUTAGE_MODE = 0x08100406;   // u32, "Remove Resolved": 0 service .. 3 all
+constexpr uint32_t K_OUTAGE_ID = 0x08100407;     // u32, "Remove Resolved": the scope's id
 constexpr uint32_t K_PANEL_ELEMENT = 0x08100408;   // u32, commands 1 and 2
 constexpr uint32_t K_PANEL_SPLIT_TYPE = 0x08100409; // u32, command 1
 constexpr uint32_t K_PANEL_KEEP_FIRST = 0x0010040A; // bool, command 1: the element stays first

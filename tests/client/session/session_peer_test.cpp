@@ -375,7 +375,9 @@ TEST_F(PeerSessionTest, NameLookupsShowTheServersAnswersAndAskOnce) {
   EXPECT_EQ(text(names->text(&address)), "");
   ASSERT_TRUE(loop->run([&] { return names->text(&address) == "gw.example, gw.lan, gateway, gw-sys"; }, 5000))
       << text(names->text(&address));
-  // One query per usable SNMP profile went out for the address, and no more later.
+  // One query per usable SNMP profile went out for the address, and no more later (the
+  // name shows with the first answer: the server has every query after a round trip).
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   uint32_t queries = controlNumber("snmp-queries");
   uint32_t profiles = 0;
   AMirror* p = session->mirrorOf<SnmpProfile>();

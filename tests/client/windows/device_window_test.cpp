@@ -14,6 +14,9 @@
 #include "client/widgets/preset_view.h"
 #include "client/widgets/slider_combo.h"
 #include "tests/client/slider_shot.h"
+#include "client/panes/services/outages_pane.h"
+#include "client/panes/services/services_pane.h"
+#include "client/panes/snmp/snmp_tab_pane.h"
 #include "client/windows/object_window_opener.h"
 #include "gui/buttonbar.h"
 #include "gui/checkbox.h"
@@ -129,7 +132,13 @@ TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChan
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "core-router - Device");
-  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Tools"}));
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Services", "Outages", "Snmp", "Tools"}));
+  // The device's services, outages and SNMP tables.
+  ASSERT_TRUE(w->getServicesPane() && w->getOutagesPane() && w->getSnmpPane());
+  EXPECT_EQ(w->getServicesPane()->getDeviceId(), CORE_ROUTER);
+  EXPECT_EQ(w->getOutagesPane()->getMode(), OUTAGES_OF_DEVICE);
+  EXPECT_EQ(w->getOutagesPane()->getScopeId(), CORE_ROUTER);
+  EXPECT_EQ(w->getSnmpPane()->getDeviceId(), CORE_ROUTER);
   std::vector<int32_t> buttons;
   for (ButtonBarItem* item : w->getButtons()->getItems()) buttons.push_back(item->id);
   EXPECT_EQ(buttons, (std::vector<int32_t>{1, 2, 3, 4, 5, 7, 500, 501, 502, 503, 504, 505, 506, 509, 512}));

@@ -1,6 +1,6 @@
 // What the rows of a property form read, for the tests of the property windows: the
 // caption of each view (a help text as "help: " and its text, a nested section as
-// "(section)"), the rows of a form or of the shown case of a section, and a view by its
+// "(section)", a row of a widget made elsewhere as "(widget)"), the rows of a form or of the shown case of a section, and a view by its
 // caption.
 #pragma once
 #include "client/widgets/composite_view.h"
@@ -20,6 +20,8 @@ inline std::string rowOf(View* view) {
   if (auto* v = dynamic_cast<CaptionView*>(view)) return "help: " + text(v->getText());
   if (dynamic_cast<FormSection*>(view)) return "(section)";
   if (auto* v = dynamic_cast<ControlView*>(view)) return text(v->getName());
+  if (auto* v = dynamic_cast<CheckedEditView*>(view)) return text(v->getInner()->getName());
+  if (auto* v = dynamic_cast<OptView*>(view)) return text(v->getName());
   if (auto* v = dynamic_cast<EditView*>(view)) return text(v->getName());
   if (auto* v = dynamic_cast<CheckView*>(view)) return text(v->getName());
   if (auto* v = dynamic_cast<ChoiceView*>(view)) return text(v->getName());
@@ -29,6 +31,7 @@ inline std::string rowOf(View* view) {
   if (auto* v = dynamic_cast<ComboEditView*>(view)) return text(v->getName());
   if (auto* v = dynamic_cast<InfoView*>(view)) return text(v->getName());
   if (auto* v = dynamic_cast<IndicatorView*>(view)) return text(v->getName());
+  if (dynamic_cast<WidgetView*>(view)) return "(widget)";
   return "?";
 }
 

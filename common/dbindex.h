@@ -146,7 +146,8 @@ public:
   // The record of an equal key is erased (EVENT_REMOVED for the live list); nothing
   // without one.
   void remove(const uint8_t* data, uint32_t length) override;
-  // The batch list becomes the live list; EVENT_LOADED.
+  // The batch list becomes the live list; EVENT_LOADED. Records that arrived out of the
+  // descending key order (a server fault) are sorted first, with a log line.
   void loaded() override;
   // The partial batch list is dropped, loading ends, EVENT_LOAD_FAILED.
   void failed(const string& text) override;
@@ -159,6 +160,7 @@ public:
   uint32_t size() const { return live.size() / RECORD_SIZE; }
 
 private:
+  void sortIfNeeded(vector<uint8_t>& list);
   // The list that pushes change: the batch list while loading, else the live list.
   vector<uint8_t>& inUse() { return loading ? batch : live; }
   // The record with the probe's key in the list, or null.

@@ -11,6 +11,7 @@
 //
 // GUI thread only.
 #pragma once
+#include "base/event.h"
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"

@@ -220,7 +220,9 @@ bool AbsoluteTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, 
     uint32_t rounded = roundTimeToStep(step, (uint32_t)(v + d));
     if (rounded == 0xFFFFFFFFu) break;
     int64_t next = (int64_t)rounded - d;
-    if (next >= (int64_t)v || next < lo) break;  // never loops: each tick lies before the last
+    // Never loops: each tick lies before the last, and none before 1970 (ticks are 32-bit
+    // times: an axis that reaches back past 0 ends its ticks there).
+    if (next >= (int64_t)v || next < lo || next < 0) break;
     v = (uint32_t)next;
     double p = (hi - v) * scale;
     if (p > b) break;

@@ -112,7 +112,10 @@ uint32_t totalRows(DBChartData* d) {
   return n;
 }
 
-// One source, and every middle time within 32 bits: reading in runs is exact there.
+// One source, every middle time within 32 bits, and a series that reads in ascending time:
+// reading in runs is exact there. (A coarse level whose newest row is the first to reach a
+// finer level's oldest reads on into that finer level from its oldest row, back in time: a
+// server's levels never end so, since each reaches to the present.)
 bool wellFormed(DBChartData* d) {
   for (uint32_t l = 0; l < 4; ++l) {
     const vector<uint8_t>& rows = d->index(l)->liveRecords();
@@ -120,6 +123,12 @@ bool wellFormed(DBChartData* d) {
       if (readBE32(rows.data() + i) != SOURCE) return false;
       if (readBE32(rows.data() + i + 4) > 0xFFFFFFFFu - HALF_STEP[l]) return false;
     }
+  }
+  d->find(-CHART_MAX);
+  double last = -CHART_MAX;
+  for (ChartPair p = d->next(); !p.isEnd(); p = d->next()) {
+    if (p.first < last) return false;
+    last = p.first;
   }
   return true;
 }

@@ -129,7 +129,7 @@ SortedIndex::SortedIndex() : loading(true), listeners(new Dependee) {}
 SortedIndex::~SortedIndex() {}
 
 void SortedIndex::fire(uint32_t code, const uint8_t* data, uint32_t length) {
-  IndexEvent event(code, data, length);
+  SortedIndexEvent event(code, data, length);
   Ptr<Dependee> hold(listeners);
   hold->fire(&event);
 }

@@ -2,6 +2,7 @@
 #include "base/timer.h"
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/graph_drawer.h"
+#include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
 #include "client/widgets/slider_views.h"
 #include "gui/form.h"

@@ -118,7 +118,7 @@ void DBChartData::onRowsChanged(uint32_t l, IEvent* event) {
 void DBChartData::followRows(uint32_t l, IEvent* event) {
   Level& lv = levels[l];
   if (!lv.summaryValid) return;
-  IndexEvent* e = dynamic_cast<IndexEvent*>(event);
+  SortedIndexEvent* e = dynamic_cast<SortedIndexEvent*>(event);
   const uint32_t n = rowCount(l);
   const uint32_t held = lv.summary.end() - lv.summary.begin();
   if (e && e->code == SortedIndex::EVENT_ADDED && e->data && n == held + 1 &&

@@ -21,6 +21,7 @@
 #include <random>
 
 using namespace charttest;
+using clienttest::text;
 
 namespace {
 

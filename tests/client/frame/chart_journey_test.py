@@ -8,10 +8,11 @@ against the test server with the demo seed:
     the pane is open (its control port): the picture follows them;
   - the scroll bar's left arrow and the mouse wheel scroll back: the picture moves away from
     the newest values; the scroll bar dragged to its right end follows again;
-  - the context menu: the legend to the left and the toolbar hidden; the program closed: the
-    chart's settings in "zelk.viw" (read with a reader of the store's format of its own);
-  - started again: the chart's cell shows the chart with the same settings, and they are
-    still in the store after the second close.
+  - the context menu: the legend to the left and the toolbar hidden: the pane's settings
+    (interval, legend, toolbar, scroll bar) reach the server in the cell's change, read from
+    its transcript with a reader of the store's format of its own;
+  - the program closed and started again: the chart's cell shows the same picture, and
+    nothing is sent to change the cell.
 
 Environment as frame/program_test.py (ZELK_PROGRAM, ZELK_PEER, ZELK_SEEDS and the X slot).
 """

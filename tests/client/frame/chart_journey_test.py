@@ -4,10 +4,11 @@ against the test server with the demo seed:
 
   - the "Core" chart opened from Contents (a double click on its row under "Chart") into a new
     cell of the login panel's dashboard: the cell's object reaches the server (its transcript);
-  - "00:07:00" typed in the preset box; the server appends values to the chart's tables while
+  - a preset picked from the preset box's list and the zoom slider moved by its keys: the
+    picture changes each time; "00:07:00" typed in the preset box; the server appends values to the chart's tables while
     the pane is open (its control port): the picture follows them;
   - the scroll bar's left arrow and the mouse wheel scroll back: the picture moves away from
-    the newest values; the scroll bar dragged to its right end follows again;
+    the newest values; the scroll bar's right arrow up to its right end follows again;
   - the context menu: the legend to the left and the toolbar hidden: the pane's settings
     (interval, legend, toolbar, scroll bar) reach the server in the cell's change, read from
     its transcript with a reader of the store's format of its own;
@@ -126,15 +127,25 @@ class ChartJourneyTest(pt.ProgramCase):
         shots = os.path.join(self.logs, "shot")
         before = pt.wait(lambda: screenshot(shots + "-0.png", self.plot()), 5, "a screenshot")
 
-        # "00:07:00" typed into the preset box (the tool bar's right end).
+        # A preset from the preset box's list (its arrow at the tool bar's right end), then
+        # the zoom slider a step to the left by its keys.
         preset = (cell[0] + cell[2] - 60, cell[1] + 22)
+        pt.click(cell[0] + cell[2] - 10, preset[1])
+        pt.xdo("key", "Down")
+        pt.xdo("key", "Return")
+        picked = pt.wait(lambda: (lambda s: s if s != before else None)(screenshot(shots + "-p.png", self.plot())), 20,
+                         "the chart at the picked preset")
+        pt.click(cell[0] + cell[2] - 200, preset[1])
+        pt.xdo("key", "Left")
+        pt.wait(lambda: screenshot(shots + "-z.png", self.plot()) != picked, 20, "the chart zoomed by the slider")
+        # "00:07:00" typed into the preset box.
         pt.click(*preset)
         pt.xdo("key", "End")
         for _ in range(12):
             pt.xdo("key", "BackSpace")
         pt.type_text("00:07:00")
         pt.xdo("key", "Return")
-        seven = pt.wait(lambda: (lambda s: s if s != before else None)(screenshot(shots + "-1.png", self.plot())), 20,
+        seven = pt.wait(lambda: (lambda s: s if s != picked else None)(screenshot(shots + "-1.png", self.plot())), 20,
                         "the chart at seven minutes")
 
         # Values appended while the pane is open: the picture follows them.

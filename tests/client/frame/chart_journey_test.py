@@ -166,11 +166,14 @@ class ChartJourneyTest(pt.ProgramCase):
         wheeled = pt.wait(lambda: (lambda s: s if s != back else None)(screenshot(shots + "-4.png", self.plot())), 20,
                           "the chart scrolled by the wheel")
         # The right arrow until the right end: the newest values again.
+        pt.xdo("mousemove", str(cell[0] + cell[2] - 12), str(scroll_y))
+        time.sleep(0.3)
+
         def at_the_right_end():
-            pt.click(cell[0] + cell[2] - 12, scroll_y)
+            pt.xdo("click", "--repeat", "10", "--delay", "50", "1")
             return screenshot(shots + "-5.png", self.plot()) == followed
 
-        pt.wait(at_the_right_end, 30, "the chart at the right end again")
+        pt.wait(at_the_right_end, 90, "the chart at the right end again")
         self.assertNotEqual(wheeled, followed)
 
         # The context menu: "Legend" > "Left", then "Toolbar" off. The pane's settings reach
@@ -208,14 +211,16 @@ class ChartJourneyTest(pt.ProgramCase):
         return cell[1] + cell[3] - 4
 
     def menu(self, plot, keys):
+        """The context menu at the plot, once it shows, driven by the keys."""
+        shown = screenshot(os.path.join(self.logs, "menu-before.png"), plot)
         pt.xdo("mousemove", str(plot[0] + plot[2] // 2), str(plot[1] + plot[3] // 3))
         time.sleep(0.3)
         pt.xdo("click", "3")
-        pt.window_named(".*", 5)
-        time.sleep(0.5)
+        pt.wait(lambda: screenshot(os.path.join(self.logs, "menu.png"), plot) != shown, 20, "the context menu")
+        time.sleep(0.3)
         for k in keys:
             pt.xdo("key", k)
-            time.sleep(0.15)
+            time.sleep(0.2)
 
 
 if __name__ == "__main__":

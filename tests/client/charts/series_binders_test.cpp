@@ -128,10 +128,11 @@ TEST_F(Binders, AResetShowsEverySeriesAgainFromTheFirstColour) {
   Ptr<SwitchableEnum> list(new SwitchableEnum);
   list->setSource(services());
   binder->bind(list, ZELK_FIELD_OFFSET(Service, dataSourceID));
-  ChartData* before = binder->seriesOf(101);
+  // Held, so that the series made again cannot take the old one's address.
+  Ptr<ChartData> before(binder->seriesOf(101));
   list->setSource(services());  // code 3
   EXPECT_EQ(graph->seriesCount(), 2u);
-  EXPECT_NE(binder->seriesOf(101), before);
+  EXPECT_NE(binder->seriesOf(101), before.get());
   EXPECT_EQ(binder->styleOf(100)->getLineColor(), RED);
   EXPECT_EQ(binder->styleOf(101)->getLineColor(), GREEN);
 }

@@ -2,7 +2,9 @@
 #include "common/dbindex.h"
 #include "base/ostream.h"
 #include "base/utility.h"
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 // ---- DBCollection -----------------------------------------------------------------------------
 
@@ -131,7 +133,7 @@ SortedIndex::SortedIndex() : loading(true), listeners(new Dependee) {}
 SortedIndex::~SortedIndex() {}
 
 void SortedIndex::fire(uint32_t code, const uint8_t* data, uint32_t length) {
-  IndexEvent event(code, data, length);
+  SortedIndexEvent event(code, data, length);
   Ptr<Dependee> hold(listeners);
   hold->fire(&event);
 }
@@ -183,7 +185,40 @@ void SortedIndex::remove(const uint8_t* data, uint32_t length) {
   if (!loading) fire(EVENT_REMOVED, record, RECORD_SIZE);
 }
 
+namespace {
+
+uint64_t recordKey(const uint8_t* p) {
+  uint64_t k = 0;
+  for (int i = 0; i < 8; ++i) k = k << 8 | p[i];
+  return k;
+}
+
+struct Record {
+  uint8_t bytes[SortedIndex::RECORD_SIZE];
+};
+
+}  // namespace
+
+void SortedIndex::sortIfNeeded(vector<uint8_t>& list) {
+  const uint32_t n = list.size() / RECORD_SIZE;
+  uint32_t outOfOrder = 0;
+  for (uint32_t i = 1; i < n; ++i)
+    if (recordKey(list.data() + (size_t)i * RECORD_SIZE) > recordKey(list.data() + (size_t)(i - 1) * RECORD_SIZE))
+      ++outOfOrder;
+  if (!outOfOrder) return;
+  // Readers search the list by key: the server's order is restored, rows of equal keys in
+  // the order they came.
+  cout << "SortedIndex(" << getName() << "): " << outOfOrder << " of " << n
+       << " records arrived out of the index's order; sorted" << endl;
+  std::vector<Record> records(n);
+  memcpy(records.data(), list.data(), (size_t)n * RECORD_SIZE);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& a, const Record& b) { return recordKey(a.bytes) > recordKey(b.bytes); });
+  memcpy(list.data(), records.data(), (size_t)n * RECORD_SIZE);
+}
+
 void SortedIndex::loaded() {
+  sortIfNeeded(batch);
   live.swap(batch);
   batch.clear();
   loading = false;

@@ -8,7 +8,7 @@
 //   Ptr<DBMirror> mirror(new DBMirror(session, 18, outages));
 //
 //   Ptr<SortedIndex> values = new MySourceIndex(...);    // gives name and filters
-//   Ptr<IBase> s(subscribe(values->getDependee(), listener));  // IndexEvent codes below
+//   Ptr<IBase> s(subscribe(values->getDependee(), listener));  // SortedIndexEvent codes below
 //
 // Rows are numbered 1, 2, 3, ... in arrival order (the numbers mean nothing on the server)
 // and are found again for pushed changes by (service id, time). GUI thread only.
@@ -105,9 +105,9 @@ private:
 
 // The event of a SortedIndex: the code and the record concerned (empty for 19 and for a
 // failed load).
-class IndexEvent : public IEvent {
+class SortedIndexEvent : public IEvent {
 public:
-  IndexEvent(uint32_t code, const uint8_t* data, uint32_t length) : code(code), data(data), length(length) {}
+  SortedIndexEvent(uint32_t code, const uint8_t* data, uint32_t length) : code(code), data(data), length(length) {}
   uint32_t code;
   const uint8_t* data;
   uint32_t length;
@@ -120,7 +120,7 @@ public:
 class SortedIndex : public IDBConsumer {
 public:
   static constexpr uint32_t RECORD_SIZE = 16;
-  // Codes of IndexEvent.
+  // Codes of SortedIndexEvent.
   static constexpr uint32_t EVENT_ADDED = 0xFE0005;    // CMD_ADDOBJ
   static constexpr uint32_t EVENT_CHANGED = 0xFE0003;  // CMD_SETOBJ
   static constexpr uint32_t EVENT_REMOVED = 0xFE0006;  // CMD_REMOVEOBJ
@@ -146,7 +146,8 @@ public:
   // The record of an equal key is erased (EVENT_REMOVED for the live list); nothing
   // without one.
   void remove(const uint8_t* data, uint32_t length) override;
-  // The batch list becomes the live list; EVENT_LOADED.
+  // The batch list becomes the live list; EVENT_LOADED. Records that arrived out of the
+  // descending key order (a server fault) are sorted first, with a log line.
   void loaded() override;
   // The partial batch list is dropped, loading ends, EVENT_LOAD_FAILED.
   void failed(const string& text) override;
@@ -159,6 +160,7 @@ public:
   uint32_t size() const { return live.size() / RECORD_SIZE; }
 
 private:
+  void sortIfNeeded(vector<uint8_t>& list);
   // The list that pushes change: the batch list while loading, else the live list.
   vector<uint8_t>& inUse() { return loading ? batch : live; }
   // The record with the probe's key in the list, or null.

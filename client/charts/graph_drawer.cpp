@@ -90,6 +90,8 @@ private:
 
 }  // namespace
 
+AxisLabelLayout* newSessionTimeAxisLayout(Session* session) { return new SessionTimeAxisLabelLayout(session); }
+
 int32_t ScaledAxisFont::textWidth(const string& text) { return font->measure(text).width; }
 int32_t ScaledAxisFont::lineHeight() { return (int32_t)font->getLineHeight(); }
 

@@ -63,6 +63,9 @@ private:
   ScaledFont* font;
 };
 
+// An absolute time axis on the session's server clock (the local clock until the session
+// is connected); new, count 0.
+AxisLabelLayout* newSessionTimeAxisLayout(Session* session);
 // The server configuration of a session that has one (connected), else null.
 Config* chartConfig(Session* session);
 // The configuration's "chartFont" through the session's font manager; null without either.
@@ -78,6 +81,9 @@ public:
   // Removes the first entry holding the data and fires.
   void removeSeries(ChartData* data);
   uint32_t seriesCount() const { return series.size(); }
+  // The data and the style of the i-th series (null past the end).
+  ChartData* seriesData(uint32_t i) const { return i < series.size() ? series[i].data.get() : nullptr; }
+  SeriesStyle* seriesStyle(uint32_t i) const { return i < series.size() ? series[i].style.get() : nullptr; }
   // Replace a layout and fire. Until set, the first drawing makes value layouts.
   void setXAxisLayout(AxisLabelLayout* layout);
   void setYAxisLayout(AxisLabelLayout* layout);

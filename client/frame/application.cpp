@@ -2,6 +2,7 @@
 #include "client/frame/application.h"
 #include "base/handle_manager.h"
 #include "base/ostream.h"
+#include "base/random15.h"
 #include "client/frame/core/window_placement.h"
 #include "client/frame/main_window.h"
 #include "client/session/server_login.h"
@@ -99,6 +100,7 @@ int runApplication(IApplication* application, const StringMap& store) {
   if (OleInitialize(nullptr) != S_OK) cout << "OleInitialize failed" << endl;
   CoInitialize(nullptr);
   srand((unsigned)time(nullptr));
+  seedRandom15((uint32_t)time(nullptr));
   printStartupModules(cout);
   Ptr<IWindow> window(application->open());
   if (window) {

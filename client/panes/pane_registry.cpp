@@ -1,5 +1,8 @@
 // The pane registry and the table of the program's panes.
 #include "client/panes/pane_registry.h"
+#include "client/panes/chart_pane.h"
+#include "client/panes/charts_tab_pane.h"
+#include "client/panes/data_sources_pane.h"
 #include "client/panes/device_groups_pane.h"
 #include "client/panes/device_types_pane.h"
 #include "client/panes/devices_tab_pane.h"
@@ -95,4 +98,7 @@ void registerStandardPanes(PaneRegistry* registry) {
   registerProbesPane(registry);         // "Probe": the probes list
   registerLogPane(registry);            // "Log Entry": the server's log
   registerHistoryActionsPane(registry); // "History Action": the history of changes
+  registerChartsTabPane(registry);      // "Chart": the charts and data sources
+  registerDataSourcesPane(registry);    // "Data Source": the data sources list
+  registerChartPane(registry);          // "Chart Line": one chart's lines drawn
 }

@@ -1,6 +1,8 @@
 // The link's property window.
 #include "client/windows/link_window.h"
 #include "base/member_listener.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/series_binders.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
 #include "common/typed_mirrors.h"
@@ -84,6 +86,15 @@ LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, Objec
 
   form->addTabPage("History", 1);
   form->addView(newCheckView("Graph Bit Rate", &link->history));
+  // The bit rates the server records for the link: transmitted, then received.
+  chartDrawer = new ChartDrawer(session);
+  if (form->getLayout()) {
+    chartFrame = new ChartFrame(form->getLayout(), chartDrawer, ChartFrame::SettingsCallback());
+    form->addWideWidget(chartFrame.get());
+  }
+  chartBinder = new SingleSeriesBinder(session, chartDrawer);
+  chartBinder->addSource(link->txDataSourceID);
+  chartBinder->addSource(link->rxDataSourceID);
 
   if (IChoiceView* choice = static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)))
     deviceSubscription = subscribe(choice->getDependee(), makeMemberListener(this, &LinkWindow::onDeviceChanged));
@@ -92,6 +103,9 @@ LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, Objec
 }
 
 LinkWindow::~LinkWindow() {
+  chartBinder = nullptr;
+  chartFrame = nullptr;
+  chartDrawer = nullptr;
   elementsReady = nullptr;
   deviceSubscription = nullptr;
   destroySubscription = nullptr;

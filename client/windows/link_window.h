@@ -7,14 +7,18 @@
 //              link for the last two (the device's SNMP interfaces, or the router's own),
 //              "Speed" (bits per second; unchecked: unknown) and "Type" (a link type, or
 //              "unknown");
-//   "History"  "Graph Bit Rate".
+//   "History"  "Graph Bit Rate", and the chart of the bit rates the server recorded for
+//              the link ("txDataSourceID", then "rxDataSourceID").
 // Choosing another device empties both interface lists and fills them with that device's
 // interfaces (asking the server to read its SNMP interfaces again). With "Notes" and
 // "Remove". GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
 
+class ChartDrawer;
+class ChartFrame;
 class ChoiceView;
+class SingleSeriesBinder;
 class ICondition;
 class IEnum;
 class ObjectRefView;
@@ -49,6 +53,9 @@ public:
   uint32_t getInterfacesDevice() const { return interfacesDevice; }
   // The devices "Device" offers.
   IEnum* getDeviceChoices() const;
+  // The "History" page's chart of the link's bit rates.
+  ChartFrame* getChartFrame() const { return chartFrame; }
+  ChartDrawer* getChartDrawer() const { return chartDrawer; }
 
 private:
   // "Device" offers the devices of the link element's ends.
@@ -62,6 +69,9 @@ private:
   Ptr<ChoiceView> snmpInterfaceView, zibInterfaceView;
   Ptr<IBase> deviceSubscription, destroySubscription, elementsReady;
   uint32_t interfacesDevice;
+  Ptr<ChartDrawer> chartDrawer;
+  Ptr<ChartFrame> chartFrame;
+  Ptr<SingleSeriesBinder> chartBinder;
 };
 
 // The opener's factory of the "Link" row.

@@ -2,6 +2,9 @@
 #include "client/windows/object_window_opener.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
+#include "client/windows/chart_line_window.h"
+#include "client/windows/chart_window.h"
+#include "client/windows/data_source_window.h"
 #include "client/windows/device_group_window.h"
 #include "client/windows/device_type_window.h"
 #include "client/windows/device_window.h"
@@ -217,6 +220,9 @@ void registerStandardObjectWindows() {
   setObjectWindowFactory("Notification", &newNotificationWindow);
   setObjectWindowFactory("Probe", &newProbeWindow);
   setObjectWindowFactory("Panel", &newPanelWindow);
+  setObjectWindowFactory("Chart", &newChartWindow);
+  setObjectWindowFactory("Chart Line", &newChartLineWindow);
+  setObjectWindowFactory("Data Source", &newDataSourceWindow);
 }
 
 void openObjectsThroughSession(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {

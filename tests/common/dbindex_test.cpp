@@ -256,7 +256,7 @@ protected:
     sub = subscribe(index->getDependee(), makeMemberListener(this, &SortedIndexTest::onEvent));
   }
   void onEvent(IEvent* e) {
-    IndexEvent* ie = static_cast<IndexEvent*>(e);
+    SortedIndexEvent* ie = static_cast<SortedIndexEvent*>(e);
     events.push_back({ie->code, std::string((const char*)ie->data, ie->length)});
   }
   // (key, value) of the live list.

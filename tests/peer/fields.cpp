@@ -171,6 +171,8 @@ const Row kRows[] = {
     {"Mib Module", "importIDs", 0x10B3B1, "U"}, {"Mib Module", "missingImports", 0x10B3B2, "s"},
     // "Data Source", "Chart Line"
     {"Data Source", "enabled", 0x10BF68, "b"}, {"Data Source", "type", 0x10BF69, "u"}, {"Data Source", "unit", 0x10BF6A, "s"},
+    {"Data Source", "keepTimeRaw", 0x10BF6B, "u"}, {"Data Source", "keepTime10min", 0x10BF6C, "u"},
+    {"Data Source", "keepTime2hour", 0x10BF6D, "u"}, {"Data Source", "keepTime1day", 0x10BF6E, "u"},
     {"Data Source", "functionDevice", 0x10BF6F, "u"}, {"Data Source", "functionCode", 0x10BF70, "s"},
     {"Data Source", "functionInterval", 0x10BF71, "u"}, {"Data Source", "lastValueTime", 0x10BF72, "u!"},
     {"Data Source", "lastValue", 0x10BF73, "s!"},

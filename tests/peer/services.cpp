@@ -300,6 +300,21 @@ std::string Services::control(const std::string& line, Outbox& out) {
       return err("db-burst 18 N");
     return ok(std::to_string(tables.burstOutages(n, out)));
   }
+  if (cmd == "db-append") {
+    // db-append TABLE SOURCE N [STEP [VALUE]]: N values after the source's newest, pushed.
+    uint32_t table, source, n, step = 30;
+    if (!number(1, table) || table < kChartTableFirst || table > kChartTableLast) return err("a chart table: 69 to 72");
+    if (w.size() < 4 || w.size() > 6 || !number(2, source) || !number(3, n) || (w.size() > 4 && !number(4, step)))
+      return err("db-append TABLE SOURCE N [STEP [VALUE]]");
+    std::optional<double> value;
+    if (w.size() == 6) {
+      char* end = nullptr;
+      const double v = std::strtod(w[5].c_str(), &end);
+      if (!end || *end || w[5].empty()) return err("bad value " + w[5]);
+      value = v;
+    }
+    return ok(std::to_string(tables.appendValues(table, source, n, step, clock.seconds(), value, out)));
+  }
   if (cmd == "db-reset" || cmd == "db-clear" || cmd == "db-count" || cmd == "db-subscribers" || cmd == "db-fetches" ||
       cmd == "db-reset-on-fetch") {
     uint32_t table, n = 1;

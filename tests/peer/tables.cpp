@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include <cmath>
+
 #include <cstring>
 
 #include "text.h"
@@ -241,6 +243,29 @@ bool TableService::removeValue(uint32_t table, uint32_t source, uint32_t time, O
   values.erase(it);
   pushValue(table, CMD_REMOVEOBJ, chartKey(source, time), v, out);
   return true;
+}
+
+std::optional<uint32_t> TableService::newestValue(uint32_t table, uint32_t source) const {
+  auto t = values_.find(table);
+  if (t == values_.end()) return std::nullopt;
+  // Keys descend: the first key at or below (source, 0xffffffff).
+  auto it = t->second.lower_bound(chartKey(source, 0xFFFFFFFFu));
+  if (it == t->second.end() || (it->first >> 32) != source) return std::nullopt;
+  return static_cast<uint32_t>(it->first);
+}
+
+uint32_t TableService::appendValues(uint32_t table, uint32_t source, uint32_t n, uint32_t step, uint32_t start,
+                                    const std::optional<double>& value, Outbox& out) {
+  if (step == 0) step = 1;
+  std::optional<uint32_t> newest = newestValue(table, source);
+  uint32_t t = newest ? *newest + step : start;
+  uint32_t last = t;
+  for (uint32_t i = 0; i < n; ++i, t += step) {
+    // A wave of six hours around 50, so that a live chart visibly moves.
+    const double v = value ? *value : 50 + 40 * std::sin(t * (2 * 3.14159265358979 / 21600));
+    if (addValue(table, source, t, v, out)) last = t;
+  }
+  return last;
 }
 
 size_t TableService::reset(uint32_t table, Outbox& out) {

@@ -44,6 +44,13 @@ class TableService {
   bool addValue(uint32_t table, uint32_t source, uint32_t time, double value, Outbox& out);
   bool setValue(uint32_t table, uint32_t source, uint32_t time, double value, Outbox& out);
   bool removeValue(uint32_t table, uint32_t source, uint32_t time, Outbox& out);
+  // n new values of a source after its newest one in the table (the first at `start` when it
+  // has none), `step` seconds apart, each pushed as it is added; the values follow a slow
+  // wave unless one is given. The time of the last one.
+  uint32_t appendValues(uint32_t table, uint32_t source, uint32_t n, uint32_t step, uint32_t start,
+                        const std::optional<double>& value, Outbox& out);
+  // The newest time of a source in the table, if it has values there.
+  std::optional<uint32_t> newestValue(uint32_t table, uint32_t source) const;
   // Command 19 to every subscriber of the table; the records stay.
   size_t reset(uint32_t table, Outbox& out);
   void clear(uint32_t table);

@@ -254,6 +254,32 @@ TEST(PeerTables, PushesGoToMatchingSubscribers) {
   EXPECT_EQ(w.pushes(3).size(), 1u);
 }
 
+TEST(PeerTables, AppendedValuesFollowTheNewestAndArePushed) {
+  World w("");
+  ASSERT_EQ(w.control("generate values 69 7 10 1700000000 30"), "ok");
+  subscribe(w, 69, 2004, "bySourceID", 7, 0x100000000ull, 1);
+  // After the newest value (1700000000), 30 s apart; the answer is the last time.
+  EXPECT_EQ(w.control("db-append 69 7 3"), "ok 1700000090");
+  EXPECT_EQ(w.control("db-append 69 7 2 60 12.5"), "ok 1700000210");
+  EXPECT_EQ(w.control("db-count 69"), "ok 15");
+  const std::vector<Msg> pushed = w.pushes(1);
+  ASSERT_EQ(pushed.size(), 5u);
+  std::vector<uint32_t> times;
+  for (const Msg& p : pushed) {
+    EXPECT_EQ(p.getU32(SYS_CMD), CMD_ADDOBJ);
+    const std::vector<Value16> v = values(p);
+    ASSERT_EQ(v.size(), 1u);
+    times.push_back(v[0].time);
+    if (times.size() > 3) EXPECT_EQ(v[0].value, 12.5);
+  }
+  EXPECT_EQ(times, (std::vector<uint32_t>{1700000030, 1700000060, 1700000090, 1700000150, 1700000210}));
+  // A source without values starts at the server's clock (fixed here).
+  EXPECT_EQ(w.control("db-append 70 9 1 600"), "ok 1700000000");
+  EXPECT_EQ(w.control("db-append 18 9 1"), "error: a chart table: 69 to 72");
+  EXPECT_EQ(w.control("db-append 69 9"), "error: db-append TABLE SOURCE N [STEP [VALUE]]");
+  EXPECT_EQ(w.control("db-append 69 9 1 30 x"), "error: bad value x");
+}
+
 TEST(PeerTables, ResetsOnDemandAndDuringAFetch) {
   World w("");
   ASSERT_EQ(w.control("generate outages 100"), "ok");

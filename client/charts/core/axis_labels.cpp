@@ -23,6 +23,17 @@ int32_t labelSize(AxisFont* font, bool horizontal, const string& a, const string
 
 bool finite(double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi); }
 
+// Times an absolute axis can name: within some 30,000 years of 1970 (a breakdown of the
+// time and its conversions to integers stay defined).
+const double TIME_LIMIT = 1e12;
+
+// Seconds as the 32-bit number the interval texts take, clamped to its range.
+int32_t clampedSeconds(double v) {
+  if (!(v > -2147483647.0)) return -2147483647;
+  if (v > 2147483647.0) return 2147483647;
+  return (int32_t)v;
+}
+
 }  // namespace
 
 void AxisLabelLayout::setRange(double lo, double hi, int32_t length) {
@@ -176,13 +187,18 @@ uint32_t roundTimeToStep(uint32_t step, uint32_t t) {
 
 AbsoluteTimeAxisLabelLayout::AbsoluteTimeAxisLabelLayout(const ServerClock* c) : clock(c), step(0) {}
 
-string AbsoluteTimeAxisLabelLayout::format(double value) { return formatTime((int64_t)value, 0, *clock); }
+string AbsoluteTimeAxisLabelLayout::format(double value) {
+  if (!(value >= -TIME_LIMIT && value <= TIME_LIMIT)) return string();
+  return formatTime((int64_t)value, 0, *clock);
+}
 
 bool AbsoluteTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, int32_t c, AxisFont* font,
                                          bool horizontal) {
   ticks.clear();
   double lo = range.first, hi = range.second;
   if (lo > hi || !finite(lo, hi) || !font || !clock) return false;
+  // No calendar reaches there.
+  if (lo < -TIME_LIMIT || hi > TIME_LIMIT) return false;
   setRange(lo, hi, b);
   int32_t m = 0;
   step = 0;
@@ -197,12 +213,16 @@ bool AbsoluteTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, 
   }
   if (!step) return false;
   int64_t d = clock->toServerLocal((int64_t)hi) - (int64_t)hi;
-  uint32_t v = (uint32_t)(hi + 1);
+  // Ticks are 32-bit times: the axis's end beyond them starts at the last one.
+  if (hi + 1 < 0) return true;
+  uint32_t v = hi + 1 >= 4294967295.0 ? 0xFFFFFFFFu : (uint32_t)(hi + 1);
   for (;;) {
     uint32_t rounded = roundTimeToStep(step, (uint32_t)(v + d));
     if (rounded == 0xFFFFFFFFu) break;
     int64_t next = (int64_t)rounded - d;
-    if (next >= (int64_t)v || next < lo) break;  // never loops: each tick lies before the last
+    // Never loops: each tick lies before the last, and none before 1970 (ticks are 32-bit
+    // times: an axis that reaches back past 0 ends its ticks there).
+    if (next >= (int64_t)v || next < lo || next < 0) break;
     v = (uint32_t)next;
     double p = (hi - v) * scale;
     if (p > b) break;
@@ -215,7 +235,7 @@ bool AbsoluteTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, 
 
 RelativeTimeAxisLabelLayout::RelativeTimeAxisLabelLayout(double o) : origin(o) {}
 
-string RelativeTimeAxisLabelLayout::format(double value) { return formatSignedInterval((int32_t)(value - origin), 1); }
+string RelativeTimeAxisLabelLayout::format(double value) { return formatSignedInterval(clampedSeconds(value - origin), 1); }
 
 bool RelativeTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, int32_t c, AxisFont* font,
                                          bool horizontal) {
@@ -223,8 +243,8 @@ bool RelativeTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, 
   double lo = range.first, hi = range.second;
   if (lo > hi || !finite(lo, hi) || !font) return false;
   double e = hi - origin;
-  int32_t h = labelSize(font, horizontal, formatSignedInterval((int32_t)e, 1),
-                        formatSignedInterval((int32_t)(lo - origin), 1));
+  int32_t h = labelSize(font, horizontal, formatSignedInterval(clampedSeconds(e), 1),
+                        formatSignedInterval(clampedSeconds(lo - origin), 1));
   setRange(lo, hi, b);
   if (h <= 0 || scale == 0) return true;
   double o = std::sqrt((double)b / h - 2);
@@ -238,7 +258,7 @@ bool RelativeTimeAxisLabelLayout::layout(ChartPair range, int32_t a, int32_t b, 
   for (double w = std::floor(std::floor(e) / t) * t;; w -= t) {
     double p = (e - w) * scale;
     if (p > b) break;
-    string text = formatSignedInterval((int32_t)w, 1);
+    string text = formatSignedInterval(clampedSeconds(w), 1);
     if (p < h / 2 - c || p > a + b - h / 2) text = string();
     ticks.push_back(AxisTick(w + origin, text));
   }

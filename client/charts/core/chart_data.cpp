@@ -25,6 +25,20 @@ ChartPair ChartDataBase::getBounds() {
   return ChartPair(first, last);
 }
 
+namespace {
+
+// Samples before the end of the interval.
+class BeforeEnd : public RunLimit {
+public:
+  explicit BeforeEnd(double to) : to(to) {}
+  bool within(double x) override { return x < to; }
+
+private:
+  double to;
+};
+
+}  // namespace
+
 ChartPair ChartDataBase::getValueRange(ChartPair interval) {
   double from = interval.first, to = interval.second;
   ChartPair range(CHART_MAX, -CHART_MAX);
@@ -59,7 +73,15 @@ ChartPair ChartDataBase::getValueRange(ChartPair interval) {
     // The first sample at or after the interval's end closes the line and counts, unless a
     // gap comes before it.
     if (p.first >= to) done = true;
+    BeforeEnd beforeEnd(to);
     while (!done) {
+      // The values before the end all count, read a run at a time where the series can.
+      SampleRun run;
+      while (nextRun(beforeEnd, run) && run.count) {
+        add(run.low.second);
+        add(run.high.second);
+        run = SampleRun();
+      }
       p = next();
       if (p.isEnd() || (gapBefore && p.first >= to)) break;
       add(p.second);
@@ -120,13 +142,17 @@ ChartPair LocalChartData::next() {
 }
 
 double LocalChartData::valueAt(double x) {
-  auto after = samples.lowerBound(x);
-  if (after != samples.end() && after->key == x) return after->value;
-  if (after == samples.end() || after == samples.begin()) return CHART_MAX;
-  auto before = after;
+  find(x);
+  auto at = cursor;
+  ChartPair a = next();
+  if (a.isEnd()) return CHART_MAX;
+  if (a.first == x) return a.second;
+  // Past the last sample (find stays on it) or before the first: no line there.
+  if (a.first < x || at == samples.begin()) return CHART_MAX;
+  auto before = at;
   --before;
-  if (before->value == CHART_MAX || after->value == CHART_MAX) return CHART_MAX;
-  return before->value + (after->value - before->value) * (x - before->key) / (after->key - before->key);
+  if (before->value == CHART_MAX || a.second == CHART_MAX) return CHART_MAX;
+  return before->value + (a.second - before->value) * (x - before->key) / (a.first - before->key);
 }
 
 // ---- proxy ---------------------------------------------------------------------------------

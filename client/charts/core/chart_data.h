@@ -40,6 +40,22 @@ struct ChartPair {
   bool operator==(const ChartPair& o) const { return first == o.first && second == o.second; }
 };
 
+// Where a run of samples ends (ChartData::nextRun): a run takes samples while within(x)
+// holds, which must hold for a prefix of ascending x (false at some x, false beyond it).
+class RunLimit {
+public:
+  virtual ~RunLimit() {}
+  virtual bool within(double x) = 0;
+};
+
+// A run of samples read at once: how many, the first and the last, and the first samples of
+// the smallest and of the largest value (in reading order).
+struct SampleRun {
+  uint64_t count;
+  ChartPair first, last, low, high;
+  SampleRun() : count(0) {}
+};
+
 class ChartData : public IBase {
 public:
   // The source fired when the data change (no reference added).
@@ -58,6 +74,12 @@ public:
   // The largest value in [from, to]. Only spectra (and proxies of them) answer it; asking
   // any other series is a programming error.
   virtual double getRange(double from, double to);
+  // Reads from the cursor, as next() would, the samples that are values (neither gaps nor
+  // the end) and lie within the limit, and stops before the first that does not (or
+  // earlier: a reader asks again until a run comes back empty); the cursor ends after the
+  // run. So a reader's cost follows the runs it asks for, not the samples in them. False
+  // when the series reads only sample by sample (the base): the reader uses next().
+  virtual bool nextRun(RunLimit& limit, SampleRun& run) { return false; }
 };
 
 // The shared behaviour of the series kept as samples: bounds, value range, interpolation.
@@ -65,10 +87,18 @@ class ChartDataBase : public ChartData {
 public:
   // fixedRange: the range the value range always includes; ChartPair::none() for none.
   explicit ChartDataBase(ChartPair fixedRange);
+
   ~ChartDataBase() override;
   EventSource* getDependee() override { return changed; }
   string getTimeUnit() override { return "s"; }
   ChartPair getBounds() override;
+  // The range of the values drawn over the interval: the samples in it, the sample the
+  // cursor starts on before it, and the first sample at or after its end unless a gap
+  // comes first. Read in runs where the series has them.
+  //
+  // A first sample (or the second, when the first lies before the interval) that already
+  // lies at or after the end closes the interval: the samples after it are never drawn
+  // there and do not count.
   ChartPair getValueRange(ChartPair interval) override;
   double valueAt(double x) override;
 
@@ -94,9 +124,10 @@ public:
   // The cursor on the first sample at or after x, else the last sample, else the end.
   void find(double x) override;
   ChartPair next() override;
-  // The straight line between the samples on either side of x (find places the cursor on
-  // the later one, so the shared interpolation would take the two after x); MAX outside
-  // the samples or next to a gap.
+  // Positions and reads as the shared valueAt does (find, then next: both logged), but
+  // draws the straight line between the samples on either side of x: find places the
+  // cursor on the later one, so the shared interpolation would extend the line through the
+  // two samples after x. MAX outside the samples or next to a gap.
   double valueAt(double x) override;
 
 private:

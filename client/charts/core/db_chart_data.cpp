@@ -7,6 +7,7 @@
 #include "common/dbobjs.h"
 #include "common/mirror.h"
 #include "model/types/chart.h"
+#include <cmath>
 #include <cstring>
 
 const ChartResolution CHART_RESOLUTIONS[4] = {
@@ -47,13 +48,42 @@ vector<uint64_t> DataSourceIndex::getFetchFilter() {
 
 // ---- the series ----------------------------------------------------------------------------
 
+// A level's values in reading order, for its summary.
+class DBChartData::LevelValues : public SummaryValues {
+public:
+  LevelValues(const DBChartData* data, uint32_t level) : data(data), level(level) {}
+  double valueAt(uint32_t q) override {
+    const uint32_t n = data->rowCount(level);
+    const uint32_t r = q - data->levels[level].dropped;
+    return r < n ? data->rowValue(level, n - 1 - r) : CHART_MAX;
+  }
+
+private:
+  const DBChartData* data;
+  uint32_t level;
+};
+
+// The listener on one level's index.
+class DBChartData::LevelListener : public EventListener {
+public:
+  LevelListener(DBChartData* data, uint32_t level) : data(data), level(level) {}
+  void onEvent(IEvent* event) override { data->onRowsChanged(level, event); }
+
+private:
+  DBChartData* data;
+  uint32_t level;
+};
+
 DBChartData::DBChartData(Session* s, uint32_t id)
     : ChartDataBase(ChartPair::none()), session(s), sourceId(id), source(new DataSource), level(-1), cursor(0) {
   for (uint32_t i = 0; i < 4; ++i) {
     Level& l = levels[i];
     l.boundary = UNUSED;
+    l.summaryValid = false;
+    l.dropped = 0;
+    l.rebuilds = 0;
     l.index = new DataSourceIndex(id);
-    l.listener = subscribe(l.index->getDependee(), makeMemberListener(this, &DBChartData::onRowsChanged));
+    l.listener = subscribe(l.index->getDependee(), new LevelListener(this, i));
     if (session) l.mirror = new DBMirror(session, CHART_RESOLUTIONS[i].table, l.index);
   }
   if (session) {
@@ -79,9 +109,44 @@ string DBChartData::getName() { return source->name; }
 
 string DBChartData::getUnit() { return source->unit; }
 
-void DBChartData::onRowsChanged(IEvent*) {
+void DBChartData::onRowsChanged(uint32_t l, IEvent* event) {
+  followRows(l, event);
   updateBoundaries();
   changed->fire(nullptr);
+}
+
+void DBChartData::followRows(uint32_t l, IEvent* event) {
+  Level& lv = levels[l];
+  if (!lv.summaryValid) return;
+  SortedIndexEvent* e = dynamic_cast<SortedIndexEvent*>(event);
+  const uint32_t n = rowCount(l);
+  const uint32_t held = lv.summary.end() - lv.summary.begin();
+  if (e && e->code == SortedIndex::EVENT_ADDED && e->data && n == held + 1 &&
+      e->data == lv.index->liveRecords().data()) {
+    // A new newest row: it joins the end of the reading order.
+    lv.summary.append(rowValue(l, 0));
+    return;
+  }
+  if (e && e->code == SortedIndex::EVENT_REMOVED && e->data && e->length >= 8 && n + 1 == held &&
+      (n == 0 || readBE64(row(l, n - 1)) >= readBE64(e->data))) {
+    // The oldest row left.
+    lv.summary.dropFront();
+    ++lv.dropped;
+    return;
+  }
+  // Anything else (a load, a row in between, a changed value): summarised again when
+  // next read.
+  lv.summaryValid = false;
+}
+
+void DBChartData::ensureSummary(uint32_t l) {
+  Level& lv = levels[l];
+  if (lv.summaryValid) return;
+  lv.dropped = 0;
+  LevelValues values(this, l);
+  lv.summary.rebuild(&values, rowCount(l));
+  lv.summaryValid = true;
+  ++lv.rebuilds;
 }
 
 void DBChartData::onSourceEvent(uint32_t, void* object) {
@@ -106,6 +171,14 @@ uint32_t DBChartData::rowTime(uint32_t l, uint32_t i) const { return readBE32(ro
 
 uint32_t DBChartData::rowMiddle(uint32_t l, uint32_t i) const { return rowTime(l, i) + halfStep(l); }
 
+double DBChartData::rowValue(uint32_t l, uint32_t i) const {
+  double v = beDouble(row(l, i) + 8);
+  // Not a number, an infinity, or one of the two markers of the series (MAX a gap, -MAX the
+  // end): a measurement the chart cannot place reads as a gap.
+  if (!std::isfinite(v) || v == CHART_MAX || v == -CHART_MAX) return CHART_MAX;
+  return v;
+}
+
 void DBChartData::updateBoundaries() {
   uint32_t prev = UNUSED;
   for (uint32_t i = 0; i < 4; ++i) {
@@ -125,12 +198,12 @@ void DBChartData::updateBoundaries() {
 
 void DBChartData::find(double t) {
   uint32_t a;
-  if (t < 0)
+  if (!(t >= 0))
     a = 0;
-  else if (t >= CHART_MAX)
+  else if (t >= 4294967295.0)
     a = 0xFFFFFFFFu;
   else
-    a = (uint32_t)(uint64_t)t;
+    a = (uint32_t)t;
   for (uint32_t i = 0; i < 4; ++i) {
     uint32_t b = levels[i].boundary;
     if (b == UNUSED || b > a) continue;
@@ -145,7 +218,10 @@ void DBChartData::find(double t) {
         lo = mid + 1;
     }
     if (lo == rowCount(i)) {
-      // Rows that do not match the boundaries (another source's rows, say): read as the end.
+      // Rows that do not match the boundaries (another source's rows, say): the series ends
+      // here instead of stopping the program.
+      cout << "DBChartData(" << sourceId << "): no row of level " << i << " at or before " << a
+           << " although the level reaches back to " << b << "; the series ends here" << endl;
       cout << "size: " << rowCount(i) << endl;
       cout << "n: " << a << endl;
       cout << "st: " << b << endl;
@@ -187,7 +263,7 @@ ChartPair DBChartData::next() {
   }
   uint32_t l = (uint32_t)level;
   uint32_t d = rowMiddle(l, cursor);
-  double y = beDouble(row(l, cursor) + 8);
+  double y = rowValue(l, cursor);
   advance();
   if (level >= 0) {
     int32_t finer = -1;
@@ -203,6 +279,69 @@ ChartPair DBChartData::next() {
     }
   }
   return ChartPair((double)d, y);
+}
+
+bool DBChartData::nextRun(RunLimit& limit, SampleRun& run) {
+  run = SampleRun();
+  if (level < 0 || cursor >= rowCount((uint32_t)level)) return true;
+  const uint32_t l = (uint32_t)level;
+  const uint32_t c = cursor;
+  const uint32_t n = rowCount(l);
+  // Reading goes from row c towards row 0 (newer). It hands over to the nearest finer level
+  // in use after the first row whose middle reaches that level's boundary: the run may end
+  // with that row, not go past it.
+  uint32_t lowest = 0;
+  for (int32_t j = (int32_t)l - 1; j >= 0; --j) {
+    if (levels[j].boundary == UNUSED) continue;
+    const uint32_t b = levels[j].boundary;
+    // The rows whose middle reaches b are a prefix [0, k) of the newest-first rows.
+    uint32_t lo = 0, hi = c + 1;
+    while (lo < hi) {
+      uint32_t mid = lo + (hi - lo) / 2;
+      if (rowMiddle(l, mid) >= b)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo > 0) lowest = lo - 1;
+    break;
+  }
+  // Within the limit: a suffix [e, c] of the rows (their middles ascend towards row 0).
+  if (!limit.within((double)rowMiddle(l, c))) return true;
+  uint32_t lo = lowest, hi = c;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (limit.within((double)rowMiddle(l, mid)))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  uint32_t e = lo;
+  // Up to the first gap, in reading order.
+  ensureSummary(l);
+  Level& lv = levels[l];
+  LevelValues values(this, l);
+  auto position = [&](uint32_t i) { return lv.dropped + (n - 1 - i); };
+  const uint32_t gap = lv.summary.firstGap(&values, position(c), position(e) + 1);
+  if (gap <= position(e)) {
+    if (gap == position(c)) return true;
+    e = n - 1 - (gap - lv.dropped) + 1;
+  }
+  const SpanExtremes x = lv.summary.extremes(&values, position(c), position(e) + 1);
+  if (!x.any) return true;
+  run.count = c - e + 1;
+  run.first = ChartPair((double)rowMiddle(l, c), rowValue(l, c));
+  auto sampleAt = [&](uint32_t q) {
+    const uint32_t i = n - 1 - (q - lv.dropped);
+    return ChartPair((double)rowMiddle(l, i), rowValue(l, i));
+  };
+  run.low = sampleAt(x.lowAt);
+  run.high = sampleAt(x.highAt);
+  // The run's last row is read as next() reads it, so that the cursor moves on (and hands
+  // over) exactly as it would have.
+  cursor = e;
+  run.last = next();
+  return true;
 }
 
 DBChartData* newDBChartData(Session* session, uint32_t dataSourceId) { return new DBChartData(session, dataSourceId); }

@@ -10,8 +10,13 @@
 // first; a row of levels 1 to 3 stands for the period starting at its time, so its sample
 // lies in the middle of the period. The series fires its change source after every change
 // of the rows, when its Data Source object is found and when the mirror changes it.
+//
+// Each level keeps a summary of its values (ValueSummary), so that drawing and value
+// ranges read runs of rows (nextRun) at the cost of their pixels; new rows at the newest
+// end and rows that leave at the oldest end update it as they come.
 #pragma once
 #include "client/charts/core/chart_data.h"
+#include "client/charts/core/value_summary.h"
 #include "common/dbindex.h"
 
 class Session;
@@ -54,32 +59,54 @@ public:
   string getName() override;
   string getUnit() override;
   // The newest row whose middle is at or before t on the finest level that reaches back to
-  // t; before all data the oldest row of the coarsest level used.
+  // t; before all data the oldest row of the coarsest level used. Rows that do not match
+  // the levels' boundaries (another source's rows, say) end the series there, with a log
+  // line.
   void find(double t) override;
   // The sample under the cursor, then on to the next newer one, handing over to a finer
-  // level at its first sample after this one.
+  // level at its first sample after this one. A row whose value is not a finite number
+  // (or collides with the series' end and gap markers, plus or minus the largest double)
+  // reads as a gap.
   ChartPair next() override;
+  // The rows of the current level from the cursor on, up to the limit, a gap, or the row
+  // after which reading hands over to a finer level; their extremes come from the level's
+  // value summary.
+  bool nextRun(RunLimit& limit, SampleRun& run) override;
 
   // The middle of the oldest row of a level in use; UNUSED when it is not used.
   uint32_t boundary(uint32_t level) const { return levels[level].boundary; }
   uint32_t rowCount(uint32_t level) const;
   int32_t currentLevel() const { return level; }
   SortedIndex* index(uint32_t level) const { return levels[level].index; }
+  // How often a level's value summary was rebuilt in full (for tests).
+  uint32_t summaryRebuilds(uint32_t level) const { return levels[level].rebuilds; }
 
 private:
+  class LevelValues;
+  class LevelListener;
   struct Level {
     uint32_t boundary;
     Ptr<DBMirror> mirror;
     Ptr<DataSourceIndex> index;
     Ptr<IBase> listener;
+    // The rows' values in reading order (oldest first) from position `dropped` on; valid
+    // while it covers exactly the index's rows.
+    ValueSummary summary;
+    bool summaryValid;
+    uint32_t dropped;
+    uint32_t rebuilds;
   };
   const uint8_t* row(uint32_t level, uint32_t i) const;
   uint32_t rowTime(uint32_t level, uint32_t i) const;
   // time + step / 2 of the level, in 32-bit arithmetic.
   uint32_t rowMiddle(uint32_t level, uint32_t i) const;
+  // The row's value, CHART_MAX (a gap) for anything else than a finite number.
+  double rowValue(uint32_t level, uint32_t i) const;
   void updateBoundaries();
   void advance();
-  void onRowsChanged(IEvent* event);
+  void onRowsChanged(uint32_t level, IEvent* event);
+  void followRows(uint32_t level, IEvent* event);
+  void ensureSummary(uint32_t level);
   void onSourceEvent(uint32_t code, void* object);
   void onSourcesLoaded();
 

@@ -16,6 +16,19 @@ int32_t toPixel(double v, bool rounded) {
 
 bool isValue(double y) { return y != CHART_MAX && y != -CHART_MAX; }
 
+// The samples of one pixel column left of the right edge.
+class SameColumn : public RunLimit {
+public:
+  SameColumn(const SeriesPainter& painter, double xmin, double xmax, int32_t column)
+      : painter(painter), xmin(xmin), xmax(xmax), column(column) {}
+  bool within(double x) override { return x < xmax && painter.pixelX(x - xmin) <= column; }
+
+private:
+  const SeriesPainter& painter;
+  double xmin, xmax;
+  int32_t column;
+};
+
 }  // namespace
 
 SeriesPainter::SeriesPainter(SeriesCanvas* canvas, int32_t plotLeft, int32_t plotBottom, double xscale, double yscale)
@@ -25,27 +38,68 @@ SeriesPainter::SeriesPainter(SeriesCanvas* canvas, int32_t plotLeft, int32_t plo
       xscale(xscale),
       yscale(yscale),
       started(false),
+      columnOpen(false),
+      emitted(false),
       startX(0),
-      endX(0) {}
+      endX(0),
+      lastEmittedX(0),
+      lastEmittedY(0),
+      column() {}
 
 int32_t SeriesPainter::pixelX(double dx) const { return plotLeft + toPixel(dx * xscale, false); }
 int32_t SeriesPainter::pixelY(double dy) const { return plotBottom - toPixel(dy * yscale, true); }
 
+void SeriesPainter::emit(int32_t x, int32_t y) {
+  if (!emitted) {
+    canvas->moveTo(x, y);
+    emitted = true;
+  } else if (x != lastEmittedX || y != lastEmittedY) {
+    canvas->lineTo(x, y);
+  }
+  lastEmittedX = x;
+  lastEmittedY = y;
+}
+
+void SeriesPainter::flushColumn() {
+  if (!columnOpen) return;
+  columnOpen = false;
+  // From the first point over both ends of the column to the last point: the end farther
+  // from the last point first, so that the path turns as little as it can.
+  emit(column.x, column.firstY);
+  if (column.lastY - column.topY >= column.bottomY - column.lastY) {
+    emit(column.x, column.topY);
+    emit(column.x, column.bottomY);
+  } else {
+    emit(column.x, column.bottomY);
+    emit(column.x, column.topY);
+  }
+  emit(column.x, column.lastY);
+}
+
 void SeriesPainter::point(double dx, double dy) {
   int32_t x = pixelX(dx), y = pixelY(dy);
   if (!started) {
-    canvas->moveTo(x, y);
     started = true;
     startX = x;
-  } else {
-    canvas->lineTo(x, y);
   }
   endX = x;
+  if (columnOpen && x == column.x) {
+    if (y < column.topY) column.topY = y;
+    if (y > column.bottomY) column.bottomY = y;
+    column.lastY = y;
+    return;
+  }
+  flushColumn();
+  columnOpen = true;
+  column.x = x;
+  column.firstY = column.topY = column.bottomY = column.lastY = y;
 }
 
 void SeriesPainter::finishRun() {
   if (!started) return;
+  flushColumn();
   started = false;
+  emitted = false;
   if (startX == endX) canvas->dropRun();
   else canvas->fillRun(startX, endX, plotBottom);
 }
@@ -91,6 +145,21 @@ void paintSeries(ChartData* data, double xmin, double xmax, double ymin, SeriesP
     previous = s;
     havePrevious = true;
     if (s.first == xmax) break;
+    // The rest of the sample's pixel column at once: its extremes and its last sample are
+    // all the column shows.
+    SameColumn column(painter, xmin, xmax, painter.columnX());
+    SampleRun run;
+    if (data->nextRun(column, run) && run.count) {
+      if (run.low.first <= run.high.first) {
+        painter.point(run.low.first - xmin, run.low.second - ymin);
+        painter.point(run.high.first - xmin, run.high.second - ymin);
+      } else {
+        painter.point(run.high.first - xmin, run.high.second - ymin);
+        painter.point(run.low.first - xmin, run.low.second - ymin);
+      }
+      painter.point(run.last.first - xmin, run.last.second - ymin);
+      previous = run.last;
+    }
     s = data->next();
   }
   painter.finishRun();

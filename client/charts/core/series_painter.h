@@ -8,6 +8,14 @@
 //
 // Pixel x is truncated and pixel y rounded, as the grid lines are, so that a value on a
 // tick lies on its grid line.
+//
+// The cost follows the pixels, not the samples. Points on one pixel column add nothing to
+// the picture but the column's vertical extent: the painter hands the canvas, per column,
+// only the column's first point, its topmost and bottommost points and its last point (the
+// canvas's round joins and caps stroke the same pixels, and the area under the line is
+// the same polygon), and paintSeries reads the samples of one column as one run
+// (ChartData::nextRun) where the series can, so a column of a thousand samples costs what
+// one costs.
 #pragma once
 #include "client/charts/core/chart_data.h"
 #include <cstdint>
@@ -29,7 +37,7 @@ class SeriesPainter {
 public:
   SeriesPainter(SeriesCanvas* canvas, int32_t plotLeft, int32_t plotBottom, double xscale, double yscale);
   // A point (dx, dy) relative to (xmin, ymin): the first of a run moves there, later
-  // ones draw lines.
+  // ones draw lines (per pixel column: its first, topmost, bottommost and last point).
   void point(double dx, double dy);
   // Ends the run: nothing without points, no drawing when it starts and ends on the same
   // pixel column, else stroked and filled.
@@ -37,13 +45,28 @@ public:
 
   int32_t pixelX(double dx) const;
   int32_t pixelY(double dy) const;
+  // The pixel column of the run's newest point (meaningful while a run is open).
+  bool inRun() const { return started; }
+  int32_t columnX() const { return column.x; }
 
 private:
+  struct Column {
+    int32_t x;
+    int32_t firstY, topY, bottomY, lastY;
+  };
+  // Hands the open column's points to the canvas.
+  void flushColumn();
+  void emit(int32_t x, int32_t y);
+
   SeriesCanvas* canvas;
   int32_t plotLeft, plotBottom;
   double xscale, yscale;
   bool started;
+  bool columnOpen;
+  bool emitted;
   int32_t startX, endX;
+  int32_t lastEmittedX, lastEmittedY;
+  Column column;
 };
 
 // Paints the series over the visible interval [xmin, xmax] (values relative to ymin).

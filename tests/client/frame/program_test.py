@@ -255,7 +255,9 @@ def type_text(text):
     time.sleep(0.1)
 
 
-class ProgramTest(unittest.TestCase):
+class ProgramCase(unittest.TestCase):
+    """The program's directory, its processes and the test servers of one case."""
+
     def setUp(self):
         if not PROGRAM or not os.path.exists(PROGRAM):
             self.fail("zelk.exe.so is not built (%s)" % PROGRAM)
@@ -299,19 +301,22 @@ class ProgramTest(unittest.TestCase):
             keys(box, "Return")
         self.assertEqual(program.wait_exit(60), 0)
 
+    SETOBJ = 0xFE0003
+
+
+class ProgramTest(ProgramCase):
     # Places in a frame sized FRAME_SIZE, relative to its top left corner (the toolbar's
     # height and the rows of the Contents table follow the fonts that set-up installs):
-    # the Contents pane's Undo and Redo buttons and its "Device" row (the second, after the
-    # demo seed's "Core"); the dashboard of the demo seed's login panel (a split at 60 % of
+    # the Contents pane's Undo and Redo buttons and its "Device" row (the fourth, after the
+    # "Chart" entry and the demo seed's charts "Core" and "Uplink"); the dashboard of the demo seed's login panel (a split at 60 % of
     # a map cell and the devices) takes the rest of the width, from PANEL_LEFT, under its
     # caption row at CAPTION_Y.
     FRAME_SIZE = (900, 600)
     UNDO = (45, 45)
     REDO = (71, 45)
-    DEVICE_ROW = (50, 99)
+    DEVICE_ROW = (50, 129)
     PANEL_LEFT = 181
     CAPTION_Y = 40
-    SETOBJ = 0xFE0003
 
     def dashboard(self, frame, transcript):
         """Contents and the login panel's dashboard, driven by the mouse; what the server

@@ -392,7 +392,7 @@ TEST_F(PeerDataTest, ChartValuesWithAResetDuringTheFetch) {
   std::vector<uint32_t> codes;
   struct Listener : EventListener {
     std::vector<uint32_t>* codes;
-    void onEvent(IEvent* e) override { codes->push_back(static_cast<IndexEvent*>(e)->code); }
+    void onEvent(IEvent* e) override { codes->push_back(static_cast<SortedIndexEvent*>(e)->code); }
   };
   Ptr<Listener> listener(new Listener);
   listener->codes = &codes;

@@ -171,6 +171,30 @@ TEST(AbsoluteTimeAxisLabelLayout, AnHourOnSixHundredPixels) {
   EXPECT_FALSE(x->layout(ChartPair(now, now - 1), 0, 600, 0, &font, true));
 }
 
+// Times an axis cannot name: ticks end at 1970 (an axis reaching back past it got ticks
+// wrapped to 2106, without end), the last 32-bit second is the latest, and ranges no
+// calendar reaches fail.
+TEST(AbsoluteTimeAxisLabelLayout, RangesBeyondThirtyTwoBitTimes) {
+  Clock clock(100, 0);
+  FixedFont font(7, 12);
+  Ptr<AbsoluteTimeAxisLabelLayout> x = new AbsoluteTimeAxisLabelLayout(&clock);
+  ASSERT_TRUE(x->layout(ChartPair(-86400, 3600), 0, 600, 0, &font, true));
+  ASSERT_LT(x->tickCount(), 40u);
+  for (auto& t : ticksOf(x)) {
+    EXPECT_GE(t.first, 0);
+    EXPECT_LE(t.first, 3600);
+  }
+  ASSERT_TRUE(x->layout(ChartPair(4294960000.0, 4294967295.0), 0, 600, 0, &font, true));
+  for (auto& t : ticksOf(x)) EXPECT_LE(t.first, 4294967295.0);
+  EXPECT_FALSE(x->layout(ChartPair(0, 1e300), 0, 600, 0, &font, true));
+  EXPECT_FALSE(x->layout(ChartPair(-1e300, 0), 0, 600, 0, &font, true));
+  EXPECT_EQ(x->format(1e300), string());
+  // Relative texts of intervals past 32 bits are clamped, not wrapped.
+  Ptr<RelativeTimeAxisLabelLayout> r = new RelativeTimeAxisLabelLayout(0);
+  EXPECT_EQ(r->format(1e12), r->format(2147483647.0));
+  EXPECT_TRUE(r->layout(ChartPair(-1e12, 1e12), 0, 600, 0, &font, true));
+}
+
 TEST(RelativeTimeAxisLabelLayout, TicksBackFromTheEnd) {
   FixedFont font(6, 12);
   Ptr<RelativeTimeAxisLabelLayout> x = new RelativeTimeAxisLabelLayout(0);

@@ -1,0 +1,143 @@
+#include "client/charts/core/value_summary.h"
+
+ValueSummary::ValueSummary() : first(0), size(0) {}
+
+void ValueSummary::clear() {
+  blocks.clear();
+  supers.clear();
+  first = size = 0;
+}
+
+void ValueSummary::rebuild(SummaryValues* values, uint32_t n) {
+  clear();
+  blocks.reserve(n / BLOCK + 1);
+  supers.reserve(n / SUPER + 1);
+  for (uint32_t q = 0; q < n; ++q) append(values->valueAt(q));
+}
+
+void ValueSummary::addValue(Block& b, double v, uint32_t at) {
+  if (v == CHART_MAX) {
+    ++b.gaps;
+    return;
+  }
+  // Comparisons that fail for a value that is no number keep it out of the extremes; the
+  // owner reads such values as gaps anyway.
+  if (!b.any) {
+    b.any = true;
+    b.low = b.high = v;
+    b.lowAt = b.highAt = at;
+    return;
+  }
+  if (v < b.low) {
+    b.low = v;
+    b.lowAt = at;
+  }
+  if (v > b.high) {
+    b.high = v;
+    b.highAt = at;
+  }
+}
+
+void ValueSummary::addBlock(Block& b, const Block& part) {
+  b.gaps += part.gaps;
+  if (!part.any) return;
+  if (!b.any) {
+    b.any = true;
+    b.low = part.low;
+    b.high = part.high;
+    b.lowAt = part.lowAt;
+    b.highAt = part.highAt;
+    return;
+  }
+  if (part.low < b.low) {
+    b.low = part.low;
+    b.lowAt = part.lowAt;
+  }
+  if (part.high > b.high) {
+    b.high = part.high;
+    b.highAt = part.highAt;
+  }
+}
+
+void ValueSummary::append(double value) {
+  const uint32_t q = size++;
+  const Block empty = {0, 0, 0, 0, 0, false};
+  if (q % BLOCK == 0) blocks.push_back(empty);
+  if (q % SUPER == 0) supers.push_back(empty);
+  addValue(blocks[q / BLOCK], value, q);
+  addValue(supers[q / SUPER], value, q);
+}
+
+void ValueSummary::dropFront() {
+  if (first < size) ++first;
+}
+
+void ValueSummary::consider(SpanExtremes& e, double low, uint32_t lowAt, double high, uint32_t highAt) {
+  // Parts come in ascending positions: an equal value found later never replaces one found
+  // earlier.
+  if (!e.any) {
+    e.any = true;
+    e.low = low;
+    e.lowAt = lowAt;
+    e.high = high;
+    e.highAt = highAt;
+    return;
+  }
+  if (low < e.low) {
+    e.low = low;
+    e.lowAt = lowAt;
+  }
+  if (high > e.high) {
+    e.high = high;
+    e.highAt = highAt;
+  }
+}
+
+SpanExtremes ValueSummary::extremes(SummaryValues* values, uint32_t a, uint32_t b) const {
+  SpanExtremes e;
+  if (a < first) a = first;
+  if (b > size) b = size;
+  uint32_t i = a;
+  auto single = [&](uint32_t q) {
+    double v = values->valueAt(q);
+    if (v == CHART_MAX || v != v) return;
+    consider(e, v, q, v, q);
+  };
+  auto whole = [&](const Block& blk) {
+    if (blk.any) consider(e, blk.low, blk.lowAt, blk.high, blk.highAt);
+  };
+  // Single values up to a block border, blocks up to a super border, supers, then back
+  // down.
+  for (; i < b && i % BLOCK; ++i) single(i);
+  for (; i + BLOCK <= b && i % SUPER; i += BLOCK) whole(blocks[i / BLOCK]);
+  for (; i + SUPER <= b; i += SUPER) whole(supers[i / SUPER]);
+  for (; i + BLOCK <= b; i += BLOCK) whole(blocks[i / BLOCK]);
+  for (; i < b; ++i) single(i);
+  return e;
+}
+
+uint32_t ValueSummary::firstGap(SummaryValues* values, uint32_t a, uint32_t b) const {
+  if (a < first) a = first;
+  if (b > size) b = size;
+  uint32_t i = a;
+  auto single = [&](uint32_t q) { return values->valueAt(q) == CHART_MAX; };
+  auto inBlock = [&](uint32_t start) -> uint32_t {
+    for (uint32_t q = start; q < start + BLOCK; ++q)
+      if (single(q)) return q;
+    return start + BLOCK;  // not reached: the block counts a gap
+  };
+  for (; i < b && i % BLOCK; ++i)
+    if (single(i)) return i;
+  for (; i + BLOCK <= b && i % SUPER; i += BLOCK)
+    if (blocks[i / BLOCK].gaps) return inBlock(i);
+  for (; i + SUPER <= b; i += SUPER) {
+    if (!supers[i / SUPER].gaps) continue;
+    for (uint32_t j = i; j < i + SUPER; j += BLOCK)
+      if (blocks[j / BLOCK].gaps) return inBlock(j);
+  }
+  for (; i + BLOCK <= b; i += BLOCK)
+    if (blocks[i / BLOCK].gaps) return inBlock(i);
+  for (; i < b; ++i)
+    if (single(i)) return i;
+  return b;
+}

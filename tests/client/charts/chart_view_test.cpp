@@ -1,0 +1,361 @@
+// Charts on screen over a connected session (in-process connection) whose configuration
+// gives the colours and the font: the view scrolling an interval through ten hours of
+// samples (the scroll bar's range, page and position, following the newest sample, the
+// wheel and the bar's arrows, a live series at the right edge), the frame's toolbar (with
+// and without "Settings"), its slider, presets and typed intervals, the context menu and
+// its commands, settings kept and read back (and clamped when a store holds nonsense), and
+// the picture: a column of many samples reduced to its four points paints exactly the
+// pixels that painting every sample paints.
+#include "client/charts/chart_frame.h"
+#include "client/charts/core/series_painter.h"
+#include "gui/buttonbar.h"
+#include "gui/combobox.h"
+#include "gui/layout.h"
+#include "gui/toplevel.h"
+#include "gui/trackbar.h"
+#include "tests/client/charts/chart_session_fixture.h"
+#include "tests/model/capture.h"
+#include <commctrl.h>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace charttest;
+using clienttest::text;
+
+namespace {
+
+const double T0 = 1700000000;
+
+class ChartViews : public ChartSession {
+protected:
+  Ptr<TopWindow> top;
+  Ptr<ChartDrawer> drawer;
+  Ptr<LocalChartData> rate;
+
+  void SetUp() override {
+    ChartSession::SetUp();
+    drawer = new ChartDrawer(session);
+    rate = new LocalChartData("rate", "bps", ChartPair::none());
+    StreamCapture quiet(cout);
+    // Ten hours, a sample a minute.
+    for (int i = 0; i <= 600; ++i) rate->add(T0 + 60 * i, 100 + (i % 30));
+    drawer->addSeries(rate, newSeriesStyle(0x0000FF, 50, 0xFFFFFFFFu));
+    Size size(640, 400);
+    top = newTopWindow(nullptr, string("chart"), nullptr, 0, 0, true, &size);
+    ASSERT_TRUE(top && top->getWindow());
+  }
+  void TearDown() override {
+    if (top && top->getWindow()) top->getWindow()->destroy();
+    top = nullptr;
+    ChartSession::TearDown();
+  }
+  void showIn(IBase* content) {
+    top->setCenter(content);
+    Rect at(30, 30, 670, 430);
+    top->getWindow()->setRect(nullptr, &at, 0);
+    top->getWindow()->show(true);
+    top->getWindow()->layout();
+    top->getWindow()->update();
+  }
+  void paint(ChartView* view) { RedrawWindow(view->getWindow()->getHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+  SCROLLINFO bar(ChartView* view) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(view->getWindow()->getHandle(), SB_HORZ, &info);
+    return info;
+  }
+};
+
+}  // namespace
+
+TEST_F(ChartViews, AnHourOfTenHoursFollowsAndScrolls) {
+  Ptr<ChartView> view(new ChartView(top, drawer, Size(0, 0)));
+  showIn(view);
+  // "all" at first: no scroll bar, the drawer shows every sample.
+  paint(view);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair::none());
+  EXPECT_EQ(drawer->getVisibleX().first, T0);
+  view->setInterval(3600);
+  paint(view);
+  SCROLLINFO info = bar(view);
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax, 35999);
+  EXPECT_EQ(info.nPage, 3600u);
+  EXPECT_EQ(info.nPos, 32400);
+  EXPECT_TRUE(view->isFollowing());
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0 + 32400, T0 + 36000));
+  // A live series: the right edge stays on the newest sample.
+  {
+    StreamCapture quiet(cout);
+    rate->add(T0 + 36060, 500);
+  }
+  paint(view);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0 + 32460, T0 + 36060));
+  // The wheel away from the operator: a quarter interval back, following stops; new
+  // samples no longer move the view.
+  view->getWindow()->sendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(100, 100));
+  EXPECT_FALSE(view->isFollowing());
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0 + 31560, T0 + 35160));
+  {
+    StreamCapture quiet(cout);
+    rate->add(T0 + 36120, 90);
+  }
+  paint(view);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0 + 31560, T0 + 35160));
+  EXPECT_EQ(bar(view).nPos, 31560);
+  // The bar's left arrow: a line (900 s) back; its far right end: following again.
+  view->getWindow()->sendMessage(WM_HSCROLL, SB_LINELEFT, 0);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0 + 30660, T0 + 34260));
+  view->getWindow()->sendMessage(WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_TRUE(view->isFollowing());
+  paint(view);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0 + 32520, T0 + 36120));
+  // The thumb dragged to the start.
+  view->getWindow()->sendMessage(WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0, T0 + 3600));
+  // The bar hidden: the view keeps its interval.
+  view->showScrollbar(false);
+  paint(view);
+  EXPECT_EQ(bar(view).nMax, 0);
+  EXPECT_EQ(drawer->getFixedX(), ChartPair(T0, T0 + 3600));
+}
+
+TEST_F(ChartViews, AViewWithoutDataKeepsItsState) {
+  Ptr<ChartDrawer> empty(new ChartDrawer(session));
+  Ptr<LocalChartData> none(new LocalChartData("none", "bps", ChartPair::none()));
+  empty->addSeries(none, newSeriesStyle(0x00FF00, 50, 0xFFFFFFFFu));
+  Ptr<ChartView> view(new ChartView(top, empty, Size(0, 0)));
+  showIn(view);
+  view->setInterval(600);
+  paint(view);
+  EXPECT_EQ(empty->getFixedX(), ChartPair::none());
+  EXPECT_EQ(view->getScroll().getTotal(), 0);
+  // The wheel moves nothing there.
+  view->getWindow()->sendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(10, 10));
+  EXPECT_EQ(empty->getFixedX(), ChartPair::none());
+}
+
+TEST_F(ChartViews, TheRightButtonAsksForTheMenu) {
+  Ptr<ChartView> view(new ChartView(top, drawer, Size(0, 0)));
+  showIn(view);
+  Ptr<clienttest::EventCounter> asked(new clienttest::EventCounter);
+  Ptr<IBase> sub(subscribe(view->getMenuRequests(), asked));
+  view->getWindow()->sendMessage(WM_RBUTTONUP, 0, MAKELPARAM(50, 50));
+  EXPECT_EQ(asked->fired, 1);
+  // The pointer goes to the drawer.
+  view->getWindow()->sendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(70, 80));
+  EXPECT_EQ(drawer->getPointer().x, 70);
+  EXPECT_EQ(drawer->getPointer().y, 80);
+}
+
+TEST_F(ChartViews, TheFramesToolbarSliderPresetsAndTypedIntervals) {
+  int settingsAsked = 0;
+  Ptr<ChartFrame> frame(new ChartFrame(top, drawer, [&settingsAsked] { ++settingsAsked; }));
+  showIn(frame);
+  ButtonBar* bar = frame->getButtons();
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(bar->findItem(ChartFrame::BUTTON_SETTINGS));
+  ASSERT_TRUE(bar->findItem(ChartFrame::BUTTON_EXPORT));
+  bar->clickItem(ChartFrame::BUTTON_SETTINGS);
+  EXPECT_EQ(settingsAsked, 1);
+  // "all" at first.
+  EXPECT_TRUE(frame->getView()->getScroll().showsAll());
+  EXPECT_EQ(text(frame->getPresetBox()->getText()), "all");
+  EXPECT_EQ(frame->getZoomBar()->getWindow()->sendMessage(TBM_GETPOS, 0, 0), 200);
+  // The slider left at 100: about 29394 s, shown in the box.
+  frame->getZoomBar()->getWindow()->sendMessage(TBM_SETPOS, TRUE, 100);
+  frame->getZoomBar()->getWindow()->sendMessage(WM_LBUTTONUP, 0, 0);
+  frame->onZoomMoved(nullptr);
+  EXPECT_NEAR(frame->getView()->getInterval(), 29394, 30);
+  EXPECT_EQ(text(frame->getPresetBox()->getText()), text(chartIntervalText(frame->getView()->getInterval())));
+  // A preset chosen: the slider follows.
+  frame->getPresetBox()->select(3600);
+  frame->onPresetChosen(nullptr);
+  EXPECT_EQ(frame->getView()->getInterval(), 3600);
+  EXPECT_EQ(frame->getZoomBar()->getWindow()->sendMessage(TBM_GETPOS, 0, 0), (LRESULT)chartZoomOfInterval(3600));
+  // Typed: "00:07:00" is 420 s and position 46; a text that is no interval changes nothing.
+  frame->getPresetBox()->setText("00:07:00");
+  frame->onPresetTyped(nullptr);
+  EXPECT_EQ(frame->getView()->getInterval(), 420);
+  EXPECT_EQ(frame->getZoomBar()->getWindow()->sendMessage(TBM_GETPOS, 0, 0), 46);
+  frame->getPresetBox()->setText("soon");
+  frame->onPresetTyped(nullptr);
+  EXPECT_EQ(frame->getView()->getInterval(), 420);
+  // The toolbar hidden and shown again.
+  frame->hideToolbar();
+  EXPECT_FALSE(frame->getButtons());
+  frame->showToolbar();
+  ASSERT_TRUE(frame->getButtons());
+  EXPECT_EQ(text(frame->getPresetBox()->getText()), "00:07:00");
+}
+
+TEST_F(ChartViews, AFrameWithoutSettingsHasNoSettingsButton) {
+  Ptr<ChartFrame> frame(new ChartFrame(top, drawer, ChartFrame::SettingsCallback()));
+  showIn(frame);
+  ASSERT_TRUE(frame->getButtons());
+  EXPECT_FALSE(frame->getButtons()->findItem(ChartFrame::BUTTON_SETTINGS));
+  EXPECT_TRUE(frame->getButtons()->findItem(ChartFrame::BUTTON_EXPORT));
+}
+
+TEST_F(ChartViews, TheContextMenuAndItsCommands) {
+  Ptr<ChartFrame> frame(new ChartFrame(top, drawer, ChartFrame::SettingsCallback()));
+  showIn(frame);
+  IMenu* menu = frame->buildMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->count(), 4);  // Legend, Scale, Toolbar, Scrollbar
+  // Legend: -5 hidden to -9 right.
+  frame->onMenuCommand(-9);
+  EXPECT_EQ(drawer->getLegendPosition(), 4);
+  frame->onMenuCommand(-5);
+  EXPECT_EQ(drawer->getLegendPosition(), 0);
+  frame->onMenuCommand(-7);
+  EXPECT_EQ(drawer->getLegendPosition(), 2);
+  // A preset from "Scale" is logged and shown.
+  StreamCapture capture(cout);
+  frame->onMenuCommand(7200);
+  EXPECT_NE(capture.text().find("ChartFrame: id: 7200"), std::string::npos);
+  EXPECT_EQ(frame->getView()->getInterval(), 7200);
+  EXPECT_EQ(text(frame->getPresetBox()->getText()), "02:00:00");
+  frame->onMenuCommand(-1);
+  EXPECT_TRUE(frame->getView()->getScroll().showsAll());
+  frame->onMenuCommand(-10);
+  EXPECT_FALSE(frame->getView()->isScrollbarShown());
+  frame->onMenuCommand(-4);
+  EXPECT_FALSE(frame->isToolbarShown());
+  frame->onMenuCommand(0);  // nothing
+  frame->onMenuCommand(-4);
+  EXPECT_TRUE(frame->isToolbarShown());
+}
+
+TEST_F(ChartViews, SettingsAreKeptAndReadBackClamped) {
+  Ptr<ChartFrame> frame(new ChartFrame(top, drawer, ChartFrame::SettingsCallback()));
+  showIn(frame);
+  frame->setInterval(900);
+  frame->onMenuCommand(-10);  // no scroll bar
+  frame->onMenuCommand(-4);   // no toolbar
+  frame->onMenuCommand(-8);   // legend left
+  StringMap::Holder store;
+  StringMap::make(store);
+  frame->saveSettings(store);
+  EXPECT_EQ(store->getDouble("interval", 0), 900);
+  EXPECT_FALSE(store->getBool("toolbar", true));
+  EXPECT_FALSE(store->getBool("scrollbar", true));
+  EXPECT_EQ(store->getInt("legend", 0), 3);
+
+  Ptr<ChartDrawer> other(new ChartDrawer(session));
+  Ptr<ChartFrame> again(new ChartFrame(top, other, ChartFrame::SettingsCallback()));
+  again->loadSettings(*store);
+  EXPECT_EQ(again->getView()->getInterval(), 900);
+  EXPECT_FALSE(again->isToolbarShown());
+  EXPECT_FALSE(again->getView()->isScrollbarShown());
+  EXPECT_EQ(other->getLegendPosition(), 3);
+  // A hand-edited store: nonsense is clamped, missing keys keep what is shown.
+  struct Case {
+    double interval;
+    int32_t legend;
+    double expectedInterval;
+    int32_t expectedLegend;
+  } cases[] = {
+      {std::nan(""), 77, CHART_MAX, 4}, {-60, -1, CHART_MAX, 4}, {1e300, 1, 86400000.0, 1}, {0, 0, CHART_MAX, 0}};
+  for (const Case& c : cases) {
+    StringMap::Holder bad;
+    StringMap::make(bad);
+    StringMap::set(bad, "interval", c.interval);
+    StringMap::set(bad, "legend", c.legend);
+    again->loadSettings(*bad);
+    EXPECT_EQ(again->getView()->getInterval(), c.expectedInterval) << c.interval;
+    EXPECT_EQ(other->getLegendPosition(), c.expectedLegend) << c.legend;
+    EXPECT_FALSE(again->isToolbarShown());
+  }
+  // A store without the keys.
+  StringMap::Holder blank;
+  StringMap::make(blank);
+  again->setInterval(600);
+  again->loadSettings(*blank);
+  EXPECT_EQ(again->getView()->getInterval(), 600);
+}
+
+// The picture of a column of many samples: the painter hands the canvas a column's first,
+// topmost, bottommost and last point; stroked with the toolkit's round joins and caps and
+// filled down to the bottom, that is exactly the picture of every sample's point.
+namespace {
+
+struct CairoRuns : SeriesCanvas {
+  cairo_t* cr;
+  explicit CairoRuns(cairo_t* c) : cr(c) {}
+  void moveTo(int32_t x, int32_t y) override { cairo_move_to(cr, x, y); }
+  void lineTo(int32_t x, int32_t y) override { cairo_line_to(cr, x, y); }
+  void fillRun(int32_t startX, int32_t endX, int32_t bottom) override {
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 1, 0, 0, 0.5);
+    cairo_stroke_preserve(cr);
+    cairo_line_to(cr, endX, bottom);
+    cairo_line_to(cr, startX, bottom);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 1, 0, 0, 0.2);
+    cairo_fill(cr);
+  }
+  void dropRun() override { cairo_new_path(cr); }
+};
+
+// Every sample's point, as the graph drawer's text has it (no gaps in these series).
+void paintEveryPoint(cairo_t* cr, const std::vector<ChartPair>& samples, double xmin, double ymin, double xscale,
+                     double yscale) {
+  SeriesPainter pixels(nullptr, 20, 280, xscale, yscale);
+  bool first = true;
+  int32_t startX = 0, endX = 0;
+  for (const ChartPair& s : samples) {
+    int32_t x = pixels.pixelX(s.first - xmin), y = pixels.pixelY(s.second - ymin);
+    if (first) {
+      cairo_move_to(cr, x, y);
+      startX = x;
+      first = false;
+    } else {
+      cairo_line_to(cr, x, y);
+    }
+    endX = x;
+  }
+  CairoRuns(cr).fillRun(startX, endX, 280);
+}
+
+}  // namespace
+
+TEST_F(ChartViews, ReducedColumnsPaintTheSamePixelsAsEverySample) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 12; ++round) {
+    // Up to 200 samples a column, walking up and down, with spikes.
+    Ptr<LocalChartData> d(new LocalChartData("d", "u", ChartPair::none()));
+    std::vector<ChartPair> samples;
+    const int n = 2000 + round * 3000;
+    double y = 50;
+    {
+      StreamCapture quiet(cout);
+      for (int i = 0; i < n; ++i) {
+        y += (int)(rng() % 21) - 10;
+        if (rng() % 97 == 0) y += (int)(rng() % 400) - 200;
+        samples.push_back(ChartPair(i, y));
+        d->add(i, y);
+      }
+    }
+    double low = samples[0].second, high = low;
+    for (const ChartPair& s : samples) low = std::min(low, s.second), high = std::max(high, s.second);
+    const double xscale = 560.0 / (n - 1), yscale = 260.0 / (high - low);
+    Canvas reduced(600, 300), every(600, 300);
+    reduced.fill(RGB(255, 255, 255));
+    every.fill(RGB(255, 255, 255));
+    for (Canvas* c : {&reduced, &every}) cairo_translate(c->cr, 0.5, 0.5);
+    CairoRuns runs(reduced.cr);
+    SeriesPainter painter(&runs, 20, 280, xscale, yscale);
+    paintSeries(d, 0, n - 1, low, painter);
+    paintEveryPoint(every.cr, samples, 0, low, xscale, yscale);
+    cairo_surface_flush(reduced.surface);
+    cairo_surface_flush(every.surface);
+    const int stride = cairo_image_surface_get_stride(reduced.surface);
+    ASSERT_EQ(memcmp(cairo_image_surface_get_data(reduced.surface), cairo_image_surface_get_data(every.surface),
+                     (size_t)stride * 300),
+              0)
+        << "round " << round << ": the pictures differ";
+  }
+}

@@ -65,8 +65,11 @@ void runTool(Session* session, Device* device, uint32_t toolId) {
       if (executeCommand(command) != 0) {
         string error;
         lastErrorText(error, 0);
+        // The expanded command may hold passwords: they are masked in what is shown.
+        string shown = maskSecrets(command, toolCommandSecrets(session, device));
+        cout << "runTool: execute failed: " << shown << endl;
         showMessageBox(getMainWindow(), "Error",
-                       formatString("Execute failed (command: %s): %s", command.c_str(), error.c_str()), nullptr);
+                       formatString("Execute failed (command: %s): %s", shown.c_str(), error.c_str()), nullptr);
       }
       break;
     }

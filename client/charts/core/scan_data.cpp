@@ -10,7 +10,8 @@ const int32_t NOTIFY_MS = 30;
 
 // ---- one spectrum --------------------------------------------------------------------------
 
-SpectrumLine::SpectrumLine(const string& name) : SpectrumSeries(name, "hz", "dbm"), events(new Dependee) {
+SpectrumLine::SpectrumLine(const string& name)
+    : SpectrumSeries(name, "hz", "dbm"), lineName(name), events(new Dependee) {
   setSpan(-CHART_MAX, -CHART_MAX);
   notifier = createDelayedNotifier(events, NOTIFY_MS);
 }

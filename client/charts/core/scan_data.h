@@ -17,10 +17,13 @@ class SpectrumLine : public SpectrumSeries {
 public:
   explicit SpectrumLine(const string& name);
   EventSource* getDependee() override { return events; }
+  string getName() override { return lineName; }
+  void rename(const string& name) { lineName = name; }
   // Asks for the change event (at most one per 30 ms).
   void changed();
 
 private:
+  string lineName;
   Ptr<Dependee> events;
   Ptr<DelayedNotifier> notifier;
 };

@@ -89,6 +89,19 @@ TEST(OID, LenientTextAndOperations) {
   EXPECT_EQ(s(out.str()), "1.2.3");
 }
 
+TEST(OID, ComponentsAbove32BitsAreRejected) {
+  OID out(std::string("1.3").c_str());
+  string error;
+  EXPECT_FALSE(OID::fromText("1.3.6.4294967296.1", out, &error));
+  EXPECT_EQ(s(out.toString()), "1.3");  // unchanged
+  EXPECT_NE(s(error).find("4294967296"), std::string::npos);
+  EXPECT_FALSE(OID::fromText("1.99999999999999999999999", out, &error));
+  EXPECT_TRUE(OID::fromText("1.4294967295", out, &error));
+  EXPECT_EQ(s(out.toString()), "1.4294967295");
+  // The constructor gives the empty identifier (with a log line) instead of a wrapped one.
+  EXPECT_TRUE(OID("1.3.6.4294967297").empty());
+}
+
 TEST(OID, IndexDecoding) {
   OID index("3.97.98.99.10.0.0.1.2.1.3.4");
   OID taken;

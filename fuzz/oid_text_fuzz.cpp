@@ -9,7 +9,7 @@
 #include "client/tools/snmp/snmp_text.h"
 #include "fuzz/fuzz_support.h"
 #include "model/collection.h"
-#include "model/registry.h"
+#include "model/types/registry.h"
 #include "model/types/mib.h"
 #include <cstdlib>
 

@@ -12,7 +12,7 @@
 #include "client/tools/snmp/snmp_text.h"
 #include "fuzz/fuzz_support.h"
 #include "model/collection.h"
-#include "model/registry.h"
+#include "model/types/registry.h"
 #include "model/types/mib.h"
 #include <cstdlib>
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Ptr<MibTableInterfaces> interfaces(new MibTableInterfaces(mib.nodes));
   Ptr<MibTableDescription> description(interfaces->build(entry->getId()));
   if (description) {
-    Ptr<MibTableRow> row(static_cast<MibTableRow*>(description->interface.newObject()));
+    Ptr<MibTableRow> row(static_cast<MibTableRow*>(description->newObject()));
     if (row) decodeMibTableIndex(description, row, OID(components));
   }
   OID index(components), out;

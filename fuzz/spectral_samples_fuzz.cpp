@@ -13,7 +13,7 @@
 #include "client/tools/core/spectral_scan.h"
 #include "fuzz/fuzz_support.h"
 #include "message/vocabulary.h"
-#include "model/registry.h"
+#include "model/types/registry.h"
 #include <cstdlib>
 
 namespace {

@@ -24,7 +24,7 @@ namespace {
 const uint32_t OPEN_TIMEOUT_MS = 30000;
 
 ZibMsng* messengerOf(Session* session) {
-  return session && session->getStatus() == 2 ? session->getMessenger() : nullptr;
+  return session ? session->getMessenger() : nullptr;
 }
 
 string deviceName(Device* d) { return d ? d->name : string(); }

@@ -107,7 +107,7 @@ void ToolWindow::save(StringMap::Holder& settings) {
 
 PendingRequest* ToolWindow::sendRequest(nv::message& request, const function<void(nv::message&)>& callback,
                                         uint32_t timeoutMs) {
-  ZibMsng* messenger = session && session->getStatus() == 2 ? session->getMessenger() : nullptr;
+  ZibMsng* messenger = session ? session->getMessenger() : nullptr;
   if (!messenger) return nullptr;
   return messenger->send(request, callback, callback ? timeoutMs : 0);
 }

@@ -4,6 +4,7 @@
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/graph_drawer.h"
 #include "client/charts/legend_box.h"
+#include "client/session/session.h"
 #include "model/types/config.h"
 #include <cairo.h>
 

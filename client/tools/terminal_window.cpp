@@ -2,6 +2,7 @@
 #include "client/tools/terminal_window.h"
 #include "base/enum.h"
 #include "base/event_records.h"
+#include "base/format.h"
 #include "base/ipv4text.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"

@@ -2,6 +2,7 @@
 #include "base/enum.h"
 #include "base/format.h"
 #include "base/ipv4text.h"
+#include "base/map.h"
 #include "message/vocabulary.h"
 #include "model/router/zib_types.h"
 
@@ -111,4 +112,29 @@ string torchBreakdownLabel(const TorchBreakdown& b, uint32_t key) {
     }
     default: return formatString("%u", key);
   }
+}
+
+vector<TorchGroup> sumTorchGroups(const TorchBreakdown& b, ZibTorch* const* entries, uint32_t count) {
+  map<uint32_t, uint32_t> index;  // key -> position in out
+  vector<TorchGroup> out;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ZibTorch& e = *entries[i];
+    uint32_t key = torchBreakdownKey(b, e);
+    auto found = index.insert(key, out.size());
+    if (found.second) {
+      TorchGroup g;
+      g.key = key;
+      for (uint32_t v = 0; v < 6; ++v) g.values[v] = 0;
+      out.push_back(g);
+    }
+    TorchGroup& g = out[found.first->value];
+    const uint32_t values[6] = {e.totalBytes, e.rxBytes, e.txBytes, e.totalPackets, e.rxPackets, e.txPackets};
+    for (uint32_t v = 0; v < 6; ++v) g.values[v] = values[v] > 0xFFFFFFFFu - g.values[v] ? 0xFFFFFFFFu : g.values[v] + values[v];
+  }
+  vector<TorchGroup> sorted;
+  for (auto it = index.begin(); it != index.end(); ++it) {
+    sorted.push_back(out[it->value]);
+    sorted[sorted.size() - 1].label = torchBreakdownLabel(b, it->key);
+  }
+  return sorted;
 }

@@ -76,6 +76,19 @@ struct TorchBreakdown {
 // The tabs of the set flags: "Eth Protocol", "Ip Protocol", "Vlan ID", "Src Address",
 // "Src Port", "Dst Address", "Dst Port", "Dscp", "Cpu" (the port flag gives both ports).
 vector<TorchBreakdown> torchBreakdowns(const TorchSettings& s);
+// The totals of one breakdown value: total, rx and tx bytes, total, rx and tx packets
+// (sums saturate at 0xFFFFFFFF).
+struct TorchGroup {
+  uint32_t key;
+  string label;
+  uint32_t values[6];
+};
+enum TorchValue : uint32_t { TORCH_TOTAL_BYTES, TORCH_RX_BYTES, TORCH_TX_BYTES, TORCH_TOTAL_PACKETS, TORCH_RX_PACKETS,
+                             TORCH_TX_PACKETS };
+// The entries summed by the breakdown's key, in key order, each group labelled once (a
+// torch of 10,000 flows has as many groups as distinct keys, not a search per entry).
+vector<TorchGroup> sumTorchGroups(const TorchBreakdown& b, ZibTorch* const* entries, uint32_t count);
+
 // The key of an entry by a breakdown, and its label in the charts.
 uint32_t torchBreakdownKey(const TorchBreakdown& b, const ZibTorch& e);
 string torchBreakdownLabel(const TorchBreakdown& b, uint32_t key);

@@ -72,3 +72,28 @@ TEST(Torch, KeysAndLabels) {
   EXPECT_EQ(text(ipProtocolText(200)), "200");
   EXPECT_EQ(text(ipProtocolText(98)), "encap");
 }
+
+TEST(Torch, EntriesSummedByBreakdown) {
+  vector<Ptr<ZibTorch>> rows;
+  vector<ZibTorch*> plain;
+  const uint32_t protos[] = {6, 17, 6, 1};
+  for (uint32_t i = 0; i < 4; ++i) {
+    rows.push_back(new ZibTorch);
+    rows[i]->ipProto = protos[i];
+    rows[i]->rxBytes = 100 * (i + 1);
+    rows[i]->txBytes = 10;
+    rows[i]->totalBytes = rows[i]->rxBytes + rows[i]->txBytes;
+    rows[i]->rxPackets = 0xFFFFFFF0u;  // sums saturate
+    plain.push_back(rows[i]);
+  }
+  TorchBreakdown byIp{TORCH_BY_IP_PROTOCOL, false, "Ip Protocol"};
+  vector<TorchGroup> g = sumTorchGroups(byIp, plain.data(), plain.size());
+  ASSERT_EQ(g.size(), 3u);
+  EXPECT_EQ(text(g[0].label), "icmp");
+  EXPECT_EQ(text(g[1].label), "tcp");
+  EXPECT_EQ(g[1].values[TORCH_RX_BYTES], 400u);
+  EXPECT_EQ(g[1].values[TORCH_TOTAL_BYTES], 420u);
+  EXPECT_EQ(g[1].values[TORCH_RX_PACKETS], 0xFFFFFFFFu);
+  EXPECT_EQ(text(g[2].label), "udp");
+  EXPECT_EQ(g[2].values[TORCH_TX_BYTES], 10u);
+}

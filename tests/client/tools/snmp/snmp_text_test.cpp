@@ -331,3 +331,27 @@ TEST(MibNodeRows, IconsAndTexts) {
   mib.ifOperStatus->denseParentID = (uint32_t)mib.mib2->id;
   EXPECT_EQ(s(mibNodeRowText(mib.ifOperStatus, mib.nodes)), "IF-MIB::ifOperStatus - 2.2.1.8");
 }
+
+TEST(MibNodeRows, OnlyDenseNodesUnderTheirDenseParents) {
+  Mib mib;
+  mib.mib2->denseName = "SNMPv2-SMI::mib-2";
+  mib.ifOperStatus->denseName = "IF-MIB::ifOperStatus";
+  mib.ifOperStatus->denseParentID = (uint32_t)mib.mib2->id;
+  mib.sysDescr->denseName = "SNMPv2-MIB::sysDescr";
+  mib.sysDescr->denseParentID = (uint32_t)mib.mib2->id;
+  Ptr<ObjectCollection> rows(newMibNodeRows(mib.nodes));
+  ASSERT_EQ(rows->size(), 3u);
+  MibNodeRow* status = static_cast<MibNodeRow*>(rows->find(mib.ifOperStatus->id));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->parentId, (uint32_t)mib.mib2->id);
+  EXPECT_EQ(s(status->text), "IF-MIB::ifOperStatus - 2.2.1.8");
+  EXPECT_EQ(status->iconId, 2117u);
+  EXPECT_EQ(status->node.get(), mib.ifOperStatus);
+  MibNodeRow* top = static_cast<MibNodeRow*>(rows->find(mib.mib2->id));
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->parentId, 0xFFFFFFFFu);
+  EXPECT_EQ(top->iconId, 2115u);
+  EXPECT_FALSE(rows->find(mib.system->id));  // no dense name: not offered
+  Ptr<ObjectCollection> none(newMibNodeRows(nullptr));
+  EXPECT_EQ(none->size(), 0u);
+}

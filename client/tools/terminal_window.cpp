@@ -154,8 +154,7 @@ const MapEntry REMOTE_TYPES[] = {{TERMINAL_TELNET, "Telnet"}, {TERMINAL_SSH, "SS
 }  // namespace
 
 RemoteConnectDialog::RemoteConnectDialog(Session* s, Device* d) : session(s), device(d), target(new RemoteTarget) {
-  Size size(360, 200);
-  top = newTopWindow(nullptr, string("Make Connection From") + " " + deviceName(d), nullptr, 0, 0, false, &size);
+  top = newTopWindow(nullptr, string("Make Connection From") + " " + deviceName(d), nullptr, 0, 0, false, nullptr);
   if (!top || !top->getWindow()) return;
   buttons = newButtonBar(top.get(), false);
   buttons->addItem(0, "Connect", nullptr, nullptr, "");

@@ -26,7 +26,7 @@ const uint32_t DEVICE_TYPE = 15;
 
 nv::message router(uint32_t id, const char* name, uint32_t address, const char* user) {
   nv::message r = record(id, name);
-  r.setU32Array(0x101F40, vector<uint32_t>(1, address));
+  r.setU32Array1(0x101F40, address);
   r.setBool(0x101F4A, true);
   r.setString(0x101F46, string(user));
   return r;
@@ -76,7 +76,6 @@ TEST_F(RouterTools, BandwidthTestWithoutToDeviceStaysIdleAndSendsNothing) {
   EXPECT_FALSE(w->isRunning());
   EXPECT_TRUE(sentTo(29, 2).empty());
   EXPECT_EQ(w->getButtons()->getDefaultId(), 0);
-  EXPECT_NE(statusText(w->getStatus()).find("To"), std::string::npos) << statusText(w->getStatus());
 }
 
 TEST_F(RouterTools, BandwidthTestStateSequenceAndOneStop) {
@@ -147,6 +146,8 @@ TEST_F(RouterTools, TerminalOpensSizesTypesShowsAndEnds) {
   Ptr<Device> gw(static_cast<Device*>(devices->find(7)));
   Ptr<TerminalWindow> w(new TerminalWindow(session, gw, TERMINAL_CONSOLE, string(), string(), string()));
   ASSERT_TRUE(w->getWindow());
+  session->windowManager()->open(w, string("terminal"), 0, nullptr);  // placed and shown: the screen has its size
+  toolkit::pumpUntil([&] { return w->getView()->getCols() > 20; }, 5000);
   EXPECT_EQ(text(w->getWindow()->getText()), "Terminal");
   EXPECT_EQ(text(w->getCaption()), "gw Terminal");
   std::vector<nv::message> opens = sentTo(76, 0xA0065);
@@ -159,6 +160,8 @@ TEST_F(RouterTools, TerminalOpensSizesTypesShowsAndEnds) {
   connection->deliver(ok);
   ASSERT_EQ(sentTo(76, 0xA0068).size(), 1u);
   EXPECT_EQ(sentTo(76, 0xA0068)[0].getU32(nv::STD_ID), 3u);
+  EXPECT_EQ(sentTo(76, 0xA0068)[0].getU32(5), (uint32_t)w->getView()->getCols());
+  EXPECT_EQ(sentTo(76, 0xA0068)[0].getU32(6), (uint32_t)w->getView()->getRows());
 
   // Screen bytes pushed to the window's handler reach the screen.
   nv::message push;

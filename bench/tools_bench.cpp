@@ -29,11 +29,13 @@ namespace {
 #endif
 #endif
 #ifdef ZELK_BENCH_SANITIZED
-const uint32_t SAMPLES_PER_SECOND = 100;
-const uint32_t FLOWS = 1000;
+const uint32_t SAMPLES_PER_SECOND = 50;
+const uint32_t FLOWS = 200;
+const uint32_t HISTORY_SECONDS = 2;
 #else
 const uint32_t SAMPLES_PER_SECOND = 1000;
 const uint32_t FLOWS = 10000;
+const uint32_t HISTORY_SECONDS = 20;
 #endif
 const uint32_t BINS = 1200;
 const uint32_t PER_FETCH = 50;
@@ -120,7 +122,7 @@ void BM_SpectralScanRepaint(benchmark::State& state) {
   run->reset(10, 100);
   vector<nv::message> replies = secondOfReplies();
   uint64_t now = 0;
-  for (uint32_t s = 0; s < 20; ++s) feedSecond(run, replies, now);
+  for (uint32_t s = 0; s < HISTORY_SECONDS; ++s) feedSecond(run, replies, now);
   uint32_t table[256];
   for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | i * 0x010101u;
   WaterfallColours colours;

@@ -6,7 +6,8 @@ Debian's ieee-data package ships it (/usr/share/ieee-data/oui.csv).
     python3 base/gen_macvendors.py --check base/macvendors_table.cpp [oui.csv]
 
 With --check it compares the file with what it would write: exit 0 when equal, 1 when
-not, 77 (a skipped test) when the registry is not installed.
+not or when the registry is not installed (set-up installs ieee-data: a missing registry is
+a set-up error, never a skipped test).
 
 Rows are sorted by their 24-bit prefix. The registry lists a few prefixes more than once
 (reassigned blocks); the first row of the file wins. Organisation names are stripped of
@@ -37,8 +38,8 @@ def main():
         check, args = args[1], args[2:]
     path = args[0] if args else "/usr/share/ieee-data/oui.csv"
     if check and not os.path.exists(path):
-        print("registry %s not installed" % path)
-        sys.exit(77)
+        print("registry %s is missing (Debian package ieee-data; scripts/setup.sh installs it)" % path)
+        sys.exit(1)
     with open(path, encoding="utf-8", newline="") as f:
         rows = list(csv.reader(f))
     header, rows = rows[0], rows[1:]

@@ -44,7 +44,7 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 std::string seedFile() {
   const char* dir = getenv("ZELK_SEEDS");
-  return std::string(dir ? dir : ZELK_SEED_DIR) + "/minimal.seed";
+  return std::string(dir ? dir : "tests/peer/seeds") + "/minimal.seed";
 }
 
 // A connection that hands every page request to a list of ready-made replies.

@@ -30,6 +30,8 @@ else()
   # the objects and programs that every test program links.
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  # gold links the programs in two thirds of the default linker's time.
+  add_link_options(-fuse-ld=gold)
   set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
   # The test server is a native program: the product's tests take it from the native build
   # beside this one (build/wine -> build/native, build/NAME-wine -> build/NAME-native).
@@ -63,6 +65,8 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Every room, built in this configuration or not, goes into ${CMAKE_BINARY_DIR}/rooms.txt
 # (folder, library, product|both, used libraries, header folders), which the layering
 # check (cmake/check_layers.py, the test "layering") reads.
+set(ZELK_ROOM_WIN32_PCH <winsock2.h> <windows.h> <algorithm> <cstdint> <cstring> <functional> <map>
+    <memory> <string> <vector>)
 set_property(GLOBAL PROPERTY ZELK_ROOM_LINES "")
 set_property(GLOBAL PROPERTY ZELK_ROOM_LIBRARIES "")
 set_property(GLOBAL PROPERTY ZELK_PRODUCT_ROOMS "")
@@ -112,6 +116,11 @@ function(zelk_room lib)
   endif()
   add_library(${lib} STATIC ${sources})
   target_link_libraries(${lib} PUBLIC ${links} ${R_LIBS})
+  if(R_PRODUCT_ONLY)
+    # A room of Win32 code: Wine's windows.h (winsock2.h first) and the standard headers
+    # precompiled once for the room.
+    target_precompile_headers(${lib} PRIVATE ${ZELK_ROOM_WIN32_PCH})
+  endif()
   if(ZELK_NATIVE)
     target_link_libraries(${lib} PUBLIC ${R_NATIVE_LIBS})
   else()
@@ -149,91 +158,221 @@ endfunction()
 # winelib build keep _WIN64 (Wine sizes WPARAM and pointers by it) but drop the rest.
 set(ZELK_TEST_UNDEFS -U_WIN32 -UWIN32 -U__WIN32 -U__WIN32__)
 
-# The entry of the test programs under wine, compiled once for all of them.
-if(ZELK_WINE)
-  add_library(zelk_wine_test_main OBJECT ${CMAKE_SOURCE_DIR}/tests/wine_main.cpp)
-  target_compile_options(zelk_wine_test_main PRIVATE ${ZELK_TEST_UNDEFS} -O1)
+# Compile options of test sources. Under wine they need no optimisation (the libraries they
+# test keep theirs); natively -O1 keeps the sanitizers' runs quick, and the tests carry no
+# coverage instrumentation (only the libraries that fuzz targets link do).
+if(ZELK_NATIVE)
+  set(ZELK_TEST_OPTIONS -O1)
+  if(ZELK_SANITIZE AND ZELK_IS_CLANG)
+    list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
+  endif()
+else()
+  set(ZELK_TEST_OPTIONS -O0 ${ZELK_TEST_UNDEFS})
 endif()
 
-# Compile options of test sources: tests need no -O2, and natively no coverage instrumentation
-# (only the libraries that fuzz targets link carry it).
-set(ZELK_TEST_OPTIONS -O1)
-if(ZELK_NATIVE AND ZELK_SANITIZE AND ZELK_IS_CLANG)
-  list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
+# zelk_test_objects(<object library> SOURCES ...): sources compiled once for the many test
+# programs that link them.
+function(zelk_test_objects name)
+  cmake_parse_arguments(O "" "" "SOURCES" ${ARGN})
+  add_library(${name} OBJECT ${O_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZELK_TEST_OPTIONS})
+  target_compile_options(${name} PRIVATE -include tests/test_paths.h)
+endfunction()
+# The entry of every test program (runs the tests of one file: tests/test_main.cpp), the
+# reader of the test run's environment (tests/test_paths.h), the process-wide environment of
+# the mirror, session and client tests (every object type registered), and the starter of
+# the test server.
+zelk_test_objects(zelk_test_main SOURCES ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+zelk_test_objects(zelk_test_env SOURCES ${CMAKE_SOURCE_DIR}/tests/test_env.cpp)
+zelk_test_objects(zelk_client_test_env SOURCES ${CMAKE_SOURCE_DIR}/tests/client/client_test_env.cpp)
+zelk_test_objects(zelk_test_peer_process SOURCES ${CMAKE_SOURCE_DIR}/tests/net/peer_process.cpp)
+
+# The test server program (a native one): this build's target natively, a native build's
+# (ZELK_PEER) in the product configuration.
+if(ZELK_NATIVE)
+  set(ZELK_PEER_PROGRAM "$<TARGET_FILE:zelk-peer>")
+else()
+  set(ZELK_PEER_PROGRAM "${ZELK_PEER}")
 endif()
 
-# The process-wide environment of the mirror, session and client tests (every object type
-# registered), compiled once for the many programs that link it.
-add_library(zelk_client_test_env OBJECT ${CMAKE_SOURCE_DIR}/tests/client/client_test_env.cpp)
-target_compile_options(zelk_client_test_env PRIVATE ${ZELK_TEST_OPTIONS})
-if(ZELK_WINE)
-  target_compile_options(zelk_client_test_env PRIVATE ${ZELK_TEST_UNDEFS})
-endif()
+# Headers precompiled for the test programs: what nearly every test source includes.
+# WIN32_PCH (a program of Win32 tests) adds Wine's windows.h, winsock2.h first: a test that
+# reaches Winsock (the test loops' sockets) must see winsock2.h before the C library's headers.
+# Pure tests go without: windows.h defines words such as small, near and far as macros.
+set(ZELK_TEST_PCH [["tests/test_paths.h"]] <gtest/gtest.h> <algorithm> <cstdint> <cstring> <functional>
+    <map> <memory> <set> <sstream> <string> <vector>)
+set(ZELK_TEST_WIN32_PCH <winsock2.h> <windows.h>)
 
-# zelk_test(<name> SOURCES ... [LIBS ...] [WINE_ONLY] [NATIVE_ONLY] [GMOCK] [NO_MAIN])
+# zelk_test(<program> SOURCES ... [LIBS ...] [WINE_ONLY] [NATIVE_ONLY] [GMOCK] [NO_MAIN]
+#           [PEER] [WIN32_PCH] [ENTRIES <prefix>] [ENV ...])
+#
+# One test program. By default ctest runs it as one entry named after it. With ENTRIES, every
+# *_test.cpp among SOURCES is an entry of its own, named <prefix><stem>_tests
+# (device_window_test.cpp -> <prefix>device_window_tests), that runs only the tests of that
+# file (tests/test_main.cpp): one link for many files, while ctest still runs, times, retries
+# and reports each file apart. Every entry gets the test run's environment
+# (tests/test_paths.h): ZELK_SOURCE_DIR, ZELK_BINARY_DIR, ZELK_TEST_PROGRAM, ZELK_PEER and
+# ZELK_SEEDS, and ENV. PEER links the starter of the test server (tests/net/peer_process.h).
 function(zelk_test name)
-  cmake_parse_arguments(T "WINE_ONLY;NATIVE_ONLY;GMOCK;NO_MAIN" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "WINE_ONLY;NATIVE_ONLY;GMOCK;NO_MAIN;PEER;WIN32_PCH" "ENTRIES" "SOURCES;LIBS;ENV" ${ARGN})
   if(T_WINE_ONLY AND ZELK_NATIVE)
     return()
   endif()
   if(T_NATIVE_ONLY AND NOT ZELK_NATIVE)
     return()
   endif()
-  set(sources ${T_SOURCES})
+  set(sources ${T_SOURCES} $<TARGET_OBJECTS:zelk_test_env>)
   set(libs ${T_LIBS})
   if(T_GMOCK)
     list(APPEND libs gmock)
   endif()
   if(NOT T_NO_MAIN)
-    if(ZELK_WINE)
-      # Under wine the test programs end with their result through the program's own entry.
-      list(APPEND sources $<TARGET_OBJECTS:zelk_wine_test_main>)
-    else()
-      list(APPEND libs gtest_main)
-    endif()
+    list(APPEND sources $<TARGET_OBJECTS:zelk_test_main>)
+  endif()
+  if(T_PEER)
+    list(APPEND sources $<TARGET_OBJECTS:zelk_test_peer_process>)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
   target_compile_options(${name} PRIVATE ${ZELK_TEST_OPTIONS})
-  if(ZELK_WINE)
-    target_compile_options(${name} PRIVATE ${ZELK_TEST_UNDEFS})
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh ${name} $<TARGET_FILE:${name}>.so)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "WINEPREFIX=${ZELK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree=d\\;mshtml=d;${T_ENV}")
+  set(pch ${ZELK_TEST_PCH})
+  if(T_WIN32_PCH AND ZELK_WINE)
+    set(pch ${ZELK_TEST_WIN32_PCH} ${ZELK_TEST_PCH})
+  endif()
+  target_precompile_headers(${name} PRIVATE ${pch})
+  if(ZELK_NATIVE AND ZELK_IS_CLANG)
+    # A precompiled header without its build time, so that a compiler cache can serve it.
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  if(T_PEER AND ZELK_NATIVE)
+    add_dependencies(${name} zelk-peer)
+  endif()
+
+  # The entries: one per file with ENTRIES, else the program as a whole.
+  set(entries)
+  set(files)
+  if(T_ENTRIES)
+    foreach(src ${T_SOURCES})
+      get_filename_component(file ${src} NAME)
+      if(NOT file MATCHES "_test\\.cpp$")
+        continue()
+      endif()
+      string(REGEX REPLACE "_test\\.cpp$" "" stem ${file})
+      list(APPEND entries "${T_ENTRIES}${stem}_tests=${file}")
+      list(APPEND files ${file})
+    endforeach()
   else()
-    add_test(NAME native.${name} COMMAND ${name})
-    if(T_ENV)
-      set_tests_properties(native.${name} PROPERTIES ENVIRONMENT "${T_ENV}")
+    list(APPEND entries "${name}=")
+  endif()
+  string(REPLACE ";" "," files_text "${files}")
+  set(env "ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZELK_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+          "ZELK_TEST_PROGRAM=${name}" "ZELK_PEER=${ZELK_PEER_PROGRAM}"
+          "ZELK_SEEDS=${CMAKE_SOURCE_DIR}/tests/peer/seeds" ${T_ENV})
+  if(files)
+    list(APPEND env "ZELK_TEST_FILES=${files_text}")
+  endif()
+  if(ZELK_WINE)
+    list(APPEND env "WINEPREFIX=${ZELK_WINEPREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree=d\\;mshtml=d")
+  endif()
+  foreach(entry ${entries})
+    string(REGEX REPLACE "=.*$" "" base ${entry})
+    string(REGEX REPLACE "^[^=]*=" "" file ${entry})
+    set(args)
+    if(file)
+      set(args --zelk_file=${file})
     endif()
+    get_property(shards GLOBAL PROPERTY ZELK_SHARDS_${base})
+    set(parts "${base}")
+    if(shards)
+      set(parts)
+      foreach(i RANGE 1 ${shards})
+        list(APPEND parts "${base}.${i}")
+      endforeach()
+    endif()
+    set(index 0)
+    foreach(part ${parts})
+      set(part_env ${env})
+      if(shards)
+        list(APPEND part_env "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
+        math(EXPR index "${index} + 1")
+      endif()
+      if(ZELK_WINE)
+        set(test ${part})
+        add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh ${test} $<TARGET_FILE:${name}>.so ${args})
+      else()
+        set(test native.${part})
+        add_test(NAME ${test} COMMAND ${name} ${args})
+      endif()
+      # The results, skips included, as XML for scripts/test_skips.py.
+      list(APPEND part_env "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${part}.xml")
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${part_env}")
+    endforeach()
+  endforeach()
+endfunction()
+
+# zelk_test_entry_name(<entry> <var>): the ctest name of a test entry in this configuration
+# (native entries carry the prefix "native.").
+function(zelk_test_entry_name entry var)
+  if(ZELK_NATIVE)
+    set(${var} native.${entry} PARENT_SCOPE)
+  else()
+    set(${var} ${entry} PARENT_SCOPE)
   endif()
 endfunction()
 
-# zelk_window_test(<test>): the test drives a real X display (windows, focus, input, the
+# zelk_window_test(<entry>): the test drives a real X display (windows, focus, input, the
 # clipboard): it runs on an X slot of its own (a private Xvfb and Wine prefix handed out by
 # ctest as the resource "xslot", see scripts/with-display.sh), beside other window tests, and
 # only such a test gets a second try (scripts/wine-test.sh).
 function(zelk_window_test name)
-  if(NOT TARGET ${name} OR ZELK_NATIVE)
+  if(ZELK_NATIVE)
     return()
   endif()
-  set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS xslot:1 TIMEOUT 600)
+  zelk_test_parts(${name} tests)
+  foreach(test ${tests})
+    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS xslot:1 TIMEOUT 600)
+  endforeach()
 endfunction()
 
-# zelk_use_peer(<test>): the test starts the test server program through
-# tests/net/peer_process.h (compiled into it here). Natively the program is this build's
-# zelk-peer target; in the product configuration it is ZELK_PEER (a native build's). The
-# environment variable ZELK_PEER overrides both when the test runs.
+# zelk_test_parts(<entry> <var>): the ctest names of an entry in this configuration (its
+# shards, or the entry itself), those that exist.
+function(zelk_test_parts entry var)
+  zelk_test_entry_name(${entry} test)
+  get_property(shards GLOBAL PROPERTY ZELK_SHARDS_${entry})
+  set(names ${test})
+  if(shards)
+    set(names)
+    foreach(i RANGE 1 ${shards})
+      list(APPEND names ${test}.${i})
+    endforeach()
+  endif()
+  set(found)
+  foreach(n ${names})
+    if(TEST ${n})
+      list(APPEND found ${n})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# zelk_use_peer(<program>): a program that is no zelk_test (a benchmark) starts the test
+# server through tests/net/peer_process.h; the test server program is named by the
+# environment variable ZELK_PEER (${ZELK_PEER_PROGRAM} in this configuration).
 function(zelk_use_peer name)
   if(NOT TARGET ${name})
     return()
   endif()
-  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/net/peer_process.cpp)
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:zelk_test_peer_process>)
   if(ZELK_NATIVE)
-    target_compile_definitions(${name} PRIVATE "ZELK_PEER_BINARY=\"$<TARGET_FILE:zelk-peer>\"")
     add_dependencies(${name} zelk-peer)
-  else()
-    target_compile_definitions(${name} PRIVATE "ZELK_PEER_BINARY=\"${ZELK_PEER}\"")
   endif()
+endfunction()
+
+# zelk_test_shards(<entry> <count>): a long entry runs as <count> entries <entry>.1 ...
+# (GoogleTest's sharding: each runs every count-th test of its file), so that ctest spreads it
+# over its jobs instead of waiting on it alone. Name the shards before the entry is made.
+function(zelk_test_shards entry count)
+  set_property(GLOBAL PROPERTY ZELK_SHARDS_${entry} ${count})
 endfunction()
 
 # zelk_bench(<name> SOURCES ... [LIBS ...]): native Google Benchmark program. The test run
@@ -246,7 +385,9 @@ function(zelk_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark benchmark_main pthread)
   add_test(NAME native.${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
-  set_tests_properties(native.${name}.smoke PROPERTIES LABELS bench)
+  # A benchmark that reports an error (SkipWithError) fails its smoke run.
+  set_tests_properties(native.${name}.smoke PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+    ENVIRONMENT "ZELK_PEER=${ZELK_PEER_PROGRAM};ZELK_SEEDS=${CMAKE_SOURCE_DIR}/tests/peer/seeds")
 endfunction()
 
 # zelk_fuzz(<name> SOURCES ... [LIBS ...] [CORPUS dir] [RUNS n]): libFuzzer target (native

@@ -17,7 +17,7 @@ uint32_t alignmentOf(uint32_t kind) {
 }  // namespace
 
 RuntimeObjectType::RuntimeObjectType(uint32_t fixedSize, RowConstructor construct)
-    : interface(nullptr, nullptr, 0xFFFFFFFF, nullptr), construct(construct), size(fixedSize) {}
+    : objectInterface(nullptr, nullptr, 0xFFFFFFFF, nullptr), construct(construct), size(fixedSize) {}
 
 RuntimeObjectType::~RuntimeObjectType() {}
 
@@ -25,7 +25,7 @@ ObjectProperty* RuntimeObjectType::addColumn(const char* name, uint32_t kind, IZ
                                              uint32_t flags) {
   uint32_t a = alignmentOf(kind);
   uint32_t offset = (size + a - 1) / a * a;
-  ObjectProperty* p = interface.add(name, offset, binding, kind, convertor, flags);
+  ObjectProperty* p = objectInterface.add(name, offset, binding, kind, convertor, flags);
   size = offset + p->size;
   columns.push_back(string(name));
   return p;
@@ -36,7 +36,7 @@ BaseObject* RuntimeObjectType::newObject() {
   void* memory = ::operator new(total);
   memset(memory, 0, total);
   BaseObject* object = construct(memory, this);
-  for (const Ptr<ObjectProperty>& p : interface.properties) {
+  for (const Ptr<ObjectProperty>& p : objectInterface.properties) {
     void* m = p->member(object);
     switch (p->kind) {
       case KIND_U32: case KIND_U64: case KIND_IP: break;
@@ -50,7 +50,7 @@ BaseObject* RuntimeObjectType::newObject() {
 }
 
 void RuntimeObjectType::destroyMembers(BaseObject* object) {
-  for (const Ptr<ObjectProperty>& p : interface.properties) {
+  for (const Ptr<ObjectProperty>& p : objectInterface.properties) {
     void* m = p->member(object);
     switch (p->kind) {
       case KIND_STRING: static_cast<string*>(m)->~string(); break;

@@ -39,7 +39,7 @@ public:
   uint32_t objectSize() const { return size; }
 
   vector<string> columns;
-  ObjectInterface interface;
+  ObjectInterface objectInterface;
 
 private:
   RowConstructor construct;

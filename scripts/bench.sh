@@ -8,14 +8,15 @@ build=${BUILD:-$here/build}
 cmake -S "$here" -B "$build/bench" -DZELK_NATIVE=ON -DZELK_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build/bench" -j "${JOBS:-$(nproc)}"
+# The benchmarks that start the test server take the optimised one of this build.
 for b in "$build"/bench/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" "$@"
+  ZELK_PEER="$build/bench/tests/peer/zelk-peer" ZELK_SEEDS="$here/tests/peer/seeds" "$b" "$@"
 done
 # The client's start-up under wine as a whole process (bench/startup_bench.py): the product
 # and the test server are built, the runs take the cores 0 and 1.
-cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
+"$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path >/dev/null
 cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
 cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
@@ -25,14 +26,16 @@ WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" "$here/scripts/with-display.sh" ta
   "$here/tests/peer/seeds/demo.seed" 10
 # The Devices pane over 10,000 devices under wine (bench/devices_pane_bench.cpp), against the
 # optimised test server.
+# The window benchmarks are test programs: they read the test run's environment.
+export ZELK_SOURCE_DIR="$here" ZELK_SEEDS="$here/tests/peer/seeds" ZELK_BINARY_DIR="$build/wine/bench"
 echo "== devices_pane_bench"
-ZELK_PEER="$build/peer-run/zelk-peer" ZELK_BENCH_DEVICES=10000 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+ZELK_TEST_PROGRAM=bench_devices_pane ZELK_PEER="$build/peer-run/zelk-peer" ZELK_BENCH_DEVICES=10000 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
   "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_devices_pane.exe.so" |
   sed -n '/^Devices pane/,/repaint of the open/p'
 # The whole path over a million devices and their services under wine
 # (bench/whole_path_bench.cpp): login, mirrors, the Devices pane by name, pushed changes,
 # re-sort, scroll and bytes per object; medians of three runs.
 echo "== whole_path_bench"
-ZELK_PEER="$build/peer-run/zelk-peer" WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+ZELK_TEST_PROGRAM=bench_whole_path ZELK_PEER="$build/peer-run/zelk-peer" WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
   "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_whole_path.exe.so" |
   sed -n '/^Whole path/,/mirrored objects,/p'

@@ -11,19 +11,12 @@ name=$1 kind=$2
 shift 2
 b="$here/build/$name-$kind"
 jobs=${JOBS:-4}
-# A compiler cache, where installed, keeps the objects of earlier builds (switching branches,
-# rebuilding a removed build folder, another checkout beside this one): paths under the
-# checkout's parent folder are hashed relative to the build folder.
-launch=()
-if command -v ccache >/dev/null; then
-  export CCACHE_NOHASHDIR=1 CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
-  launch=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+# The build uses ccache where installed (cmake/zelk_ccache.cmake) and ninja.
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 case "$kind" in
   native)
-    cmake -S "$here" -B "$b" "${gen[@]}" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launch[@]}" >/dev/null
+    cmake -S "$here" -B "$b" "${gen[@]}" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
     cmake --build "$b" -j "$jobs" 2>&1 | grep -E "error|warning|Error" || true
     cmake --build "$b" -j "$jobs" >/dev/null
     cd "$b" && ctest --output-on-failure "$@"
@@ -31,7 +24,7 @@ case "$kind" in
   wine)
     export WINEPREFIX="$here/build/$name-prefix"
     "$here/scripts/setup.sh"
-    cmake -S "$here" -B "$b" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" -DZELK_WINEPREFIX="$WINEPREFIX" "${launch[@]}" >/dev/null
+    cmake -S "$here" -B "$b" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" -DZELK_WINEPREFIX="$WINEPREFIX" >/dev/null
     cmake --build "$b" -j "$jobs" 2>&1 | grep -E "error|warning|Error" || true
     cmake --build "$b" -j "$jobs" >/dev/null
     cd "$b" && "$here/scripts/with-display.sh" ctest --output-on-failure "$@"

@@ -8,7 +8,7 @@ export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
+"$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk
 program="$build/wine/client/zelk.exe.so"
 if [ ! -f "$program" ]; then

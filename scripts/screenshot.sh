@@ -17,7 +17,7 @@ out=${1:-$here/docs/main-window.png}
 program=${ZELK_PROGRAM:-$build/wine/client/zelk.exe.so}
 peer=${ZELK_PEER:-$build/peer-run/zelk-peer}
 if [ -z "${ZELK_PROGRAM:-}" ]; then
-  cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
+  "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
   cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk >/dev/null
 fi
 if [ -z "${ZELK_PEER:-}" ]; then

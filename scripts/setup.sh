@@ -15,11 +15,12 @@ packages=(
   libcairo2-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev libexpat1-dev zlib1g-dev libqrcodegen-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig
-  x11-apps x11-utils imagemagick xdotool xclip librsvg2-bin file
+  x11-apps x11-utils x11-xkb-utils imagemagick xdotool xclip librsvg2-bin file
   tango-icon-theme breeze-icon-theme adwaita-icon-theme
   python3 gzip tar xz-utils libxml2-utils zbar-tools ieee-data python3-cryptography-vectors python3-pyte
   ghostscript poppler-utils
   pulseaudio pulseaudio-utils sox
+  diffutils procps
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -33,16 +34,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Every command the build, the tests and `make run` call, with the package that brings it.
+# Every command the build, the tests and `make run` call, with the package that brings it
+# (the tests name the same packages when one is missing: tests/host_tools.h).
 commands=(
   wine:wine wineserver:wine wineboot:wine winegcc:wine wineg++:wine wrc:wine64-tools
   g++:g++ clang:clang clang++:clang cmake:cmake ctest:cmake make:make ninja:ninja-build ccache:ccache
-  Xvfb:xvfb xwd:x11-apps xprop:x11-utils import:imagemagick convert:imagemagick identify:imagemagick
+  Xvfb:xvfb xwd:x11-apps xprop:x11-utils xev:x11-utils xwininfo:x11-utils xkbevd:x11-xkb-utils xkbbell:x11-xkb-utils
+  import:imagemagick convert:imagemagick identify:imagemagick
   xdotool:xdotool xclip:xclip rsvg-convert:librsvg2-bin file:file
   python3:python3 gzip:gzip tar:tar xz:xz-utils xmllint:libxml2-utils zbarimg:zbar-tools
-  gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils
+  gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils pdfimages:poppler-utils
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
+  cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils getent:libc-bin
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

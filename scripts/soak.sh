@@ -24,23 +24,24 @@ jobs=${JOBS:-$(nproc)}
 cpus=${SOAK_CPUS:-0-$(($(nproc) - 1))}
 
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$wine_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" \
-  -DZELK_WINEPREFIX="$WINEPREFIX" >/dev/null
-cmake --build "$wine_build" -j "$jobs" --target client_soak_tests >/dev/null
+"$here/scripts/configure.sh" "$wine_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" \
+  -DZELK_WINEPREFIX="$WINEPREFIX"
+cmake --build "$wine_build" -j "$jobs" --target client_windows_suite >/dev/null
 # The test server without sanitizers, as the benchmarks use it.
 cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
 cmake --build "$build/peer-run" -j "$jobs" --target zelk-peer >/dev/null
-program=$(find "$wine_build/tests/client" -name client_soak_tests.exe.so | head -n1)
-[ -n "$program" ] || { echo "soak: client_soak_tests.exe.so was not built" >&2; exit 1; }
+program="$wine_build/tests/client/client_windows_suite.exe.so"
+[ -f "$program" ] || { echo "soak: $program was not built" >&2; exit 1; }
 
 log="$build/soak-$(date +%Y%m%d-%H%M%S).log"
 echo "soak: log in $log"
 set +e
-ZELK_PEER="$build/peer-run/zelk-peer" ZELK_SEEDS="$here/tests/peer/seeds" \
+ZELK_PEER="$build/peer-run/zelk-peer" ZELK_SEEDS="$here/tests/peer/seeds" ZELK_SOURCE_DIR="$here" \
+  ZELK_BINARY_DIR="$wine_build/tests/client" ZELK_TEST_PROGRAM=client_windows_suite \
   ZELK_SOAK_SECONDS=${SOAK_SECONDS:-3600} ZELK_SOAK_DROP_SECONDS=${SOAK_DROP_SECONDS:-300} \
   ZELK_SOAK_RATE=${SOAK_RATE:-1000} ZELK_SOAK_SEED=${SOAK_SEED:-1} \
   ZELK_SOAK_WARMUP_SECONDS=${SOAK_WARMUP_SECONDS:-600} XSLOTS=1 \
-  "$here/scripts/with-display.sh" taskset -c "$cpus" wine "$program" >"$log" 2>&1 &
+  "$here/scripts/with-display.sh" taskset -c "$cpus" wine "$program" --zelk_file=soak_test.cpp >"$log" 2>&1 &
 runner=$!
 tail -n +1 -F --pid=$runner "$log" 2>/dev/null | grep --line-buffered '^soak:'
 wait $runner

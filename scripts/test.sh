@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds both configurations and runs every test in one ctest run; ctest's summary closes the
-# output, followed by the window tests that needed a second try, if any.
+# Builds both configurations and runs every test in one ctest run. After ctest's summary it
+# prints the time of each phase, the 10 slowest tests, the tests that skipped and the window
+# tests that needed a second try (with the output of their first try). A skip that
+# tests/skips-allowed.txt does not name fails the run: set-up installs every tool a test needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
@@ -9,33 +11,61 @@ export LC_ALL=C.UTF-8 JOBS=$jobs
 "$here/scripts/setup.sh"
 
 SECONDS=0
-cmake -S "$here" -B "$build/native" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+"$here/scripts/configure.sh" "$build/native" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build/native" -j "$jobs"
 native_s=$SECONDS
-cmake -S "$here" -B "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake" >/dev/null
+SECONDS=0
+"$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "$jobs"
-echo "test: native build ${native_s} s, product build $((SECONDS - native_s)) s"
+product_s=$SECONDS
 
 # One ctest run over both configurations, so one summary covers everything. Window tests run
 # on X slots of their own and may take a second try (scripts/wine-test.sh); no other test is
-# repeated.
+# repeated. Every GoogleTest program writes its results (skips included) as XML.
 cat > "$build/CTestTestfile.cmake" <<EOT
 subdirs("native")
 subdirs("wine")
 EOT
 cd "$build"
+# ctest starts the tests that took longest first; on a first run it knows their times from
+# the committed table of an earlier run (tests/ctest-costs.txt), so that a long test does not
+# start last and hold the end of the run.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -s "$costs" ] && [ -f "$here/tests/ctest-costs.txt" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$here/tests/ctest-costs.txt" "$costs"
+fi
 retried="$build/retried.txt"
-rm -f "$retried"
+rm -rf "$retried" "$retried.d" "$build"/native/test-results "$build"/wine/test-results
+mkdir -p "$retried.d"
+log="$build/ctest.log"
 rc=0
 SECONDS=0
 # The tests wait on windows, the test server and timers more than they compute (the cores
 # stay about half idle when as many run as there are cores): twice as many run at once,
 # each window test on an X slot of its own.
 tjobs=${TEST_JOBS:-$((jobs * 2))}
-XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" "$here/scripts/with-display.sh" ctest -j "$tjobs" --output-on-failure --timeout 300 "$@" || rc=$?
-echo "test: tests ${SECONDS} s"
+if ! XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" \
+  "$here/scripts/with-display.sh" ctest -j "$tjobs" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$log"; then
+  rc=1
+fi
+tests_s=$SECONDS
+
+echo "test: native build ${native_s} s, product build ${product_s} s, tests ${tests_s} s"
+echo "The 10 slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn | head -10 |
+  awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+if ! python3 "$here/scripts/test_skips.py" "$here/tests/skips-allowed.txt" "$build"/native/test-results \
+  "$build"/wine/test-results; then
+  rc=1
+fi
 if [ -s "$retried" ]; then
   echo "Window tests tried twice:"
   sort "$retried" | sed 's/^/  /'
+  for f in "$retried.d"/*.log; do
+    [ -f "$f" ] || continue
+    echo "---- first try of $(basename "$f" .log) ----"
+    cat "$f"
+  done
 fi
 exit $rc

@@ -8,8 +8,9 @@
 # prefix.
 # Only window tests are tried twice: a window test on a loaded machine now and then misses an X
 # event or an X selection change, which says nothing about the program. A second try is
-# logged on the test's output and listed with its outcome in $ZELK_RETRIED_OUT, which
-# scripts/test.sh prints after the run. Every other test runs once: a second try there would hide a race.
+# logged on the test's output and listed with its outcome in $ZELK_RETRIED_OUT, and the first
+# try's output is kept in $ZELK_RETRIED_OUT.d/NAME.log; scripts/test.sh prints both after the
+# run. Every other test runs once: a second try there would hide a race.
 set -uo pipefail
 name=$1
 shift
@@ -43,6 +44,11 @@ run timeout -k 10 "${ZELK_FIRST_TRY:-280}" wine "$@"
 rc=$?
 [ $rc = 0 ] && exit 0
 echo "wine-test: $window failed (exit $rc); second try" >>"$out"
+# The first try's output is kept for the run's report (scripts/test.sh prints it), so that a
+# race that a second try hides can still be found.
+if [ -n "${ZELK_RETRIED_OUT:-}" ] && [ -d "$ZELK_RETRIED_OUT.d" ]; then
+  cp "$out" "$ZELK_RETRIED_OUT.d/$window.log"
+fi
 run wine "$@"
 rc=$?
 if [ -n "${ZELK_RETRIED_OUT:-}" ]; then

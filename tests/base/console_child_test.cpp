@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#ifndef STREAM_CHILD
-#error "STREAM_CHILD names the child program"
-#endif
+// The child program, named by the test run's environment (tests/CMakeLists of base).
+#define STREAM_CHILD ::zelktest::testEnv("STREAM_CHILD")
 
 // The command that runs the child program with the given arguments.
 static std::string child(const std::string& args) {

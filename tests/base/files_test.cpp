@@ -16,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-#ifndef FILES_CHILD
-#error "FILES_CHILD names the helper program"
-#endif
+// The helper program, named by the test run's environment (tests/base/CMakeLists.txt).
+#define FILES_CHILD ::zelktest::testEnv("FILES_CHILD")
 
 namespace {
 namespace fs = std::filesystem;

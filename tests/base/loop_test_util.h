@@ -105,6 +105,10 @@ inline std::string readFile(const std::string& path) {
 }
 
 // Runs the helper program with one argument; its standard output and error are read back.
+// The program that the tests run for what must end a process, named by the test run's
+// environment (tests/base/CMakeLists.txt).
+#define LOOP_CHILD ::zelktest::testEnv("LOOP_CHILD")
+
 inline ChildResult runChild(const std::string& program, const std::string& argument) {
   char dir[] = "/tmp/zelk-loop-XXXXXX";
   ChildResult r{-1, "", ""};

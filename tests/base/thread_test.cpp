@@ -50,19 +50,36 @@ TEST(Mutex, UnlockedByAnotherThread) {
   m.unlock();
 }
 
+// Four threads, let go together, each add to a plain counter 2000 times under the lock: a
+// read, a yield to the other threads, a write back. Two threads inside at once would lose
+// additions, and each thread that enters while another is inside counts an overlap.
 TEST(Mutex, GuardsACounter) {
   Mutex m;
   int counter = 0;
+  std::atomic<int> ready{0}, inside{0}, overlaps{0};
+  std::atomic<bool> go{false};
   std::vector<Ptr<Thread>> threads;
   for (int i = 0; i < 4; ++i)
     threads.push_back(new Thread([&](uint32_t) -> int32_t {
+      ++ready;
+      while (!go) std::this_thread::yield();
       for (int k = 0; k < 2000; ++k) {
         MutexGuard g(m);
-        ++counter;
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        const int seen = counter;
+        std::this_thread::yield();
+        counter = seen + 1;
+        --inside;
       }
       return 0;
     }));
+  bool made = true;
+  for (const Ptr<Thread>& t : threads) made = made && t->getHandle();
+  while (made && ready != 4) std::this_thread::yield();
+  go = true;
   threads.clear();
+  ASSERT_TRUE(made) << "a thread could not be made";
+  EXPECT_EQ(overlaps, 0) << "threads were inside the lock together";
   EXPECT_EQ(counter, 8000);
 }
 

@@ -8,6 +8,7 @@
 #include "gui/dc.h"
 #include "gui/window.h"
 #include "base/thread_messages.h"
+#include "tests/host_tools.h"
 #include <windows.h>
 #include <sys/wait.h>
 #include <cstdio>
@@ -56,11 +57,6 @@ inline std::string run(const std::string& command, int* status = nullptr) {
   int s = pclose(p);
   if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   return out;
-}
-inline bool haveTool(const char* name) {
-  int status = 0;
-  run(std::string("command -v ") + name + " >/dev/null", &status);
-  return status == 0;
 }
 
 // An RGB picture read from a P6 file.

@@ -3,11 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#ifndef ZELK_CRYPTO_VECTORS
-#error "ZELK_CRYPTO_VECTORS must name the vectors folder"
-#endif
-
-std::string vectorPath(const std::string& name) { return std::string(ZELK_CRYPTO_VECTORS) + "/" + name; }
+std::string vectorPath(const std::string& name) {
+  return std::string(ZELK_SOURCE_DIR) + "/tests/crypto/vectors/" + name;
+}
 
 static std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");

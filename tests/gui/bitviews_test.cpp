@@ -6,6 +6,7 @@
 #include "gui/form.h"
 #include "gui/view_factories.h"
 #include "form_test_util.h"
+#include "tests/host_tools.h"
 
 using namespace formtest;
 
@@ -59,7 +60,7 @@ TEST(MaskMerge, OnlyTheShownBitsChange) {
 }
 
 TEST_F(BitViewsTest, FlagsViewLoadsClicksAndMergesIntoTheMasks) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   uint32_t masks[2] = {0x13 | 0x100, 0x200};
   Ptr<FlagsView> view = newFlagsView("Checks", masks, getArrayEnum(BITS), getArrayEnum(TIPS), 2);
   form->addView(view);
@@ -88,7 +89,7 @@ TEST_F(BitViewsTest, FlagsViewWithoutACaptionedPaneMakesNothing) {
 }
 
 TEST_F(BitViewsTest, BitMaskViewColoursOnlyTheToggledBox) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   uint32_t masks[2] = {0x01, 0x10};
   Ptr<BitMaskView> view = newBitMaskView("Checks", masks, getArrayEnum(BITS), nullptr);
   form->addView(view);
@@ -111,7 +112,7 @@ TEST_F(BitViewsTest, BitMaskViewColoursOnlyTheToggledBox) {
 }
 
 TEST_F(BitViewsTest, OnAndOffExcludeEachOtherAndNeitherLeavesTheBitUnspecified) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   // Loading: a bit in both masks shows as "On" only.
   struct Load {
     uint32_t set, cleared;

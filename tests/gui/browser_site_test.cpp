@@ -638,7 +638,7 @@ TEST_F(BrowserSiteTest, FailuresAreLoggedAndLeaveNothingBehind) {
 // ---- Wine's web-browser control ------------------------------------------------------------
 
 TEST_F(BrowserSiteTest, WebBrowserControlIsHostedWithoutABrowserEngine) {
-  if (getenv("ZELK_TEST_WITHOUT_BROWSER_CONTROL")) GTEST_SKIP() << "the control's library is disabled in this run";
+  ASSERT_EQ(getenv("ZELK_TEST_WITHOUT_BROWSER_CONTROL"), nullptr) << "the control's library is disabled in this run";
   IWindow* w = openTop("browser", {100, 100, 500, 400});
   ASSERT_TRUE(w);
   Embedding e;
@@ -690,10 +690,11 @@ TEST_F(BrowserSiteTest, WebBrowserControlIsHostedWithoutABrowserEngine) {
   EXPECT_EQ(GetWindow(w->getHandle(), GW_CHILD), nullptr);
 }
 
-// Run by its own test entry with the control's library disabled for that process: the
+// Run only by its own test entry (gui_browser_site_without_control, which names it with
+// --gtest_also_run_disabled_tests) with the control's library disabled for that process: the
 // browser host's path fails cleanly, with a log line.
-TEST_F(BrowserSiteTest, WithoutControlTheBrowserHostFailsWithALogLine) {
-  if (!getenv("ZELK_TEST_WITHOUT_BROWSER_CONTROL")) GTEST_SKIP() << "the control's library is there in this run";
+TEST_F(BrowserSiteTest, DISABLED_WithoutControlTheBrowserHostFailsWithALogLine) {
+  ASSERT_NE(getenv("ZELK_TEST_WITHOUT_BROWSER_CONTROL"), nullptr) << "the control's library is there in this run";
   IWindow* w = openTop("browser", {100, 100, 500, 400});
   ASSERT_TRUE(w);
   Ptr<Holder> owner(new Holder);

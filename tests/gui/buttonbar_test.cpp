@@ -5,6 +5,7 @@
 #include "base/member_listener.h"
 #include "gui/buttonbar.h"
 #include "gui/menu.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -292,7 +293,7 @@ TEST_F(ButtonBarTest, EnterEscapeAndTheInnerFocus) {
 // Real mouse input: xdotool clicks an item of the bar; a drop-down item opens a popup menu
 // at its drop-down point, and a key chooses from it.
 TEST_F(ButtonBarTest, RealClicksAndADropDownMenu) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ASSERT_TRUE(makeBar(false));
   bar->addItem(1, "Start", nullptr, nullptr, "");
   bar->addItem(2, "Tools", nullptr, nullptr, "");
@@ -352,7 +353,7 @@ TEST_F(ButtonBarTest, RealClicksAndADropDownMenu) {
 }
 
 TEST_F(ButtonBarTest, Screenshot) {
-  if (!toolkit::haveTool("import")) GTEST_SKIP() << "ImageMagick missing";
+  ZELK_REQUIRE_TOOLS("import", "convert");
   ASSERT_TRUE(makeBar(false));
   bar->addItem(1, "Prev", nullptr, nullptr, "");
   bar->addItem(2, "Next", nullptr, nullptr, "");
@@ -366,11 +367,34 @@ TEST_F(ButtonBarTest, Screenshot) {
   bar->addTrailingItem(7, "Close", nullptr, nullptr, "");
   bar->setDefaultId(2);
   bar->moveInside(true);
-  pumpMessages(300);
-  std::string file = std::string(ZELK_BINARY_DIR) + "/buttonbar.png";
-  toolkit::shell("import -window root -crop 520x80+90+90 " + file);
-  std::string info = toolkit::shell("identify " + file);
-  EXPECT_NE(info.find("PNG 520x80"), std::string::npos) << info;
+  // The display shows the window as it drew itself (kept as build/.../tests/gui/buttonbar.png).
+  HWND frame = GetAncestor(bar->getWindow()->getHandle(), GA_ROOT);
+  Screenshot shot;
+  WindowDrawing drawn;
+  double share = awaitOnScreen(frame, std::string(ZELK_BINARY_DIR) + "/buttonbar", shot, drawn, [] { pumpMessages(50); });
+  EXPECT_GE(share, 0.995) << "the screenshot does not show the bar as it drew itself";
+  // Known colours at known places of that drawing: the enabled labels in the button text's
+  // colour, the disabled one in the grey text's only; a raised button's inner light edge,
+  // which the held one lacks; the default one's black outline.
+  auto place = [&](int32_t id) {
+    Rect client = bar->itemRect(id);
+    Point p = bar->getWindow()->clientToScreen(client.topLeft());
+    return Rect(p.x - drawn.left, p.y - drawn.top, p.x - drawn.left + client.width(), p.y - drawn.top + client.height());
+  };
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (int32_t id : {1, 2, 4, 6, 7}) {
+    Rect r = place(id);
+    EXPECT_GT(pixelsOf(drawn, r.left + 3, r.top + 3, r.right - 3, r.bottom - 3, text, 0), 10) << "the label of " << id;
+  }
+  Rect off = place(5);
+  EXPECT_EQ(pixelsOf(drawn, off.left + 3, off.top + 3, off.right - 3, off.bottom - 3, text, 0), 0) << "the disabled label";
+  EXPECT_GT(pixelsOf(drawn, off.left + 3, off.top + 3, off.right - 3, off.bottom - 3, grey, 0), 10) << "the disabled label";
+  Rect prev = place(1), held = place(6), next = place(2);
+  EXPECT_GE(pixelsOf(drawn, prev.left + 1, prev.top + 2, prev.left + 2, prev.bottom - 2, light, 0), prev.height() - 4)
+      << "a raised button's light edge";
+  EXPECT_EQ(pixelsOf(drawn, held.left + 1, held.top + 2, held.left + 2, held.bottom - 2, light, 0), 0) << "the held button";
+  EXPECT_GE(pixelsOf(drawn, next.left, next.top + 2, next.left + 1, next.bottom - 2, RGB(0, 0, 0), 0), next.height() - 4)
+      << "the default button's outline";
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(CaptionBarTest, EtchedLineIconAndTextAreDrawn) {
   named->setIcon(icon);
   pause(200);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/captionbar.ppm", ZELK_BINARY_DIR "/captionbar.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/captionbar.ppm", std::string(ZELK_BINARY_DIR) + "/captionbar.png"));
   COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
   int line = empty->lineHeight();
   Point e = empty->getWindow()->clientToScreen(Point(0, 0));

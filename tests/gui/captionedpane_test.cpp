@@ -4,6 +4,7 @@
 #include "gui/captionedpane.h"
 #include "gui/resource.h"
 #include "layout_test_util.h"
+#include "tests/host_tools.h"
 
 using namespace layouttest;
 
@@ -120,7 +121,7 @@ TEST_F(CaptionedPaneTest, APressDraggedOffTheButtonCallsNothing) {
 }
 
 TEST_F(CaptionedPaneTest, ARealClickOnAButtonReachesItsListener) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Ptr<Clicks> clicks = new Clicks;
   pane->addButton(resourceImages->getIcon(311), clicks);
   SetForegroundWindow(top->getWindow()->getHandle());

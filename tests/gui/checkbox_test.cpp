@@ -178,7 +178,7 @@ TEST_F(CheckBoxTest, PicturesAndFocusSquareAreDrawn) {
   plain->getWindow()->setFocus();
   pumpUntil([] { return false; }, 300);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/checkbox.ppm", ZELK_BINARY_DIR "/checkbox.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/checkbox.ppm", std::string(ZELK_BINARY_DIR) + "/checkbox.png"));
   // The box of the plain one: a white interior; its focus square at (3, 3) - (10, 10)
   // dots the interior.
   Point p = screen(plain->getWindow(), 0, 0);

@@ -6,6 +6,7 @@
 #include "gui/resource.h"
 #include "model/collection.h"
 #include "model/marks.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -143,12 +144,12 @@ TEST_F(CheckListTest, LoadingRepaintsEveryMarkOnTheScreen) {
   make(false);
   load({1, 3});
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/checklist.ppm", ZELK_BINARY_DIR "/checklist.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/checklist.ppm", std::string(ZELK_BINARY_DIR) + "/checklist.png"));
   EXPECT_GT(tickInk(shot, 0), 5);
   EXPECT_EQ(tickInk(shot, 1), 0);
   EXPECT_GT(tickInk(shot, 2), 5);
   load({2});
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/checklist.ppm", ZELK_BINARY_DIR "/checklist2.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/checklist.ppm", std::string(ZELK_BINARY_DIR) + "/checklist2.png"));
   EXPECT_EQ(tickInk(shot, 0), 0);
   EXPECT_GT(tickInk(shot, 1), 5);
   EXPECT_EQ(tickInk(shot, 2), 0);
@@ -169,7 +170,7 @@ TEST_F(CheckListTest, DisabledListIsGreyAndTakesNoClicks) {
 }
 
 TEST_F(CheckListTest, RealClickWithXdotool) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   make(false);
   Point p = list->getTable()->getWindow()->clientToScreen(rowPoint(3));
   shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");

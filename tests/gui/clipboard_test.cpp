@@ -6,8 +6,10 @@
 #include "base/member_listener.h"
 #include "base/widestring.h"
 #include "gui/clipboard.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <shlobj.h>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -38,9 +40,13 @@ void xclipIn(const std::string& text, const char* target = "UTF8_STRING") {
 
 // Puts the text on the X clipboard from outside until the condition holds: Wine now and
 // then misses a change of the X selection's owner, and a new owner is a new change. Three
-// tries of 6 s.
+// tries of 6 s, each repeat said on the test's output.
 bool xclipInUntil(const std::string& text, const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    if (attempt > 1)
+      std::cout << "xclipInUntil: " << ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                << ": the text put on the X clipboard was not seen in 6 s; putting it again (" << attempt
+                << " of 3)" << std::endl;
     xclipIn(text);
     if (pumpUntil(done, 6000)) return true;
   }
@@ -67,13 +73,11 @@ class ClipboardTest : public Fixture {
 protected:
   void SetUp() override {
     Fixture::SetUp();
-    haveXclip = toolkit::haveTool("xclip");
+    ZELK_REQUIRE_TOOLS("xclip", "xmllint");
   }
-  bool haveXclip = false;
 };
 
 TEST_F(ClipboardTest, TextAndXmlReachTheXClipboard) {
-  if (!haveXclip) GTEST_SKIP() << "xclip missing";
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export>\n  <Device name=\"r\xC3\xB6uter &amp; co\"/>\n</export>\n";
   ASSERT_TRUE(getClipboard()->setText(string(xml.c_str())));
@@ -82,14 +86,11 @@ TEST_F(ClipboardTest, TextAndXmlReachTheXClipboard) {
   // Back through the program's own reading.
   EXPECT_EQ(std::string(getClipboard()->getText().c_str()), xml);
   // xmllint agrees that the text is well-formed XML.
-  if (toolkit::haveTool("xmllint")) {
-    std::string out = toolkit::shell("timeout 5 xclip -o -selection clipboard | xmllint --noout - 2>&1; echo rc=$?");
-    EXPECT_EQ(out, "rc=0\n");
-  }
+  std::string out = toolkit::shell("timeout 5 xclip -o -selection clipboard | xmllint --noout - 2>&1; echo rc=$?");
+  EXPECT_EQ(out, "rc=0\n");
 }
 
 TEST_F(ClipboardTest, TextFromXclipIsReadAsUtf8) {
-  if (!haveXclip) GTEST_SKIP() << "xclip missing";
   ASSERT_TRUE(openTop("clipboard", Rect(100, 100, 300, 200)));
   const std::string text = "pasted \xE2\x82\xAC 42\nsecond line";
   std::string seen;
@@ -99,7 +100,6 @@ TEST_F(ClipboardTest, TextFromXclipIsReadAsUtf8) {
 }
 
 TEST_F(ClipboardTest, XmlFromXclipIsReadWhole) {
-  if (!haveXclip) GTEST_SKIP() << "xclip missing";
   ASSERT_TRUE(openTop("clipboard", Rect(100, 100, 300, 200)));
   const std::string xml = "<export><Device name=\"gw-\xC3\xA9\" addresses=\"10.0.0.1\"/><Service port=\"161\"/></export>";
   std::string seen;
@@ -117,10 +117,8 @@ TEST_F(ClipboardTest, ChangesAreAnnounced) {
   ASSERT_TRUE(getClipboard()->empty());
   EXPECT_TRUE(pumpUntil([&] { return counter->count > before; }, 5000));
   EXPECT_EQ(getClipboard()->getText(), string());
-  if (haveXclip) {
-    before = counter->count;
-    EXPECT_TRUE(xclipInUntil("from outside", [&] { return counter->count > before; })) << "a foreign owner is a change too";
-  }
+  before = counter->count;
+  EXPECT_TRUE(xclipInUntil("from outside", [&] { return counter->count > before; })) << "a foreign owner is a change too";
 }
 
 TEST_F(ClipboardTest, OnlyUnicodeTextGivesTheSynthesisedAnsiText) {

@@ -270,7 +270,7 @@ TEST_F(ComboBoxTest, AChoiceMadeWithTheMouse) {
   EXPECT_EQ(dlgCode('A'), DLGC_WANTARROWS | DLGC_WANTCHARS);
   // The painted rows: each name in the entry's colour.
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/combobox.ppm", ZELK_BINARY_DIR "/combobox.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/combobox.ppm", std::string(ZELK_BINARY_DIR) + "/combobox.png"));
   COMBOBOXINFO info = {};
   info.cbSize = sizeof info;
   ASSERT_TRUE(GetComboBoxInfo(box->getWindow()->getHandle(), &info));

@@ -4,6 +4,7 @@
 #include "base/widestring.h"
 #include "gui/clipboard.h"
 #include "gui/dataobject.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <shlobj.h>
 #include <string>
@@ -233,7 +234,7 @@ TEST_F(DataObjectTest, RichEditStorageInMemory) {
 }
 
 TEST_F(DataObjectTest, OleClipboardToAndFromTheXClipboard) {
-  if (!toolkit::haveTool("xclip")) GTEST_SKIP() << "xclip missing";
+  ZELK_REQUIRE_TOOLS("xclip");
   IWindow* top = openTop("table", Rect(100, 100, 300, 200));
   Ptr<TextSource> source(new TextSource);
   source->text = "<Device name=\"edge-7\"/>";

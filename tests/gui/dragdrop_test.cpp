@@ -6,6 +6,7 @@
 #include "gui/dataobject.h"
 #include "gui/dc.h"
 #include "gui/dragdrop.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -97,7 +98,6 @@ class DragDropTest : public Fixture {
 protected:
   void SetUp() override {
     Fixture::SetUp();
-    haveXdotool = toolkit::haveTool("xdotool");
   }
   void TearDown() override {
     if (other && other->getWindow()) {
@@ -132,7 +132,6 @@ protected:
     return startDrag(top, source, &at);
   }
   Ptr<Top> other;
-  bool haveXdotool = false;
 };
 
 TEST_F(DragDropTest, DropEffectsOfHandlerFlags) {
@@ -281,7 +280,7 @@ TEST_F(DragDropTest, RegisteringNeedsAWindow) {
 }
 
 TEST_F(DragDropTest, RealDragDropsOnAnotherWindow) {
-  if (!haveXdotool) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ASSERT_TRUE(openBoth());
   Ptr<RowTarget> handler(new RowTarget);
   Ptr<RowSource> nested(new RowSource);
@@ -308,7 +307,7 @@ TEST_F(DragDropTest, RealDragDropsOnAnotherWindow) {
 }
 
 TEST_F(DragDropTest, RealDragOnItsOwnWindowIsADropOnSource) {
-  if (!haveXdotool) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ASSERT_TRUE(openBoth());
   Ptr<RowTarget> handler(new RowTarget);
   handler->flags = 2;
@@ -324,7 +323,7 @@ TEST_F(DragDropTest, RealDragOnItsOwnWindowIsADropOnSource) {
 // A source window that paints its drag picture; Wine's drag-image helper takes it (or, when
 // the helper is missing, the drag runs without picture).
 TEST_F(DragDropTest, RealDragWithADragPicture) {
-  if (!haveXdotool) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   struct Picturing : Top {
     bool getDragImage(DragImage* image, const Point* point) override {
       ++asked;
@@ -374,7 +373,7 @@ TEST_F(DragDropTest, RealDragWithADragPicture) {
 }
 
 TEST_F(DragDropTest, EscapeCancelsTheDrag) {
-  if (!haveXdotool) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ASSERT_TRUE(openBoth());
   Ptr<RowTarget> handler(new RowTarget);
   ASSERT_TRUE(registerDropTarget(other, handler));
@@ -387,7 +386,7 @@ TEST_F(DragDropTest, EscapeCancelsTheDrag) {
 }
 
 TEST_F(DragDropTest, RefusedOrUnwantedDropsEndWithoutADrop) {
-  if (!haveXdotool) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ASSERT_TRUE(openBoth());
   Ptr<RowTarget> handler(new RowTarget);
   handler->flags = 3;  // COPY and MOVE together: no effect

@@ -348,7 +348,7 @@ TEST_F(EditTest, IndicatorLabelLamp) {
   EXPECT_TRUE(named->isOn());
   pause(200);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/indicator.ppm", ZELK_BINARY_DIR "/indicator.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/indicator.ppm", std::string(ZELK_BINARY_DIR) + "/indicator.png"));
   Point p = named->getWindow()->clientToScreen(Point(0, 0));
   auto greenish = [&]() {
     int n = 0;
@@ -362,7 +362,7 @@ TEST_F(EditTest, IndicatorLabelLamp) {
   EXPECT_GT(greenish(), 10) << "the green lamp";
   named->setOn(false);
   pause(200);
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/indicator.ppm", ZELK_BINARY_DIR "/indicator-off.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/indicator.ppm", std::string(ZELK_BINARY_DIR) + "/indicator-off.png"));
   EXPECT_EQ(greenish(), 0) << "the grey lamp";
 }
 

@@ -6,6 +6,7 @@
 #include "gui/findbar.h"
 #include "gui/textviews.h"
 #include "form_test_util.h"
+#include "tests/host_tools.h"
 #include <functional>
 
 using namespace formtest;
@@ -203,7 +204,7 @@ TEST_F(FindBarTest, EnterShiftEnterAndEscapeThroughTheKeyboardHook) {
 }
 
 TEST_F(FindBarTest, RealShiftEnterSearchesBackward) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   makeBar(false);
   setWhat("core");
   click(top->getWindow(), whatEdit(), 8);

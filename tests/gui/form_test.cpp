@@ -9,6 +9,7 @@
 #include "model/text_convertors.h"
 #include "model/types/device.h"
 #include "form_test_util.h"
+#include "tests/host_tools.h"
 
 using namespace formtest;
 
@@ -84,6 +85,7 @@ protected:
 };
 
 TEST_F(FormTest, EditsADeviceInTabsLoadsValidatesSavesAndRefreshes) {
+  ZELK_REQUIRE_TOOLS("xdotool", "import");
   makeForm(true);
   form->addTabPage("General", 1);
   Ptr<EditView> name = new EditView("Name", &device->name, newTextConvertor(1, 64), 20);
@@ -145,7 +147,7 @@ TEST_F(FormTest, EditsADeviceInTabsLoadsValidatesSavesAndRefreshes) {
   form->selectTab(0);
   pumpPlain(nullptr, 50);
 
-  if (haveXdotool()) {
+  {
     // Bad input: named in a message box, nothing saved, the text kept.
     ASSERT_TRUE(typeOver(topWindow(), user->getEdit()->getWindow(), "operator"));
     ASSERT_TRUE(typeOver(topWindow(), interval->getEdit()->getWindow(), "9x"));
@@ -329,6 +331,7 @@ TEST_F(FormTest, ASectionOverAVariableReadsItAtEachLoad) {
 }
 
 TEST_F(FormTest, AGroupOpensAndClosesItsRows) {
+  ZELK_REQUIRE_TOOLS("xdotool");
   makeForm(false);
   bool open = false;
   FormGroup* group = form->addGroup("Advanced", &open);
@@ -350,12 +353,8 @@ TEST_F(FormTest, AGroupOpensAndClosesItsRows) {
   pumpPlain(nullptr, 30);
   Rect before = topWindow()->getRect();
 
-  if (haveXdotool()) {
-    click(topWindow(), group->getHeader()->getWindow(), 30);
-    ASSERT_TRUE(pumpPlain([&] { return group->isOpen(); }, 2000));
-  } else {
-    group->toggle();
-  }
+  click(topWindow(), group->getHeader()->getWindow(), 30);
+  ASSERT_TRUE(pumpPlain([&] { return group->isOpen(); }, 2000));
   EXPECT_TRUE(group->isChanged());
   EXPECT_TRUE(user->isEnabled());
   EXPECT_TRUE(user->getEdit()->isEnabled());

@@ -2,8 +2,10 @@
 // X display, and reading the resource table.
 #pragma once
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,6 +127,117 @@ struct Screenshot {
   }
 };
 
+// What a top-level window has drawn: its frame, client area and child windows as Wine keeps
+// them in the window's surface, read back through the window's DC (top-down RGB, the window's
+// screen rectangle). The program's own drawing, to compare a screenshot with.
+struct WindowDrawing {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool capture(HWND window) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return false;
+    left = r.left;
+    top = r.top;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC source = GetWindowDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info;
+    memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    bool ok = dib && BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    if (ok) {
+      rgb.resize((size_t)width * height * 3);
+      const unsigned char* p = static_cast<const unsigned char*>(bits);
+      for (size_t i = 0; i < (size_t)width * height; ++i) {
+        rgb[i * 3] = p[i * 4 + 2];
+        rgb[i * 3 + 1] = p[i * 4 + 1];
+        rgb[i * 3 + 2] = p[i * 4];
+      }
+    }
+    SelectObject(memory, old);
+    if (dib) DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    return ok;
+  }
+  // The pixel at window coordinates, as COLORREF.
+  COLORREF at(int x, int y) const {
+    const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+// The share (0 to 1) of the window's drawn pixels that the screenshot shows at the window's
+// place, each channel within the tolerance (0 when the window lies outside the shot).
+inline double shownShare(const Screenshot& shot, const WindowDrawing& drawn, int tolerance = 8) {
+  if (drawn.width <= 0 || drawn.height <= 0 || drawn.left < 0 || drawn.top < 0 ||
+      drawn.left + drawn.width > shot.width || drawn.top + drawn.height > shot.height)
+    return 0;
+  size_t same = 0;
+  for (int y = 0; y < drawn.height; ++y)
+    for (int x = 0; x < drawn.width; ++x) {
+      COLORREF a = drawn.at(x, y), b = shot.at(drawn.left + x, drawn.top + y);
+      if (std::abs((int)GetRValue(a) - (int)GetRValue(b)) <= tolerance &&
+          std::abs((int)GetGValue(a) - (int)GetGValue(b)) <= tolerance &&
+          std::abs((int)GetBValue(a) - (int)GetBValue(b)) <= tolerance)
+        ++same;
+    }
+  return (double)same / ((double)drawn.width * drawn.height);
+}
+
+// Takes screenshots of the display (kept as BASE.ppm and BASE.png) until it shows what the
+// top-level window has drawn (at least `wanted` of its pixels), serving messages with `pump`
+// between tries, up to ms; answers the share of the last try, whose shot and drawing stay
+// for the test's own checks of known colours at known places.
+template <class Pump>
+double awaitOnScreen(HWND window, const std::string& base, Screenshot& shot, WindowDrawing& drawn, Pump pump,
+                     int ms = 10000, double wanted = 0.995) {
+  DWORD end = GetTickCount() + ms;
+  double share = 0;
+  for (;;) {
+    pump();
+    if (drawn.capture(window) && shot.take(base + ".ppm", base + ".png")) share = shownShare(shot, drawn);
+    if (share >= wanted || (int)(end - GetTickCount()) <= 0) return share;
+  }
+}
+
+// Pixels of the drawing's [x0, x1) x [y0, y1) (window coordinates) within the tolerance of
+// the colour.
+inline int pixelsOf(const WindowDrawing& d, int x0, int y0, int x1, int y1, COLORREF colour, int tolerance = 8) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(d.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(d.width, x1); ++x) {
+      COLORREF c = d.at(x, y);
+      if (std::abs((int)GetRValue(c) - (int)GetRValue(colour)) <= tolerance &&
+          std::abs((int)GetGValue(c) - (int)GetGValue(colour)) <= tolerance &&
+          std::abs((int)GetBValue(c) - (int)GetBValue(colour)) <= tolerance)
+        ++n;
+    }
+  return n;
+}
+// Pixels of the drawing's [x0, x1) x [y0, y1) whose red, green and blue average below the
+// level: the ink of dark text, however it is anti-aliased.
+inline int darkPixelsOf(const WindowDrawing& d, int x0, int y0, int x1, int y1, int level = 96) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(d.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(d.width, x1); ++x) {
+      COLORREF c = d.at(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * level) ++n;
+    }
+  return n;
+}
+
 // The rows of res/resources.tsv: {id, kind, size}.
 struct ResourceRow {
   unsigned id;
@@ -132,7 +245,7 @@ struct ResourceRow {
 };
 inline std::vector<ResourceRow> readResourceTable() {
   std::vector<ResourceRow> rows;
-  std::ifstream in(ZELK_SOURCE_DIR "/res/resources.tsv");
+  std::ifstream in(std::string(ZELK_SOURCE_DIR) + "/res/resources.tsv");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream f(line);

@@ -8,6 +8,7 @@
 #include "gui/mainwindow.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
 using namespace layouttest;
@@ -54,7 +55,7 @@ class KeyboardTest : public Fixture {
 protected:
   void SetUp() override {
     Fixture::SetUp();
-    if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    ZELK_REQUIRE_TOOLS("xdotool");
   }
   void TearDown() override {
     for (auto& t : tops)

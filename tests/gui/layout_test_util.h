@@ -9,6 +9,7 @@
 #include "gui/toplevel.h"
 #include "gui/window.h"
 #include "gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +117,6 @@ inline bool pumpPlain(const std::function<bool()>& done, int ms) {
 
 // Runs a command of the host; answers its exit status.
 inline int host(const std::string& command) { return std::system(command.c_str()); }
-inline bool haveXdotool() { return host("command -v xdotool >/dev/null 2>&1") == 0; }
 // xdotool with the arguments (on the test's display).
 inline bool xdo(const std::string& args) { return host("xdotool " + args + " >/dev/null 2>&1") == 0; }
 // Gives the X input focus to the X window of a top-level window, so that keys typed with

@@ -48,7 +48,7 @@ TEST_F(LevelMeterTest, TenRowsLightUpFromTheBottom) {
     EXPECT_EQ(m->getPercent(), c.percent);
     pause(150);
     Screenshot shot;
-    ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/levelmeter.ppm", ZELK_BINARY_DIR "/levelmeter.png"));
+    ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/levelmeter.ppm", std::string(ZELK_BINARY_DIR) + "/levelmeter.png"));
     Point o = m->getWindow()->clientToScreen(Point(0, 0));
     int lit = 0, dark = 0, lines = 0;
     for (int row = 0; row < 10; ++row) {
@@ -94,7 +94,7 @@ TEST_F(LevelMeterTest, FramedButtonTellsItsListenerOfEveryPress) {
   silent->getWindow()->setRect(nullptr, &r2, 0);
   pause(200);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/framedbutton.ppm", ZELK_BINARY_DIR "/framedbutton.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/framedbutton.ppm", std::string(ZELK_BINARY_DIR) + "/framedbutton.png"));
   Point o = b->getWindow()->clientToScreen(Point(0, 0));
   EXPECT_EQ(shot.at(o.x, o.y + 5), GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(shot.at(o.x + 5, o.y), GetSysColor(COLOR_BTNSHADOW));

@@ -5,6 +5,7 @@
 #include "base/member_listener.h"
 #include "base/widestring.h"
 #include "gui/menu.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -265,7 +266,7 @@ UINT ClickProbe::position = 0;
 // Real input: the menu opens at a point of a visible window and is answered by xdotool,
 // once with the keyboard and once with a mouse click on the second item.
 TEST_F(MenuTest, ChosenWithRealKeyboardAndMouse) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   IWindow* w = openTop("menus", Rect(100, 100, 500, 400));
   ASSERT_TRUE(w);
   Ptr<IMenu> m(newMenu());

@@ -5,6 +5,7 @@
 #include "base/member_listener.h"
 #include "gui/keyboard.h"
 #include "gui/messagebox.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ TEST_F(MessageBoxTest, AskYesNoShowsYesAndNoAndDisablesTheParent) {
 }
 
 TEST_F(MessageBoxTest, NoClickedWithTheMouseAnswersZeroOnce) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   IWindow* top = openTop("parent", Rect(100, 100, 600, 400));
   ASSERT_TRUE(top);
   Ptr<Answers> answers(new Answers);
@@ -115,7 +116,7 @@ TEST_F(MessageBoxTest, NoClickedWithTheMouseAnswersZeroOnce) {
 }
 
 TEST_F(MessageBoxTest, YesClickedWithTheMouseAnswersOne) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   IWindow* top = openTop("parent", Rect(100, 100, 600, 400));
   Ptr<Answers> answers(new Answers);
   box = askYesNo(top, "Remove", "Remove?", answers);
@@ -130,7 +131,7 @@ TEST_F(MessageBoxTest, YesClickedWithTheMouseAnswersOne) {
 }
 
 TEST_F(MessageBoxTest, EnterPressesOkOfANotice) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   IWindow* top = openTop("parent", Rect(100, 100, 600, 400));
   Ptr<Answers> answers(new Answers);
   box = showMessageBox(top, "Error", "The server refused the change.", answers);
@@ -148,7 +149,7 @@ TEST_F(MessageBoxTest, EnterPressesOkOfANotice) {
 }
 
 TEST_F(MessageBoxTest, EscapeClosesTheBoxWhichAnswersZero) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   IWindow* top = openTop("parent", Rect(100, 100, 600, 400));
   Ptr<Answers> answers(new Answers);
   box = askYesNo(top, "Remove", "Remove?", answers);
@@ -240,15 +241,33 @@ TEST_F(MessageBoxTest, SizeRules) {
 }
 
 TEST_F(MessageBoxTest, Screenshot) {
-  if (!toolkit::haveTool("import")) GTEST_SKIP() << "ImageMagick missing";
+  ZELK_REQUIRE_TOOLS("import", "convert");
   IWindow* top = openTop("parent", Rect(100, 100, 600, 400));
   box = askYesNo(top, "Remove", "Remove the device \"core-router\" and its 12 services?", nullptr);
-  pumpMessages(300);
-  Rect r = box->getWindow()->getRect();
-  std::string file = std::string(ZELK_BINARY_DIR) + "/messagebox.png";
-  toolkit::shell("import -window root -crop " + std::to_string(r.width() + 20) + "x" + std::to_string(r.height() + 20) +
-                 "+" + std::to_string(r.left - 10) + "+" + std::to_string(r.top - 10) + " " + file);
-  EXPECT_NE(toolkit::shell("identify " + file).find("PNG"), std::string::npos);
+  ASSERT_TRUE(box && box->getWindow());
+  // The display shows the box as it drew itself (kept as build/.../tests/gui/messagebox.png).
+  Screenshot shot;
+  WindowDrawing drawn;
+  double share = awaitOnScreen(box->getWindow()->getHandle(), std::string(ZELK_BINARY_DIR) + "/messagebox", shot, drawn,
+                               [] { pumpMessages(50); });
+  EXPECT_GE(share, 0.995) << "the screenshot does not show the box as it drew itself";
+  // Known colours at known places of that drawing: the question in dark ink, each button's
+  // label in dark ink on the button face.
+  auto place = [&](IWindow* w, const Rect& client) {
+    Point p = w->clientToScreen(client.topLeft());
+    return Rect(p.x - drawn.left, p.y - drawn.top, p.x - drawn.left + client.width(), p.y - drawn.top + client.height());
+  };
+  IWindow* textWindow = box->getTextView()->getWindow();
+  Rect text = place(textWindow, textWindow->getClientRect());
+  EXPECT_GT(darkPixelsOf(drawn, text.left, text.top, text.right, text.bottom), 150) << "no text in the box";
+  ButtonBar* bar = box->getButtons();
+  for (int32_t id : {4, 8}) {
+    Rect item = place(bar->getWindow(), bar->itemRect(id));
+    EXPECT_GT(darkPixelsOf(drawn, item.left + 3, item.top + 3, item.right - 3, item.bottom - 3), 15) << "button " << id;
+    EXPECT_GT(pixelsOf(drawn, item.left, item.top, item.right, item.bottom, GetSysColor(COLOR_BTNFACE), 4),
+              item.width() * item.height() / 3)
+        << "button " << id;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/number_convertors.h"
 #include "model/types/device.h"
 #include "form_test_util.h"
+#include "tests/host_tools.h"
 
 using namespace formtest;
 
@@ -153,7 +154,7 @@ TEST_F(OptionalViewsTest, CountLimitsAndPicturesOfTheRepeatedView) {
 }
 
 TEST_F(OptionalViewsTest, ClicksAddElementsThatReachTheDeviceOnlyOnApply) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   device->addresses.clear();
   Ptr<MultiView> view = newMultiView("Addresses", &device->addresses, newU32ValueType(), newLineEditElement,
                                      newIpAddressConvertor(false), 1, 3);
@@ -200,7 +201,7 @@ TEST_F(OptionalViewsTest, ClicksAddElementsThatReachTheDeviceOnlyOnApply) {
 }
 
 TEST_F(OptionalViewsTest, TheOptionalValueShowsAPlaceholderUntilTurnedOn) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   device->notifyUse = false;
   device->probeInterval = 30;
   Ptr<OptView> view = newOptView(&device->notifyUse, "Probe", newNumberView("Interval", &device->probeInterval, 10, 1, 3600),

@@ -79,7 +79,7 @@ TEST(Paint, DoubleBufferedWidgetOnTheScreen) {
   ASSERT_LE(canvas->fittedWidth, 90);
 
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/paint_screenshot.ppm", ZELK_BINARY_DIR "/paint_screenshot.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/paint_screenshot.ppm", std::string(ZELK_BINARY_DIR) + "/paint_screenshot.png"));
   ASSERT_GE(shot.width, LEFT + WIDTH);
   auto at = [&](int x, int y) { return shot.at(LEFT + x, TOP + y); };
   EXPECT_EQ(at(35, 25), RGB(255, 0, 0));

@@ -7,6 +7,7 @@
 #include "gui/table_cells.h"
 #include "model/collection.h"
 #include "model/text_convertors.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 
@@ -139,7 +140,7 @@ TEST_F(PopupChooserTest, SettingsAreSavedIntoTheStoreOnClosing) {
 }
 
 TEST_F(PopupChooserTest, RealClickWithXdotool) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Ptr<PopupChooser> c(open(250, 120));
   HWND popup = c->getPopup()->getWindow()->getHandle();
   Point p = c->getTable()->getWindow()->clientToScreen(rowPoint(c, 4));

@@ -2,14 +2,16 @@
 // null sink named "zelk_test" whose monitor records what was played, started by the test
 // and stopped when the object goes. The test process's environment points PulseAudio
 // clients at it (Wine's audio driver connects on the first use of sound), so tests that
-// run in parallel never share a server.
+// run in parallel never share a server. Set-up installs PulseAudio and sox: a server that
+// does not start or answer is a failure of the test, never a skip.
 //
 //   PulseServer pulse;
-//   if (!pulse.start()) GTEST_SKIP() << pulse.error();
+//   ASSERT_TRUE(pulse.start()) << pulse.error();
 //   PulseRecorder rec(pulse);            // parec on the sink's monitor
 //   ... play ...
 //   rec.levelReaches(0.1, 5000)          // the recording's peak level, awaited
 #pragma once
+#include "tests/host_tools.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +30,6 @@ inline std::string run(const std::string& command) {
   return out;
 }
 
-inline bool have(const char* tool) { return !run(std::string("command -v ") + tool).empty(); }
-
 // A unix file's name for the Win32 side (Wine's drive Z: is the root).
 inline std::string windowsPath(const std::string& unixPath) {
   std::string out = "Z:";
@@ -41,11 +41,11 @@ class PulseServer {
 public:
   ~PulseServer() { stop(); }
 
-  // Starts the server and waits until it answers; false (with error()) when a tool is
-  // missing or it does not come up.
+  // Starts the server and waits until it answers; false (with error(), which names the
+  // Debian package of a missing tool) when a tool is missing or it does not come up.
   bool start() {
-    for (const char* tool : {"pulseaudio", "pactl", "parec", "sox"})
-      if (!have(tool)) return fail(std::string(tool) + " missing");
+    std::string missing = hosttools::missing({"pulseaudio", "pactl", "parec", "sox"});
+    if (!missing.empty()) return fail(missing);
     char dirTemplate[] = "/tmp/zelk-pulse.XXXXXX";
     if (!mkdtemp(dirTemplate)) return fail("no temporary directory");
     dir = dirTemplate;

@@ -4,6 +4,7 @@
 // colour on a screenshot, and one real drag with xdotool.
 #include "gui/dc.h"
 #include "gui/schedulegrid.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 
@@ -157,7 +158,7 @@ TEST_F(ScheduleGridTest, ActiveCellsOnAScreenshot) {
   grid->getWindow()->update();
   pumpUntil([] { return false; }, 150);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/schedulegrid.ppm", ZELK_BINARY_DIR "/schedulegrid.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/schedulegrid.ppm", std::string(ZELK_BINARY_DIR) + "/schedulegrid.png"));
   Point on = grid->getWindow()->clientToScreen(cell(1, 8));
   Point off = grid->getWindow()->clientToScreen(cell(2, 8));
   Point header = grid->getWindow()->clientToScreen(cell(-1, 8));
@@ -179,7 +180,7 @@ TEST_F(ScheduleGridTest, ActiveCellsOnAScreenshot) {
 }
 
 TEST_F(ScheduleGridTest, RealDragWithXdotool) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Point a = grid->getWindow()->clientToScreen(cell(4, 10));
   Point b = grid->getWindow()->clientToScreen(cell(5, 12));
   shell("xdotool mousemove " + std::to_string(a.x) + " " + std::to_string(a.y) + " mousedown 1");

@@ -3,6 +3,7 @@
 // segment, disabled segments, tool tips, and one real click with xdotool.
 #include "base/event_records.h"
 #include "gui/segmentbar.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 
@@ -66,7 +67,7 @@ protected:
   bool shoot(Screenshot& shot) {
     bar->getWindow()->update();
     pumpUntil([] { return false; }, 100);
-    return shot.take(ZELK_BINARY_DIR "/segmentbar.ppm", ZELK_BINARY_DIR "/segmentbar.png");
+    return shot.take(std::string(ZELK_BINARY_DIR) + "/segmentbar.ppm", std::string(ZELK_BINARY_DIR) + "/segmentbar.png");
   }
 };
 
@@ -166,7 +167,7 @@ TEST_F(SegmentBarTest, ToolTipsPerSegment) {
 }
 
 TEST_F(SegmentBarTest, RealClickWithXdotool) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Point p = bar->getWindow()->clientToScreen(Point(12, 60));
   shell("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
   ASSERT_TRUE(pumpUntil([&] { return bar->getHover() == 2; }, 3000));

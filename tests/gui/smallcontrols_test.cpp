@@ -56,7 +56,7 @@ TEST_F(SmallControlsTest, SeparatorsBannerAndProgressBarAreDrawn) {
   EXPECT_EQ(out, 50);
   pause(300);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/smallcontrols.ppm", ZELK_BINARY_DIR "/smallcontrols.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/smallcontrols.ppm", std::string(ZELK_BINARY_DIR) + "/smallcontrols.png"));
   COLORREF face = GetSysColor(COLOR_BTNFACE);
   Point a = across->getWindow()->clientToScreen(Point(0, 0));
   EXPECT_EQ(shot.at(a.x + 50, a.y + 1), scaleColor(face, 110));

@@ -41,7 +41,7 @@ protected:
   }
   void SetUp() override {
     Fixture::SetUp();
-    if (!problem.empty()) GTEST_SKIP() << problem;
+    ASSERT_EQ(problem, "") << "the private PulseAudio server";
   }
   void TearDown() override {
     releaseSoundPlayer();

@@ -5,6 +5,7 @@
 #include "gui/splitpane.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
 using namespace layouttest;
@@ -129,7 +130,7 @@ TEST_F(SplitPaneTest, GeometryOfBothOrientations) {
 }
 
 TEST_F(SplitPaneTest, DividerDraggedWithTheMouse) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Ptr<SplitPane> split = paneInFrame(Size(400, 300));
   split->setOrientation(true, 0.5);
   Ptr<Block> a = newBlock(split, Size(10, 10), Size(U, U), RGB(30, 140, 200));
@@ -259,7 +260,7 @@ TEST_F(SplitPaneTest, RatioAndChildrenPersisted) {
 // The divider dragged in a managed window, the window closed and opened again: the ratio
 // and the children's settings come back.
 TEST_F(SplitPaneTest, DraggedDividerSurvivesReopening) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  ZELK_REQUIRE_TOOLS("xdotool");
   manager = newWindowManager();
   Ptr<SplitFrame> f = newSplitFrame(true);
   manager->open(f, string("spectral"), 0, nullptr);

@@ -7,6 +7,7 @@
 #include "gui/dc.h"
 #include "gui/statusbar.h"
 #include "gui/textview.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -193,7 +194,7 @@ TEST_F(StatusBarTest, ToolTipsOnlyForTextsThatDoNotFit) {
 }
 
 TEST_F(StatusBarTest, RealDoubleClickReachesTheFieldListener) {
-  if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   IWindow* top = openFrame();
   status = newStatusBar(top);
   IWindow* w = status->getWindow();
@@ -282,7 +283,7 @@ TEST_F(StatusBarTest, SelectionIntoTheEllipsisCopiesToTheEnd) {
 }
 
 TEST_F(StatusBarTest, RealDragSelectsAndTheContextMenuCopies) {
-  if (!toolkit::haveTool("xdotool") || !toolkit::haveTool("xclip")) GTEST_SKIP() << "xdotool or xclip missing";
+  ZELK_REQUIRE_TOOLS("xdotool", "xclip");
   IWindow* top = openFrame();
   const char* full = "10.20.30.40 router-east";
   view = newFramedTextView(top, string(full), 30);
@@ -324,7 +325,7 @@ TEST_F(StatusBarTest, RealDragSelectsAndTheContextMenuCopies) {
 }
 
 TEST_F(StatusBarTest, RealDoubleClickSelectsAllAndCopies) {
-  if (!toolkit::haveTool("xdotool") || !toolkit::haveTool("xclip")) GTEST_SKIP() << "xdotool or xclip missing";
+  ZELK_REQUIRE_TOOLS("xdotool", "xclip");
   IWindow* top = openFrame();
   const char* full = "Zelk: 3 devices down, 12 services unknown";
   view = newFramedTextView(top, string(full), 12);
@@ -339,7 +340,7 @@ TEST_F(StatusBarTest, RealDoubleClickSelectsAllAndCopies) {
 }
 
 TEST_F(StatusBarTest, Screenshot) {
-  if (!toolkit::haveTool("import")) GTEST_SKIP() << "ImageMagick missing";
+  ZELK_REQUIRE_TOOLS("import", "convert");
   IWindow* top = openFrame();
   status = newStatusBar(top);
   Rect sb(0, 250, 580, 250 + status->getPreferredSize(580, 0).height);
@@ -361,11 +362,36 @@ TEST_F(StatusBarTest, Screenshot) {
   Rect lr(20, 60, 200, 80);
   label->getWindow()->setRect(nullptr, &lr, 0);
   label->setTextColor(RGB(0, 0, 255));
-  pumpMessages(300);
-  std::string file = std::string(ZELK_BINARY_DIR) + "/statusbar.png";
-  Point o = top->clientToScreen(Point(0, 0));
-  toolkit::shell("import -window root -crop 600x300+" + std::to_string(o.x) + "+" + std::to_string(o.y) + " " + file);
-  EXPECT_NE(toolkit::shell("identify " + file).find("PNG 600x300"), std::string::npos);
+  // The display shows the frame as it drew itself (kept as build/.../tests/gui/statusbar.png).
+  Screenshot shot;
+  WindowDrawing drawn;
+  double share = awaitOnScreen(top->getHandle(), std::string(ZELK_BINARY_DIR) + "/statusbar", shot, drawn,
+                               [] { pumpMessages(50); });
+  EXPECT_GE(share, 0.995) << "the screenshot does not show the frame as it drew itself";
+  // Known colours at known places of that drawing.
+  auto place = [&](IWindow* w, const Rect& client) {
+    Point p = w->clientToScreen(client.topLeft());
+    return Rect(p.x - drawn.left, p.y - drawn.top, p.x - drawn.left + client.width(), p.y - drawn.top + client.height());
+  };
+  IWindow* bar = status->getWindow();
+  Rect connected = place(bar, status->fieldRect(0)), progress = place(bar, status->fieldRect(1)),
+       down = place(bar, status->fieldRect(2));
+  EXPECT_GT(darkPixelsOf(drawn, connected.left, connected.top, connected.right, connected.bottom), 20) << "\"connected\"";
+  // The progress field filled six tenths with the bar's grey, the rest not.
+  const COLORREF grey = RGB(160, 160, 160);
+  const int filled = progress.width() * 6 / 10;
+  EXPECT_GT(pixelsOf(drawn, progress.left + 2, progress.top + 2, progress.left + filled - 2, progress.bottom - 2, grey, 0),
+            (filled - 4) * (progress.height() - 4) * 9 / 10);
+  EXPECT_EQ(pixelsOf(drawn, progress.left + filled + 3, progress.top + 2, progress.right - 2, progress.bottom - 2, grey, 0), 0);
+  EXPECT_GT(pixelsOf(drawn, down.left, down.top, down.right, down.bottom, RGB(200, 0, 0), 0), 20) << "the red text";
+  // The view's first five characters on the selection's colour; the label in blue.
+  Rect text = place(view->getWindow(), view->getWindow()->getClientRect());
+  EXPECT_GT(pixelsOf(drawn, text.left, text.top, text.left + text.width() / 3, text.bottom, GetSysColor(COLOR_HIGHLIGHT), 0), 50)
+      << "the selection";
+  EXPECT_EQ(pixelsOf(drawn, text.left + text.width() / 2, text.top, text.right, text.bottom, GetSysColor(COLOR_HIGHLIGHT), 0), 0)
+      << "the unselected part";
+  Rect address = place(label->getWindow(), label->getWindow()->getClientRect());
+  EXPECT_GT(pixelsOf(drawn, address.left, address.top, address.right, address.bottom, RGB(0, 0, 255), 0), 20) << "the blue label";
 }
 
 }  // namespace

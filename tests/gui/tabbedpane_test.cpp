@@ -12,6 +12,7 @@
 #include "model/number_convertors.h"
 #include "model/text_convertors.h"
 #include "model/types/device.h"
+#include "tests/host_tools.h"
 #include "view_test_controls.h"
 
 using namespace layouttest;
@@ -177,7 +178,7 @@ TEST_F(TabbedPaneTest, HiddenAndDisabledTabs) {
 }
 
 TEST_F(TabbedPaneTest, ANarrowStripSlidesAndListsEveryTabInItsMenu) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   addPage("General");
   addPage("Polling");
   addPage("Services");
@@ -201,13 +202,12 @@ TEST_F(TabbedPaneTest, ANarrowStripSlidesAndListsEveryTabInItsMenu) {
   tabs->getWindow()->invalidate(false);
   pumpPlain(nullptr, 100);
   Screenshot shot;
-  if (host("command -v import >/dev/null 2>&1") == 0) {
-    // The "..." button is drawn where it stands: its face (90 % of the button face) differs
-    // from the pane's own.
-    ASSERT_TRUE(screenshot("forms_tab_overflow", shot));
-    Point inButton = tabs->getWindow()->clientToScreen(Point(r[3].left + 3, r[3].bottom - 4));
-    EXPECT_NE(shot.at(inButton.x, inButton.y), GetSysColor(COLOR_BTNFACE));
-  }
+  // The "..." button is drawn where it stands: its face (90 % of the button face) differs
+  // from the pane's own.
+  ZELK_REQUIRE_TOOLS("import");
+  ASSERT_TRUE(screenshot("forms_tab_overflow", shot));
+  Point inButton = tabs->getWindow()->clientToScreen(Point(r[3].left + 3, r[3].bottom - 4));
+  EXPECT_NE(shot.at(inButton.x, inButton.y), GetSysColor(COLOR_BTNFACE));
   // The strip shows less than it needs: its preferred width asks for three tabs and the button.
   Size p = tabs->getPreferredSize(-1, -1);
   EXPECT_GE(p.width, 120);
@@ -229,7 +229,7 @@ TEST_F(TabbedPaneTest, ANarrowStripSlidesAndListsEveryTabInItsMenu) {
 }
 
 TEST_F(TabbedPaneTest, CtrlTabSwitchesPagesThroughTheKeyboardHook) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   addPage("General");
   addPage("Polling");
   addPage("Notes");
@@ -332,7 +332,7 @@ struct TabsWindow : IBase, IPersistent {
 // Real input chooses a tab; the window manager keeps it when the window closes, through
 // the stored layout blob, and the next window of that kind opens on it.
 TEST_F(TabbedPaneTest, AManagedWindowReopensOnTheTabChosenLast) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Ptr<WindowManager> manager(newWindowManager());
   Ptr<TabsWindow> first = new TabsWindow;
   manager->open(first->top, "device", 1, nullptr);
@@ -417,7 +417,7 @@ TEST_F(TabbedPaneTest, APropertyWindowOfFormPieces) {
   int32_t innerRight = rectOf(counter).left + rectOf(counter->getContent()).left + rectOf(parentLabel).right;
   int32_t outerRight = rectOf(captions[1]).right;
   EXPECT_EQ(innerRight, outerRight);
-  if (host("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  ZELK_REQUIRE_TOOLS("import");
   Screenshot shot;
   ASSERT_TRUE(screenshot("forms_property_window", shot));
   // The invalid caption is drawn in red, the changed one in blue.

@@ -225,7 +225,7 @@ TEST_F(TableInputTest, DraggingAHeaderBorderResizesTheColumn) {
   EXPECT_EQ(settings->count, 1);
   paint();
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_resized.ppm", ZELK_BINARY_DIR "/table_resized.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/table_resized.ppm", std::string(ZELK_BINARY_DIR) + "/table_resized.png"));
   sub = nullptr;
 }
 

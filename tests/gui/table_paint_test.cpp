@@ -42,7 +42,7 @@ TEST_F(TablePaintTest, RowsAreDrawnWithTreeDecorationsSelectionAndFocus) {
   paint();
   settle(300);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_paint.ppm", ZELK_BINARY_DIR "/table_paint.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/table_paint.ppm", std::string(ZELK_BINARY_DIR) + "/table_paint.png"));
   Point origin = table->getWindow()->clientToScreen(Point(0, 0));
   int32_t h = headerHeight(table);
   auto rowTop = [&](int i) { return origin.y + h + Table::ROW_HEIGHT * i; };
@@ -82,7 +82,7 @@ TEST_F(TablePaintTest, AFlatListHasNoIndentation) {
   paint();
   settle(200);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_flat.ppm", ZELK_BINARY_DIR "/table_flat.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/table_flat.ppm", std::string(ZELK_BINARY_DIR) + "/table_flat.png"));
   Point origin = table->getWindow()->clientToScreen(Point(0, 0));
   int32_t top = origin.y + headerHeight(table);
   // The text of the first row starts within the first 16 pixels.
@@ -229,7 +229,7 @@ TEST_F(TablePaintTest, SidewaysScrollingStopsAtTheContentsWidth) {
   paint();
   settle(200);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_hscroll.ppm", ZELK_BINARY_DIR "/table_hscroll.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/table_hscroll.ppm", std::string(ZELK_BINARY_DIR) + "/table_hscroll.png"));
 }
 
 // An owner's drop handler that highlights the row and shows the line.
@@ -256,7 +256,7 @@ TEST_F(TablePaintTest, DropIndicatorsAreDrawn) {
   paint();
   settle(200);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_drop.ppm", ZELK_BINARY_DIR "/table_drop.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/table_drop.ppm", std::string(ZELK_BINARY_DIR) + "/table_drop.png"));
   Point origin = table->getWindow()->clientToScreen(Point(0, 0));
   int32_t h = headerHeight(table);
   EXPECT_EQ(shot.at(origin.x + 130, origin.y + h + 15 * 3 + 5), scaleColor(0xEAC09D, 80));

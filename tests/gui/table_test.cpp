@@ -202,7 +202,7 @@ TEST_F(TableWindowTest, TheHeaderIsPaintedAtTheTop) {
   show();
   pumpMessages(300);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/table_window.ppm", ZELK_BINARY_DIR "/table_window.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/table_window.ppm", std::string(ZELK_BINARY_DIR) + "/table_window.png"));
   // The border, the header face and the body below it.
   EXPECT_EQ(shot.at(LEFT + 100, TOP + 8), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(shot.at(LEFT + 150, TOP + 100), GetSysColor(COLOR_WINDOW));

@@ -5,6 +5,7 @@
 #include "base/event_records.h"
 #include "base/member_listener.h"
 #include "gui/terminal.h"
+#include "tests/host_tools.h"
 #include "toolkit_fixture.h"
 #include <string>
 
@@ -359,7 +360,7 @@ TEST_F(TerminalTest, MouseSelectionInBothDirectionsAndCopy) {
   EXPECT_TRUE(term->getSelectionEnd() == TerminalPos(2, 1));
   EXPECT_EQ(std::string(term->selectionText().c_str()), "beta gamma\r\nde");
 
-  if (!toolkit::haveTool("xclip")) GTEST_SKIP() << "xclip missing";
+  ZELK_REQUIRE_TOOLS("xclip");
   // Copy through the real context menu: right click, the first item.
   // The menu's loop runs inside the test's message pump: the keys come from outside.
   toolkit::later("sleep 1.5; xdotool key Down; sleep 0.3; xdotool key Return");
@@ -388,7 +389,7 @@ TEST_F(TerminalTest, MouseSelectionInBothDirectionsAndCopy) {
 }
 
 TEST_F(TerminalTest, PasteSendsTheClipboardText) {
-  if (!toolkit::haveTool("xclip")) GTEST_SKIP() << "xclip missing";
+  ZELK_REQUIRE_TOOLS("xclip");
   place(Rect(0, 0, 400, 300));
   std::string file = "/tmp/zelk-term-clip-" + std::to_string(GetCurrentProcessId());
   FILE* f = fopen(file.c_str(), "wb");

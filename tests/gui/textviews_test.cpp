@@ -13,6 +13,7 @@
 #include "model/text_convertors.h"
 #include "model/types/device.h"
 #include "form_test_util.h"
+#include "tests/host_tools.h"
 
 using namespace formtest;
 
@@ -71,7 +72,7 @@ protected:
 };
 
 TEST_F(TextViewsTest, EditViewRefusesBadInputKeepingValueAndText) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   EditView* interval =
       add(new EditView("Lookup interval", &device->lookupInterval, newIntegerConvertor(10, 1, 3600, 60)));
   EditView* user = add(new EditView("User", &device->user, newTextConvertor(1, 32)));
@@ -171,7 +172,7 @@ TEST_F(TextViewsTest, AddressViewEditsAnAddressInTheAddressEdit) {
 }
 
 TEST_F(TextViewsTest, CheckedEditViewChecksAndUnchecksItselfAsTheUserTypes) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   // 0 is the absent value of this convertor.
   IConvertor* seconds = newIntegerConvertor(10, 1, 3600, 0);
   CheckedEditView* timeout = add(new CheckedEditView("Probe timeout", &device->probeTimeout, seconds));
@@ -253,7 +254,7 @@ struct Counter {
 };
 
 TEST_F(TextViewsTest, ComboEditViewOverAnEnumeration) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ComboEditView* lookup = add(new ComboEditView("Lookup", &device->lookup, choiceConvertor(deviceLookupChoices)));
   Counter counter;
   Ptr<IBase> sub = subscribe(lookup->getDependee(), makeMemberListener(&counter, &Counter::onEvent));
@@ -358,7 +359,7 @@ TEST_F(TextViewsTest, InfoViewReloadsWhenItsConvertorsChoicesChange) {
 }
 
 TEST_F(TextViewsTest, CheckViewShowsABoolAndColoursAUserChange) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   CheckView* secure = add(new CheckView("Secure mode", &device->secureMode));
   Counter counter;
   Ptr<IBase> sub = subscribe(secure->getDependee(), makeMemberListener(&counter, &Counter::onEvent));
@@ -401,6 +402,7 @@ TEST_F(TextViewsTest, CheckViewShowsABoolAndColoursAUserChange) {
 }
 
 TEST_F(TextViewsTest, TextAreaViewPutsItsCaptionAboveTenLines) {
+  ZELK_REQUIRE_TOOLS("xdotool");
   device->customField1 = "first\nsecond";
   TextAreaView* notes = add(new TextAreaView("Notes", &device->customField1));
   EXPECT_EQ(form->getRows().size(), 1u);
@@ -412,7 +414,6 @@ TEST_F(TextViewsTest, TextAreaViewPutsItsCaptionAboveTenLines) {
   EXPECT_EQ(edit->getColumns(), 20);
   EXPECT_TRUE(edit->getWindow()->getStyle() & ES_WANTRETURN);
   EXPECT_EQ(notes->queryInterface(IID_TEXT_EDIT), nullptr);
-  if (!haveXdotool()) return;
   // A multi-line edit announces typed changes only (not a text set by the program).
   click(topWindow(), edit->getWindow(), 8);
   edit->setSelection(100, 100);

@@ -1,6 +1,7 @@
 // The fixture of the toolkit tests on real windows: the base library's globals (timers and
 // the shared message window), OLE, a visible top-level window to put widgets in, message
-// pumping until a condition holds, and the X tools (xdotool, xclip) run from the test.
+// pumping until a condition holds, and the X tools (xdotool, xclip) run from the test (a test
+// that needs one says so with ZELK_REQUIRE_TOOLS, tests/host_tools.h).
 #pragma once
 #include "base/event_records.h"
 #include "base/globals.h"
@@ -8,6 +9,7 @@
 #include "gui/mainwindow.h"
 #include "gui/window.h"
 #include "gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <cstdio>
@@ -87,8 +89,6 @@ inline std::string shell(const std::string& command) {
 // Runs a shell command of the host in the background (real input while a modal loop of
 // the system runs in the test's thread).
 inline void later(const std::string& command) { std::system(("( " + command + " ) >/dev/null 2>&1 &").c_str()); }
-
-inline bool haveTool(const char* name) { return shell(std::string("command -v ") + name).size() > 0; }
 
 class Fixture : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "model/text_convertors.h"
 #include "model/types/device.h"
 #include "layout_test_util.h"
+#include "tests/host_tools.h"
 #include "view_test_controls.h"
 
 using namespace layouttest;
@@ -146,7 +147,7 @@ protected:
 };
 
 TEST_F(ViewTest, LoadValidateAndSaveAFieldOfAnObject) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ConvertedView* interval =
       add(new ConvertedView("Lookup interval", &device->lookupInterval, newIntegerConvertor(10, 1, 3600, 60)));
   ConvertedView* user = add(new ConvertedView("User", &device->user, newTextConvertor(1, 32)));
@@ -197,7 +198,7 @@ TEST_F(ViewTest, AStoredValueThatDoesNotConvertIsRedWithoutInput) {
 }
 
 TEST_F(ViewTest, RefreshKeepsAPendingEditAndReloadsAnUntouchedView) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   ConvertedView* interval =
       add(new ConvertedView("Lookup interval", &device->lookupInterval, newIntegerConvertor(10, 1, 3600, 60)));
   ConvertedView* user = add(new ConvertedView("User", &device->user, newTextConvertor(1, 32)));

@@ -9,6 +9,7 @@
 #include "model/number_convertors.h"
 #include "model/text_convertors.h"
 #include "form_test_util.h"
+#include "tests/host_tools.h"
 
 using namespace formtest;
 
@@ -233,7 +234,7 @@ TEST_F(WizardTest, EnterGoesOnAndEscapeClosesThroughTheKeyboardHook) {
 }
 
 TEST_F(WizardTest, ARealClickOnNext) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   make(2);
   wizard->nameView->getEdit()->getWindow()->setText(string("wan"));
   Rect r = buttons()->itemRect(Wizard::NEXT);

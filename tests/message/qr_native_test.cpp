@@ -1,6 +1,7 @@
 // qrText decodes back to its input with zbarimg (Debian's zbar-tools), an independent
 // QR reader: the text grid is drawn as a PBM picture with a wide light margin.
 #include "message/utils.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ std::string decode(const string& grid) {
 }
 
 TEST(QrNative, DecodesBackWithZbar) {
-  if (system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  ZELK_REQUIRE_TOOLS("zbarimg");
   for (const char* text : {"zelk", "HELLO WORLD 123", "https://example.invalid/zelk?device=42&user=admin",
                            "a longer text that needs a larger version of the symbol, with punctuation: ;,.!?"}) {
     string q = nv::qrText(text);

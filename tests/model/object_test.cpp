@@ -586,7 +586,7 @@ class RuntimeRow : public BaseObject {
 public:
   explicit RuntimeRow(RuntimeObjectType* t) : type(t) {}
   ~RuntimeRow() override { type->destroyMembers(this); }
-  ObjectInterface* getInterface() override { return &type->interface; }
+  ObjectInterface* getInterface() override { return &type->objectInterface; }
   static void operator delete(void* p) { ::operator delete(p); }
   static BaseObject* construct(void* memory, RuntimeObjectType* t) { return new (memory) RuntimeRow(t); }
   Ptr<RuntimeObjectType> type;
@@ -601,8 +601,8 @@ TEST(RuntimeObjectType, MembersAreAlignedAndPrepared) {
   ObjectProperty* text = t->addColumn("descr", KIND_STRING, new StringField(0x1E0003), nullptr, FIELD_USER);
   ObjectProperty* small = t->addColumn("index", KIND_U32, new U32Field(0x1E0004), nullptr, FIELD_USER);
   ObjectProperty* oid = t->addColumn("oid", KIND_U32_LIST, new U32ListField(0x1E0005), nullptr, FIELD_USER);
-  t->interface.rename(string("if Table"));
-  EXPECT_EQ(s(t->interface.strippedName), "ifTable");
+  t->objectInterface.rename(string("if Table"));
+  EXPECT_EQ(s(t->objectInterface.strippedName), "ifTable");
   EXPECT_EQ(ObjectInterface::byName("if Table"), nullptr);
   EXPECT_EQ(big->offset % 8, 0u);
   EXPECT_EQ(text->offset % 8, 0u);
@@ -638,6 +638,6 @@ TEST(RuntimeObjectType, UnknownKindIsLoggedAndLeftZero) {
     row = t->newObject();
     EXPECT_NE(c.text().find("don't know how to initialize mem: 1008\n"), std::string::npos) << c.text();
   }
-  t->interface.properties.pop_back();
+  t->objectInterface.properties.pop_back();
   Ptr<BaseObject> drop(row);
 }

@@ -19,10 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef ZELK_PEER_BINARY
-#define ZELK_PEER_BINARY ""
-#endif
-
 namespace nettest {
 
 namespace {
@@ -93,8 +89,7 @@ bool waitReadable(int fd, int ms) {
 
 std::string PeerProcess::binary() {
   const char* env = getenv("ZELK_PEER");
-  if (env && *env) return env;
-  return ZELK_PEER_BINARY;
+  return env ? env : "";
 }
 
 PeerProcess::~PeerProcess() { stop(); }
@@ -103,7 +98,8 @@ bool PeerProcess::start(const std::vector<std::string>& args) {
   std::string program = binary();
   if (program.empty() || access(program.c_str(), X_OK) != 0) {
     why = "zelk-peer not found at '" + program +
-          "': build the native configuration first (its target zelk-peer) or set ZELK_PEER";
+          "': build the native configuration first (its target zelk-peer) and run the test through ctest, "
+          "which names it in ZELK_PEER";
     return false;
   }
   std::vector<std::string> argv = {program};

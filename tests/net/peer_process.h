@@ -8,8 +8,8 @@
 //   ... connect a Medium to 127.0.0.1:peer.port() ...
 //   EXPECT_EQ(peer.stop(), 0);                       // SIGTERM; 0 is a clean exit
 //
-// The program is found through the environment variable ZELK_PEER, else at the path the
-// build compiled in (ZELK_PEER_BINARY; see zelk_use_peer in cmake/zelk.cmake).
+// The program is named by the environment variable ZELK_PEER, which ctest sets for every test
+// (zelk_test in cmake/zelk.cmake).
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -471,7 +471,7 @@ TEST_F(PeerTcp, HandshakeReplaysAsAFixedTranscript) {
     unlink(path);
     // What the server decoded is what the client made.
     EXPECT_NE(got.find("first challenge: A=" + hexOf(expectedKey.keyPoint())), std::string::npos) << got;
-    std::string expectedPath = std::string(ZELK_NET_TEST_DATA) + "/handshake_" + variant + ".transcript";
+    std::string expectedPath = std::string(ZELK_SOURCE_DIR) + "/tests/net/data/handshake_" + variant + ".transcript";
     std::string expected = readFile(expectedPath);
     if (getenv("ZELK_WRITE_TRANSCRIPTS")) std::ofstream(expectedPath, std::ios::binary) << got;
     EXPECT_FALSE(expected.empty()) << expectedPath;

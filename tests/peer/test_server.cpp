@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,17 @@
 using namespace peer;
 
 namespace {
+
+// The server program, named by the test's environment (tests/peer/CMakeLists.txt).
+const char* peerBinary() {
+  const char* program = std::getenv("ZELK_PEER");
+  if (!program || !*program) {
+    std::fprintf(stderr, "ZELK_PEER does not name the server program (run the test through ctest)\n");
+    std::abort();
+  }
+  return program;
+}
+#define ZELK_PEER_BINARY peerBinary()
 
 Bytes randomBytes(uint8_t seed) {
   Bytes b(32);

@@ -73,7 +73,7 @@ MibTableDescription* MibTableInterfaces::build(uint32_t entryId) {
   MibNode* entry = nodeOf(mib, entryId);
   if (!entry) return d;
   d->name = entry->name;
-  d->interface.rename(entry->name);
+  d->objectInterface.rename(entry->name);
   bool complete = true;
   auto addIndex = [&](uint32_t id, bool external) {
     MibNode* n = nodeOf(mib, id);

@@ -46,7 +46,7 @@ class MibTableRow : public BaseObject {
 public:
   explicit MibTableRow(MibTableDescription* description);
   ~MibTableRow() override;
-  ObjectInterface* getInterface() override { return &description->interface; }
+  ObjectInterface* getInterface() override { return &description->objectInterface; }
   static void operator delete(void* p) { ::operator delete(p); }
   static BaseObject* construct(void* memory, RuntimeObjectType* type);
 

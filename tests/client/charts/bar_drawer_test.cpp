@@ -6,6 +6,7 @@
 #include "model/enum.h"
 #include "model/objectinterface.h"
 #include "tests/client/charts/chart_session_fixture.h"
+#include "tests/host_tools.h"
 
 using namespace charttest;
 
@@ -97,7 +98,7 @@ TEST_F(Bars, ExportedPicture) {
   bars->setTitle("Bytes");
   drawtest::removeFile("bars.png");
   ASSERT_TRUE(bars->exportToFile(drawtest::winPath("bars.png"), EXPORT_PNG, Size(420, 240)));
-  ASSERT_TRUE(drawtest::haveTool("identify"));
+  ZELK_REQUIRE_TOOLS("identify");
   std::string info = drawtest::run("identify '" + drawtest::unixPath("bars.png") + "'");
   EXPECT_NE(info.find("PNG 420x240"), std::string::npos) << info;
 }

@@ -11,6 +11,7 @@
 #include "tests/client/chart_test_util.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/session_fixture.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <set>
@@ -359,7 +360,7 @@ TEST_F(Graphs, TimeChartExportedAsPng) {
   chart->addSeries(tx, new SeriesStyle(RGB(200, 0, 0), 2, 100, RGB(255, 160, 160), 30, RGB(200, 0, 0)));
   drawtest::removeFile("graph.png");
   ASSERT_TRUE(chart->exportToFile(drawtest::winPath("graph.png"), EXPORT_PNG, Size(480, 260)));
-  ASSERT_TRUE(drawtest::haveTool("identify"));
+  ZELK_REQUIRE_TOOLS("identify");
   std::string info = drawtest::run("identify '" + drawtest::unixPath("graph.png") + "'");
   EXPECT_NE(info.find("PNG 480x260"), std::string::npos) << info;
   EXPECT_EQ(chart->getVisibleX().first, t0);

@@ -7,6 +7,7 @@
 #include "model/enum.h"
 #include "model/objectinterface.h"
 #include "tests/client/charts/chart_session_fixture.h"
+#include "tests/host_tools.h"
 #include <cmath>
 #include <set>
 
@@ -112,7 +113,7 @@ TEST_F(Pies, ExportedPictureAndView) {
   pie->setTitle("Devices");
   drawtest::removeFile("pie.png");
   ASSERT_TRUE(pie->exportToFile(drawtest::winPath("pie.png"), EXPORT_PNG, Size(320, 200)));
-  ASSERT_TRUE(drawtest::haveTool("identify"));
+  ZELK_REQUIRE_TOOLS("identify");
   std::string info = drawtest::run("identify '" + drawtest::unixPath("pie.png") + "'");
   EXPECT_NE(info.find("PNG 320x200"), std::string::npos) << info;
   drawtest::Pixels png;

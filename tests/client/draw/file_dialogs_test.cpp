@@ -7,6 +7,7 @@
 #include "gui/file_dialogs.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
 using namespace drawtest;
@@ -52,7 +53,7 @@ void keysTo(const std::string& title, const std::string& keys) {
 class FileDialogsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+    ZELK_REQUIRE_TOOLS("xdotool");
     dialogs = getFileDialogs();
   }
   void TearDown() override {

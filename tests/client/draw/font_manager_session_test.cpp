@@ -7,6 +7,7 @@
 #include "tests/client/fake_file_store.h"
 #include "tests/client/local_paths.h"
 #include "tests/client/session_fixture.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
@@ -48,10 +49,13 @@ protected:
   std::string sans, serif, mono;
 
   void SetUp() override {
+    ZELK_REQUIRE_FILE("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core");
+    ZELK_REQUIRE_FILE("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core");
+    ZELK_REQUIRE_FILE("/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", "fonts-dejavu-extra");
     sans = fontBytes("DejaVuSans.ttf");
     serif = fontBytes("DejaVuSerif-BoldItalic.ttf");
     mono = fontBytes("DejaVuSansMono.ttf");
-    if (sans.empty() || serif.empty() || mono.empty()) GTEST_SKIP() << "fonts-dejavu-core missing";
+    ASSERT_TRUE(!sans.empty() && !serif.empty() && !mono.empty()) << "the DejaVu fonts cannot be read";
     toRoot({rootEntry(3, "Server Configuration"), rootEntry(5, "File")});
     connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
     store.files["data/files/fonts/sans.ttf"] = sans;

@@ -7,6 +7,7 @@
 #include "gui/dc.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(Surfaces, RasterExportsReadBackByOutsideTools) {
 }
 
 TEST(Surfaces, PdfExportReadByPoppler) {
-  if (!haveTool("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+  ZELK_REQUIRE_TOOLS("pdfinfo");
   removeFile("sample.pdf");
   Ptr<Sample> sample(new Sample);
   ASSERT_TRUE(sample->exportToFile(winPath("sample.pdf"), EXPORT_PDF, Size(200, 100)));
@@ -113,7 +114,7 @@ TEST(Surfaces, PdfExportReadByPoppler) {
 }
 
 TEST(Surfaces, PostScriptExportRenderedByGhostscript) {
-  if (!haveTool("gs")) GTEST_SKIP() << "ghostscript missing";
+  ZELK_REQUIRE_TOOLS("gs");
   removeFile("sample.ps");
   Ptr<Sample> sample(new Sample);
   ASSERT_TRUE(sample->exportToFile(winPath("sample.ps"), EXPORT_PS, Size(200, 100)));
@@ -136,25 +137,21 @@ TEST(Surfaces, SvgExportValidAndRendered) {
   removeFile("sample.svg");
   Ptr<Sample> sample(new Sample);
   ASSERT_TRUE(sample->exportToFile(winPath("sample.svg"), EXPORT_SVG, Size(200, 100)));
-  if (haveTool("xmllint")) {
-    int status = 0;
-    std::string out = run("xmllint --noout '" + unixPath("sample.svg") + "'", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(run("xmllint --xpath 'string(/*/@width)' '" + unixPath("sample.svg") + "'"), "200pt\n");
-  }
-  if (haveTool("rsvg-convert")) {
-    int status = 0;
-    run("rsvg-convert -b white -o '" + unixPath("sample-svg.png") + "' '" + unixPath("sample.svg") + "'", &status);
-    ASSERT_EQ(status, 0);
-    Pixels p;
-    ASSERT_TRUE(p.read(unixPath("sample-svg.png")));
-    // Points to pixels at the converter's resolution: compare by proportion.
-    double sx = p.width / 200.0, sy = p.height / 100.0;
-    EXPECT_NEAR(sx, sy, 0.01);
-    EXPECT_TRUE(p.matches((int)(25 * sx), (int)(20 * sy), RED, 2));
-    EXPECT_TRUE(p.matches((int)(70 * sx), (int)(25 * sy), BLUE, 2));
-    EXPECT_TRUE(p.matches((int)(150 * sx), (int)(80 * sy), WHITE, 2));
-  }
+  ZELK_REQUIRE_TOOLS("xmllint", "rsvg-convert", "convert");
+  int status = 0;
+  std::string out = run("xmllint --noout '" + unixPath("sample.svg") + "'", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(run("xmllint --xpath 'string(/*/@width)' '" + unixPath("sample.svg") + "'"), "200pt\n");
+  run("rsvg-convert -b white -o '" + unixPath("sample-svg.png") + "' '" + unixPath("sample.svg") + "'", &status);
+  ASSERT_EQ(status, 0);
+  Pixels p;
+  ASSERT_TRUE(p.read(unixPath("sample-svg.png")));
+  // Points to pixels at the converter's resolution: compare by proportion.
+  double sx = p.width / 200.0, sy = p.height / 100.0;
+  EXPECT_NEAR(sx, sy, 0.01);
+  EXPECT_TRUE(p.matches((int)(25 * sx), (int)(20 * sy), RED, 2));
+  EXPECT_TRUE(p.matches((int)(70 * sx), (int)(25 * sy), BLUE, 2));
+  EXPECT_TRUE(p.matches((int)(150 * sx), (int)(80 * sy), WHITE, 2));
 }
 
 TEST(Surfaces, UnwritableTargetsFailWithALogLine) {
@@ -304,7 +301,7 @@ TEST(Drawer, PaintsIntoAWindowThroughTheBackBuffer) {
   EXPECT_EQ(cairo_image_surface_get_width(buffer), WIDTH);
 
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/drawer_screenshot.ppm", ZELK_BINARY_DIR "/drawer_screenshot.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/drawer_screenshot.ppm", std::string(ZELK_BINARY_DIR) + "/drawer_screenshot.png"));
   auto at = [&](int x, int y) { return shot.at(LEFT + x, TOP + y); };
   EXPECT_EQ(at(25, 20), RED);
   EXPECT_EQ(at(10, 10), RED);

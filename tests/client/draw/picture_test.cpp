@@ -6,6 +6,7 @@
 #include "client/draw/picture.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST(Pictures, SvgDrawnAtSeveralSizes) {
 }
 
 TEST(Pictures, DocumentsGetTheFullResolution) {
-  if (!haveTool("pdfimages")) GTEST_SKIP() << "poppler-utils missing";
+  ZELK_REQUIRE_TOOLS("pdfimages");
   ASSERT_TRUE(makeRasterPicture());
   struct PictureDrawing : CairoDrawer {
     Ptr<CachedImage> image;
@@ -284,7 +285,7 @@ TEST(Pictures, GalleryOnTheScreen) {
   EXPECT_EQ(gallery->raster->renderedSizes(), vector<Size>{Size(16, 16)});
   EXPECT_EQ(gallery->vector->renderedSizes().size(), 3u);
   Screenshot shot;
-  ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/pictures_screenshot.ppm", ZELK_BINARY_DIR "/pictures_screenshot.png"));
+  ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/pictures_screenshot.ppm", std::string(ZELK_BINARY_DIR) + "/pictures_screenshot.png"));
   auto at = [&](int x, int y) { return shot.at(LEFT + x, TOP + y); };
   int x = 10;
   for (int side : {16, 32, 64}) {

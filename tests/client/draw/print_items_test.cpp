@@ -9,6 +9,7 @@
 #include "model/number_convertors.h"
 #include "model/objecttype.h"
 #include "tests/client/drawing_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
 using namespace drawtest;
@@ -18,8 +19,7 @@ namespace {
 class PrintItems : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!in) GTEST_SKIP() << "fonts-dejavu-core missing";
+    ZELK_REQUIRE_FILE("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core");
     fonts = new FontManager(vector<string>{string("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf")});
     font = fonts->getScaledFont(fonts->getFace("DejaVu Sans", false, false), 12);
     lineHeight = (int32_t)font->getLineHeight();

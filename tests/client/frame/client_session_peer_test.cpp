@@ -17,6 +17,7 @@
 #include "message/vocabulary.h"
 #include "model/types/types.h"
 #include "tests/model/capture.h"
+#include "tests/client/round_trip.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -160,7 +161,7 @@ TEST_F(ClientSessionTest, ConnectedOnceWithTheListsAndHelpers) {
   startPeer({}, "demo.seed");
   connect();
   ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << s(session->getStatusText());
-  loop->idle(300);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));  // no second report waits in the loop
   EXPECT_EQ(count(2), 1u);
   for (uint32_t type : LOGIN_LIST_TYPES) {
     AMirror* m = session->getTypeMirror(type);
@@ -176,7 +177,7 @@ TEST_F(ClientSessionTest, ConnectedOnceWithTheListsAndHelpers) {
   Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
   session->connect(login, [this](uint32_t code) { reports.push_back(code); });
   ASSERT_TRUE(loop->run([&] { return count(2) == 2u; })) << s(session->getStatusText());
-  loop->idle(300);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(count(2), 2u);
   EXPECT_TRUE(session->isPanelOpen());
 }

@@ -31,6 +31,7 @@
 #include "gui/statusbar.h"
 #include "gui/toplevel.h"
 #include "tests/client/local_paths.h"
+#include "tests/client/round_trip.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -216,8 +217,7 @@ TEST_F(MainWindowTest, AnotherServerVersionEndsDisconnected) {
   ASSERT_TRUE(waitFor([&] { return main->getVersionQuestion(); })) << s(main->getSession()->getStatusText());
   EXPECT_EQ(s(main->statusText(MainWindow::PART_STATE)), "9.9");
   main->getVersionQuestion()->getButtons()->clickItem(8);  // "No"
-  loop->idle(300);
-  EXPECT_EQ(status(), 0u);
+  ASSERT_TRUE(waitFor([&] { return status() == 0; }));
   EXPECT_EQ(s(main->statusText(MainWindow::PART_STATE)), "Mismatch in client and server versions");
   EXPECT_FALSE(main->isReconnectPending());
   EXPECT_EQ(title(), "not connected" + VERSION);
@@ -229,8 +229,7 @@ TEST_F(MainWindowTest, DisconnectEndsTheSessionWithoutReconnecting) {
   openEmpty();
   ASSERT_TRUE(waitFor([&] { return status() == 2; }));
   main->getToolbar()->clickItem(MainWindow::ITEM_DISCONNECT);
-  loop->idle(500);
-  EXPECT_EQ(status(), 0u);
+  ASSERT_TRUE(waitFor([&] { return status() == 0; }));
   EXPECT_EQ(s(main->statusText(MainWindow::PART_STATE)), "Session ended normally");
   EXPECT_FALSE(main->isReconnectPending());
   EXPECT_TRUE(main->getConnectDialog());
@@ -254,7 +253,7 @@ TEST_F(MainWindowTest, ClosingAsksAndWritesTheLayoutStore) {
   EXPECT_EQ(s(question->getTextView()->getText()), "Do you really want to disconnect now?");
   // No keeps the program running.
   question->getButtons()->clickItem(8);
-  loop->idle(200);
+  ASSERT_TRUE(clienttest::roundTrip(main->getSession(), *loop)) << "the session answers still";
   EXPECT_EQ(status(), 2u);
   std::string path = dir.path() + "/data/zelk.viw";
   EXPECT_FALSE(std::ifstream(path).good());

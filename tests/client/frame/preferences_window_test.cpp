@@ -1,6 +1,7 @@
 // The preferences window: six check boxes in the order of the preferences, "Ok" saves the
 // toggled ones and closes, "Cancel" closes and leaves the record as it was; clicks with
-// real input (xdotool).
+// real input (xdotool), each confirmed by its effect (the box toggled, the window gone)
+// before the record is judged.
 #include "base/globals.h"
 #include "base/handle_manager.h"
 #include "base/widestring.h"
@@ -14,6 +15,7 @@
 #include "model/types/registry.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/layout_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -44,14 +46,24 @@ protected:
 
   void SetUp() override {
     Fixture::SetUp();
-    if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+    ZELK_REQUIRE_TOOLS("xdotool");
     registerObjectTypes();
     preferences = new ClientPreferences;
     windows = newWindowManager();
     window = new PreferencesWindow(preferences);
     ASSERT_TRUE(window->getWindow());
     windows->open(window, "preferences", 0, nullptr);
-    layouttest::pumpHookedFor(200);
+    HWND frame = window->getWindow()->getHandle();
+    ASSERT_TRUE(layouttest::pumpHooked(
+        [&] {
+          if (!IsWindowVisible(frame)) return false;
+          std::vector<Box> b = boxes();
+          for (const Box& x : b)
+            if (!IsWindowVisible(x.handle)) return false;
+          return b.size() == 6;
+        },
+        10000))
+        << "the window and its six boxes show";
   }
   void TearDown() override {
     if (window && window->getWindow() && IsWindow(window->getWindow()->getHandle())) window->getWindow()->destroy();
@@ -70,19 +82,23 @@ protected:
     }
     return out;
   }
-  void click(HWND h) {
+  // Clicks the box with real input; done when the box shows the other state.
+  void click(const Box& b) {
+    const bool before = b.box->isChecked();
     RECT r;
-    GetWindowRect(h, &r);
+    GetWindowRect(b.handle, &r);
     ASSERT_TRUE(layouttest::xdoFocus(window->getWindow()));
     run("xdotool mousemove " + std::to_string(r.left + 6) + " " + std::to_string((r.top + r.bottom) / 2) + " click 1");
-    layouttest::pumpHookedFor(150);
+    ASSERT_TRUE(layouttest::pumpHooked([&] { return b.box->isChecked() != before; }, 10000))
+        << s(b.box->getText()) << ": the click did not toggle the box";
   }
+  // Clicks the item of the button row with real input; done when the window has gone.
   void clickButton(int32_t id) {
     ButtonBar* bar = window->getButtons();
     Rect item = bar->itemRect(id);
     Point p = bar->getWindow()->clientToScreen(Point((item.left + item.right) / 2, (item.top + item.bottom) / 2));
     run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-    layouttest::pumpHookedFor(200);
+    ASSERT_TRUE(layouttest::pumpHooked([&] { return gone(); }, 10000)) << "the click on button " << id << " did not close";
   }
   bool gone() { return !window->getWindow() || !IsWindow(window->getWindow()->getHandle()); }
 };
@@ -104,21 +120,23 @@ TEST_F(PreferencesWindowTest, TheSixSwitches) {
 TEST_F(PreferencesWindowTest, OkSavesTheToggledSwitches) {
   std::vector<Box> b = boxes();
   ASSERT_EQ(b.size(), 6u);
-  click(b[0].handle);
-  click(b[4].handle);
+  ASSERT_NO_FATAL_FAILURE(click(b[0]));
+  ASSERT_NO_FATAL_FAILURE(click(b[4]));
+  EXPECT_FALSE(b[0].box->isChecked());
+  EXPECT_TRUE(b[4].box->isChecked());
   EXPECT_EQ(flags(*preferences), "111101") << "nothing changes before Ok";
-  clickButton(PreferencesWindow::BUTTON_OK);
+  ASSERT_NO_FATAL_FAILURE(clickButton(PreferencesWindow::BUTTON_OK));
   EXPECT_EQ(flags(*preferences), "011111");
-  EXPECT_TRUE(gone());
 }
 
 TEST_F(PreferencesWindowTest, CancelLeavesTheRecord) {
   std::vector<Box> b = boxes();
   ASSERT_EQ(b.size(), 6u);
-  click(b[5].handle);
-  clickButton(PreferencesWindow::BUTTON_CANCEL);
+  // The toggle is seen on the box before Cancel: the record must not take it.
+  ASSERT_NO_FATAL_FAILURE(click(b[5]));
+  EXPECT_FALSE(b[5].box->isChecked());
+  ASSERT_NO_FATAL_FAILURE(clickButton(PreferencesWindow::BUTTON_CANCEL));
   EXPECT_EQ(flags(*preferences), "111101");
-  EXPECT_TRUE(gone());
 }
 
 }  // namespace

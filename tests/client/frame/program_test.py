@@ -257,9 +257,9 @@ def type_text(text):
 class ProgramTest(unittest.TestCase):
     def setUp(self):
         if not PROGRAM or not os.path.exists(PROGRAM):
-            self.skipTest("zelk.exe.so is not built")
+            self.fail("zelk.exe.so is not built (%s)" % PROGRAM)
         if shutil.which("xdotool") is None:
-            self.skipTest("xdotool missing")
+            self.fail("the command xdotool is missing (Debian package xdotool; scripts/setup.sh installs it)")
         self.dir = tempfile.mkdtemp(prefix="zelk-program-")
         self.logs = tempfile.mkdtemp(prefix="zelk-logs-")
         shutil.copy(PROGRAM, os.path.join(self.dir, "zelk.exe.so"))

@@ -513,7 +513,7 @@ TEST_F(ColumnsTest, EveryColumnKindShowsSortsAndDrawsRealObjects) {
     pumpUntil([] { return false; }, 200);
     Screenshot shot;
     std::string name = "columns_" + std::to_string(first / PER_SCREEN);
-    ASSERT_TRUE(shot.take(ZELK_BINARY_DIR "/" + name + ".ppm", ZELK_BINARY_DIR "/" + name + ".png"));
+    ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/" + name + ".ppm", std::string(ZELK_BINARY_DIR) + "/" + name + ".png"));
     for (size_t k = first; k < first + tables.size(); ++k) {
       ColumnCase& c = all[k];
       Table* t = tables[k - first];

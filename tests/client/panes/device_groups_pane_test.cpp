@@ -115,7 +115,7 @@ TEST_F(DeviceGroupsPaneTest, UpgradeSendsOneCommandPerDeviceOfTheSelectedGroups)
   ASSERT_TRUE(pump([&] { return !groups->find(1991); }));
   from = received().size();
   pane->upgradeSelected(VERSION_48, true);
-  settle(500);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(upgradesFrom(from).empty());
   EXPECT_EQ(upgradeCount(), 5u);
 }
@@ -164,7 +164,7 @@ TEST_F(DeviceGroupsPaneTest, TheRowMenusSubmenusUpgradePlainAndForced) {
   command = GetMenuItemID(h, 0);
   MenuChoiceEvent elsewhere((uint32_t)menuItemOfCommand(command), command, 424242);
   pane->onTableMenuCommand(&elsewhere);
-  settle(500);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(upgradesFrom(from).empty());
 }
 

@@ -223,7 +223,7 @@ TEST_F(DevicesPaneTest, ReprobeAckAndUnackSendOneCommandPerListedDevice) {
     p->onTableMenuCommand(&choice);
   }
   ASSERT_TRUE(pump([&] { return commandsFrom(from).size() == 6; }));
-  settle(200);
+  ASSERT_TRUE(roundTrip());  // and no more than the six
   std::vector<std::pair<std::string, std::string>> expected = {{"3", "2000"}, {"3", "2001"}, {"4", "2000"},
                                                                {"4", "2001"}, {"5", "2000"}, {"5", "2001"}};
   EXPECT_EQ(commandsFrom(from), expected);
@@ -232,7 +232,7 @@ TEST_F(DevicesPaneTest, ReprobeAckAndUnackSendOneCommandPerListedDevice) {
   from = received().size();
   MenuChoiceEvent foreign((uint32_t)DevicesPane::ITEM_REPROBE, 0xFFFF, CORE_ROUTER);
   p->onTableMenuCommand(&foreign);
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(commandsFrom(from).empty());
   // Nothing selected and no row under the cursor: no items.
   select(p, {});
@@ -273,7 +273,7 @@ TEST_F(DevicesPaneTest, AToolNumberedLikeRemoveRemovesNothing) {
   p->ListPane::onTableMenuCommand(&choice);
   p->onTableMenuCommand(&choice);
   p->getTableView()->onTableMenuCommand(&choice);
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(ran, std::vector<std::string>{"101 on 2000"});
   EXPECT_TRUE(ui->questions.empty()) << "a removal was asked for";
   for (const Received& r : receivedFrom(from, {std::to_string(nv::CMD_REMOVEOBJ), "14", "15", "16"}))

@@ -160,9 +160,10 @@ TEST_F(DevicesTabPaneTest, TheMacMappingsSortedByMacAndRefreshedOnRequest) {
   for (const Received& m : all)
     if (m.cmd == "30" && m.to == "103, 62") sent = &m;
   ASSERT_TRUE(sent);
-  // Only the pane's one key and no keys of the standard commands.
-  run("xdotool key Delete");
-  settle(300);
+  // Only the pane's one key and no keys of the standard commands: Delete asks nothing (judged
+  // once the "r" typed after it has refreshed: the keys arrive in order).
+  run("xdotool key Delete r");
+  ASSERT_TRUE(pump([&] { return refreshes() == before + 4; }, 5000)) << "the keys did not arrive";
   EXPECT_TRUE(ui->questions.empty());
 }
 

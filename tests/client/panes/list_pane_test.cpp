@@ -20,6 +20,7 @@
 #include "message/vocabulary.h"
 #include "base/stringstream.h"
 #include "model/snmp/snmp_types.h"
+#include <cctype>
 
 using namespace panetest;
 
@@ -131,6 +132,27 @@ protected:
     return ids;
   }
   uint32_t serverCount(uint32_t list) { return (uint32_t)std::stoul(control("count " + std::to_string(list))); }
+  // Puts the text on the process's clipboard; done when the clipboard has told of it with
+  // the text in place (the clipboard watcher, subscribed before, has read it by then).
+  void putOnClipboard(const std::string& text) {
+    struct Seen : EventListener {
+      std::string wanted;
+      int count = 0;
+      void onEvent(IEvent*) override { count += std::string(processClipboard()->getText().c_str()) == wanted; }
+    };
+    Ptr<Seen> seen(new Seen);
+    seen->wanted = text;
+    Ptr<IBase> subscription(subscribe(processClipboard()->getChangeEvent(), seen));
+    ASSERT_TRUE(processClipboard()->setText(string(text.c_str())));
+    ASSERT_TRUE(pump([&] { return seen->count > 0; }, 5000)) << "the clipboard did not tell of " << text;
+  }
+  // Types the key into the pane's table; done when the table has passed it to the pane.
+  void typeBoundKey(ListPane* p, char key) {
+    Ptr<EventCount> typed(new EventCount);
+    Ptr<IBase> subscription(subscribe(p->getTable()->keyEvent((uint32_t)key, 0), typed));
+    run(std::string("xdotool key ") + (char)tolower(key));
+    ASSERT_TRUE(pump([&] { return typed->count > 0; }, 5000)) << "the key " << key << " did not reach the pane";
+  }
   bool serverHas(uint32_t list, uint32_t id) {
     return peer.control("get " + std::to_string(list) + " " + std::to_string(id)).rfind("ok", 0) == 0;
   }
@@ -159,6 +181,9 @@ protected:
 };
 
 TEST_F(ListPaneTest, TheToolbarAndTheFlagColumnFollowTheFlags) {
+  // Paste starts disabled only over a clipboard without an export (an earlier program on
+  // this display may have left one).
+  ASSERT_NO_FATAL_FAILURE(putOnClipboard("no export"));
   struct Case {
     uint32_t flags;
     bool mirror;
@@ -286,7 +311,7 @@ TEST_F(ListPaneTest, OperationsQueueInTheirOrderAndTheServerCarriesThemOut) {
   ASSERT_EQ(ui->questions.size(), 1u);
   EXPECT_EQ(ui->questions[0], "Confirm More Than One Device Remove|Are you sure you want to remove these 3 Devices");
   ui->reply(false);
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(serverCount(15), count) << "No removes nothing";
   p->removeSelected();
   ui->reply(true);
@@ -298,7 +323,7 @@ TEST_F(ListPaneTest, OperationsQueueInTheirOrderAndTheServerCarriesThemOut) {
   p->removeSelected();
   p->enableSelected(false);
   p->copySelected();
-  settle(200);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(changesSent(), sent);
   EXPECT_EQ(ui->questions.size(), 2u);
 }
@@ -340,8 +365,10 @@ TEST_F(ListPaneTest, ACopyNeverRemovesAnythingWhateverTheReply) {
     ASSERT_EQ(p->selectedIds().size(), c.rows.size()) << c.what;
     p->copySelected();
     Confirmer* confirmer = session->confirmer();
+    // Done, or the server does not answer (a case that never answers waits the 5 s out).
     pump([&] { return confirmer->pendingCount() == 0 || session->getStatus() != 2; }, 5000);
-    settle(200);
+    // Whatever the server still had to say has come (a closed connection has nothing more).
+    if (session->getStatus() == 2) ASSERT_TRUE(roundTrip()) << c.what;
     EXPECT_EQ(!ui->clipboard.empty(), c.clipboard) << c.what;
     if (c.clipboard) {
       for (uint32_t id : c.rows)
@@ -388,8 +415,7 @@ TEST_F(ListPaneTest, PasteFollowsTheClipboardAndAddsWhatItHolds) {
       {exportOf("Tool", "traceroute-2"), false, false, true},
   };
   for (const Case& c : cases) {
-    processClipboard()->setText(string(c.clipboard.c_str()));
-    settle(100);
+    ASSERT_NO_FATAL_FAILURE(putOnClipboard(c.clipboard));
     EXPECT_EQ(devicesPane->canPaste(), c.devices) << c.clipboard;
     EXPECT_EQ(enabled(devicesPane, ListPane::ITEM_PASTE), c.devices) << c.clipboard;
     EXPECT_EQ(mapsPane->canPaste(), c.maps) << c.clipboard;
@@ -398,16 +424,14 @@ TEST_F(ListPaneTest, PasteFollowsTheClipboardAndAddsWhatItHolds) {
   // A text that is no export: the watcher tells nobody, but a paste asks again, pastes
   // nothing and turns the button off.
   uint32_t toolCount = serverCount(4);
-  processClipboard()->setText(string("plain text, no export"));
-  settle(100);
+  ASSERT_NO_FATAL_FAILURE(putOnClipboard("plain text, no export"));
   toolsPane->paste();
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_FALSE(toolsPane->canPaste());
   EXPECT_FALSE(enabled(toolsPane, ListPane::ITEM_PASTE));
   EXPECT_EQ(serverCount(4), toolCount);
   // Pasting devices adds them on the server, through one paste transaction.
-  processClipboard()->setText(string(exportOf("Device", "pasted-1").c_str()));
-  settle(100);
+  ASSERT_NO_FATAL_FAILURE(putOnClipboard(exportOf("Device", "pasted-1")));
   uint32_t count = serverCount(15);
   devicesPane->paste();
   ASSERT_TRUE(pump([&] { return findByName(devices, "pasted-1", NONE) != nullptr; }));
@@ -418,7 +442,7 @@ TEST_F(ListPaneTest, PasteFollowsTheClipboardAndAddsWhatItHolds) {
   EXPECT_TRUE(pasteFinish);
   // A pane of another type does not paste devices.
   toolsPane->paste();
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(serverCount(15), count + 1);
   EXPECT_EQ(serverCount(4), tools->size());
 }
@@ -505,7 +529,7 @@ TEST_F(ListPaneTest, ReorderingMovesTheSelectionBeforeTheTarget) {
     p->moveSelected(c.before);
     EXPECT_EQ(queuedIds(), c.queued) << "table " << tableOrder << " mirror " << mirrorOrder;
     ASSERT_TRUE(pump([&] { return control("order 14") == c.order; }, 5000)) << control("order 14");
-    settle(100);
+    ASSERT_TRUE(roundTrip());  // the server's notices of the move have reached the mirror
   }
   (void)p;
 }
@@ -571,14 +595,12 @@ TEST_F(ListPaneTest, KeysDoWhatTheButtonsDo) {
   // V pastes only while the clipboard holds devices (a text that is no export is found out
   // at the paste, which turns the button off).
   uint32_t count = serverCount(15);
-  processClipboard()->setText(string("nothing to paste"));
-  settle(100);
-  run("xdotool key v");
-  settle(400);
+  ASSERT_NO_FATAL_FAILURE(putOnClipboard("nothing to paste"));
+  ASSERT_NO_FATAL_FAILURE(typeBoundKey(p, 'V'));
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(serverCount(15), count);
   EXPECT_FALSE(p->canPaste());
-  processClipboard()->setText(string(exportOf("Device", "typed-paste").c_str()));
-  settle(100);
+  ASSERT_NO_FATAL_FAILURE(putOnClipboard(exportOf("Device", "typed-paste")));
   run("xdotool key v");
   ASSERT_TRUE(pump([&] { return serverCount(15) == count + 1; }, 5000));
 }
@@ -616,7 +638,7 @@ TEST_F(ListPaneTest, ARouterTableReloadsWhenTheRouterConnectsAgain) {
         << s.line << ": " << pages() - before;
     ASSERT_TRUE(pump([&] { return !tools->isRefreshing(); }, 5000));
   }
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(pages(), before + 2);
 }
 
@@ -689,9 +711,10 @@ TEST_F(PolledListPaneTest, TheRowsOfOneDeviceRefreshedOnRequest) {
   ASSERT_TRUE(pump([&] { return refreshes() == 3; }, 5000));
   run("xdotool key r");
   ASSERT_TRUE(pump([&] { return refreshes() == 4; }, 5000));
-  // Only open: no Add, Remove, Copy or Paste, and no keys of theirs.
-  run("xdotool key Delete");
-  settle(300);
+  // Only open: no Add, Remove, Copy or Paste, and no keys of theirs. Delete asks nothing
+  // (judged once the "r" typed after it has refreshed: the keys arrive in order).
+  run("xdotool key Delete r");
+  ASSERT_TRUE(pump([&] { return refreshes() == 5; }, 5000)) << "the keys did not arrive";
   EXPECT_TRUE(ui->questions.empty());
 }
 
@@ -704,7 +727,7 @@ TEST_F(PolledListPaneTest, NoRefreshForADeviceWithoutAnAddressOrForAllDevices) {
   EXPECT_EQ(shownNames(all), (std::vector<std::string>{"ether1", "ether2", "uplink"}));
   none->refresh();
   all->refresh();
-  settle(500);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(refreshes(), 0u);
 }
 

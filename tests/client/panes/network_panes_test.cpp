@@ -139,7 +139,7 @@ TEST_F(NetworkPanesTest, ActivatingAMapAsksTheHostToOpenIt) {
   ASSERT_TRUE(pump([&] { return opened->objects.size() == 2; }, 5000));
   EXPECT_EQ(opened->objects[1], WIRELESS_FLOOR);
   // No property window was asked for; "Settings" in the row menu asks for it.
-  settle(200);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(openedWindows.empty());
   pane->openSelected();
   EXPECT_EQ(openedWindows, (std::vector<std::vector<uint32_t>>{{WIRELESS_FLOOR}}));
@@ -153,8 +153,11 @@ TEST_F(NetworkPanesTest, ActivatingAMapAsksTheHostToOpenIt) {
   EXPECT_EQ(opened->objects.size(), 2u);
   // Without listeners the gestures do nothing.
   pane->setOpenListener(nullptr);
+  Ptr<EventCount> activated(new EventCount);
+  Ptr<IBase> subscription(subscribe(pane->getTable()->activateEvent(), activated));
   click(table, rowPoint(WIRELESS_FLOOR), "click --repeat 2 --delay 80 1");
-  settle(300);
+  ASSERT_TRUE(pump([&] { return activated->count > 0; }, 5000)) << "the table saw no double click";
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(opened->objects.size(), 2u);
   EXPECT_EQ(openedWindows.size(), 1u) << "the property window instead";
 }

@@ -26,13 +26,16 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "tests/client/drawing_test_util.h"
+#include "tests/client/round_trip.h"
 #include "tests/client/session/confirmer_fixture.h"
+#include "tests/host_tools.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,7 +43,6 @@
 
 namespace panetest {
 
-using drawtest::haveTool;
 using drawtest::run;
 using drawtest::unixPath;
 
@@ -71,6 +73,12 @@ public:
   bool hasCommand(uint32_t) override { return false; }
   int32_t show(Point, uint32_t*) override { return 0; }
   std::vector<int32_t> ids;
+};
+
+// Counts the events it hears.
+struct EventCount : EventListener {
+  void onEvent(IEvent*) override { ++count; }
+  int count = 0;
 };
 
 // A session whose confirmer asks the test.
@@ -137,7 +145,7 @@ protected:
   virtual bool recordTranscript() { return true; }
 
   void SetUp() override {
-    if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+    ZELK_REQUIRE_TOOLS("xdotool");
     loop.reset(new nettest::LiveLoop);
     static bool hooked = false;
     if (!hooked) {
@@ -150,7 +158,7 @@ protected:
     createResourceImages(GetModuleHandleW(nullptr));
     transcript = unixPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".transcript");
     ::remove(transcript.c_str());
-    std::vector<std::string> args = {"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"};
+    std::vector<std::string> args = {"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"};
     if (recordTranscript()) {
       args.push_back("--transcript");
       args.push_back(transcript);
@@ -199,6 +207,9 @@ protected:
   }
   bool pump(const std::function<bool()>& done, DWORD ms = 15000) { return loop->run(done, ms); }
   void settle(DWORD ms = 200) { loop->idle(ms); }
+  // A round trip to the server through the session (tests/client/round_trip.h): afterwards
+  // the transcript holds everything the client sent before it.
+  bool roundTrip() { return clienttest::roundTrip(session, *loop); }
   // Puts a pane into the frame (hiding the one shown before) and lets it lay out and paint.
   void show(IPane* pane) {
     if (IWindow* before = top->getRegion(BORDER_CENTER))
@@ -209,6 +220,13 @@ protected:
     settle(100);
   }
   std::vector<Received> received() { return receivedMessages(transcript); }
+  // The messages received from the index on, but the requests of roundTrip().
+  std::vector<Received> sentFrom(size_t index) {
+    std::vector<Received> all = received(), out;
+    for (size_t i = index; i < all.size(); ++i)
+      if (!(all[i].cmd == std::to_string(nv::CMD_GET) && all[i].to == "24, 2")) out.push_back(all[i]);
+    return out;
+  }
 
   // Panes a test shows in the frame: TearDown destroys them before the session goes.
   std::vector<Ptr<IPane>> shownPanes;
@@ -264,17 +282,20 @@ protected:
     if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
     ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000)) << text(box->getText());
   }
-  // Clicks the item of the button bar in the top-level window until done holds (once when
-  // done is empty).
+  // Clicks the item of the button bar in the top-level window until done holds; when done
+  // is empty, until the bar reports the item pressed (its own handlers have run by then, as
+  // they subscribed first).
   void pressItem(ButtonBar* bar, int32_t id, const std::function<bool()>& done = std::function<bool()>()) {
     ASSERT_TRUE(bar && bar->getWindow());
     bringToFront(bar->getWindow());
     Rect r = bar->itemRect(id);
     Point at(r.left + r.width() / 2, r.top + r.height() / 2);
+    Ptr<EventCount> pressed(new EventCount);
+    Ptr<IBase> subscription(subscribe(bar->getItemEvents(id), pressed));
     if (done)
       EXPECT_TRUE(clickUntil(bar->getWindow(), at, done)) << "button " << id;
     else
-      click(bar->getWindow(), at, PACED_CLICK);
+      EXPECT_TRUE(clickUntil(bar->getWindow(), at, [&] { return pressed->count > 0; })) << "button " << id << " was not pressed";
   }
   // The messages with one of the commands (SYS_CMD numbers) received from the index on.
   std::vector<Received> receivedFrom(size_t index, const std::vector<std::string>& commands) {
@@ -305,9 +326,15 @@ protected:
     return out;
   }
   // Clicks at the point until what the click should do is seen: a click that a loaded
-  // machine lost is given again (at most three, each awaited for three seconds).
+  // machine lost is given again (at most three, each awaited for three seconds). Each repeat
+  // is said on the test's output with the test's name and the point, so that a run that
+  // needed one shows it.
   bool clickUntil(IWindow* w, Point client, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      if (attempt > 1)
+        std::cout << "clickUntil: " << ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                  << ": the click at " << screen(w, client) << " showed no effect in 3 s; click " << attempt
+                  << " of 3" << std::endl;
       click(w, client, PACED_CLICK);
       if (pump(done, 3000)) return true;
     }

@@ -18,6 +18,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/canvas.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <string>
@@ -109,7 +110,7 @@ protected:
   Rect frame;
 
   void SetUp() override {
-    if (!haveTool("xdotool") || !haveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
+    ZELK_REQUIRE_TOOLS("xdotool", "import");
     if (!base) globals = new BaseGlobals;
     OleInitialize(nullptr);
     createResourceImages(GetModuleHandleW(nullptr));

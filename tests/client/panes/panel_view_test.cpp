@@ -30,7 +30,9 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "tests/client/drawing_test_util.h"
+#include "tests/client/round_trip.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
@@ -152,6 +154,42 @@ public:
   std::function<void(IEvent*)> f;
 };
 
+// Counts the left-button releases of real input that this thread takes from its queue for
+// the windows of one top-level window (a WH_GETMESSAGE hook): a click or a drag has been
+// delivered once its release has.
+class ReleaseCounter {
+public:
+  explicit ReleaseCounter(HWND top) {
+    root() = top;
+    count() = 0;
+    hook = SetWindowsHookExW(WH_GETMESSAGE, &ReleaseCounter::onMessage, nullptr, GetCurrentThreadId());
+  }
+  ~ReleaseCounter() {
+    if (hook) UnhookWindowsHookEx(hook);
+    root() = nullptr;
+  }
+  bool hooked() const { return hook != nullptr; }
+  int releases() const { return count(); }
+
+private:
+  static HWND& root() {
+    static HWND h = nullptr;
+    return h;
+  }
+  static int& count() {
+    static int n = 0;
+    return n;
+  }
+  static LRESULT CALLBACK onMessage(int code, WPARAM removal, LPARAM param) {
+    const MSG* m = reinterpret_cast<const MSG*>(param);
+    if (code == HC_ACTION && removal == PM_REMOVE && m->message == WM_LBUTTONUP && root() &&
+        (m->hwnd == root() || IsChild(root(), m->hwnd)))
+      ++count();
+    return CallNextHookEx(nullptr, code, removal, param);
+  }
+  HHOOK hook = nullptr;
+};
+
 // ---- the fixture -----------------------------------------------------------------------------
 
 class PanelViewTest : public ::testing::Test {
@@ -164,7 +202,7 @@ protected:
   std::string transcriptPath;
 
   void SetUp() override {
-    if (!haveTool("xdotool") || !haveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
+    ZELK_REQUIRE_TOOLS("xdotool", "import");
     loop.reset(new nettest::LiveLoop);
     static bool hooked = false;
     if (!hooked) {
@@ -178,7 +216,7 @@ protected:
     transcriptPath = unixPath(std::string("panel_view_transcript_") +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     ::remove(transcriptPath.c_str());
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed",
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed",
                             "--transcript", transcriptPath}))
         << peer.error();
     session = new Session;
@@ -216,6 +254,9 @@ protected:
 
   bool pump(const std::function<bool()>& done, DWORD ms = WAIT_MS) { return loop->run(done, ms); }
   void settle(DWORD ms = 150) { loop->idle(ms); }
+  // A round trip to the server (tests/client/round_trip.h): afterwards the server has
+  // everything the client sent before it, and the client everything the server sent.
+  bool roundTrip() { return clienttest::roundTrip(session, *loop); }
 
   std::string control(const std::string& line) {
     std::string answer = peer.control(line);
@@ -296,7 +337,36 @@ protected:
   void click(Point client) {
     run("xdotool mousemove --sync " + at(client) + " click 1");
   }
-  void screenshot(const std::string& name) { run("import -window root '" + unixPath(name) + "'"); }
+  // A screenshot (kept as NAME.png in the test's folder) taken once the display shows the
+  // view's top-level window as it drew itself; `drawn` is that drawing, for the test's checks
+  // of known colours at known places.
+  void screenshot(const std::string& name, WindowDrawing& drawn) {
+    Screenshot shot;
+    HWND frame = GetAncestor(view->getCanvas()->getHandle(), GA_ROOT);
+    double share = awaitOnScreen(frame, unixPath(name), shot, drawn, [&] { loop->idle(50); });
+    EXPECT_GE(share, 0.995) << name << ": the screenshot does not show the window as it drew itself";
+  }
+  // A rectangle of the view's canvas in the drawing's pixels.
+  Rect inDrawing(const WindowDrawing& drawn, const Rect& canvasRect) {
+    Point p = view->getCanvas()->clientToScreen(canvasRect.topLeft());
+    return Rect(p.x - drawn.left, p.y - drawn.top, p.x - drawn.left + canvasRect.width(),
+                p.y - drawn.top + canvasRect.height());
+  }
+  // The splitter bar across the drawing at the canvas point: a light line, the face, a dark
+  // line (x along a side-by-side bar, y along one above the other).
+  void expectBar(const WindowDrawing& drawn, Point canvasPoint, bool across) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    Point p = inDrawing(drawn, Rect(canvasPoint.x, canvasPoint.y, canvasPoint.x + 1, canvasPoint.y + 1)).topLeft();
+    const int dx = across ? 1 : 0, dy = across ? 0 : 1;
+    EXPECT_EQ(drawn.at(p.x, p.y), scaleColor(face, 110)) << "the bar's light line at " << canvasPoint.x << "," << canvasPoint.y;
+    EXPECT_EQ(drawn.at(p.x + dx, p.y + dy), face) << "the bar's face";
+    EXPECT_EQ(drawn.at(p.x + 2 * dx, p.y + 2 * dy), scaleColor(face, 90)) << "the bar's dark line";
+  }
+  // The pixels of the colour in a rectangle of the canvas.
+  int colourIn(const WindowDrawing& drawn, const Rect& canvasRect, COLORREF colour) {
+    Rect r = inDrawing(drawn, canvasRect);
+    return pixelsOf(drawn, r.left, r.top, r.right, r.bottom, colour, 0);
+  }
 
   // The messages the server received, each as its dump's lines joined.
   std::vector<std::string> received() {
@@ -391,7 +461,7 @@ TEST_F(PanelViewTest, StoredViewBuildsFromTheServerAndDrawsItsSplitter) {
   EXPECT_FALSE(liveStandIns.count(MAP));
   control("set 77 501 splitShare=30000");
   control("set 59 500 topElementID=502");
-  settle(300);
+  ASSERT_TRUE(roundTrip());  // the server's notices of both changes have come
   EXPECT_EQ(view->rootNode(), nullptr);
 }
 
@@ -413,7 +483,16 @@ TEST_F(PanelViewTest, LoadingUntilTheListsHaveLoaded) {
   view->splitCell(nullptr, 3);
   view->startDrag(panels->find(PANEL));
   EXPECT_EQ(view->getDraggedObject(), nullptr);
-  screenshot("panel_view_loading.png");
+  // On the screen: "Loading..." in the middle of the face, nothing else.
+  WindowDrawing drawn;
+  screenshot("panel_view_loading", drawn);
+  Rect client = view->getCanvas()->getClientRect();
+  Rect middle(client.width() / 4, client.height() / 3, client.width() * 3 / 4, client.height() * 2 / 3);
+  Rect text = inDrawing(drawn, middle);
+  EXPECT_GT(darkPixelsOf(drawn, text.left, text.top, text.right, text.bottom, 128), 15) << "no \"Loading...\"";
+  EXPECT_EQ(colourIn(drawn, Rect(0, 0, client.width(), client.height() / 3), GetSysColor(COLOR_BTNFACE)),
+            client.width() * (client.height() / 3))
+      << "the face above it";
   control("rules-clear");
   control("release");
   ASSERT_TRUE(pump([&] { return !view->isLoading() && shape() == "501(502:1500,503:15)"; })) << shape();
@@ -434,6 +513,7 @@ TEST_F(PanelViewTest, DraggingTheDividerSendsTheShare) {
   PanelSplit* root = split(view->rootNode());
   // While the button is held the share follows the pointer locally; nothing is sent yet.
   ASSERT_TRUE(pump([&] { return root->getElement()->splitShare == expected; }));
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(receivedElementChanges(TOP).empty());
   EXPECT_EQ(view->rectOf(node(MAP_CELL)).right, splitParts(client, 0, expected).first.right);
   run("xdotool mouseup 1");
@@ -455,7 +535,17 @@ TEST_F(PanelViewTest, DraggingTheDividerSendsTheShare) {
   ASSERT_TRUE(pump([&] { return record("77", TOP)["splitShare"] == std::to_string(edge); }));
   EXPECT_EQ(root->getElement()->splitShare, edge);
   EXPECT_EQ(view->rectOf(node(DEVICE_CELL)).width(), 800 - (int32_t)(edge * 800ull / 100000) + 1 - 3);
-  screenshot("panel_view_dragged.png");
+  // On the screen: the bar where the share puts it, the map's pane left of it and the
+  // list's right of it.
+  WindowDrawing drawn;
+  screenshot("panel_view_dragged", drawn);
+  SplitParts now = splitParts(client, 0, edge);
+  expectBar(drawn, Point(now.bar.left, 250), true);
+  Rect map = liveStandIns[MAP] ? liveStandIns[MAP]->getContainerWindow()->getRect() : Rect();
+  Rect list = view->rectOf(node(DEVICE_CELL));
+  EXPECT_GT(colourIn(drawn, Rect(map.left, map.top, map.right, map.bottom), MAP_COLOUR), map.width() * map.height() / 2);
+  EXPECT_GT(colourIn(drawn, Rect(list.left, list.bottom - 100, list.right, list.bottom), LIST_COLOUR),
+            list.width() * 100 / 2);
 }
 
 TEST_F(PanelViewTest, SplitAndCloseWithTheCellButtons) {
@@ -491,8 +581,17 @@ TEST_F(PanelViewTest, SplitAndCloseWithTheCellButtons) {
   EXPECT_TRUE(last.find("0x0810040b=4294967295") != std::string::npos ||
               last.find("0x0810040b=-1") != std::string::npos)
       << last;
-  settle();
-  screenshot("panel_view_split_cell.png");
+  // On the screen: the device cell over the new one, a bar between them, "Empty" in the new.
+  WindowDrawing drawn;
+  screenshot("panel_view_split_cell", drawn);
+  Rect pair = view->rectOf(added);
+  SplitParts halves = splitParts(pair, 1, 50000);
+  expectBar(drawn, Point(pair.left + pair.width() / 2, halves.bar.top), false);
+  Rect freshRect = view->rectOf(fresh);
+  EXPECT_GT(colourIn(drawn, freshRect, GetSysColor(COLOR_WINDOW)), 30) << "no \"Empty\" in the new cell";
+  Rect upper = view->rectOf(node(DEVICE_CELL));
+  EXPECT_GT(colourIn(drawn, Rect(upper.left, upper.bottom - 20, upper.right, upper.bottom), LIST_COLOUR),
+            upper.width() * 20 / 2);
 
   // The new empty cell offers 4, 5 and 7; "Close" on it brings the old shape back.
   r = view->rectOf(fresh);
@@ -525,12 +624,16 @@ TEST_F(PanelViewTest, ButtonsFollowTheContentTheRootAndTheLock) {
   EXPECT_EQ(cell(node(MAP_CELL))->getButtonMask(), 0u);
   EXPECT_EQ(cell(node(DEVICE_CELL))->getButtonMask(), 0u);
   Rect r = view->rectOf(node(DEVICE_CELL));
+  ReleaseCounter delivered(top->getWindow()->getHandle());
+  ASSERT_TRUE(delivered.hooked());
   click(Point(r.right - 10, r.top + 8));
   // A locked panel's splitter does not move either.
   Rect bar = splitParts(view->getCanvas()->getClientRect(), 0, 60000).bar;
   run("xdotool mousemove --sync " + at(Point(bar.left + 1, 300)) + " mousedown 1 mousemove --sync " +
       at(Point(300, 300)) + " mouseup 1");
-  settle(300);
+  // Both gestures reached the window before their (absent) effect is judged.
+  ASSERT_TRUE(pump([&] { return delivered.releases() >= 2; })) << delivered.releases() << " releases delivered";
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(split(view->rootNode())->getElement()->splitShare, 60000u);
   EXPECT_EQ(control("command-count 1"), "0");
   EXPECT_TRUE(receivedElementChanges(TOP).empty());
@@ -566,8 +669,13 @@ TEST_F(PanelViewTest, CyclesAndMissingElementsShowEmptyCells) {
   // The panel's top is missing: one empty cell.
   control("set 59 500 topElementID=4242");
   ASSERT_TRUE(pump([&] { return shape() == "-:empty"; })) << shape();
-  settle();
-  screenshot("panel_view_empty.png");
+  // On the screen: one empty cell, "Empty" in its middle, no pane.
+  WindowDrawing drawn;
+  screenshot("panel_view_empty", drawn);
+  Rect whole = view->getCanvas()->getClientRect();
+  Rect middle(whole.width() / 4, whole.height() / 3, whole.width() * 3 / 4, whole.height() * 2 / 3);
+  EXPECT_GT(colourIn(drawn, middle, GetSysColor(COLOR_WINDOW)), 30) << "no \"Empty\"";
+  EXPECT_EQ(colourIn(drawn, whole, MAP_COLOUR) + colourIn(drawn, whole, LIST_COLOUR), 0) << "a pane still shows";
 }
 
 TEST_F(PanelViewTest, DraggingAnObjectIntoACell) {
@@ -619,8 +727,15 @@ TEST_F(PanelViewTest, DraggingAnObjectIntoACell) {
   EXPECT_NE(GetCursor(), LoadCursorW(nullptr, (LPCWSTR)IDC_NO));
   EXPECT_NE(GetCursor(), LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
   EXPECT_NE(GetCursor(), nullptr);
-  settle();
-  screenshot("panel_view_drop_hint.png");
+  // On the screen: the map cell shows the object's name over the face, its pane hidden; the
+  // list's pane beside it as it was.
+  WindowDrawing drawn;
+  screenshot("panel_view_drop_hint", drawn);
+  EXPECT_GT(colourIn(drawn, target, GetSysColor(COLOR_WINDOW)), 30) << "no \"Branch\" over the cell";
+  EXPECT_EQ(colourIn(drawn, target, MAP_COLOUR), 0) << "the map's pane still shows under the hint";
+  Rect listCell = stored->rectOf(node(DEVICE_CELL));
+  EXPECT_GT(colourIn(drawn, Rect(listCell.left, listCell.bottom - 50, listCell.right, listCell.bottom), LIST_COLOUR),
+            listCell.width() * 50 / 2);
   run("xdotool mouseup 1");
   ASSERT_TRUE(pump([&] { return stored->getDraggedObject() == nullptr && showing(1501) == mapCell; }));
   EXPECT_EQ(mapCell->getOverlayText().length(), 0u);
@@ -679,12 +794,12 @@ TEST_F(PanelViewTest, NavigationAndTheContentChooserShowObjectsInTheirCell) {
   EXPECT_EQ(showing(1502), cell(node(DEVICE_CELL)));
   // The panel never shows itself, and a locked one takes no choice.
   view->placeChosen(node(DEVICE_CELL), view->getPanel());
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(record("77", DEVICE_CELL)["objID"], "1502");
   control("set 59 500 locked=yes");
   ASSERT_TRUE(pump([&] { return view->isLocked(); }));
   view->placeChosen(node(DEVICE_CELL), choices->find(MAP));
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(showing(1502), cell(node(DEVICE_CELL)));
 }
 
@@ -729,7 +844,7 @@ TEST_F(PanelViewTest, OpeningAndAddingLists) {
   ASSERT_TRUE(devices && map);
   // No empty cell: showing a list changes nothing.
   view->showElement(map);
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(control("command-count 2"), "0");
   EXPECT_EQ(shape(), "501(502:1500,503:15)");
   // Three empty cells: two are closed and the last shows the list.

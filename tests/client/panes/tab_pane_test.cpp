@@ -11,11 +11,11 @@
 #include "model/types/types.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-using drawtest::haveTool;
 using drawtest::pumpUntil;
 using drawtest::run;
 
@@ -128,7 +128,7 @@ TEST_F(TabPaneTest, TheFirstTabIsActiveAndListenersReachTheTabsThatExist) {
 }
 
 TEST_F(TabPaneTest, SwitchingTabsWithTheMouseAndSettingsOfATab) {
-  if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   TestTabPane* p = make();
   Page* a = p->add("Devices");
   Page* b = p->add("Types");

@@ -15,6 +15,7 @@
 #include "tests/client/charts/chart_session_fixture.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -44,7 +45,7 @@ protected:
   Ptr<TypedCollection<PrintRow>> rows{new TypedCollection<PrintRow>};
 
   void SetUp() override {
-    if (!haveTool("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+    ZELK_REQUIRE_TOOLS("pdftotext");
     ChartSession::SetUp();
     if (config) config->reportFont = makeFontRecord(10, 400, 1, "DejaVu Sans");
   }

@@ -40,6 +40,7 @@
 #include "model/types/types.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
@@ -106,9 +107,8 @@ protected:
   AMirror* devices = nullptr;
 
   void SetUp() override {
-    if (!haveTool("xdotool") || !haveTool("pdftotext")) GTEST_SKIP() << "xdotool or poppler-utils missing";
-    std::ifstream font(std::string(DEJAVU) + "DejaVuSans.ttf");
-    if (!font) GTEST_SKIP() << "fonts-dejavu-core missing";
+    ZELK_REQUIRE_TOOLS("xdotool", "pdftotext");
+    ZELK_REQUIRE_FILE(std::string(DEJAVU) + "DejaVuSans.ttf", "fonts-dejavu-core");
     loop.reset(new nettest::LiveLoop);
     // The program's wait loop offers every message to its keyboard hooks first (Enter and
     // Escape of the find bar); added once, as the program does.
@@ -121,7 +121,7 @@ protected:
     registerObjectTypes();
     OleInitialize(nullptr);
     createResourceImages(GetModuleHandleW(nullptr));
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"}))
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
         << peer.error();
     session = new Session;
     Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));

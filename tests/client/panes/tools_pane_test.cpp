@@ -112,8 +112,8 @@ TEST_F(ToolsPaneTest, EmbeddedItShowsTheToolsOfOneDeviceAndANewToolIsOfferedForI
   p->addObject();
   EXPECT_EQ(offeredFor, 1202u);
   EXPECT_EQ(openedId, -1);
-  settle(200);
-  EXPECT_EQ(received().size(), from) << "nothing is sent before the window saves";
+  ASSERT_TRUE(roundTrip());
+  EXPECT_TRUE(sentFrom(from).empty()) << "nothing is sent before the window saves: " << sentFrom(from).front().body;
   // A pane that is not embedded leaves a new tool for every device.
   ToolsPane* all = make(false);
   all->limitToDevice(1202);

@@ -108,11 +108,17 @@ protected:
       if (row->object->name == name) return row;
     return nullptr;
   }
-  void clickRow(const char* name, const char* clicks) {
+  // Clicks the row (x pixels into it); done when the table has reported it (its click
+  // event, or its activation for a double click).
+  void clickRow(const char* name, const char* clicks, int32_t x = 60, bool doubled = false) {
     TableRow* row = rowNamed(name);
     ASSERT_TRUE(row) << name;
     Rect r = contents->getTable()->rowRect(row);
-    click(contents->getTable()->getWindow(), Point(r.left + 60, (r.top + r.bottom) / 2), clicks);
+    Table* table = contents->getTable();
+    Ptr<EventCount> seen(new EventCount);
+    Ptr<IBase> subscription(subscribe(doubled ? table->activateEvent() : table->clickEvent(), seen));
+    click(table->getWindow(), Point(r.left + x, (r.top + r.bottom) / 2), clicks);
+    ASSERT_TRUE(pump([&] { return seen->count > 0; }, 5000)) << name << ": the table saw no " << clicks;
   }
   void clickItem(int32_t id) {
     Rect r = bar()->itemRect(id);
@@ -196,20 +202,24 @@ TEST_F(TypePanelTest, ARowOpensWithOneOrTwoClicksAsTheConfigurationSays) {
       {2, "click 1", false},
       {2, "click --repeat 2 --delay 80 1", true},
   };
+  // Each case clicks 12 pixels right of the one before, out of the system's double-click
+  // square, so that no click pairs with the last one of the case before. The table's own
+  // report of each click is awaited before the pane's answer is judged (the pane hears it
+  // first).
+  int32_t x = 20;
   for (const Case& c : cases) {
     control("set 3 100 contentsPaneBehavior=" + std::to_string(c.behaviour));
     ASSERT_TRUE(pump([&] { return contents->contentsBehavior() == c.behaviour; }));
     opened->ids.clear();
-    clickRow("Device", c.clicks);
+    const bool doubled = std::string(c.clicks).find("--repeat 2") != std::string::npos;
+    ASSERT_NO_FATAL_FAILURE(clickRow("Device", c.clicks, x += 12, doubled));
     if (c.opens) {
       ASSERT_TRUE(pump([&] { return !opened->ids.empty(); }, 5000)) << c.behaviour << " " << c.clicks;
       EXPECT_EQ(opened->ids[0], 15u) << "the root entry of the devices";
       EXPECT_EQ(opened->panes[0], nullptr) << "the Contents pane names no pane";
     } else {
-      settle(600);
       EXPECT_TRUE(opened->ids.empty()) << c.behaviour << " " << c.clicks;
     }
-    settle(700);  // past the double-click time
   }
   // A row dragged out tells the drag listener (real input: press, move, release).
   TableRow* row = rowNamed("Headquarters");
@@ -223,8 +233,7 @@ TEST_F(TypePanelTest, ARowOpensWithOneOrTwoClicksAsTheConfigurationSays) {
   // Without listeners nothing happens.
   pane->setOpenListener(nullptr);
   pane->setDragListener(nullptr);
-  clickRow("Device", "click --repeat 2 --delay 80 1");
-  settle(500);
+  ASSERT_NO_FATAL_FAILURE(clickRow("Device", "click --repeat 2 --delay 80 1", x += 12, true));
 }
 
 // Undo and redo send the server's undo and redo, and the buttons follow the server's

@@ -7,6 +7,7 @@
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "gui/clipboard.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
@@ -45,7 +46,6 @@ std::string shell(const std::string& command) {
   return out;
 }
 
-bool haveXclip() { return !shell("command -v xclip").empty(); }
 
 // Puts a text on the X clipboard from outside the program; xclip serves it for 15 s at most.
 void xclipIn(const std::string& t) {
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(ClipboardWatcherX, FollowsWhatAnotherProgramPutsThere) {
-  if (!haveXclip()) GTEST_SKIP() << "xclip missing";
+  ZELK_REQUIRE_TOOLS("xclip");
   ClipboardWatcher* watcher = getClipboardWatcher();
   Ptr<Counter> counter(new Counter(watcher));
   Ptr<IBase> sub(subscribe(watcher->getDependee(), counter));
@@ -107,7 +107,7 @@ TEST_F(ClipboardWatcherX, FollowsWhatAnotherProgramPutsThere) {
 }
 
 TEST_F(ClipboardWatcherX, TheConfirmersCopyIsWhatOthersRead) {
-  if (!haveXclip()) GTEST_SKIP() << "xclip missing";
+  ZELK_REQUIRE_TOOLS("xclip");
   ClipboardWatcher* watcher = getClipboardWatcher();
   Ptr<ConfirmerUi> ui(newDefaultConfirmerUi());
   ASSERT_TRUE(ui->setClipboardText(string(kExport)));

@@ -18,6 +18,7 @@
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "model/xml.h"
+#include "tests/client/round_trip.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -156,7 +157,7 @@ TEST_F(ConfirmerPeerTest, ARemovalIsAskedAndOnlyYesRemoves) {
   ASSERT_EQ(op->questions.size(), 1u);
   EXPECT_EQ(op->questions[0], "Confirm Device Remove|Are you sure you want to remove this Device");
   op->reply(false);
-  loop->idle(200);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(controlNumber("count 15"), 3u) << "No sends nothing";
   EXPECT_TRUE(completions.empty());
 
@@ -232,7 +233,7 @@ TEST_F(ConfirmerPeerTest, ServerErrorsAreReportedAndNothingIsLost) {
   confirmer->confirm(nullptr);
   ASSERT_TRUE(loop->run([&] { return !op->errors.empty(); }, 10000));
   EXPECT_NE(op->errors[0].find("not today"), std::string::npos) << op->errors[0];
-  loop->idle(100);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
 
   // A transaction whose second message fails is carried out not at all; the completion
@@ -248,7 +249,7 @@ TEST_F(ConfirmerPeerTest, ServerErrorsAreReportedAndNothingIsLost) {
   EXPECT_NE(completions[0], "ok");
   EXPECT_NE(completions[0].find("message 2"), std::string::npos) << completions[0];
   EXPECT_EQ(op->errors.size(), 1u);
-  loop->idle(100);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
   EXPECT_EQ(controlNumber("transactions"), 0u);
 
@@ -277,7 +278,7 @@ TEST_F(ConfirmerPeerTest, TheStatusMonitorFollowsTheWorstMap) {
   control("set 10 " + std::to_string(m1) + " status=3");
   ASSERT_TRUE(loop->run([&] { return monitor->getSummary() == MAP_STATUS_DOWN; }, 10000));
   uint32_t m3 = controlNumber("add 10 name=m3 status=2");
-  loop->idle(200);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));  // the server's notice of m3 has come
   EXPECT_EQ(monitor->getSummary(), MAP_STATUS_DOWN);
   control("remove 10 " + std::to_string(m1));
   ASSERT_TRUE(loop->run([&] { return monitor->getSummary() == MAP_STATUS_PARTIALLY_DOWN; }, 10000));

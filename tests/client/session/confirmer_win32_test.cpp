@@ -3,6 +3,7 @@
 // an error reply opens an "Error" box, and a confirmer that goes closes its open question.
 #include "gui/messagebox.h"
 #include "tests/client/session/confirmer_fixture.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
@@ -28,9 +29,6 @@ bool pumpUntil(const std::function<bool()>& done, int ms) {
 }
 void pump(int ms) {
   pumpUntil([] { return false; }, ms);
-}
-bool haveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string windowText(HWND h) {
@@ -83,8 +81,8 @@ TEST_F(ConfirmerBoxTest, TheQuestionIsAMessageBoxAndAClickOnYesSends) {
   EXPECT_EQ(text(box->getTextView()->getText()), "Are you sure you want to remove this Device");
   EXPECT_EQ(commands(), "");
   pump(300);
-  if (haveTool("import")) std::system("import -window root /tmp/zelk-confirm-question.png >/dev/null 2>&1");
-  if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool", "import");
+  std::system("import -window root /tmp/zelk-confirm-question.png >/dev/null 2>&1");
   ButtonBar* bar = box->getButtons();
   Rect yes = bar->itemRect(4);
   Point p = bar->getWindow()->clientToScreen(Point((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2));
@@ -118,7 +116,8 @@ TEST_F(ConfirmerBoxTest, AnErrorReplyOpensAnErrorBox) {
   pump(200);
   ASSERT_EQ(openBoxes(), std::vector<std::string>{"Error"});
   // The text itself is seen on the screenshot: the box's text view keeps it, not the window.
-  if (haveTool("import")) std::system("import -window root /tmp/zelk-confirm-error.png >/dev/null 2>&1");
+  ZELK_REQUIRE_TOOLS("import");
+  std::system("import -window root /tmp/zelk-confirm-error.png >/dev/null 2>&1");
 }
 
 TEST_F(ConfirmerBoxTest, AConfirmerThatGoesClosesItsQuestion) {

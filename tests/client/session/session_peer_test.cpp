@@ -13,6 +13,7 @@
 #include "model/types/connection_lookups.h"
 #include "model/types/registry.h"
 #include "model/types/types.h"
+#include "tests/client/round_trip.h"
 #include "tests/model/capture.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
@@ -278,7 +279,7 @@ TEST_F(PeerMirrorTest, ThreePagesThenChangesInServerOrder) {
   ASSERT_TRUE(waitEvents(4));
   control("remove 14 " + std::to_string(ids[3]));
   ASSERT_TRUE(waitEvents(5));
-  loop->idle(100);  // nothing more arrives
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));  // nothing more arrives before the reply
   std::string e = take();
   EXPECT_EQ(e.substr(0, e.find(' ') + 1), "0:" + std::to_string(added) + " ");
   EXPECT_NE(e.find("1:" + std::to_string(ids[0]) + " "), std::string::npos) << e;
@@ -289,7 +290,7 @@ TEST_F(PeerMirrorTest, ThreePagesThenChangesInServerOrder) {
 
   // A refresh removes what the server deleted while nobody was listening.
   mirror->stop();
-  loop->idle(50);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));  // the server has the end of the subscription
   control("remove 14 " + std::to_string(ids[4]));
   mirror->refresh(7);
   ASSERT_TRUE(loop->run([&] { return !mirror->isRefreshing(); }));
@@ -313,7 +314,7 @@ TEST_F(PeerMirrorTest, NotificationsDuringTheFirstLoadAreApplied) {
   // An object of the first page changes while the load goes on.
   control("set 14 " + std::to_string(ids[0]) + " name=\"changed during the load\"");
   control("remove 14 " + std::to_string(ids[1]));
-  loop->idle(100);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));  // both notices have come
   EXPECT_FALSE(mirror->isSynced());
   control("release");
   ASSERT_TRUE(loop->run([&] { return mirror->isSynced(); }));
@@ -381,7 +382,7 @@ TEST_F(PeerSessionTest, NameLookupsShowTheServersAnswersAndAskOnce) {
   for (BaseObject* o = p->next(nullptr); o; o = p->next(o)) profiles += static_cast<SnmpProfile*>(o)->version != 0xFFFFFFFFu;
   EXPECT_EQ(queries, profiles);
   for (int i = 0; i < 5; ++i) names->text(&address);
-  loop->idle(200);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(controlNumber("snmp-queries"), queries);
 }
 

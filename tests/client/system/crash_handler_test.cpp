@@ -1,5 +1,6 @@
 // The crash handler in a real crash: this program runs itself as a child (the test
-// CrashChild.Run with ZELK_CRASH_CHILD naming what to do), the child installs the handler
+// CrashChild.DISABLED_Run with ZELK_CRASH_CHILD naming what to do; disabled, so that only the
+// parent's explicit filter runs it and the listed tests never show it), the child installs the handler
 // over a scratch program directory and fails; the test reads the report the child appended
 // to data\crash.txt. Every child runs under `timeout`, so a handler that hangs, or a
 // debugger the system starts, fails the test instead of blocking it.
@@ -22,7 +23,7 @@
 namespace {
 
 // This test program (ZELK_TEST_PROGRAM, its target name) is also the crashing child.
-const char* const SELF = ZELK_BINARY_DIR "/" ZELK_TEST_PROGRAM ".exe.so";
+std::string self() { return std::string(ZELK_BINARY_DIR) + "/" + ZELK_TEST_PROGRAM + ".exe.so"; }
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -42,7 +43,8 @@ ChildResult runChild(const std::string& mode, const std::string& dir) {
   ChildResult r;
   std::string outPath = dir + "/child.out";
   std::string command = "ZELK_CRASH_CHILD=" + mode + " ZELK_CRASH_DIR='" + dir + "' WINEDEBUG=-all timeout 90 wine " +
-                        SELF + " --gtest_filter=CrashChild.Run >'" + outPath + "' 2>&1";
+                        self() + " --gtest_also_run_disabled_tests --gtest_filter=CrashChild.DISABLED_Run >'" + outPath +
+                        "' 2>&1";
   int s = std::system(command.c_str());
   r.status = s == -1 ? -1 : WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
   r.out = clienttest::readFile(outPath);
@@ -92,11 +94,11 @@ __attribute__((noinline)) void deeper(const char* mode, int depth) {
   }
 }
 
-// The child's side: does nothing unless started by runChild.
-TEST(CrashChild, Run) {
+// The child's side, run only by runChild (which names it and sets its environment).
+TEST(CrashChild, DISABLED_Run) {
   const char* mode = getenv("ZELK_CRASH_CHILD");
   const char* dir = getenv("ZELK_CRASH_DIR");
-  if (!mode || !dir) GTEST_SKIP() << "only as a child";
+  ASSERT_TRUE(mode && dir) << "the crashing child runs only as runChild starts it";
   string directory = clienttest::clientPathOf(dir);
   directory.append("\\");
   setCrashProgramDirectory(directory);

@@ -12,6 +12,7 @@
 #include "gui/form.h"
 #include "tests/client/local_paths.h"
 #include "tests/gui/layout_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -184,7 +185,7 @@ TEST_F(CrashReportWindowTest, ButtonsOfTheBar) {
   Rect frame = window->getWindow()->getRect();
   Point closeOnScreen = bar->getWindow()->clientToScreen(Point((close.left + close.right) / 2, (close.top + close.bottom) / 2));
   EXPECT_GT(closeOnScreen.x, (frame.left + frame.right) / 2);
-  if (!layouttest::haveXdotool()) GTEST_SKIP() << "no xdotool";
+  ZELK_REQUIRE_TOOLS("xdotool");
   layouttest::xdoFocus(window->getWindow());
   layouttest::xdoMove(closeOnScreen);
   layouttest::xdo("click 1");

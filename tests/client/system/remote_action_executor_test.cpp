@@ -22,9 +22,11 @@
 #include "gui/toplevel.h"
 #include "model/types/file.h"
 #include "tests/client/local_paths.h"
+#include "tests/client/round_trip.h"
 #include "tests/client/system/recording_tray.h"
 #include "tests/gui/gui_test_util.h"
 #include "tests/gui/pulse_server.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <fstream>
@@ -80,10 +82,10 @@ protected:
   static std::string pulseProblem;
 
   void SetUp() override {
-    if (!toolkit::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+    ZELK_REQUIRE_TOOLS("xdotool");
     OleInitialize(nullptr);
     sh("mkdir -p '" + dir / "data/files" + "'");
-    start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed", "--data-dir",
+    start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed", "--data-dir",
            dir / "data"},
           2);
     if (HasFatalFailure()) return;
@@ -209,7 +211,7 @@ TEST_F(RemoteActionExecutorTest, WhileMinimisedNotificationsAreKeptForTheNextWin
 }
 
 TEST_F(RemoteActionExecutorTest, FlashBeepExecuteSpeakAndUnknownKinds) {
-  if (!toolkit::haveTool("xev") || !toolkit::haveTool("xkbevd")) GTEST_SKIP() << "xev or xkbevd missing";
+  ZELK_REQUIRE_TOOLS("xev", "xkbevd", "xkbbell");
   // The flash: the main window asks the X window manager for attention. The watcher
   // stands once it reports a window made for it.
   XWatcher xev("xev -root -event substructure", dir / "xev.txt");
@@ -258,7 +260,7 @@ TEST_F(RemoteActionExecutorTest, FlashBeepExecuteSpeakAndUnknownKinds) {
   ASSERT_TRUE(arrived(speak));
   uint32_t unknown = push("type=7 popupText=\"not for the client\"");
   ASSERT_TRUE(arrived(unknown));
-  loop->idle(100);
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
   EXPECT_EQ(executor->getPopup(), nullptr) << "no action opened a window";
 
   std::string lines = log.stop();
@@ -273,7 +275,7 @@ TEST_F(RemoteActionExecutorTest, FlashBeepExecuteSpeakAndUnknownKinds) {
 }
 
 TEST_F(RemoteActionExecutorTest, SoundPlaysTheServersFile) {
-  if (!pulseProblem.empty()) GTEST_SKIP() << pulseProblem;
+  ASSERT_EQ(pulseProblem, "") << "the private PulseAudio server";
   sh("sox -n -r 44100 -c 1 -b 16 '" + dir / "data/files/tone.wav" + "' synth 1.5 sine 880 vol 0.5");
   ASSERT_GT(readFile(dir / "data/files/tone.wav").size(), 100000u);
   std::string answer = peer.control("add 5 name=tone.wav fullName=tone.wav type=2");

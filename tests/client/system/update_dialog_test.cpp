@@ -17,6 +17,7 @@
 #include "tests/client/local_paths.h"
 #include "tests/gui/gui_test_util.h"
 #include "tests/gui/layout_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
@@ -87,8 +88,8 @@ protected:
   bool ended = false, startedNew = false;
 
   void SetUp() override {
-    if (!toolkit::haveTool("xdotool") || !toolkit::haveTool("tar")) GTEST_SKIP() << "xdotool or tar missing";
-    start({"--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed", "--version", SERVER_VERSION}, 4);
+    ZELK_REQUIRE_TOOLS("xdotool", "tar");
+    start({"--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/minimal.seed", "--version", SERVER_VERSION}, 4);
     if (HasFatalFailure()) return;
     ASSERT_EQ(text(session->getServerVersion()), SERVER_VERSION);
     ASSERT_STRNE(clientVersion(), SERVER_VERSION);

@@ -21,6 +21,7 @@
 #include "model/collection.h"
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
+#include "tests/host_tools.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/capture.h"
 #include <string>
@@ -325,8 +326,11 @@ TEST_F(ToolWindows, TablesAreTableViewsAndTheTargetIsTheDeviceAddressField) {
 }
 
 TEST_F(ToolWindows, Screenshot) {
-  openPingWindow(session, loopback(1));
+  ZELK_REQUIRE_TOOLS("import", "convert");
+  // As the launcher opens it (openPingWindow), held here to find its parts.
+  Ptr<PingWindow> ping(new PingWindow(session, loopback(1)));
   WindowManager* manager = session->windowManager();
+  manager->open(ping, string("ping"), (int32_t)loopback(1), nullptr);
   ASSERT_EQ(manager->size(), 1u);
   IWindow* window = manager->windowAt(0);
   Rect r(20, 20, 620, 420);
@@ -335,11 +339,32 @@ TEST_F(ToolWindows, Screenshot) {
     connection->deliver(echoReply(echoes().back(), loopback(1), (uint32_t)i * 3));
     timers.tick(1000);
   }
-  toolkit::pumpUntil([] { return false; }, 300);
-  std::string file = std::string(ZELK_BINARY_DIR) + "/ping_window.png";
-  toolkit::shell("import -window root " + file);
-  std::string info = toolkit::shell("identify " + file);
-  EXPECT_NE(info.find("PNG"), std::string::npos) << info;
+  ASSERT_EQ(rowCount(ping->getRows()), 4u);
+  // The display shows the window as it drew itself (kept as build/.../ping_window.png).
+  Screenshot shot;
+  WindowDrawing drawn;
+  double share = awaitOnScreen(window->getHandle(), std::string(ZELK_BINARY_DIR) + "/ping_window", shot, drawn,
+                               [] { toolkit::pumpUntil([] { return false; }, 50); });
+  EXPECT_GE(share, 0.995) << "the screenshot does not show the window as it drew itself";
+  // Known places of that drawing: each reply's row and the status line hold dark text.
+  auto place = [&](IWindow* w, const Rect& client) {
+    Point p = w->clientToScreen(client.topLeft());
+    return Rect(p.x - drawn.left, p.y - drawn.top, p.x - drawn.left + client.width(), p.y - drawn.top + client.height());
+  };
+  Table* table = ping->getTable();
+  ASSERT_TRUE(table && table->getWindow());
+  table->rows->rebuildIfPending();
+  int rows = 0;
+  for (TableRow* row = table->rows->firstShown(); row; row = table->rows->nextShown(row), ++rows) {
+    Rect shown = place(table->getWindow(), table->rowRect(row));
+    ASSERT_FALSE(shown.isEmpty()) << "row " << rows;
+    EXPECT_GT(darkPixelsOf(drawn, shown.left, shown.top, shown.right, shown.bottom), 40) << "row " << rows << " is empty";
+  }
+  EXPECT_EQ(rows, 4);
+  StatusBar* status = ping->getStatus();
+  ASSERT_TRUE(status && status->getWindow());
+  Rect line = place(status->getWindow(), status->fieldRect(0));
+  EXPECT_GT(darkPixelsOf(drawn, line.left, line.top, line.right, line.bottom), 100) << "the status line is empty";
 }
 
 }  // namespace

@@ -186,11 +186,28 @@ TEST_F(CodeEditorFieldTest, AWalkOfTheDeviceOffersItsRows) {
   EXPECT_EQ(text(sysName->text), "sysName - 5");
   field->onWalkRowChosen(sysName);
   EXPECT_EQ(shown(field), "x=[oid(\"iso.org.dod.internet.mgmt.mib-2.system.sysName\")]");
-  // The picker is kept: a second click walks no more.
+  // The picker is kept: a second click (seen by the button row) walks no more.
   OidPicker* first = picker;
+  struct Count : EventListener {
+    void onEvent(IEvent*) override { ++n; }
+    int n = 0;
+  };
+  Ptr<Count> pressed(new Count);
+  Ptr<IBase> subscription(subscribe(field->getButtons()->getItemEvents(CodeEditorField::INSERT_OID), pressed));
+  const std::string queries = control("snmp-queries");
+  // The chooser the first click opened stands at the pointer, over the button: a click
+  // elsewhere (into the code) closes it first, as it would for the operator.
+  PopupChooser* open = static_cast<PopupChooser*>(field->getChooser());
+  ASSERT_TRUE(open && open->getTable() && open->getTable()->getWindow());
+  HWND popup = GetAncestor(open->getTable()->getWindow()->getHandle(), GA_ROOT);
+  formtest::click(topWindow(), box(field)->getWindow(), 4);
+  ASSERT_TRUE(pump([&] { return !IsWindow(popup) || !IsWindowVisible(popup); }, 5000)) << "the chooser stays open";
   clickItem(field, CodeEditorField::INSERT_OID);
-  settle(200);
+  ASSERT_TRUE(pump([&] { return pressed->n > 0; }, 5000)) << "the second click did not reach the button";
+  ASSERT_TRUE(roundTrip());
   EXPECT_EQ(field->getPicker(), first);
+  EXPECT_FALSE(first->isWalking());
+  EXPECT_EQ(control("snmp-queries"), queries) << "the second click walked again";
 }
 
 TEST_F(CodeEditorFieldTest, ADisabledFieldIgnoresVariablesAndOids) {

@@ -11,6 +11,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
 using namespace clienttest;
@@ -176,7 +177,7 @@ TEST_F(ColourEditTest, ReleasingTheSwatchCancelsItsDialog) {
 }
 
 TEST_F(ColourEditTest, RealClickOpensTheDialog) {
-  if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Point p = swatch->getWindow()->clientToScreen(Point(40, 10));
   run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
   HWND h = dialog();

@@ -11,6 +11,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
@@ -29,7 +30,6 @@ string windowsName(const std::string& unix) {
   return string(p.c_str());
 }
 
-bool haveFonts() { return (bool)std::ifstream(std::string(DEJAVU) + "DejaVuSans.ttf"); }
 
 // A LOGFONTA record: height, weight, italic and face name at their offsets.
 std::string logFont(const char* face, int32_t height, int32_t weight, bool italic) {
@@ -69,7 +69,8 @@ protected:
   Ptr<FontManager> fonts;
 
   void SetUp() override {
-    if (!haveFonts()) GTEST_SKIP() << "fonts-dejavu-core missing";
+    ZELK_REQUIRE_FILE(std::string(DEJAVU) + "DejaVuSans.ttf", "fonts-dejavu-core");
+    ZELK_REQUIRE_FILE(std::string(DEJAVU) + "DejaVuSans-Bold.ttf", "fonts-dejavu-core");
     vector<string> files;
     files.push_back(windowsName(std::string(DEJAVU) + "DejaVuSans.ttf"));
     files.push_back(windowsName(std::string(DEJAVU) + "DejaVuSans-Bold.ttf"));

@@ -13,6 +13,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
@@ -33,10 +34,15 @@ string windowsName(const std::string& unix) {
   return string(p.c_str());
 }
 
-bool haveFonts() {
-  for (const char* f : FILES)
-    if (!std::ifstream(std::string(DEJAVU) + f)) return false;
-  return true;
+// The failure text for a font file that is missing ("" when all are there).
+std::string missingFonts() {
+  std::string out;
+  for (const char* f : FILES) {
+    const bool core = !strstr(f, "Oblique") && !strstr(f, "Italic");
+    std::string why = hosttools::missingFile(std::string(DEJAVU) + f, core ? "fonts-dejavu-core" : "fonts-dejavu-extra");
+    if (!why.empty()) out += why + "\n";
+  }
+  return out;
 }
 
 vector<uint8_t> record(const char* face, int32_t height, int32_t weight, bool italic) {
@@ -67,7 +73,7 @@ protected:
   vector<uint8_t> value;
 
   void SetUp() override {
-    if (!haveFonts()) GTEST_SKIP() << "fonts-dejavu-core missing";
+    ASSERT_EQ(missingFonts(), "");
     vector<string> files;
     for (const char* f : FILES) files.push_back(windowsName(std::string(DEJAVU) + f));
     fonts = new FontManager(files);

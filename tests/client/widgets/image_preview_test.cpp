@@ -9,6 +9,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/fake_file_store.h"
 #include "tests/client/session_fixture.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
@@ -47,7 +48,7 @@ protected:
 
   void SetUp() override {
     // A 100 x 50 red picture made by ImageMagick.
-    if (!haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    ZELK_REQUIRE_TOOLS("convert");
     run("convert -size 100x50 xc:'#ff0000' png:'" + unixPath("red.png") + "'");
     red = readAll(unixPath("red.png"));
     ASSERT_FALSE(red.empty());
@@ -129,7 +130,7 @@ TEST_F(Preview, TextsAndThePictureOnScreen) {
   top->getWindow()->show(true);
   top->getWindow()->update();
   pumpUntil([] { return false; }, 700);
-  ASSERT_TRUE(haveTool("import"));
+  ZELK_REQUIRE_TOOLS("import");
   run("import -window root '" + unixPath("preview.png") + "'");
   Pixels shot;
   ASSERT_TRUE(shot.read(unixPath("preview.png")));

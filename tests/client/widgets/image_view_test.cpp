@@ -7,6 +7,7 @@
 #include "live_views_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/widgets/session_view_factories.h"
 #include "model/types/file.h"
+#include "tests/host_tools.h"
 #include <sys/stat.h>
 #include <algorithm>
 
@@ -23,7 +24,7 @@ protected:
   void SetUp() override {
     LiveViewsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!drawtest::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    ZELK_REQUIRE_TOOLS("convert");
     files = loaded<File>();
     type = copyOf<DeviceType>(1200);
     ASSERT_TRUE(files && type);

@@ -6,6 +6,7 @@
 // recorders.
 #pragma once
 #include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
+#include "tests/client/round_trip.h"
 #include "client/draw/font_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/session/session.h"
@@ -24,6 +25,7 @@
 #include "model/types/types.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/gui/form_test_util.h"
+#include "tests/host_tools.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
 #include <fstream>
@@ -79,8 +81,8 @@ protected:
   Ptr<Form> form;
 
   void SetUp() override {
-    if (!drawtest::haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
-    if (!std::ifstream("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) GTEST_SKIP() << "fonts-dejavu-core missing";
+    ZELK_REQUIRE_TOOLS("xdotool");
+    ZELK_REQUIRE_FILE("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core");
     loop.reset(new nettest::LiveLoop);
     static bool hooked = false;
     if (!hooked) {
@@ -91,7 +93,7 @@ protected:
     registerObjectTypes();
     createResourceImages(GetModuleHandleW(nullptr));
     Opened::install();
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"}))
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
         << peer.error();
     session = new Session;
     Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
@@ -129,6 +131,8 @@ protected:
   // The program's own wait loop until done.
   bool pump(const std::function<bool()>& done, DWORD ms = WAIT_MS) { return loop->run(done, ms); }
   void settle(DWORD ms = 150) { loop->idle(ms); }
+  // A round trip to the server (tests/client/round_trip.h).
+  bool roundTrip() { return clienttest::roundTrip(session, *loop); }
   // A control line of the test server; the text after "ok ".
   std::string control(const std::string& line) {
     std::string answer = peer.control(line);

@@ -13,6 +13,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -273,7 +274,7 @@ TEST_F(Sliders, WithoutSessionOnlyTheBackground) {
 }
 
 TEST_F(Sliders, ScreenshotAndARealDrag) {
-  if (!haveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+  ZELK_REQUIRE_TOOLS("xdotool");
   Ptr<TrackSelect> s(newTrackSelect(top->getWindow(), new ValueAxisLabelLayout("", false, false, false), session, true));
   Ptr<RangeSelect> r(newRangeSelect(top->getWindow(), new ValueAxisLabelLayout("", false, false, false), session));
   vector<double> v = V({0, 100, 20, 5});

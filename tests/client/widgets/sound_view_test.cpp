@@ -33,7 +33,7 @@ protected:
   std::string dataDir;
 
   void SetUp() override {
-    if (!problem.empty()) GTEST_SKIP() << problem;
+    ASSERT_EQ(problem, "") << "the private PulseAudio server";
     NotificationViewsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     files = loaded<File>();

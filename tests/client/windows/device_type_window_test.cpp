@@ -108,7 +108,7 @@ protected:
     size_t index = received().size();
     press(w, ObjectWindow::BUTTON_OK);
     ASSERT_TRUE(pump([&] { return w->isClosed(); }, 10000));
-    settle(300);
+    ASSERT_TRUE(PanePeerTest::roundTrip());
     EXPECT_TRUE(changesFrom(index).empty()) << changesFrom(index).front().body;
     w = open(mirror, {id});
     ASSERT_TRUE(w);

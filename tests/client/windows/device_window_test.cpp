@@ -138,7 +138,7 @@ TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChan
   size_t index = received().size();
   press(w, ObjectWindow::BUTTON_OK, saving(w));
   ASSERT_TRUE(closedAfter(w));
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   std::vector<Received> sent = from(index, {cmd(nv::CMD_SETOBJ), cmd(nv::CMD_ADDOBJ), "14", "15", "16"});
   EXPECT_TRUE(sent.empty()) << sent.front().body;
 

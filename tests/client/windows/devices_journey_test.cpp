@@ -22,6 +22,7 @@
 #include "gui/table.h"
 #include "gui/textviews.h"
 #include "model/types/device.h"
+#include "tests/host_tools.h"
 #include <algorithm>
 
 using namespace panetest;
@@ -42,7 +43,7 @@ protected:
   void SetUp() override {
     OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!haveTool("xclip")) GTEST_SKIP() << "xclip missing";
+    ZELK_REQUIRE_TOOLS("xclip");
     devices = session->mirrorOf<Device>();
     ASSERT_TRUE(devices);
     ASSERT_TRUE(pump([&] { return devices->isSynced(); }));
@@ -140,7 +141,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   index = received().size();
   press(added, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(pump([&] { return added->isClosed(); }));
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(changesFrom(index).empty());
 
   // Two devices at once: a click and Shift+Down select them; the row menu's "Settings" (what
@@ -197,7 +198,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
     nettest::PeerProcess other;
     std::string otherTranscript = unixPath("DevicesJourneyOther.transcript");
     ::remove(otherTranscript.c_str());
-    ASSERT_TRUE(other.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/minimal.seed",
+    ASSERT_TRUE(other.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/minimal.seed",
                              "--transcript", otherTranscript}))
         << other.error();
     Ptr<PaneSession> second(new PaneSession);
@@ -260,6 +261,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
   ASSERT_TRUE(pump([&] { return ui->pending != nullptr; })) << "no question";
   ASSERT_FALSE(ui->questions.empty());
   EXPECT_EQ(ui->questions.back(), "Confirm Device Remove|Are you sure you want to remove this Device");
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(receivedFrom(index, {REMOVEOBJ}).empty()) << "removed before the answer";
   ui->reply(true);
   ASSERT_TRUE(pump([&] { return devices->find(newId) == nullptr; }));
@@ -316,10 +318,12 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
     return rows->firstShown() && rows->firstShown()->object->getId() == EDGE_ROUTER;
   }));
 
-  // A second open raises the same window.
+  // A second open raises the same window (the frame stands in front of it first).
+  ASSERT_TRUE(bringToFront(top->getWindow()));
   recordedWindow() = nullptr;
   session->objectOpener()->openByIds(devices, vector<uint32_t>{EDGE_ROUTER}, top.get());
-  settle(300);
+  HWND edgeFrame = edge->getWindow()->getHandle();
+  EXPECT_TRUE(pump([&] { return GetForegroundWindow() == edgeFrame; }, 5000)) << "the open window was not raised";
   EXPECT_EQ(recordedWindow(), nullptr) << "a second window was made";
   EXPECT_FALSE(edge->isClosed());
 

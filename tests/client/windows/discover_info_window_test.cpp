@@ -146,7 +146,7 @@ TEST_F(DiscoverInfoWindowTest, OneDiscoveryShowsItsScanAndRoundTrips) {
       << text(w->getStatusText());
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(pump([&] { return w->isClosed(); }, 10000)) << text(w->getStatusText());
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(changesFrom(from).empty());
 
   // One click on "Add Links" (page "Advanced") sends that one field.

@@ -78,7 +78,7 @@ TEST_F(FunctionWindowTest, TheNameMustNotBeEmptyAndTheDescriptionMay) {
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled);
   size_t from = received().size();
   w->ok();
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_FALSE(w->isClosed());
   EXPECT_TRUE(changesFrom(from).empty());
 
@@ -139,10 +139,19 @@ TEST_F(FunctionWindowTest, ABuiltInFunctionShowsNothingEditable) {
   ASSERT_TRUE(code->getEdit());
   HWND box = code->getEdit()->getWindow()->getHandle();
   EXPECT_TRUE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
-  // Typing into it changes nothing, and Ok sends nothing.
+  // Typing into it changes nothing, and Ok sends nothing. The keys are seen to arrive: after
+  // the typed ones, End and shift+Home select the line (a read-only box still selects).
   focus(code->getEdit()->getWindow());
+  ASSERT_TRUE(pump([&] { return GetFocus() == box; }, 5000)) << "the click did not reach the box";
+  SendMessageW(box, EM_SETSEL, 0, 0);
   run("xdotool type --delay 20 'zz'");
-  settle(200);
+  run("xdotool key End shift+Home");
+  const int length = GetWindowTextLengthW(box);
+  ASSERT_TRUE(pump([&] {
+    DWORD start = 0, end = 0;
+    SendMessageW(box, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    return start == 0 && (int)end == length && length > 0;
+  }, 5000)) << "the keys did not reach the box";
   EXPECT_EQ(text(code->getEdit()->getWindow()->getText()), "if(x < 0, -x, x)");
   expectOkSendsNothing(w);
 }

@@ -75,7 +75,7 @@ TEST_F(LinkTypeWindowTest, ANewTypeIsRefusedWithoutAName) {
   uint32_t count = types->size();
   size_t from = received().size();
   w->ok();
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_FALSE(w->isClosed());
   EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
   EXPECT_EQ(types->size(), count);

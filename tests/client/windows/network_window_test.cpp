@@ -46,7 +46,7 @@ TEST_F(NetworkWindowTest, OkWithoutAChangeSendsNothingAndANameMayGo) {
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold2(w);
   type(name(w), "");
-  settle(400);
+  w->validate();  // what the window's timer does: an empty name is no error here
   EXPECT_TRUE(w->getStatusText().empty()) << text(w->getStatusText());
   sent = okAndSent(w);
   EXPECT_TRUE(oneFieldSet(sent, NETWORK_LIST, OFFICE_LAN, "STD_NAME"));

@@ -373,8 +373,8 @@ TEST_F(NotificationWindowTest, TestWithAnInvalidFieldSendsNothing) {
   ASSERT_TRUE(pump([&] { return !w->getStatusText().empty(); }, 3000));
   EXPECT_NE(text(w->getStatusText()).find("Server Port"), std::string::npos) << text(w->getStatusText());
   size_t from = received().size();
-  press(w, NotificationWindow::BUTTON_TEST);
-  settle(500);
+  press(w, NotificationWindow::BUTTON_TEST);  // done when the row reported the press
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(commandsFrom(from, NOTIFICATIONS_PATH, CMD_NOTIFICATION_TEST).empty());
   EXPECT_FALSE(w->isTesting());
   EXPECT_EQ(control("command-count 1"), "0");

@@ -156,7 +156,7 @@ TEST_F(OpenerTest, ARequestWhoseMirrorNeverLoadsGoesWithTheOpener) {
   EXPECT_EQ(opener->pendingCount(), 1u);
   session->setObjectOpener(nullptr);
   opener = nullptr;  // releases the request
-  settle(50);
+  ASSERT_TRUE(roundTrip());  // whatever the release had queued has been delivered
   EXPECT_TRUE(made.empty());
 }
 

@@ -95,7 +95,7 @@ TEST_F(ObjectWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneField) 
   size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(changesFrom(from).empty()) << changesFrom(from).front().body;
 
   w = open({CORE_ROUTER});
@@ -204,7 +204,7 @@ TEST_F(ObjectWindowTest, RemoveAsksAsTheConfigurationWantsAndClosesTheWindow) {
   EXPECT_EQ(ui->questions[0], "Confirm Device Remove|Are you sure you want to remove this Device");
   size_t from = received().size();
   ui->reply(false);
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_FALSE(w->isClosed());
   EXPECT_TRUE(changesFrom(from).empty());
   press(w, ObjectWindow::BUTTON_REMOVE);
@@ -270,8 +270,9 @@ TEST_F(ObjectWindowTest, ReopeningRaisesTheSameWindow) {
   TestDeviceWindow* w = open({CORE_ROUTER, EDGE_ROUTER});
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
-  SetForegroundWindow(top->getWindow()->getHandle());
-  settle(200);
+  HWND frame = top->getWindow()->getHandle();
+  SetForegroundWindow(frame);
+  ASSERT_TRUE(pump([&] { return GetForegroundWindow() == frame; }, 5000)) << "the frame stands in front first";
   lastMade = nullptr;
   session->objectOpener()->openById(devices, CORE_ROUTER, nullptr);
   EXPECT_EQ(lastMade, nullptr) << "a second window";
@@ -289,7 +290,7 @@ TEST_F(ObjectWindowTest, AnInvalidViewKeepsOkAndApplyOffAndSendsNothing) {
   EXPECT_FALSE(w->getButtons()->findItem(ObjectWindow::BUTTON_APPLY)->enabled);
   size_t from = received().size();
   w->ok();
-  settle(300);
+  ASSERT_TRUE(roundTrip());
   EXPECT_FALSE(w->isClosed());
   EXPECT_TRUE(changesFrom(from).empty());
   EXPECT_EQ(w->getForm()->getLastMessageBox(), nullptr) << "no message box";
@@ -320,18 +321,32 @@ TEST_F(ObjectWindowTest, CopyOpensANewWindowWithTheValuesAndNotesOpensTheObjects
   // The copy's window stands over the first one: it goes before the next click.
   copy->close();
   ASSERT_TRUE(pump([&] { return windows()->size() == 1; }, 5000));
-  SetForegroundWindow(w->getWindow()->getHandle());
-  settle(200);
 
   press(w, ObjectWindow::BUTTON_NOTES);
   ASSERT_TRUE(pump([&] { return windows()->activate(string("notes"), CORE_ROUTER, false); }, 5000));
   EXPECT_EQ(windows()->size(), 2u);
-  SetForegroundWindow(w->getWindow()->getHandle());
-  settle(200);
+  HWND notes = nullptr;
+  for (uint32_t i = 0; i < windows()->size(); ++i)
+    if (windows()->windowAt(i)->getHandle() != w->getWindow()->getHandle()) notes = windows()->windowAt(i)->getHandle();
+  ASSERT_TRUE(notes);
+  // The notes window, owned by the device window, stays above it: moved off the device
+  // window (as an operator would) so that its button row can be clicked.
+  RECT device, note;
+  GetWindowRect(w->getWindow()->getHandle(), &device);
+  GetWindowRect(notes, &note);
+  const int width = note.right - note.left, height = note.bottom - note.top;
+  const int x = device.left >= width + 10 ? 0 : GetSystemMetrics(SM_CXSCREEN) - width;
+  SetWindowPos(notes, nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT moved, overlap;
+  ASSERT_TRUE(pump([&] { return GetWindowRect(notes, &moved) && moved.left == x; }, 5000));
+  ASSERT_FALSE(IntersectRect(&overlap, &moved, &device)) << "no room beside the device window";
+  // The second press (press() brings the device window to the front first, and waits for it)
+  // raises the open notes window instead of opening another.
   press(w, ObjectWindow::BUTTON_NOTES);
-  settle(200);
-  EXPECT_EQ(windows()->size(), 2u) << "the open notes window is raised";
+  ASSERT_TRUE(pump([&] { return GetForegroundWindow() == notes; }, 5000)) << "the second press did not raise the notes";
+  EXPECT_EQ(windows()->size(), 2u) << "the open notes window is raised, not another made";
   // Nothing was sent by any of it.
+  ASSERT_TRUE(roundTrip());
   for (const Received& r : received()) EXPECT_NE(r.cmd, cmd(nv::CMD_ADDOBJ));
 }
 

@@ -77,7 +77,7 @@ protected:
         << text(w->getStatusText());
     press(w, ObjectWindow::BUTTON_OK);
     ASSERT_TRUE(pump([&] { return w->isClosed(); }, 10000)) << text(w->getStatusText());
-    settle(300);
+    ASSERT_TRUE(roundTrip());
     std::vector<Received> sent = changesFrom(from);
     EXPECT_TRUE(sent.empty()) << sent.front().body;
   }
@@ -138,10 +138,10 @@ TEST_F(ProbeWindowTest, SwitchingTheKindShowsItsRowsAndSendsTheKindAlone) {
   SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
   settle(100);
   click(box, Point(box->getClientRect().width() / 2, box->getClientRect().height() / 2));
-  settle(400);
   COMBOBOXINFO info = {};
   info.cbSize = sizeof info;
   ASSERT_TRUE(GetComboBoxInfo(box->getHandle(), &info) && info.hwndList);
+  ASSERT_TRUE(pump([&] { return IsWindowVisible(info.hwndList) != FALSE; }, 5000)) << "the click did not open the list";
   RECT item = {};
   ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, 1, (LPARAM)&item), LB_ERR);
   POINT at = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};

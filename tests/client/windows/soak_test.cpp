@@ -6,7 +6,8 @@
 // an operator would. The churn goes as fast as the client applies it, up to the rate: it is
 // held while the client is more than a few thousand changes behind, so that a slow machine
 // makes fewer changes rather than an ever longer queue. Passes when nothing crashed, the
-// process's working set stayed within 5% after the warm-up, and at the end every mirror
+// process's working set stayed within 5% over the settled samples after the warm-up (at
+// least two of them: taken while connected, away from a reload), and at the end every mirror
 // equals the server's list (the server's digest of each list against the same digest of
 // the mirror) and every window still open shows its object's current fields. No "ERROR:"
 // line may appear in the log (checked by ctest and by scripts/soak.sh).
@@ -156,7 +157,7 @@ protected:
     registerObjectTypes();
     OleInitialize(nullptr);
     createResourceImages(GetModuleHandleW(nullptr));
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", ZELK_SOURCE_DIR "/tests/peer/seeds/demo.seed"}))
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
         << peer.error();
     session = new SoakSession;
     session->whenDisconnected = [this] { closePanes(); };
@@ -291,6 +292,12 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   const uint32_t rate = envNumber("ZELK_SOAK_RATE", 1000);
   const uint32_t warmup = envNumber("ZELK_SOAK_WARMUP_SECONDS", 20);
   const uint32_t seed = envNumber("ZELK_SOAK_SEED", 1);
+  // The working set is sampled every 10 s (every 2 s in a run of a few minutes, so that it
+  // has samples enough between its drops), and a sample is settled from half the drop period
+  // (at most 30 s) after a reconnection on: the lists are loaded anew then, and the peak of a
+  // reload is no drift.
+  const uint32_t sampleSeconds = std::max<uint32_t>(2, std::min<uint32_t>(10, seconds / 30));
+  const uint32_t settleSeconds = std::min<uint32_t>(30, dropSeconds / 2);
   std::cout << "soak: " << seconds << " s, " << rate << " changes a second, a drop every " << dropSeconds
             << " s, seed " << seed << std::endl;
 
@@ -392,7 +399,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
       if (due % 60 == 0)
         std::cout << "soak: " << at / 60 << " min " << at % 60 << " s: working set " << kib << " KiB, " << applied
                   << " changes applied, " << reconnects << " reconnects" << std::endl;
-      while (nextSample <= now) nextSample += 10000;
+      while (nextSample <= now) nextSample += sampleSeconds * 1000;
     }
     return stopped || now >= end;
   };
@@ -476,23 +483,24 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
     if (sameFields && shownName) ++current;
   }
 
-  // The working set after the warm-up stays within 5%. The first half minute after a
-  // reconnection is left out when there are other samples: the lists are loaded anew
-  // then, and the peak of a reload is no drift.
+  // The working set after the warm-up stays within 5% over the settled samples: the time
+  // after a reconnection (settleSeconds) is left out.
   auto settled = [&](uint32_t at) {
     for (uint32_t r : reconnectedAt)
-      if (at >= r && at < r + 30) return false;
+      if (at >= r && at < r + settleSeconds) return false;
     return true;
   };
   uint64_t low = 0, high = 0;
+  uint32_t judged = 0;
   std::string all;
-  for (int pass = 0; pass < 2 && !low; ++pass)
-    for (const auto& s : samples) {
-      if (s.first < warmup || !s.second || (pass == 0 && !settled(s.first))) continue;
-      low = low ? std::min(low, s.second) : s.second;
-      high = std::max(high, s.second);
-    }
-  for (const auto& s : samples) all += " " + std::to_string(s.first) + "s:" + std::to_string(s.second);
+  for (const auto& s : samples) {
+    const bool counted = s.first >= warmup && s.second && settled(s.first);
+    all += " " + std::to_string(s.first) + "s:" + std::to_string(s.second) + (counted ? "" : "(not settled)");
+    if (!counted) continue;
+    ++judged;
+    low = low ? std::min(low, s.second) : s.second;
+    high = std::max(high, s.second);
+  }
   std::cout << "soak: working set samples (KiB):" << all << std::endl;
   // The working set at 10, 30 and 60 minutes: the first sample at or after each.
   for (uint32_t minute : {10u, 30u, 60u})
@@ -502,16 +510,17 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
                   << " s)" << std::endl;
         break;
       }
-  std::cout << "soak: working set after the warm-up (settled samples): " << low << " to " << high << " KiB"
-            << std::endl;
+  std::cout << "soak: working set after the warm-up (" << judged << " settled samples): " << low << " to " << high
+            << " KiB" << std::endl;
   std::cout << "soak: changes applied by the client: " << applied << "; the server's churn: " << stats << std::endl;
   std::cout << "soak: the churn was held " << holds << " times for the client to catch up" << std::endl;
   std::cout << "soak: reconnects: " << reconnects << " (connections dropped by the server: " << drops
             << ", failed connection attempts: " << failedConnects << ")" << std::endl;
   std::cout << "soak: windows open at the end: " << open << ", showing their object's current fields: " << current
             << std::endl;
-  ASSERT_GT(low, 0u) << "no working set sampled after the warm-up";
-  EXPECT_LE(high * 100, low * 105) << "the working set grew from " << low << " to " << high << " KiB";
+  ASSERT_GE(judged, 2u) << "the working set needs two settled samples after the warm-up at least:" << all;
+  EXPECT_LE(high * 100, low * 105) << "the working set grew from " << low << " to " << high << " KiB over " << judged
+                                   << " settled samples:" << all;
   EXPECT_GT(applied, 0u);
   if (seconds > dropSeconds + RECONNECT_MS / 1000) {
     EXPECT_GT(reconnects, 0u);

@@ -135,20 +135,20 @@ protected:
     settle(100);
     run("xdotool key End shift+Home Delete");
   }
-  // A click on a button of the window's row.
+  // A click on a button of the window's row, the window brought to the front first; done
+  // when the row has reported the press (its handlers have run by then).
   void press(ObjectWindow* w, int32_t id) {
-    ButtonBar* bar = w->getButtons();
-    Rect r = bar->itemRect(id);
     EXPECT_TRUE(toFront(w));
-    clickAt(bar->getWindow(), Point(r.left + r.width() / 2, r.top + r.height() / 2));
+    pressItem(w->getButtons(), id);
   }
   bool closedAfter(ObjectWindow* w) { return pump([&] { return w->isClosed(); }, 10000); }
-  // Ok without a change: the window closes and the server receives no change.
+  // Ok without a change: the window closes and the server receives no change (judged after
+  // a round trip).
   void expectOkSendsNothing(ObjectWindow* w) {
     size_t from = received().size();
     press(w, ObjectWindow::BUTTON_OK);
     ASSERT_TRUE(closedAfter(w));
-    settle(300);
+    ASSERT_TRUE(roundTrip());
     std::vector<Received> sent = changesFrom(from);
     EXPECT_TRUE(sent.empty()) << sent.front().body;
   }
@@ -177,7 +177,7 @@ protected:
     return out;
   }
   // Presses "Ok", waits for the window to close and answers the changes the server
-  // received meanwhile.
+  // received until a round trip after it.
   std::vector<Received> okAndSent(ObjectWindow* w) {
     size_t from = received().size();
     press(w, ObjectWindow::BUTTON_OK);
@@ -188,7 +188,10 @@ protected:
                     << " / form valid: " << w->getForm()->apply(true);
       return {};
     }
-    settle(300);
+    if (!roundTrip()) {
+      ADD_FAILURE() << "no round trip to the server";
+      return {};
+    }
     return changesFrom(from);
   }
   // The messages are one CMD_SETOBJ to [103, list] for the object, with STD_ID and one

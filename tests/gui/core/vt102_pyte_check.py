@@ -11,7 +11,7 @@ entry, an ncurses program, vim and less):
 3. the engine fed in pseudo-random pieces must give exactly the screens it gives when fed
    whole.
 
-    vt102_pyte_check.py VT102_DUMP FIXTURE_DIR      (exit 77 when pyte is missing)
+    vt102_pyte_check.py VT102_DUMP FIXTURE_DIR      (exit 1, naming its package, when pyte is missing)
 
 Where the engine deliberately differs from a VT102 the comparison says so below
 (normalise_*); nothing else is excused.
@@ -26,8 +26,8 @@ try:
     import pyte
     import pyte.charsets
 except ImportError:
-    print("pyte is not installed (Debian: python3-pyte); skipped")
-    sys.exit(77)
+    print("pyte is missing (Debian package python3-pyte; scripts/setup.sh installs it)")
+    sys.exit(1)
 
 # The engine's DEC special graphics for 0x60-0x7E, as the code points it stores.
 ENGINE_GRAPHICS = [0x2666, 0x2592, ord("H"), ord("F"), ord("C"), ord("L"), 0x00B0, 0x00B1, ord("N"), ord("V"),

@@ -25,7 +25,7 @@ struct HttpServer {
   int port = 0, pid = 0;
   explicit HttpServer(const ScratchDirectory& dir) {
     portFile = dir / "port";
-    std::system(("python3 '" ZELK_SOURCE_DIR "/tests/client/data/http_server.py' '" + (dir / "www") + "' '" +
+    std::system(("python3 '" + std::string(ZELK_SOURCE_DIR) + "/tests/client/data/http_server.py' '" + (dir / "www") + "' '" +
                  portFile + "' </dev/null >/dev/null 2>&1 &")
                     .c_str());
     for (int i = 0; i < 1200 && !port; ++i) {  // up to 30 s on a loaded machine

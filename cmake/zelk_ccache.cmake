@@ -1,0 +1,23 @@
+# A compiler cache, where installed (set-up installs ccache): a build of sources that an
+# earlier build on this machine compiled already takes the objects from the cache, also in a
+# checkout in another folder. The paths under the checkout and the build folder are hashed
+# relative to the folder of the compiler's run (CCACHE_BASEDIR: their common folder), the
+# compiling folder not at all (CCACHE_NOHASHDIR), and the precompiled headers of the tests are
+# taken as they are (CCACHE_SLOPPINESS). ZELK_CCACHE=OFF builds without it.
+option(ZELK_CCACHE "Use ccache when it is installed" ON)
+find_program(ZELK_CCACHE_PROGRAM ccache)
+if(ZELK_CCACHE AND ZELK_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  # The deepest folder that holds both the sources and the build.
+  set(zelk_base ${CMAKE_SOURCE_DIR})
+  while(NOT zelk_base STREQUAL "/")
+    string(FIND "${CMAKE_BINARY_DIR}/" "${zelk_base}/" at)
+    if(at EQUAL 0)
+      break()
+    endif()
+    get_filename_component(zelk_base ${zelk_base} DIRECTORY)
+  endwhile()
+  set(zelk_launcher /usr/bin/env CCACHE_BASEDIR=${zelk_base} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${ZELK_CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${zelk_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${zelk_launcher})
+endif()

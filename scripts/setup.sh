@@ -21,6 +21,7 @@ packages=(
   ghostscript poppler-utils
   pulseaudio pulseaudio-utils sox
   diffutils procps
+  snmpd snmp
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -47,6 +48,7 @@ commands=(
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
   cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils getent:libc-bin
+  snmpd:snmpd snmpwalk:snmp snmpget:snmp snmpgetnext:snmp snmptable:snmp
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

@@ -38,6 +38,9 @@ inline const char* packageOf(const std::string& command) {
       {"cmp", "diffutils"},             {"diff", "diffutils"},
       {"pkill", "procps"},              {"timeout", "coreutils"},
       {"sha256sum", "coreutils"},       {"getent", "libc-bin"},
+      {"snmpd", "snmpd"},               {"snmpwalk", "snmp"},
+      {"snmpget", "snmp"},              {"snmpgetnext", "snmp"},
+      {"snmptable", "snmp"},
   };
   auto it = packages.find(command);
   return it == packages.end() ? "unknown: add it to tests/host_tools.h and scripts/setup.sh" : it->second;

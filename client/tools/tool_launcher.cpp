@@ -11,6 +11,8 @@
 #include "client/tools/core/terminal.h"
 #include "client/tools/terminal_window.h"
 #include "client/tools/ping_window.h"
+#include "client/tools/snmp_table_window.h"
+#include "client/tools/snmp_walk_window.h"
 #include "client/tools/traceroute_window.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
@@ -80,6 +82,23 @@ void openRemoteDialog(Session* session, Device* device) {
   manager->open(dialog, string("remote"), 0, nullptr);
 }
 
+void openSnmpWalkWindow(Session* session, uint32_t address, uint32_t profileId) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || activate(manager, "snmpwalk", address)) return;
+  Ptr<SnmpWalkWindow> window(new SnmpWalkWindow(session, address, profileId));
+  manager->open(window, string("snmpwalk"), (int32_t)address, nullptr);
+}
+
+void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId, uint32_t agent, uint32_t entryId) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager) return;
+  // One window per address and table: the key mixes both.
+  uint32_t key = address * 2654435761u ^ entryId;
+  if (activate(manager, "snmptable", key)) return;
+  Ptr<SnmpTableWindow> window(new SnmpTableWindow(session, address, profileId, agent, entryId));
+  manager->open(window, string("snmptable"), (int32_t)key, nullptr);
+}
+
 void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId) {
   WindowManager* manager = session ? session->windowManager() : nullptr;
   if (!manager || !device) return;
@@ -122,8 +141,7 @@ void runTool(Session* session, Device* device, uint32_t toolId) {
     case TOOL_BANDWIDTH_TEST: openBwTestWindow(session, device, 0xFFFFFFFFu); break;
     case TOOL_SPECTRAL_SCAN: openSpectralScanWindow(session, device, 0xFFFFFFFFu); break;
     case TOOL_SNMPWALK:
-      // The walk window is not built yet.
-      cout << "runTool: no window for tool type " << type << endl;
+      openSnmpWalkWindow(session, address, device ? device->snmpProfileID : 0xFFFFFFFFu);
       break;
     default: break;  // "jandor" and unknown kinds do nothing
   }

@@ -30,5 +30,9 @@ void openTerminalWindow(Session* session, Device* device, uint32_t kind, const s
                         const string& password);
 // Always a new dialog.
 void openRemoteDialog(Session* session, Device* device);
+// "snmpwalk" keyed by the address (0: the window opens idle).
+void openSnmpWalkWindow(Session* session, uint32_t address, uint32_t profileId);
+// "snmptable" keyed by the address and the table's entry node.
+void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId, uint32_t agent, uint32_t entryId);
 // Always a new window (interface -1: the window opens idle).
 void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId);

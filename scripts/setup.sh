@@ -21,6 +21,7 @@ packages=(
   ghostscript poppler-utils libgdk-pixbuf2.0-bin
   pulseaudio pulseaudio-utils sox
   diffutils procps
+  snmpd snmp
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -48,6 +49,7 @@ commands=(
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
   cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
   gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
+  snmpd:snmpd snmpwalk:snmp snmpget:snmp snmpgetnext:snmp snmptable:snmp
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

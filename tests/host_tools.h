@@ -39,6 +39,9 @@ inline const char* packageOf(const std::string& command) {
       {"pkill", "procps"},              {"timeout", "coreutils"},
       {"sha256sum", "coreutils"},       {"getent", "libc-bin"},
       {"date", "coreutils"},            {"gdk-pixbuf-csource", "libgdk-pixbuf2.0-bin"},
+      {"snmpd", "snmpd"},               {"snmpwalk", "snmp"},
+      {"snmpget", "snmp"},              {"snmpgetnext", "snmp"},
+      {"snmptable", "snmp"},
   };
   auto it = packages.find(command);
   return it == packages.end() ? "unknown: add it to tests/host_tools.h and scripts/setup.sh" : it->second;

@@ -100,7 +100,14 @@ void PingWindow::send() {
   PingSession& ping = state->ping;
   nv::message request = ping.request();
   if (session && session->getMessenger()) {
-    Ptr<PendingRequest> p(session->getMessenger()->send(request, [this](nv::message& reply) { onReply(reply); }, 0));
+    // Answered requests leave the list; past the cap the oldest is given up, so that short
+    // intervals to a silent target do not pile requests up.
+    for (uint32_t i = pending.size(); i-- > 0;)
+      if (!pending[i]->isPending()) pending.erase(&pending[i], &pending[i] + 1);
+    if (pending.size() >= MAX_IN_FLIGHT) pending.erase(&pending[0], &pending[0] + 1);
+    uint32_t timeout = ping.settings.interval * 4 > REPLY_TIMEOUT_MS ? ping.settings.interval * 4 : REPLY_TIMEOUT_MS;
+    Ptr<PendingRequest> p(
+        session->getMessenger()->send(request, [this](nv::message& reply) { onReply(reply); }, timeout));
     if (p) pending.push_back(p);
   }
   timer = new Timer(ping.settings.interval, [this]() { onTimer(); });

@@ -28,6 +28,11 @@ public:
 
 class PingWindow : public ToolWindow {
 public:
+  // Requests in flight at most, and the least time a reply is waited for (four intervals
+  // when that is longer): a request not answered by then gets an error row.
+  static const uint32_t MAX_IN_FLIGHT = 64;
+  static const uint32_t REPLY_TIMEOUT_MS = 10000;
+
   // session may be null: then nothing can be sent and "From" is not offered.
   PingWindow(Session* session, uint32_t address);
   ~PingWindow() override;

@@ -7,7 +7,12 @@
 #include "base/ostream.h"
 #include "client/session/session.h"
 #include "client/tools/address_scan_window.h"
+#include "client/tools/bw_test_window.h"
+#include "client/tools/core/terminal.h"
+#include "client/tools/terminal_window.h"
 #include "client/tools/ping_window.h"
+#include "client/tools/snmp_table_window.h"
+#include "client/tools/snmp_walk_window.h"
 #include "client/tools/traceroute_window.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
@@ -44,6 +49,63 @@ void openScanWindow(Session* session, uint32_t address) {
   manager->open(window, string("scan"), (int32_t)address, nullptr);
 }
 
+void openBwTestWindow(Session* session, Device* device, uint32_t toDevice) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || !device) return;
+  uint32_t key = (uint32_t)device->getId();
+  if (activate(manager, "bwtest", key)) return;
+  Ptr<BwTestWindow> window(new BwTestWindow(session, key, toDevice));
+  manager->open(window, string("bwtest"), (int32_t)key, nullptr);
+}
+
+void openTorchWindow(Session* session, Device* device, uint32_t interfaceId) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || !device) return;
+  // Keyed by the device object itself: another copy of the same device opens its own.
+  uint32_t key = (uint32_t)(uintptr_t)device;
+  if (activate(manager, "torch", key)) return;
+  cout << "openTorchWindow: the torch window is not built yet (interface " << interfaceId << ")" << endl;
+}
+
+void openTerminalWindow(Session* session, Device* device, uint32_t kind, const string& address, const string& user,
+                        const string& password) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager) return;
+  Ptr<TerminalWindow> window(new TerminalWindow(session, device, kind, address, user, password));
+  manager->open(window, string("terminal"), 0, nullptr);
+}
+
+void openRemoteDialog(Session* session, Device* device) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager) return;
+  Ptr<RemoteConnectDialog> dialog(new RemoteConnectDialog(session, device));
+  manager->open(dialog, string("remote"), 0, nullptr);
+}
+
+void openSnmpWalkWindow(Session* session, uint32_t address, uint32_t profileId) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || activate(manager, "snmpwalk", address)) return;
+  Ptr<SnmpWalkWindow> window(new SnmpWalkWindow(session, address, profileId));
+  manager->open(window, string("snmpwalk"), (int32_t)address, nullptr);
+}
+
+void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId, uint32_t agent, uint32_t entryId) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager) return;
+  // One window per address and table: the key mixes both.
+  uint32_t key = address * 2654435761u ^ entryId;
+  if (activate(manager, "snmptable", key)) return;
+  Ptr<SnmpTableWindow> window(new SnmpTableWindow(session, address, profileId, agent, entryId));
+  manager->open(window, string("snmptable"), (int32_t)key, nullptr);
+}
+
+void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId) {
+  WindowManager* manager = session ? session->windowManager() : nullptr;
+  if (!manager || !device) return;
+  cout << "openSpectralScanWindow: the spectral scan window is not built yet (interface " << interfaceId << ")"
+       << endl;
+}
+
 void runTool(Session* session, Device* device, uint32_t toolId) {
   if (!session) return;
   Ptr<AMirror> tools(session->mirrorOf<Tool>());
@@ -65,19 +127,21 @@ void runTool(Session* session, Device* device, uint32_t toolId) {
       if (executeCommand(command) != 0) {
         string error;
         lastErrorText(error, 0);
+        // The expanded command may hold passwords: they are masked in what is shown.
+        string shown = maskSecrets(command, toolCommandSecrets(session, device));
+        cout << "runTool: execute failed: " << shown << endl;
         showMessageBox(getMainWindow(), "Error",
-                       formatString("Execute failed (command: %s): %s", command.c_str(), error.c_str()), nullptr);
+                       formatString("Execute failed (command: %s): %s", shown.c_str(), error.c_str()), nullptr);
       }
       break;
     }
+    case TOOL_TERMINAL: openTerminalWindow(session, device, TERMINAL_CONSOLE, string(), string(), string()); break;
+    case TOOL_REMOTE: openRemoteDialog(session, device); break;
+    case TOOL_TORCH: openTorchWindow(session, device, 0xFFFFFFFFu); break;
+    case TOOL_BANDWIDTH_TEST: openBwTestWindow(session, device, 0xFFFFFFFFu); break;
+    case TOOL_SPECTRAL_SCAN: openSpectralScanWindow(session, device, 0xFFFFFFFFu); break;
     case TOOL_SNMPWALK:
-    case TOOL_TERMINAL:
-    case TOOL_REMOTE:
-    case TOOL_TORCH:
-    case TOOL_BANDWIDTH_TEST:
-    case TOOL_SPECTRAL_SCAN:
-      // These tools have no window in this client yet.
-      cout << "runTool: no window for tool type " << type << endl;
+      openSnmpWalkWindow(session, address, device ? device->snmpProfileID : 0xFFFFFFFFu);
       break;
     default: break;  // "jandor" and unknown kinds do nothing
   }

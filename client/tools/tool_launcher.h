@@ -21,3 +21,18 @@ void runTool(Session* session, Device* device, uint32_t toolId);
 void openPingWindow(Session* session, uint32_t address);
 void openTracerouteWindow(Session* session, uint32_t address);
 void openScanWindow(Session* session, uint32_t address);
+// "bwtest" keyed by the device's id (toDevice -1: the window opens idle).
+void openBwTestWindow(Session* session, Device* device, uint32_t toDevice);
+// "torch" keyed by the device object itself (interface -1: the window opens idle).
+void openTorchWindow(Session* session, Device* device, uint32_t interfaceId);
+// Always a new window. With an empty user the device's user and password are used.
+void openTerminalWindow(Session* session, Device* device, uint32_t kind, const string& address, const string& user,
+                        const string& password);
+// Always a new dialog.
+void openRemoteDialog(Session* session, Device* device);
+// "snmpwalk" keyed by the address (0: the window opens idle).
+void openSnmpWalkWindow(Session* session, uint32_t address, uint32_t profileId);
+// "snmptable" keyed by the address and the table's entry node.
+void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId, uint32_t agent, uint32_t entryId);
+// Always a new window (interface -1: the window opens idle).
+void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId);

@@ -45,8 +45,8 @@ void ToolWindow::openTable(BorderPane* body, const char* name) {
   table = tableView->getTable();
 }
 
-void ToolWindow::finishFrame(BorderPane* body) {
-  body->setCenter(tableView.get());
+void ToolWindow::finishFrame(BorderPane* body, IBase* centre) {
+  body->setCenter(centre ? centre : tableView.get());
 
   status = newStatusBar(top.get());
   status->addField(STATUS_FIELD);
@@ -82,7 +82,7 @@ void ToolWindow::addRow(BaseObject* row) {
 void ToolWindow::onButton(IEvent* event) {
   switch (static_cast<ButtonBarEvent*>(event)->getId()) {
     case BUTTON_START: start(); break;
-    case BUTTON_STOP: stop(); break;
+    case BUTTON_STOP: stopByButton(); break;
     case BUTTON_CLOSE:
       stop();
       if (IWindow* w = getWindow()) w->destroy();
@@ -103,4 +103,11 @@ void ToolWindow::load(const StringMap& settings) {
 
 void ToolWindow::save(StringMap::Holder& settings) {
   if (tableView) tableView->save(settings);
+}
+
+PendingRequest* ToolWindow::sendRequest(nv::message& request, const function<void(nv::message&)>& callback,
+                                        uint32_t timeoutMs) {
+  ZibMsng* messenger = session ? session->getMessenger() : nullptr;
+  if (!messenger) return nullptr;
+  return messenger->send(request, callback, callback ? timeoutMs : 0);
 }

@@ -13,7 +13,9 @@
 //
 // GUI thread only.
 #pragma once
+#include "base/function.h"
 #include "base/ibase.h"
+#include "message/message.h"
 #include "base/vector.h"
 #include "gui/persist.h"
 
@@ -23,6 +25,7 @@ class ButtonBar;
 class Form;
 class IEvent;
 class IWindow;
+class PendingRequest;
 class ObjectCollection;
 class Session;
 class StatusBar;
@@ -63,9 +66,14 @@ protected:
   // The table view of the rows (named for print-outs and exports) in the body; the
   // caller adds its columns.
   void openTable(BorderPane* body, const char* name);
-  // The table view into the body's centre, the status bar, the subscriptions to the
-  // buttons, to the window's destruction and focus; then the window's persistence.
-  void finishFrame(BorderPane* body);
+  // The centre (the table view when null) into the body's centre, the status bar, the
+  // subscriptions to the buttons, to the window's destruction and focus; then the window's
+  // persistence.
+  void finishFrame(BorderPane* body, IBase* centre = nullptr);
+  // Sends a request that expects a reply within timeoutMs (then the callback gets an error
+  // reply); null when not connected. Without a callback nothing is awaited (null).
+  PendingRequest* sendRequest(nv::message& request, const function<void(nv::message&)>& callback,
+                              uint32_t timeoutMs);
   // The "To" view of a target address: the device address field (0 allowed: no target),
   // or a plain address edit without a session.
   View* targetView(uint32_t* address);
@@ -76,9 +84,10 @@ protected:
   void addRow(BaseObject* row);
 
   // What "Start" and "Stop" do; nothing here. "Close" and the window's destruction stop
-  // too.
+  // too; the "Stop" button runs stopByButton.
   virtual void start() {}
   virtual void stop() {}
+  virtual void stopByButton() { stop(); }
 
   Ptr<Session> session;
   Ptr<BaseObject> object;

@@ -92,7 +92,7 @@ void TracerouteWindow::nextProbe() {
   }
   nv::message request = trace.request();
   if (session && session->getMessenger())
-    pending = session->getMessenger()->send(request, [this](nv::message& reply) { onReply(reply); }, 0);
+    pending = session->getMessenger()->send(request, [this](nv::message& reply) { onReply(reply); }, REPLY_TIMEOUT_MS);
 }
 
 void TracerouteWindow::finish() {

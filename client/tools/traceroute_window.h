@@ -23,6 +23,8 @@ public:
 
 class TracerouteWindow : public ToolWindow {
 public:
+  // A probe not answered within this time gets an error reply (and the trace goes on).
+  static const uint32_t REPLY_TIMEOUT_MS = 30000;
   TracerouteWindow(Session* session, uint32_t address);
   ~TracerouteWindow() override;
 

@@ -43,6 +43,13 @@ class LookupService {
   void setVersion(uint32_t target, const std::string& community, uint32_t version);
   // The agent answers this community with an error reply.
   void setError(uint32_t target, const std::string& community, uint32_t code);
+  // Queries to `target` with `community` (the v3 user name for version 3) go to a real agent
+  // on 127.0.0.1:`port` through net-snmp's snmpget / snmpgetnext, with the request's version,
+  // v3 security and passwords, tries and time-out; their answers are translated back.
+  void setForward(uint32_t target, const std::string& community, uint32_t port) {
+    forwards_[{target, community}] = port;
+  }
+  uint64_t forwarded() const { return forwarded_; }
   void setDns(uint32_t address, const std::vector<std::string>& names) { dns_[address] = names; }
   void setName(uint32_t address, const std::string& name) { names_[address] = name; }
   uint64_t queries() const { return queries_; }
@@ -56,12 +63,14 @@ class LookupService {
   };
   Msg varbind(const std::vector<uint32_t>& oid, const SnmpValue* v, uint32_t missingType) const;
   std::optional<Msg> snmp(const Request& r, bool walk);
+  std::optional<Msg> forward(const Request& r, bool next, uint32_t port);
 
   Log& log_;
   std::map<std::pair<uint32_t, std::string>, Agent> agents_;
   std::map<uint32_t, std::vector<std::string>> dns_;
   std::map<uint32_t, std::string> names_;
-  uint64_t queries_ = 0, unanswered_ = 0;
+  std::map<std::pair<uint32_t, std::string>, uint32_t> forwards_;
+  uint64_t queries_ = 0, unanswered_ = 0, forwarded_ = 0;
 };
 
 }  // namespace peer

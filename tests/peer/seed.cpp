@@ -251,6 +251,13 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
     lists.setLoginPanel(id);
     return true;
   }
+  if (d == "snmp-forward") {
+    uint32_t target, port;
+    std::string community;
+    if (!num(1, target) || !text(2, community) || !num(3, port)) return false;
+    lookups.setForward(target, community, port);
+    return true;
+  }
   if (d == "snmp" || d == "snmp-error") {
     uint32_t target;
     std::string community;

@@ -333,6 +333,7 @@ std::string Services::control(const std::string& line, Outbox& out) {
   }
   // Look-ups and the clock.
   if (cmd == "snmp-queries") return ok(std::to_string(lookups.queries()));
+  if (cmd == "snmp-forwarded") return ok(std::to_string(lookups.forwarded()));
   if (cmd == "clock") {
     uint32_t s;
     if (w.size() == 2 && w[1] == "real") {

@@ -1,4 +1,5 @@
 #include "client/charts/core/pie_slices.h"
+#include <algorithm>
 #include "base/log.h"
 #include <cmath>
 
@@ -23,14 +24,12 @@ void addToPieGroup(vector<PieGroup>& groups, const string& name, uint32_t value)
 }
 
 void pieGroupSmall(vector<PieGroup>& groups, uint32_t n) {
-  // A stable ranking: insertion of each group after every one at least as large.
+  // A stable ranking (equal values keep their order), in n log n: a torch of thousands of
+  // flows groups as many values at every repaint.
   vector<PieGroup> ranked;
-  for (const PieGroup& g : groups) {
-    if (g.value == 0) continue;
-    PieGroup* pos = ranked.begin();
-    while (pos != ranked.end() && pos->value >= g.value) ++pos;
-    ranked.insert(pos, &g, &g + 1);
-  }
+  for (const PieGroup& g : groups)
+    if (g.value != 0) ranked.push_back(g);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const PieGroup& a, const PieGroup& b) { return a.value > b.value; });
   vector<PieGroup> kept;
   uint32_t other = 0;
   for (uint32_t i = 0; i < ranked.size(); ++i) {

@@ -10,7 +10,8 @@ const int32_t NOTIFY_MS = 30;
 
 // ---- one spectrum --------------------------------------------------------------------------
 
-SpectrumLine::SpectrumLine(const string& name) : SpectrumSeries(name, "hz", "dbm"), events(new Dependee) {
+SpectrumLine::SpectrumLine(const string& name)
+    : SpectrumSeries(name, "hz", "dbm"), lineName(name), events(new Dependee) {
   setSpan(-CHART_MAX, -CHART_MAX);
   notifier = createDelayedNotifier(events, NOTIFY_MS);
 }
@@ -173,36 +174,49 @@ void DensityHistogram::init(uint32_t n, double f, double t) {
   counts = vector<uint32_t>();
   for (uint32_t i = 0; i < bins * ROWS; ++i) counts.push_back(0);
   counted.clear();
+  byTime = map<double, Ptr<SpectrumSeries>>();
   windowStart = windowEnd = 0;
-  for (auto it = source->spectra.lowerBound(0.0); it != source->spectra.end() && it->key <= 0; ++it) {
-    counted.insert(it->value.get(), it->value);
-    apply(it->value, +1);
-  }
+  enter(0.0, 0.0);
 }
 
 void DensityHistogram::setTimeRange(double a, double b) {
   ChartPair bounds = source->getBounds();
   if (a < bounds.first) a = bounds.first;
   if (b > bounds.second) b = bounds.second;
-  // Out with what left the window (or the source), in with what entered it.
-  map<SpectrumSeries*, Ptr<SpectrumSeries>> inside;
-  for (auto it = source->spectra.lowerBound(a); it != source->spectra.end() && it->key <= b; ++it)
-    inside.insert(it->value.get(), it->value);
-  for (auto it = counted.begin(); it != counted.end();) {
-    if (inside.contains(it->key)) {
-      ++it;
-      continue;
-    }
+  // Incremental: out with what left the window at either end, in with what entered it at
+  // either end; the spectra between the ends stay counted.
+  while (!byTime.empty() && byTime.first()->key < a) {
+    auto it = byTime.first();
     apply(it->value, -1);
-    it = counted.erase(it);
+    counted.erase(counted.find(it->value.get()));
+    byTime.erase(it);
   }
-  for (auto it = inside.begin(); it != inside.end(); ++it) {
-    if (counted.contains(it->key)) continue;
-    counted.insert(it->key, it->value);
-    apply(it->value, +1);
+  while (!byTime.empty() && byTime.last()->key > b) {
+    auto it = byTime.last();
+    apply(it->value, -1);
+    counted.erase(counted.find(it->value.get()));
+    byTime.erase(it);
+  }
+  if (a <= b) {
+    if (byTime.empty()) {
+      enter(a, b);
+    } else {
+      double lo = byTime.first()->key, hi = byTime.last()->key;
+      enter(a, lo);
+      enter(hi, b);
+    }
   }
   windowStart = a;
   windowEnd = b;
+}
+
+void DensityHistogram::enter(double a, double b) {
+  for (auto it = source->spectra.lowerBound(a); it != source->spectra.end() && it->key <= b; ++it) {
+    if (counted.contains(it->value.get())) continue;
+    counted.insert(it->value.get(), it->value);
+    byTime.insertEqual(it->key, it->value);
+    apply(it->value, +1);
+  }
 }
 
 // ---- interference --------------------------------------------------------------------------

@@ -17,10 +17,13 @@ class SpectrumLine : public SpectrumSeries {
 public:
   explicit SpectrumLine(const string& name);
   EventSource* getDependee() override { return events; }
+  string getName() override { return lineName; }
+  void rename(const string& name) { lineName = name; }
   // Asks for the change event (at most one per 30 ms).
   void changed();
 
 private:
+  string lineName;
   Ptr<Dependee> events;
   Ptr<DelayedNotifier> notifier;
 };
@@ -138,6 +141,8 @@ public:
 
 private:
   void apply(SpectrumSeries* spectrum, int32_t delta);
+  // Counts the spectra of the source in [a, b] not counted yet.
+  void enter(double a, double b);
 
   Ptr<SpectrumTimeSeries> source;
   double from, to, width;
@@ -148,6 +153,8 @@ private:
   // The spectra counted now, held so that the counts can be taken back even after the
   // source has dropped them.
   map<SpectrumSeries*, Ptr<SpectrumSeries>> counted;
+  // The same spectra by time, so that a moving window touches only its ends.
+  map<double, Ptr<SpectrumSeries>> byTime;
 };
 
 // One detected interference source.

@@ -4,6 +4,7 @@
 // windows are client/tools/tool_launcher.h.
 #pragma once
 #include "base/string.h"
+#include "base/vector.h"
 #include <cstdint>
 
 class Device;
@@ -35,3 +36,10 @@ uint32_t toolSnmpProfile(Session* session, Device* device);
 // administrator's login, then the Windows environment variables. Words that name no
 // variable stay.
 string expandToolCommand(Session* session, Device* device, const string& command);
+
+// What an error box or a log line may show of an expanded command: every non-empty secret
+// (longest first) written as "******".
+string maskSecrets(const string& text, const vector<string>& secrets);
+// The secrets a tool's command may hold once expanded: the administrator's password of
+// the session's login and the device's password.
+vector<string> toolCommandSecrets(Session* session, Device* device);

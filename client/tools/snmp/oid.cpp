@@ -3,16 +3,32 @@
 #include "base/ostream.h"
 #include <cstring>
 
-OID::OID(const char* text) : tag(TAG) {
+bool OID::fromText(const char* text, OID& out, string* error) {
+  OID result;
   uint32_t n = text ? (uint32_t)strlen(text) : 0;
   uint32_t i = 0;
   while (i < n) {
     if (text[i] == '.') ++i;
-    uint32_t value = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') value = value * 10 + (uint32_t)(text[i++] - '0');
-    parts.push_back(value);
+    uint64_t value = 0;
+    uint32_t first = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+      value = value * 10 + (uint64_t)(text[i++] - '0');
+      if (value > 0xFFFFFFFFull) {
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        if (error) *error = string("component ") + string(text + first, i - first) + " is above 4294967295";
+        return false;
+      }
+    }
+    result.parts.push_back((uint32_t)value);
     ++i;  // the character after the run
   }
+  out = result;
+  return true;
+}
+
+OID::OID(const char* text) : tag(TAG) {
+  string error;
+  if (!fromText(text, *this, &error)) cout << "OID: \"" << text << "\" rejected: " << error << endl;
 }
 
 OID OID::concat(const OID& base, const OID& more) {

@@ -21,8 +21,12 @@ public:
   OID() : tag(TAG) {}
   // Dotted decimal text, read leniently: at each position one "." is skipped, the run of
   // digits after it is a component (0 without digits) and the character after the run is
-  // skipped ("1.3..6" is 1.3.6, "1.3...6" is 1.3.0.6, "1.3a" is 1.3).
+  // skipped ("1.3..6" is 1.3.6, "1.3...6" is 1.3.0.6, "1.3a" is 1.3). A component above
+  // 4294967295 makes the identifier empty, with a log line.
   explicit OID(const char* text);
+  // The same reading; false (error says why, out unchanged) for a component above
+  // 4294967295.
+  static bool fromText(const char* text, OID& out, string* error);
   explicit OID(const string& text) : OID(text.c_str()) {}
   explicit OID(uint32_t component) : tag(TAG) { parts.push_back(component); }
   explicit OID(const vector<uint32_t>& components) : parts(components), tag(TAG) {}

@@ -271,12 +271,12 @@ void SnmpTableWaker::onResult(nv::message& varbind) {
     lastColumn = description->columnByNumber(column);
     lastColumnNumber = column;
   }
-  if (first) decodeIndex(row, index);
+  if (first) decodeMibTableIndex(description, row, index);
   if (lastColumn && lastColumn->field) storeValue(row, lastColumn, varbind);
   rows->emit(ENUM_CHANGED, row);
 }
 
-void SnmpTableWaker::decodeIndex(MibTableRow* row, OID index) {
+void decodeMibTableIndex(MibTableDescription* description, MibTableRow* row, OID index) {
   for (uint32_t i = 0; i < description->entries.size(); ++i) {
     MibColumnEntry& e = description->entries[i];
     if (!e.index || e.valueColumn || !e.field) continue;

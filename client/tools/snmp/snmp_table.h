@@ -73,6 +73,11 @@ vector<string> snmpTableColumnTitles(MibTableDescription* description);
 // then cut back to before its last capital when a name goes on in lower case after it.
 string snmpColumnPrefix(const string& seed, const vector<string>& names);
 
+// Decodes a row's index into its pure index columns (index set, value column not set), in
+// the description's order, each taking components from the front by its node's type; a
+// column whose components are missing or out of range is left as it is.
+void decodeMibTableIndex(MibTableDescription* description, MibTableRow* row, OID index);
+
 // Walks one table into rows.
 class SnmpTableWaker : public SnmpWalker {
 public:
@@ -90,7 +95,6 @@ public:
   string getTitle() const;
 
 private:
-  void decodeIndex(MibTableRow* row, OID index);
   void storeValue(MibTableRow* row, MibColumnEntry* column, nv::message& varbind);
 
   Ptr<ObjectCollection> rows;

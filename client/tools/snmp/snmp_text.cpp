@@ -303,3 +303,20 @@ string mibNodeRowText(MibNode* node, IEnum* mib) {
   }
   return s;
 }
+
+ObjectCollection* newMibNodeRows(IEnum* mib) {
+  ObjectCollection* rows = new ObjectCollection(false);
+  if (!mib) return rows;
+  for (BaseObject* o = mib->next(nullptr); o; o = mib->next(o)) {
+    MibNode* n = asNode(o);
+    if (!n || n->denseName.empty()) continue;
+    Ptr<MibNodeRow> row(new MibNodeRow);
+    row->id = n->id;
+    row->node = n;
+    row->parentId = n->denseParentID;
+    row->text = mibNodeRowText(n, mib);
+    row->iconId = mibNodeIconId(n);
+    rows->insert(row);
+  }
+  return rows;
+}

@@ -10,6 +10,8 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include "client/tools/snmp/oid.h"
+#include "model/baseobject.h"
+#include "model/collection.h"
 #include <cstdint>
 
 class IEnum;
@@ -93,3 +95,18 @@ uint32_t mibNodeIconId(MibNode* node);
 // "<denseName> - <numbers>": the numbers of the nodes from the one below the dense parent
 // down to the node.
 string mibNodeRowText(MibNode* node, IEnum* mib);
+
+// One row of the identifier chooser: a MIB node with a dense name, under the row of its
+// dense parent (denseParentID; -1 at the top), shown as mibNodeRowText with the picture
+// mibNodeIconId.
+class MibNodeRow : public BaseObject {
+public:
+  Ptr<MibNode> node;
+  uint32_t parentId = 0xFFFFFFFFu;
+  string text;
+  uint32_t iconId = 0;
+  static ObjectInterface* typeInterface() { return BaseObject::typeInterface(); }
+};
+// The chooser's rows of the MIB: the nodes with a non-empty dense name, each row's id the
+// node's id; its parent field is MibNodeRow::parentId.
+ObjectCollection* newMibNodeRows(IEnum* mib);

@@ -12,7 +12,8 @@
 #include <cstdio>
 
 SnmpWalkView::SnmpWalkView(Session* session)
-    : SnmpWalker(session), list(new TypedCollection<SnmpWalkNode>), tree(new TypedCollection<SnmpWalkNode>) {}
+    : SnmpWalker(session), list(new TypedCollection<SnmpWalkNode>), tree(new TypedCollection<SnmpWalkNode>),
+      tables(new TypedCollection<SnmpTableInfo>) {}
 
 SnmpWalkView::~SnmpWalkView() {}
 
@@ -34,6 +35,7 @@ void SnmpWalkView::clearRows() {
   path.clear();
   list->reset();
   tree->reset();
+  tables->reset();
 }
 
 MibNode* SnmpWalkView::childNode(MibNode* parent, uint32_t component) {
@@ -71,6 +73,18 @@ void SnmpWalkView::process(nv::message& v) {
     MibNode* n = childNode(deepest ? deepest->node.get() : nullptr, o[i]);
     if (n) {
       path.push_back(r);
+      if (!n->indexes.empty() || n->augments != 0xFFFFFFFFu) {
+        // Entering a table (again after leaving it) lists it.
+        Ptr<SnmpTableInfo> t(new SnmpTableInfo);
+        t->name = n->name;
+        if (t->name.size() > 5 && t->name.compare(t->name.size() - 5, 5, "Entry") == 0)
+          t->name.erase(t->name.size() - 5);
+        MibNode* parent = mib ? static_cast<MibNode*>(mib->find(n->parentID)) : nullptr;
+        if (parent) t->description = parent->description;
+        t->nodeId = (uint32_t)n->getId();
+        t->moduleIds = n->moduleIDs;
+        tables->add(t.get());
+      }
       r->name = n->name;
       char number[16];
       snprintf(number, sizeof number, "%d", (int)n->oid);

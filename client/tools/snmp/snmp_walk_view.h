@@ -42,6 +42,16 @@ public:
   static ObjectInterface* typeInterface() { return BaseObject::typeInterface(); }
 };
 
+// A table of the MIB met on the way (its entry node has indexes or augments another entry).
+class SnmpTableInfo : public BaseObject {
+public:
+  // The description of the entry's parent (the table node).
+  string description;
+  uint32_t nodeId = 0;
+  vector<uint32_t> moduleIds;
+  static ObjectInterface* typeInterface() { return BaseObject::typeInterface(); }
+};
+
 class SnmpWalkView : public SnmpWalker {
 public:
   static const uint32_t BATCH = 20;
@@ -57,11 +67,14 @@ public:
   IEnum* treeRows() { return tree.get(); }
   TypedCollection<SnmpWalkNode>* getTree() const { return tree.get(); }
   TypedCollection<SnmpWalkNode>* getList() const { return list.get(); }
-  // Drops every row and the path (the collections announce a reset).
+  TypedCollection<SnmpTableInfo>* getTables() const { return tables.get(); }
+  // Drops every row, table row and the path (the collections announce a reset).
   void clearRows();
   // The path parts of the tree row and its ancestors joined by "." from the top; false
   // (out unchanged, logged) for an unknown row or a broken chain.
   bool pathOf(uint32_t rowId, string& out);
+  // Results waiting for their batch.
+  uint32_t bufferedCount() const { return (uint32_t)buffer.size(); }
   // Takes the buffered results into the rows now.
   void processBuffered();
 
@@ -76,6 +89,7 @@ protected:
   Ptr<TypedCollection<SnmpWalkNode>> tree;
   // The tree rows of the MIB nodes along the last result's identifier, from the top down.
   vector<Ptr<SnmpWalkNode>> path;
+  Ptr<TypedCollection<SnmpTableInfo>> tables;
 };
 
 // The walk of a device's whole MIB for choosing an identifier: the device (looked up in the

@@ -13,6 +13,8 @@ namespace {
 const uint32_t SNMP_HANDLER = 34;
 const uint32_t SNMP_WALK_COMMAND = 2;
 const uint32_t WALK_GET_NEXT = 103;
+const uint32_t SNMP_QUERY_TRIES = 105;
+const uint32_t SNMP_QUERY_TIMEOUT = 106;
 
 }  // namespace
 
@@ -44,7 +46,10 @@ SnmpWalker::~SnmpWalker() {
 
 void SnmpWalker::setProfile(SnmpProfile* profile) {
   requestTemplate = nv::message();
-  if (profile) profile->writeQuery(requestTemplate);
+  if (!profile) return;
+  profile->writeQuery(requestTemplate);
+  tries = profile->tryCount;
+  timeout = profile->tryTimeout;
 }
 
 void SnmpWalker::showStatus(const char* text) {
@@ -72,9 +77,23 @@ void SnmpWalker::stop() {
   onStopped();
 }
 
+uint32_t SnmpWalker::replyTimeout() const {
+  uint64_t ms = (uint64_t)timeout * (tries ? tries : 1) + REPLY_MARGIN_MS;
+  return ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : (uint32_t)ms;
+}
+
 void SnmpWalker::sendRequest() {
   nv::message request = makeWalkRequest(requestTemplate, agent, address, currentOid, walkType != WALK_SPECIFIC);
-  pending = session->request(request, PendingRequest::Callback(this, &SnmpWalker::onReply));
+  // The walker's own time-out and tries (the window's fields; the profile's unless changed).
+  request.removeU32(SNMP_QUERY_TRIES);
+  request.removeU32(SNMP_QUERY_TIMEOUT);
+  if (tries != 3) request.setU32(SNMP_QUERY_TRIES, tries);
+  if (timeout != 3000) request.setU32(SNMP_QUERY_TIMEOUT, timeout);
+  ZibMsng* messenger = session->getMessenger();
+  // The server answers within tries x time-out; a reply lost beyond that ends the walk with
+  // an error reply instead of leaving it walking for ever.
+  pending = messenger ? messenger->send(request, PendingRequest::Callback(this, &SnmpWalker::onReply), replyTimeout())
+                      : nullptr;
   if (!pending) {  // not connected: nothing was sent, and no reply will come
     showStatus("no response");
     stop();

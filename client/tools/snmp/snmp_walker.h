@@ -46,8 +46,12 @@ public:
   // Drops the outstanding request (its reply is ignored) and ends the walk.
   void stop();
   bool isWalking() const { return walking; }
-  // The profile's query fields, copied into every request.
+  // The profile's query fields, copied into every request; its tries and time-out become
+  // the walker's (which the requests carry).
   void setProfile(SnmpProfile* profile);
+  // How long a reply is waited for: tries x time-out and a margin.
+  static const uint32_t REPLY_MARGIN_MS = 5000;
+  uint32_t replyTimeout() const;
   AMirror* getMib() const { return mib; }
 
   OID startOid;

@@ -49,4 +49,27 @@ TEST_F(ToolLauncherSession, CommandExpandsDeviceAndAdminVariables) {
   EXPECT_EQ(text(expandToolCommand(session, d, string("plain text"))), "plain text");
 }
 
+TEST_F(ToolLauncherSession, SecretsOfAnExpandedCommandAreMaskedInWhatIsShown) {
+  toConnected();
+  Ptr<Device> d(new Device);
+  d->name = "gw";
+  d->pwd = "routerpw";
+  string command = expandToolCommand(session, d, string("putty -pw [Device.Password] -l [Admin.Name]:[Admin.Password]"));
+  vector<string> secrets = toolCommandSecrets(session, d);
+  std::string shown = text(maskSecrets(command, secrets));
+  EXPECT_EQ(shown.find("routerpw"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("******"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("putty -pw"), std::string::npos) << shown;
+}
+
+TEST(ToolCommand, MaskSecrets) {
+  vector<string> secrets;
+  secrets.push_back(string("ab"));
+  secrets.push_back(string("abcd"));
+  secrets.push_back(string(""));
+  EXPECT_EQ(text(maskSecrets(string("x abcd y ab z"), secrets)), "x ****** y ****** z");
+  EXPECT_EQ(text(maskSecrets(string("nothing here"), secrets)), "nothing here");
+  EXPECT_EQ(text(maskSecrets(string("aab"), vector<string>())), "aab");
+}
+
 }  // namespace

@@ -89,6 +89,19 @@ TEST(OID, LenientTextAndOperations) {
   EXPECT_EQ(s(out.str()), "1.2.3");
 }
 
+TEST(OID, ComponentsAbove32BitsAreRejected) {
+  OID out(std::string("1.3").c_str());
+  string error;
+  EXPECT_FALSE(OID::fromText("1.3.6.4294967296.1", out, &error));
+  EXPECT_EQ(s(out.toString()), "1.3");  // unchanged
+  EXPECT_NE(s(error).find("4294967296"), std::string::npos);
+  EXPECT_FALSE(OID::fromText("1.99999999999999999999999", out, &error));
+  EXPECT_TRUE(OID::fromText("1.4294967295", out, &error));
+  EXPECT_EQ(s(out.toString()), "1.4294967295");
+  // The constructor gives the empty identifier (with a log line) instead of a wrapped one.
+  EXPECT_TRUE(OID("1.3.6.4294967297").empty());
+}
+
 TEST(OID, IndexDecoding) {
   OID index("3.97.98.99.10.0.0.1.2.1.3.4");
   OID taken;
@@ -317,4 +330,28 @@ TEST(MibNodeRows, IconsAndTexts) {
   mib.ifOperStatus->denseName = "IF-MIB::ifOperStatus";
   mib.ifOperStatus->denseParentID = (uint32_t)mib.mib2->id;
   EXPECT_EQ(s(mibNodeRowText(mib.ifOperStatus, mib.nodes)), "IF-MIB::ifOperStatus - 2.2.1.8");
+}
+
+TEST(MibNodeRows, OnlyDenseNodesUnderTheirDenseParents) {
+  Mib mib;
+  mib.mib2->denseName = "SNMPv2-SMI::mib-2";
+  mib.ifOperStatus->denseName = "IF-MIB::ifOperStatus";
+  mib.ifOperStatus->denseParentID = (uint32_t)mib.mib2->id;
+  mib.sysDescr->denseName = "SNMPv2-MIB::sysDescr";
+  mib.sysDescr->denseParentID = (uint32_t)mib.mib2->id;
+  Ptr<ObjectCollection> rows(newMibNodeRows(mib.nodes));
+  ASSERT_EQ(rows->size(), 3u);
+  MibNodeRow* status = static_cast<MibNodeRow*>(rows->find(mib.ifOperStatus->id));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->parentId, (uint32_t)mib.mib2->id);
+  EXPECT_EQ(s(status->text), "IF-MIB::ifOperStatus - 2.2.1.8");
+  EXPECT_EQ(status->iconId, 2117u);
+  EXPECT_EQ(status->node.get(), mib.ifOperStatus);
+  MibNodeRow* top = static_cast<MibNodeRow*>(rows->find(mib.mib2->id));
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->parentId, 0xFFFFFFFFu);
+  EXPECT_EQ(top->iconId, 2115u);
+  EXPECT_FALSE(rows->find(mib.system->id));  // no dense name: not offered
+  Ptr<ObjectCollection> none(newMibNodeRows(nullptr));
+  EXPECT_EQ(none->size(), 0u);
 }

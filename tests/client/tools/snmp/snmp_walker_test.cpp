@@ -188,3 +188,36 @@ TEST_F(WalkerTest, WithoutConnectionNothingIsSent) {
   EXPECT_FALSE(walker->isWalking());
   EXPECT_EQ(status->texts.back(), "no response");
 }
+
+TEST_F(WalkerTest, TheWalkersTimeOutAndTriesGoWithTheRequestAndALostReplyEndsTheWalk) {
+  Ptr<SnmpProfile> profile(new SnmpProfile);
+  profile->community = "public";
+  profile->tryCount = 2;
+  profile->tryTimeout = 1000;
+  walker->setProfile(profile);
+  EXPECT_EQ(walker->tries, 2u);
+  EXPECT_EQ(walker->timeout, 1000u);
+  // The window's fields change them after the profile.
+  walker->tries = 5;
+  walker->timeout = 200;
+  walker->walkType = SnmpWalker::WALK_ALL;
+  walker->start();
+  ASSERT_EQ(sentCount(), 1u);
+  EXPECT_EQ(lastRequest().getU32(105), 5u);
+  EXPECT_EQ(lastRequest().getU32(106), 200u);
+  EXPECT_EQ(text(lastRequest().getString(5)), "public");
+  // Nothing comes back: after tries x time-out and the margin the walk ends with an error.
+  timers.tick(5 * 200 + SnmpWalker::REPLY_MARGIN_MS - 1);
+  EXPECT_TRUE(walker->isWalking());
+  timers.tick(1);
+  EXPECT_FALSE(walker->isWalking());
+  EXPECT_EQ(walker->stopped, 1);
+  ASSERT_FALSE(status->texts.empty());
+  EXPECT_NE(status->texts.back(), "walking...");
+  // Back to the defaults: the request carries neither field.
+  walker->tries = 3;
+  walker->timeout = 3000;
+  walker->start();
+  EXPECT_FALSE(lastRequest().hasU32(105));
+  EXPECT_FALSE(lastRequest().hasU32(106));
+}

@@ -1,0 +1,278 @@
+// The SNMP walk window against a real agent: net-snmp's snmpd, started by the test on
+// 127.0.0.1 with a configuration of its own (a port of its own, a v2c community and a v3
+// user with authentication and privacy, a view of mib-2's system and interfaces groups),
+// reached through the test server, which forwards the walker's requests to it. The walk of
+// 1.3.6.1.2.1 in the window equals `snmpwalk -On` of the same agent value for value
+// (counters and time ticks may only have grown between the two), with the v2c community and
+// with the v3 user; the window's "Timeout" and "Tries" go with every request; closing the
+// window mid-walk leaves no request going.
+#include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
+#include "client/app/console_app.h"
+#include "client/session/server_login.h"
+#include "client/session/session.h"
+#include "client/tools/snmp_walk_window.h"
+#include "gui/buttonbar.h"
+#include "gui/form.h"
+#include "gui/statusbar.h"
+#include "tests/client/round_trip.h"
+#include "tests/host_tools.h"
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+std::string str(const string& t) { return std::string(t.c_str(), t.length()); }
+
+const uint32_t LOOPBACK = 0x0100007Fu;  // 127.0.0.1, first byte first
+
+// One value as both sides write it: the type, and the value in the agent tool's words.
+struct Value {
+  std::string type;
+  std::string text;
+  bool operator==(const Value& o) const { return type == o.type && text == o.text; }
+};
+
+// "snmpwalk -m '' -On -Ox" output: OID -> value.
+std::map<std::string, Value> parseWalk(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '.') lines.push_back(line);
+    else if (!lines.empty()) lines.back() += " " + line;
+  }
+  std::map<std::string, Value> values;
+  for (const std::string& line : lines) {
+    size_t eq = line.find(" = ");
+    if (eq == std::string::npos) continue;
+    std::string oid = line.substr(1, eq - 1), v = line.substr(eq + 3);
+    Value value;
+    size_t colon = v.find(": ");
+    if (v == "\"\"") {
+      value = {"Hex-STRING", ""};
+    } else if (colon != std::string::npos) {
+      value.type = v.substr(0, colon);
+      value.text = v.substr(colon + 2);
+      if (value.type == "STRING") value.type = "Hex-STRING";
+      if (value.type == "Timeticks") value.text = value.text.substr(1, value.text.find(')') - 1);
+      if (value.type == "OID") value.text = value.text.substr(1);
+      // Hex bytes single-spaced, without the line breaks' blanks.
+      std::istringstream words(value.text);
+      std::string w, joined;
+      if (value.type == "Hex-STRING") {
+        while (words >> w) joined += (joined.empty() ? "" : " ") + w;
+        value.text = joined;
+      }
+    } else {
+      continue;
+    }
+    values[oid] = value;
+  }
+  return values;
+}
+
+// A varbind of the window's rows in the same words.
+Value valueOf(const nv::message& v) {
+  char buf[32];
+  switch (v.getU32(2)) {
+    case 4: {
+      std::string bytes = str(v.getString(5)), hex;
+      for (unsigned char c : bytes) {
+        snprintf(buf, sizeof buf, "%s%02X", hex.empty() ? "" : " ", c);
+        hex += buf;
+      }
+      return {"Hex-STRING", hex};
+    }
+    case 2: return {"INTEGER", std::to_string((int32_t)v.getU32(3))};
+    case 6: return {"OID", str(OID(v.getU32Array(6)).toString())};
+    case 65: return {"Counter32", std::to_string(v.getU32(3))};
+    case 66: return {"Gauge32", std::to_string(v.getU32(3))};
+    case 67: return {"Timeticks", std::to_string(v.getU32(3))};
+    case 70: return {"Counter64", std::to_string(v.getU64(7))};
+    default: return {"type " + std::to_string(v.getU32(2)), ""};
+  }
+}
+
+bool grows(const std::string& type) { return type == "Counter32" || type == "Counter64" || type == "Timeticks"; }
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+class SnmpWalkWindowTest : public frametest::PeerTest {
+protected:
+  std::string dir;
+  uint32_t port = 0;
+  Ptr<Session> session;
+
+  void SetUp() override {
+    ZELK_REQUIRE_TOOLS("snmpd", "snmpwalk", "python3");
+    PeerTest::SetUp();
+    char scratch[] = "/tmp/zelk-snmpd-XXXXXX";
+    ASSERT_TRUE(mkdtemp(scratch));
+    dir = scratch;
+    // A free UDP port of the loopback for the agent.
+    port = (uint32_t)std::atoi(run("python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
+                                   "s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'")
+                                   .c_str());
+    ASSERT_NE(port, 0u);
+    std::ofstream conf(dir + "/snmpd.conf");
+    conf << "agentAddress udp:127.0.0.1:" << port << "\n"
+         << "view zelkview included .1.3.6.1.2.1.1\n"
+         << "view zelkview excluded .1.3.6.1.2.1.1.3\n"
+         << "view zelkview included .1.3.6.1.2.1.2\n"
+         << "rocommunity zelkwalk 127.0.0.1 -V zelkview\n"
+         << "createUser zelkv3 SHA zelkauthpass AES zelkprivpass\n"
+         << "rouser zelkv3 priv -V zelkview\n"
+         << "sysDescr zelk test agent\nsysContact ops@example.test\nsysLocation rack 7\nsysName walk-agent\n";
+    conf.close();
+    std::string start = "SNMP_PERSISTENT_DIR=" + dir + " MIBS= /usr/sbin/snmpd -C -c " + dir + "/snmpd.conf -Lf " +
+                        dir + "/snmpd.log -p " + dir + "/snmpd.pid -M " + dir;
+    ASSERT_EQ(std::system(start.c_str()), 0) << start;
+    // Ready once it answers.
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = run(snmp("snmpget") + " .1.3.6.1.2.1.1.5.0").find("77 61 6C 6B") != std::string::npos;  // "walk"
+      if (!up) usleep(100000);
+    }
+    ASSERT_TRUE(up) << run("cat " + dir + "/snmpd.log");
+    startPeer();
+    ASSERT_EQ(peer.control("58 1 name=\"walk\" version=1 community=\"zelkwalk\" port=161"), "ok");
+    ASSERT_EQ(peer.control("58 2 name=\"walk v3\" version=3 community=\"zelkv3\" v3Security=2 v3AuthMethod=1 "
+                           "v3AuthPassword=\"zelkauthpass\" v3CryptMethod=1 v3CryptPassword=\"zelkprivpass\""),
+              "ok");
+    ASSERT_EQ(peer.control("snmp-forward 127.0.0.1 zelkwalk " + std::to_string(port)), "ok");
+    ASSERT_EQ(peer.control("snmp-forward 127.0.0.1 zelkv3 " + std::to_string(port)), "ok");
+    session = new ConsoleSession;
+    Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
+    session->connect(login, [](uint32_t) {});
+    ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; }));
+  }
+  void TearDown() override {
+    session = nullptr;
+    if (!dir.empty()) {
+      // The agent this test started, by its own pid file.
+      std::ifstream pidFile(dir + "/snmpd.pid");
+      int pid = 0;
+      if (pidFile >> pid && pid > 0) kill(pid, SIGTERM);
+      std::system(("rm -rf " + dir).c_str());
+    }
+    PeerTest::TearDown();
+  }
+  std::string snmp(const std::string& tool, bool v3 = false) {
+    std::string auth = v3 ? " -v3 -l authPriv -u zelkv3 -a SHA -A zelkauthpass -x AES -X zelkprivpass"
+                          : " -v2c -c zelkwalk";
+    return "SNMP_PERSISTENT_DIR=" + dir + " " + tool + " -m '' -On -Ox" + auth + " 127.0.0.1:" + std::to_string(port);
+  }
+  std::string statusOf(SnmpWalkWindow* w) {
+    StatusBar* s = w->getStatus();
+    return s && s->findField(1) ? str(s->findField(1)->text) : "?";
+  }
+  // Walks 1.3.6.1.2.1 in a window with the profile; the list rows by OID.
+  std::map<std::string, Value> walkInWindow(uint32_t profileId, std::string& status) {
+    Ptr<SnmpWalkWindow> w(new SnmpWalkWindow(session, 0, profileId));
+    EXPECT_TRUE(w->getWindow());
+    SnmpWalkSettings* s = w->getSettings();
+    s->address = LOOPBACK;
+    s->profileId = profileId;
+    s->walkType = SnmpWalker::WALK_SUBTREE;
+    s->oid = OID("1.3.6.1.2.1").components();
+    w->getForm()->load();
+    w->getButtons()->clickItem(ToolWindow::BUTTON_START);
+    EXPECT_TRUE(w->getView()->isWalking());
+    EXPECT_TRUE(loop->run([&] { return !w->getView()->isWalking(); }, 120000));
+    status = statusOf(w.get());
+    std::map<std::string, Value> rows;
+    TypedCollection<SnmpWalkNode>* list = w->getView()->getList();
+    for (BaseObject* o = list->next(nullptr); o; o = list->next(o)) {
+      SnmpWalkNode* row = static_cast<SnmpWalkNode*>(o);
+      rows[str(row->oid.toString())] = valueOf(row->varbind);
+    }
+    EXPECT_EQ(str(w->getWindow()->getText()), "Snmp Walk 127.0.0.1");
+    w->getWindow()->destroy();
+    return rows;
+  }
+  void expectSameWalk(bool v3, uint32_t profileId) {
+    std::map<std::string, Value> before = parseWalk(run(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
+    std::string status;
+    std::map<std::string, Value> window = walkInWindow(profileId, status);
+    std::map<std::string, Value> after = parseWalk(run(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
+    ASSERT_GT(before.size(), 10u);
+    EXPECT_NE(before.count("1.3.6.1.2.1.2.2.1.2.1"), 0u) << "the agent lists no interface";
+    ASSERT_EQ(window.size(), before.size()) << "status: " << status;
+    for (const auto& b : before) {
+      auto w = window.find(b.first);
+      ASSERT_TRUE(w != window.end()) << b.first << " missing in the window";
+      const Value& a = after[b.first];
+      EXPECT_EQ(w->second.type, b.second.type) << b.first;
+      if (grows(b.second.type)) {
+        unsigned long long lo = std::stoull(b.second.text), hi = std::stoull(a.text),
+                           got = std::stoull(w->second.text);
+        EXPECT_TRUE(lo <= got && got <= hi) << b.first << ": " << got << " not in [" << lo << ", " << hi << "]";
+      } else {
+        EXPECT_EQ(w->second.text, b.second.text) << b.first;
+      }
+    }
+    EXPECT_EQ(window["1.3.6.1.2.1.1.5.0"].text, "77 61 6C 6B 2D 61 67 65 6E 74");  // "walk-agent"
+    // The agent's view ends after the interfaces group: the walk runs off its end.
+    EXPECT_EQ(status, "end of mib");
+  }
+};
+
+TEST_F(SnmpWalkWindowTest, WalkOfMib2EqualsSnmpwalkOfTheSameAgent) { expectSameWalk(false, 1); }
+
+TEST_F(SnmpWalkWindowTest, V3WalkWithTheUsersAuthenticationAndPrivacy) { expectSameWalk(true, 2); }
+
+TEST_F(SnmpWalkWindowTest, TimeoutAndTriesGoWithEveryRequest) {
+  Ptr<SnmpWalkWindow> w(new SnmpWalkWindow(session, 0, 1));
+  SnmpWalkSettings* s = w->getSettings();
+  s->address = LOOPBACK;
+  s->walkType = SnmpWalker::WALK_SUBTREE;
+  s->oid = OID("1.3.6.1.2.1.1").components();
+  s->timeout = 1500;
+  s->tries = 2;
+  w->getForm()->load();
+  w->getTimingForm()->load();
+  w->getButtons()->clickItem(ToolWindow::BUTTON_START);
+  ASSERT_TRUE(loop->run([&] { return !w->getView()->isWalking(); }, 60000));
+  EXPECT_GT(w->getView()->getList()->size(), 3u);
+  // The test server logs each step it sent on with the tries and time-out it was given.
+  std::string log = peer.log();
+  EXPECT_NE(log.find("SNMP forward snmpgetnext .1.3.6.1.2.1.1 (tries 2, time-out 1500 ms)"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("(tries 3, time-out 3000 ms)"), std::string::npos) << log;
+  w->getWindow()->destroy();
+}
+
+TEST_F(SnmpWalkWindowTest, ClosingMidWalkLeavesNoRequestGoing) {
+  Ptr<SnmpWalkWindow> w(new SnmpWalkWindow(session, 0, 1));
+  SnmpWalkSettings* s = w->getSettings();
+  s->address = LOOPBACK;
+  s->walkType = SnmpWalker::WALK_SUBTREE;
+  s->oid = OID("1.3.6.1.2.1").components();
+  w->getForm()->load();
+  w->getButtons()->clickItem(ToolWindow::BUTTON_START);
+  ASSERT_TRUE(loop->run([&] { return w->getView()->getList()->size() + w->getView()->bufferedCount() >= 3; }, 60000));
+  w->getWindow()->destroy();
+  EXPECT_FALSE(w->getView()->isWalking());
+  // After a round trip whatever was in flight has been received; after a second one,
+  // nothing more has come.
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
+  std::string n1 = peer.control("snmp-forwarded");
+  ASSERT_TRUE(clienttest::roundTrip(session, *loop));
+  EXPECT_EQ(peer.control("snmp-forwarded"), n1);
+}
+
+}  // namespace

@@ -651,7 +651,9 @@ namespace {
 class PolledListPaneTest : public ListPaneTest {
 protected:
   std::vector<std::string> peerArguments() override {
-    return {"--control", "list 27",
+    // The demo's own interfaces (7400-7403) make way for the test's.
+    return {"--control", "remove 27 7400", "--control", "remove 27 7401",
+            "--control", "remove 27 7402", "--control", "remove 27 7403",
             "--control", "set 15 2000 agentID=0",
             "--control", "15 2100 name=no-address",
             "--control", "27 2700 name=ether1 0x1080E8=u:0 0x1080E9=u:10.1.0.1 0x1080EB=u:1700000000",

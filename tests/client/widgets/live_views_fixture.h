@@ -15,6 +15,8 @@
 #include "gui/combobox.h"
 #include "gui/form.h"
 #include "gui/keyboard.h"
+#include <fstream>
+#include <sstream>
 #include "gui/persist_manager.h"
 #include "gui/resource.h"
 #include "model/collection.h"
@@ -93,8 +95,22 @@ protected:
     registerObjectTypes();
     createResourceImages(GetModuleHandleW(nullptr));
     Opened::install();
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
-        << peer.error();
+    const std::string seed = std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed";
+    std::vector<std::string> arguments = {"--control-port", "0", "--seed-file", seed};
+    // The views choose among files the tests add themselves: the demo's own files go first
+    // (the deepest last in the seed, so removed first).
+    std::vector<std::string> demoFiles;
+    std::ifstream seedLines(seed);
+    for (std::string line; std::getline(seedLines, line);) {
+      std::istringstream words(line);
+      std::string list, id;
+      if (words >> list >> id && list == "5") demoFiles.push_back(id);
+    }
+    for (auto it = demoFiles.rbegin(); it != demoFiles.rend(); ++it) {
+      arguments.push_back("--control");
+      arguments.push_back("remove 5 " + *it);
+    }
+    ASSERT_TRUE(peer.start(arguments)) << peer.error();
     session = new Session;
     Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
     session->connect(login, Session::StatusCallback());

@@ -34,7 +34,7 @@ const uint32_t NONE = 0xFFFFFFFFu;
 TEST_F(FileKindsTest, AKindKeepsItsFilesAndTheFoldersAboveThem) {
   File* images = file(1, NONE, 11);
   File* icons = file(2, 1, 11);
-  File* small = file(3, 2, 1);       // a picture two levels down
+  File* deepPicture = file(3, 2, 1);       // a picture two levels down
   File* sounds = file(4, NONE, 11);
   File* alarm = file(5, 4, 2);
   File* empty = file(6, NONE, 11);
@@ -42,7 +42,7 @@ TEST_F(FileKindsTest, AKindKeepsItsFilesAndTheFoldersAboveThem) {
   Ptr<ICondition> pictures(newFileKindCondition(files, 1));
   EXPECT_TRUE(pictures->test(images));
   EXPECT_TRUE(pictures->test(icons));
-  EXPECT_TRUE(pictures->test(small));
+  EXPECT_TRUE(pictures->test(deepPicture));
   EXPECT_FALSE(pictures->test(sounds));
   EXPECT_FALSE(pictures->test(alarm));
   EXPECT_FALSE(pictures->test(empty));

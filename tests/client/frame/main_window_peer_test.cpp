@@ -249,6 +249,8 @@ TEST_F(MainWindowTest, ClosingAsksAndWritesTheLayoutStore) {
   commandLineLogin("127.0.0.1", peer.port());
   open(*store);
   ASSERT_TRUE(waitFor([&] { return status() == 2; }));
+  // The window's status tick takes the connect form away once the session is up.
+  ASSERT_TRUE(waitFor([&] { return !main->getConnectDialog(); }));
   EXPECT_FALSE(main->getStatusBar()) << "switched off";
   main->getConnectionSettings()->saveCurrent();
   LRESULT result = 0;

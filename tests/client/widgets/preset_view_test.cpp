@@ -85,8 +85,15 @@ TEST_F(PresetViewTest, ATypedCountReachesTheNotificationOnlyOnApply) {
   EXPECT_EQ(shown(view), "5");
   EXPECT_EQ(sliderPosition(view), 5u);
   ASSERT_TRUE(type(view, "42")) << shown(view);
-  EXPECT_TRUE(pump([&] { return sliderPosition(view) == view->getKeys().size(); }, 2000))
-      << "42 is no preset: the last position";
+  // 42 is no preset: the handle stands between the presets around it.
+  const vector<uint32_t>& keys = view->getKeys();
+  size_t below = 0;
+  while (below + 1 < keys.size() && keys[below + 1] < 42) ++below;
+  ASSERT_TRUE(below + 1 < keys.size() && keys[below] < 42u && keys[below + 1] > 42u);
+  EXPECT_TRUE(pump([&] {
+    double p = view->getSlider()->getSlider()->getValues()[2];
+    return p > below && p < below + 1;
+  }, 2000)) << "between the presets " << keys[below] << " and " << keys[below + 1];
   EXPECT_EQ(view->getCaption()->stateColour(), BLUE);
   EXPECT_EQ(notification->repeatCount, 5u) << "nothing before apply";
   EXPECT_TRUE(form->apply(true));

@@ -125,20 +125,22 @@ TEST_F(SliderCombos, PresetsAndTheLastPosition) {
   sub = subscribe(v->getDependee(), changes);
   EXPECT_EQ(v->getSlider()->getValues()[1], 3) << "positions 0 to 3";
   EXPECT_EQ(v->positionOf(20), 1u);
-  EXPECT_EQ(v->positionOf(25), 3u);
+  EXPECT_EQ(v->positionOf(25), 1.5) << "between the presets around it";
+  EXPECT_EQ(v->positionOf(35), 3u) << "past the last preset: the last position";
+  EXPECT_EQ(v->positionOf(5), 3u) << "below the first preset: the last position";
   uint32_t in = 20, out = 0;
   v->setValue(&in);
   EXPECT_EQ(position(v->getSlider()), 1);
   EXPECT_EQ(v->getComboView()->comboText(), string("20"));
   EXPECT_EQ(changes->count, 0);
-  // Typing 25 moves the slider to the last position.
+  // Typing 35 moves the slider to the last position.
   IWindow* box = v->getComboView()->getCombo()->getWindow();
-  box->setText(string("25"));
+  box->setText(string("35"));
   getWindowEventRegistry()->fire(box, WM_COMMAND, CBN_EDITCHANGE, 0, 0);
   EXPECT_EQ(position(v->getSlider()), 3);
   EXPECT_EQ(changes->count, 1);
   v->getValue(&out);
-  EXPECT_EQ(out, 25u);
+  EXPECT_EQ(out, 35u);
   // Back one position: the preset 30 shows in the combo.
   pageSlider(v->getSlider(), false);
   EXPECT_EQ(position(v->getSlider()), 2);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the tests that skipped in a test run and fails on any skip not allowed.
 
-    test_skips.py ALLOWED_FILE RESULT_DIR... [--ctest-log LOG]
+    test_skips.py ALLOWED_FILE RESULT_DIR...
 
 RESULT_DIR holds GoogleTest's XML results (GTEST_OUTPUT of every test entry, see zelk_test in
 cmake/zelk.cmake). ALLOWED_FILE names, one per line, the tests that may skip (glob patterns
@@ -12,7 +12,6 @@ skip is allowed, 1 otherwise.
 import fnmatch
 import glob
 import os
-import re
 import sys
 import xml.etree.ElementTree as ET
 

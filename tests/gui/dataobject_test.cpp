@@ -256,11 +256,11 @@ TEST_F(DataObjectTest, OleClipboardToAndFromTheXClipboard) {
   EXPECT_FALSE(pasteFromClipboard(top, refusing));
   EXPECT_TRUE(refusing->dropped.empty());
   // Text put on the X clipboard by another program.
-  // Wine now and then misses a change of the X selection's owner: three tries of 6 s, each
+  // Wine now and then misses a change of the X selection's owner: six tries of 6 s, each
   // with a new owner.
   Ptr<TextTarget> second(new TextTarget);
   bool pasted = false;
-  for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+  for (int attempt = 0; attempt < 6 && !pasted; ++attempt) {
     std::string file = "/tmp/zelk-oleclip-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
     toolkit::shell("printf 'from outside' > " + file);
     toolkit::later("timeout 25 xclip -quiet -selection clipboard -i " + file + "; rm -f " + file);

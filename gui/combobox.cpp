@@ -113,7 +113,9 @@ string ComboBox::entryName(uint32_t id) {
 
 string ComboBox::getText() {
   uint32_t id;
-  if (source && getSelected(&id)) {
+  // An editable box shows what was typed or set last, whatever entry the list still holds
+  // selected; a fixed one shows its selected entry.
+  if (!editable && source && getSelected(&id)) {
     string name = entryName(id);
     if (name.length()) return name;
   }
@@ -122,7 +124,7 @@ string ComboBox::getText() {
 
 string ComboBox::getTrimmedText() {
   uint32_t id;
-  if (source && getSelected(&id)) {
+  if (!editable && source && getSelected(&id)) {
     string name = entryName(id);
     if (name.length()) return name;
   }

@@ -165,9 +165,10 @@ TEST_F(ChartViews, TheFramesToolbarSliderPresetsAndTypedIntervals) {
   EXPECT_EQ(text(frame->getPresetBox()->getText()), "all");
   EXPECT_EQ(frame->getZoomBar()->getWindow()->sendMessage(TBM_GETPOS, 0, 0), 200);
   // The slider left at 100: about 29394 s, shown in the box.
+  // The bar reports a new position when it is drawn with it (or let go after a drag).
   frame->getZoomBar()->getWindow()->sendMessage(TBM_SETPOS, TRUE, 100);
-  frame->getZoomBar()->getWindow()->sendMessage(WM_LBUTTONUP, 0, 0);
-  frame->onZoomMoved(nullptr);
+  frame->getZoomBar()->getWindow()->update();
+  EXPECT_EQ(frame->getZoomBar()->getPosition(), 100u);
   EXPECT_NEAR(frame->getView()->getInterval(), 29394, 30);
   EXPECT_EQ(text(frame->getPresetBox()->getText()), text(chartIntervalText(frame->getView()->getInterval())));
   // A preset chosen: the slider follows.

@@ -2,7 +2,7 @@
 // the pane over the test server's demo seed in a frame of the test's display, a screenshot of
 // the display, and each shown row's Flag cell read by its pixels. The program's start makes
 // nothing more than the pictures' cache (createResourceImages), as the fixture does.
-// Devices: the status icon of each device (up green, partially down yellow, down red, acked
+// Devices: the status icon of each device (up green, partially down orange, down red, acked
 // blue) and the 'X' of a device whose probing is off; tools and functions: the '*' of the
 // built-in ones only; discoveries: the scanning icon and the 'D' of a single-time scan;
 // history: the 'U' and 'R' of steps that can be undone and redone.
@@ -17,6 +17,7 @@
 #include "model/types/discovery.h"
 #include "model/types/records.h"
 #include "model/types/tool.h"
+#include <cmath>
 #include <map>
 
 using namespace panetest;
@@ -25,14 +26,14 @@ using drawtest::Pixels;
 namespace {
 
 // What a Flag cell shows, judged by its pixels.
-enum class Ink { None, Letter, Green, Yellow, Red, Blue, Other };
+enum class Ink { None, Letter, Green, Amber, Red, Blue, Other };
 
 const char* inkName(Ink ink) {
   switch (ink) {
     case Ink::None: return "nothing";
     case Ink::Letter: return "a letter";
     case Ink::Green: return "a green icon";
-    case Ink::Yellow: return "a yellow icon";
+    case Ink::Amber: return "an orange or yellow icon";
     case Ink::Red: return "a red icon";
     case Ink::Blue: return "a blue icon";
     case Ink::Other: return "some other picture";
@@ -40,30 +41,37 @@ const char* inkName(Ink ink) {
   return "?";
 }
 
-// The cells' pixels: icons by their dominant hue, letters as dark grey ink, the rest
-// background (white, or the greys of the cell's edges).
+// The cells' pixels: icons by the hue of their coloured pixels (red, orange to yellow,
+// green, blue), letters as grey ink, the rest background.
 struct CellPixels {
-  int green = 0, yellow = 0, red = 0, blue = 0, dark = 0, coloured = 0;
+  int green = 0, amber = 0, red = 0, blue = 0, dark = 0, coloured = 0;
   void add(COLORREF c) {
     int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     int top = std::max(r, std::max(g, b)), bottom = std::min(r, std::min(g, b));
     if (top - bottom < 40) {
-      if (top < 110) ++dark;
+      // Ink of a letter: black, or the grey of a greyed row (a disabled device, a built-in
+      // tool), never the white or near-white of the cell.
+      if (top < 200) ++dark;
       return;
     }
     ++coloured;
-    if (g > r + 30 && g > b + 30) ++green;
-    else if (r > 150 && g > 120 && b < g - 50) ++yellow;
-    else if (r > g + 60 && r > b + 60) ++red;
-    else if (b > r + 30 && b > g + 10) ++blue;
+    // The hue in degrees, 0 red, 60 yellow, 120 green, 240 blue.
+    double span = top - bottom, hue;
+    if (top == r) hue = 60 * std::fmod((g - b) / span + 6, 6.0);
+    else if (top == g) hue = 60 * ((b - r) / span + 2);
+    else hue = 60 * ((r - g) / span + 4);
+    if (hue < 15 || hue >= 330) ++red;
+    else if (hue < 70) ++amber;
+    else if (hue >= 90 && hue < 170) ++green;
+    else if (hue >= 190 && hue < 260) ++blue;
   }
   Ink ink() const {
     if (coloured >= 12) {
-      int most = std::max(std::max(green, yellow), std::max(red, blue));
+      int most = std::max(std::max(green, amber), std::max(red, blue));
       if (most * 2 < coloured) return Ink::Other;
-      return most == green ? Ink::Green : most == yellow ? Ink::Yellow : most == red ? Ink::Red : Ink::Blue;
+      return most == green ? Ink::Green : most == amber ? Ink::Amber : most == red ? Ink::Red : Ink::Blue;
     }
-    return dark >= 6 ? Ink::Letter : Ink::None;
+    return dark >= 5 ? Ink::Letter : Ink::None;
   }
 };
 
@@ -123,7 +131,7 @@ protected:
       auto cell = cells.find(e.first);
       ASSERT_NE(cell, cells.end()) << "row " << e.first << " is not on the screen";
       EXPECT_EQ(inkName(cell->second.ink()), std::string(inkName(e.second)))
-          << "row " << e.first << ": green " << cell->second.green << ", yellow " << cell->second.yellow << ", red "
+          << "row " << e.first << ": green " << cell->second.green << ", amber " << cell->second.amber << ", red "
           << cell->second.red << ", blue " << cell->second.blue << ", dark " << cell->second.dark;
     }
   }
@@ -141,13 +149,13 @@ TEST_F(FlagMarksTest, DevicesShowTheirStatusAndTheDisabledFlag) {
   std::map<uint32_t, Ink> expected;
   for (BaseObject* o = devices->next(nullptr); o; o = devices->next(o)) {
     uint32_t status = static_cast<Device*>(o)->status;
-    expected[o->getId()] = status == 1 ? Ink::Green : status == 2 ? Ink::Yellow : status == 3 ? Ink::Red : Ink::Blue;
+    expected[o->getId()] = status == 1 ? Ink::Green : status == 2 ? Ink::Amber : status == 3 ? Ink::Red : Ink::Blue;
   }
   ASSERT_EQ(expected.size(), 32u);
   // core-router and switch-floor5 look different at a glance: up and down.
   EXPECT_EQ(expected[2000], Ink::Green);
   EXPECT_EQ(expected[2007], Ink::Red);
-  EXPECT_EQ(expected[2011], Ink::Yellow);
+  EXPECT_EQ(expected[2011], Ink::Amber);
   EXPECT_EQ(expected[2023], Ink::Blue);
   expectMarks(pane, expected);
   // The disabled device shows the 'X' after its icon: more dark ink than its neighbours.

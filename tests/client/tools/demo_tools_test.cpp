@@ -55,6 +55,15 @@ protected:
     StatusBar* s = w->getStatus();
     return s && s->findField(1) ? text(s->findField(1)->text) : "?";
   }
+  // The host names come from look-ups the table asks for when it first shows a row: the
+  // rows are read again until every named address has its name.
+  static bool namesShown(ToolWindow* w, const std::vector<std::string>& names) {
+    std::vector<std::string> shown = rows(w);
+    for (const std::string& row : shown)
+      for (const std::string& name : names)
+        if (row.find(name) == std::string::npos) return false;
+    return !shown.empty();
+  }
 };
 
 TEST_F(DemoToolsTest, PingOfAnUpDeviceIsAnsweredByTheDevice) {
@@ -65,12 +74,15 @@ TEST_F(DemoToolsTest, PingOfAnUpDeviceIsAnsweredByTheDevice) {
     ASSERT_TRUE(w->getWindow());
     ASSERT_TRUE(pump([&] { return w->getRows()->size() >= 2; }, 10000)) << ::testing::PrintToString(rows(w));
     w->stop();
-    std::vector<std::string> shown = rows(w);
     std::string name = text(devices->find(id)->name);
     std::string host = text(ipToText(address));
+    EXPECT_TRUE(pump([&] { return namesShown(w, {name}); }, 5000)) << ::testing::PrintToString(rows(w));
+    std::vector<std::string> shown = rows(w);
     for (const std::string& row : shown) {
-      // Host, Name, Time, Reply Size, TTL, Status: an answer of the device, no error.
-      EXPECT_EQ(row.rfind(host + "|" + name + "|", 0), 0u) << row;
+      // Host, Name, Time, Reply Size, TTL, Status: an answer of the device, no error. The
+      // name is among the address's names (DNS, the server's look-up, SNMP).
+      EXPECT_EQ(row.rfind(host + "|", 0), 0u) << row;
+      EXPECT_NE(row.find("|" + name), std::string::npos) << row;
       EXPECT_EQ(row.find("timeout"), std::string::npos) << row;
       EXPECT_NE(row.find("|56|"), std::string::npos) << row;
       EXPECT_EQ(row.back(), '|') << "a status text: " << row;
@@ -97,13 +109,21 @@ TEST_F(DemoToolsTest, TracerouteReachesADeviceInAFewHops) {
   ASSERT_TRUE(pump([&] { return status(w) == "done"; }, 20000)) << ::testing::PrintToString(rows(w));
   // Hop, Host, Name, Time: the two routers on the way (the second is the demo's
   // edge-router), then the device.
+  pump([&] {
+    std::vector<std::string> shown = rows(w);
+    return shown.size() == 3 && shown[1].find("edge-router") != std::string::npos &&
+           shown[2].find("dmz-host-1") != std::string::npos;
+  }, 5000);
   EXPECT_EQ(rows(w), (std::vector<std::string>{"1|192.168.0.1||< 1ms", "2|192.168.100.1|edge-router|1 ms",
                                                "3|192.168.100.2|dmz-host-1|2 ms"}));
   w->getWindow()->destroy();
 
   Ptr<TracerouteWindow> core(new TracerouteWindow(session, addressOf(CORE_ROUTER)));
   ASSERT_TRUE(pump([&] { return status(core) == "done"; }, 20000));
-  EXPECT_EQ(rows(core), std::vector<std::string>{"1|10.1.0.1|core-router|< 1ms"});
+  // Its DNS name, the server's name for it and its SNMP name.
+  EXPECT_TRUE(pump([&] { return namesShown(core, {"core-router.example.net, core-router, core-router"}); }, 15000))
+      << ::testing::PrintToString(rows(core));
+  EXPECT_EQ(rows(core), std::vector<std::string>{"1|10.1.0.1|core-router.example.net, core-router, core-router|< 1ms"});
   core->getWindow()->destroy();
 }
 
@@ -112,8 +132,9 @@ TEST_F(DemoToolsTest, TracerouteOfTheDeviceThatIsDownStopsAtItsRouter) {
   ASSERT_TRUE(w->getWindow());
   ASSERT_TRUE(pump([&] { return w->getRows()->size() >= 3; }, 20000));
   w->stop();
+  EXPECT_TRUE(pump([&] { return rows(w)[0].find("core-router, core-router") != std::string::npos; }, 15000));
   std::vector<std::string> shown = rows(w);
-  EXPECT_EQ(shown[0], "1|10.1.0.1|core-router|< 1ms");
+  EXPECT_EQ(shown[0], "1|10.1.0.1|core-router.example.net, core-router, core-router|< 1ms");
   EXPECT_NE(shown[1].find("timeout"), std::string::npos) << shown[1];
   EXPECT_NE(shown[2].find("timeout"), std::string::npos) << shown[2];
   w->getWindow()->destroy();

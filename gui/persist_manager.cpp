@@ -65,7 +65,14 @@ void WindowManager::open(IBase* widget, const string& kind, int32_t key, void* e
     Size s = window->getPreferredSize(-1, -1);
     r = Rect(Point(std::max((desktop.width() - s.width) / 2, 0), std::max((desktop.height() - s.height) / 2, 0)), s);
   }
-  r.fitInto(window->getPreferredSize(0, 0), desktop);
+  // Never taller or wider than the screen, even where the content asks for more: a window
+  // whose buttons lie below the screen's edge cannot be confirmed or cancelled.
+  Size minimum = window->getPreferredSize(0, 0);
+  minimum.width = std::min(minimum.width, desktop.width());
+  minimum.height = std::min(minimum.height, desktop.height());
+  if (r.width() > desktop.width()) r.right = r.left + desktop.width();
+  if (r.height() > desktop.height()) r.bottom = r.top + desktop.height();
+  r.fitInto(minimum, desktop);
 
   // Cascade over open windows of the same name at the same place.
   int32_t step = GetSystemMetrics(SM_CYCAPTION);

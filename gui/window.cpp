@@ -319,6 +319,13 @@ bool Window::processMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
       if (isTopLevel()) {
         MINMAXINFO* info = (MINMAXINFO*)lParam;
         Size min = getPreferredSize(0, 0), max = getPreferredSize(UNBOUNDED_SIZE, UNBOUNDED_SIZE);
+        // The system holds a window at least this large whenever it is sized: content larger
+        // than the screen asks for no more than the screen.
+        Rect area = monitorWorkArea(getRect());
+        if (!area.isEmpty()) {
+          min.width = std::min(min.width, area.width());
+          min.height = std::min(min.height, area.height());
+        }
         info->ptMinTrackSize.x = std::min(max.width, std::max(min.width, (int32_t)info->ptMinTrackSize.x));
         info->ptMinTrackSize.y = std::min(max.height, std::max(min.height, (int32_t)info->ptMinTrackSize.y));
       }
@@ -441,6 +448,13 @@ void Window::fitToPreferredSize() {
   Rect r = top->getRect();
   int32_t w = std::min(std::max(r.width(), min.width), max.width);
   int32_t h = std::min(std::max(r.height(), min.height), max.height);
+  // Content taller or wider than the screen does not take the window past it: its buttons
+  // stay where the operator can reach them.
+  Rect area = monitorWorkArea(r);
+  if (!area.isEmpty()) {
+    w = std::min(w, area.width());
+    h = std::min(h, area.height());
+  }
   Rect fitted(r.topLeft(), Size(w, h));
   WINDOWPLACEMENT placement;
   placement.length = sizeof placement;

@@ -88,7 +88,7 @@ ObjectWindow::ObjectWindow(IBase* parent, Session* s, AMirror* m, ObjectArray* o
     if (objects->objects.front()->getId() != (uint32_t)-1) {
       vector<ObjectProperty*> fields = fieldsOf(working);
       for (uint32_t i = 0; i < fields.size() && i < reference.size(); ++i)
-        if (fields[i]->name == string("name")) reference[i] = fields[i]->toBytes(working);
+        if (fields[i]->name == string("sys-name")) reference[i] = fields[i]->toBytes(working);
     }
   }
 

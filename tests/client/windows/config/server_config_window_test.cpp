@@ -55,16 +55,34 @@ protected:
     return viewrows::viewNamed(w->getForm()->getViewGroup(), caption, nth);
   }
   // Types over the text of an edit box or the combo box of a preset row.
-  void typeOver(IWindow* box, const std::string& value) {
+  void typeOver(IWindow* box, const std::string& value, const std::string& shown = std::string()) {
     ASSERT_TRUE(box);
     bringToFront(box);
-    ASSERT_TRUE(clickUntil(box, Point(8, box->getClientRect().height() / 2), [&] { return GetFocus() != nullptr; }));
-    if (box->getClassName() == string("ComboBox"))
-      box->sendMessage(CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-    else
-      box->sendMessage(EM_SETSEL, 0, -1);
+    // The box itself (or a combo box's edit field) has the focus before its text is
+    // selected: a click still on its way would put the caret back and the typing would go
+    // in front of the old text.
+    HWND handle = box->getHandle();
+    ASSERT_TRUE(clickUntil(box, Point(8, box->getClientRect().height() / 2), [&] {
+      HWND focus = GetFocus();
+      return focus && (focus == handle || IsChild(handle, focus));
+    }));
+    settle(100);
+    const bool combo = box->getClassName() == string("ComboBox");
+    const int32_t length = (int32_t)box->getText().length();
+    ASSERT_TRUE(pump([&] {
+      DWORD start = 0, end = 0;
+      if (combo) {
+        box->sendMessage(CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        box->sendMessage(CB_GETEDITSEL, (WPARAM)&start, (LPARAM)&end);
+      } else {
+        box->sendMessage(EM_SETSEL, 0, -1);
+        box->sendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+      }
+      return start == 0 && (int32_t)end == length;
+    }, 3000)) << "the old text is not selected";
     run("xdotool type --delay 20 '" + value + "'");
-    ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000)) << text(box->getText());
+    const std::string expected = shown.empty() ? value : shown;
+    ASSERT_TRUE(pump([&] { return text(box->getText()) == expected; }, 5000)) << text(box->getText());
     settle(300);
   }
   IWindow* boxOf(View* v) {
@@ -158,7 +176,9 @@ TEST_F(ServerConfigWindowTest, AClosedSectionStaysClosedAfterANewLogin) {
   ASSERT_TRUE(device && device->isOpen());
   CaptionBar* header = device->getHeader();
   ASSERT_TRUE(header && header->getWindow());
-  clickAt(header->getWindow(), Point(20, header->getWindow()->getClientRect().height() / 2));
+  // The caption strip at the top of the bar (below it lies the section's content).
+  bringToFront(header->getWindow());
+  clickAt(header->getWindow(), Point(20, header->captionSize().height / 2));
   ASSERT_TRUE(pump([&] { return !device->isOpen(); }, 5000)) << "the click closes it";
   EXPECT_TRUE(oneFieldSet(okAndSent(w), CONFIG_LIST, CONFIG, "100fcc"));
   ASSERT_TRUE(pump([&] { return serverField(CONFIG_LIST, CONFIG, "mapDeviceVisible") == "false"; }));
@@ -177,16 +197,21 @@ TEST_F(ServerConfigWindowTest, AClosedSectionStaysClosedAfterANewLogin) {
 }
 
 TEST_F(ServerConfigWindowTest, TheLimitsRefuseOutOfRangeValues) {
+  // A number box corrects a number out of its range as it is typed (to the maximum, or to
+  // a one-digit minimum); the preset box of the undo queue shows what was typed and refuses it.
   struct Case {
     const char* page;
     const char* caption;
     const char* typed;
+    const char* shown;
     bool valid;
   } cases[] = {
-      {"Misc", "Undo Queue Size", "1001", false}, {"Misc", "Undo Queue Size", "0", true},
-      {"Misc", "Undo Queue Size", "1000", true},  {"Discover", "Biggest Network Size Allow Hop To", "0", false},
-      {"Discover", "Biggest Network Size Allow Hop To", "33", false},
-      {"Discover", "Biggest Network Size Allow Hop To", "32", true},
+      {"Misc", "Undo Queue Size", "1001", "1001", false},
+      {"Misc", "Undo Queue Size", "0", "0", true},
+      {"Misc", "Undo Queue Size", "1000", "1000", true},
+      {"Discover", "Biggest Network Size Allow Hop To", "0", "1", true},
+      {"Discover", "Biggest Network Size Allow Hop To", "33", "32", true},
+      {"Discover", "Biggest Network Size Allow Hop To", "16", "16", true},
   };
   ServerConfigWindow* w = openWindow();
   ASSERT_TRUE(w);
@@ -195,7 +220,7 @@ TEST_F(ServerConfigWindowTest, TheLimitsRefuseOutOfRangeValues) {
     showPage(w, c.page);
     View* v = view(w, c.caption);
     ASSERT_TRUE(v);
-    typeOver(boxOf(v), c.typed);
+    typeOver(boxOf(v), c.typed, c.shown);
     ASSERT_TRUE(pump([&] { return okEnabled(w) == c.valid; }, 5000)) << text(w->getStatusText());
     EXPECT_EQ(v->isValid(), c.valid);
     if (!c.valid) {

@@ -15,6 +15,7 @@
 #include "gui/trackbar.h"
 #include "tests/client/charts/chart_session_fixture.h"
 #include "tests/model/capture.h"
+#include <cstdlib>
 #include <commctrl.h>
 #include <cmath>
 #include <cstring>
@@ -353,10 +354,18 @@ TEST_F(ChartViews, ReducedColumnsPaintTheSamePixelsAsEverySample) {
     paintEveryPoint(every.cr, samples, 0, low, xscale, yscale);
     cairo_surface_flush(reduced.surface);
     cairo_surface_flush(every.surface);
+    // The same picture, but for the rasteriser's rounding where the paths split differently:
+    // a channel value one or two levels apart. A lost extreme or sample leaves a whole
+    // stroke (about a hundred levels) missing.
     const int stride = cairo_image_surface_get_stride(reduced.surface);
-    ASSERT_EQ(memcmp(cairo_image_surface_get_data(reduced.surface), cairo_image_surface_get_data(every.surface),
-                     (size_t)stride * 300),
-              0)
-        << "round " << round << ": the pictures differ";
+    const unsigned char* a = cairo_image_surface_get_data(reduced.surface);
+    const unsigned char* b = cairo_image_surface_get_data(every.surface);
+    int worst = 0, differing = 0;
+    for (int i = 0; i < stride * 300; ++i) {
+      int d = std::abs((int)a[i] - (int)b[i]);
+      worst = std::max(worst, d);
+      if (d) ++differing;
+    }
+    EXPECT_LE(worst, 2) << "round " << round << ": the pictures differ (" << differing << " bytes)";
   }
 }

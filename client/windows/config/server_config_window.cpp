@@ -7,7 +7,7 @@
 #include "client/widgets/code_editor_field.h"
 #include "client/widgets/font_view.h"
 #include "client/widgets/session_view_factories.h"
-#include "client/windows/chart_areas.h"
+#include "client/widgets/chart_storage_form.h"
 #include "common/typed_mirrors.h"
 #include "gui/form.h"
 #include "gui/mainwindow.h"
@@ -87,7 +87,7 @@ ServerConfigWindow::ServerConfigWindow(Session* session, AMirror* mirror, Object
   form->addTabPage("Chart", 1);
   uint32_t* keepTimes[4] = {&c->chartValueKeepTimeRaw, &c->chartValueKeepTime10min, &c->chartValueKeepTime2hour,
                             &c->chartValueKeepTime1day};
-  chartStorage = addKeepTimeRows(session, form, keepTimes, false);
+  chartStorage = new ChartStorageForm(session, form, {keepTimes[0], keepTimes[1], keepTimes[2], keepTimes[3]}, false);
   form->addView(newCaptionView("Default chart appearance settings"));
   form->addView(newColorView("Background", &c->chartBackgroundColor, session));
   form->addView(newColorView("Grid", &c->chartGridColor, session));
@@ -113,6 +113,7 @@ ServerConfigWindow::ServerConfigWindow(Session* session, AMirror* mirror, Object
   form->addView(newCheckView("Resolve MAC Address Manufacturer", &c->resolveMACAddressManufacturer));
   form->addView(newRadioView("Contents Pane Behavior", &c->contentsPaneBehavior, getArrayEnum(contentsPaneChoices), 0));
   form->load();
+  chartStorage->updateSize();
 }
 
 void ServerConfigWindow::addMapPage() {

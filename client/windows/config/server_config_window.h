@@ -15,6 +15,7 @@
 #include "client/windows/object_window.h"
 
 class AMirror;
+class ChartStorageForm;
 class FormGroup;
 class SnmpProfilesPane;
 class SyslogRulesPane;
@@ -37,7 +38,7 @@ private:
 
   Ptr<SnmpProfilesPane> profiles;
   Ptr<SyslogRulesPane> syslogRules;
-  Ptr<IBase> chartStorage;
+  Ptr<ChartStorageForm> chartStorage;
   Ptr<SubscriptionList> subscriptions;
   Ptr<AMirror> blackListNames;
   FormGroup* mapSections[6];

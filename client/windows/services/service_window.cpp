@@ -7,7 +7,9 @@
 #include "client/panes/services/outages_pane.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
-#include "client/windows/chart_areas.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/graph_drawer.h"
+#include "client/charts/series_binders.h"
 #include "client/windows/object_window_opener.h"
 #include "common/mirror.h"
 #include "gui/buttonbar.h"
@@ -116,9 +118,12 @@ ServiceWindow::ServiceWindow(IWindow* parent, Session* session, AMirror* mirror,
 
   form->addTabPage("History", 1);
   form->addView(newCheckView("Graph Poll Times", &service->history));
-  if (single && ChartAreas::newDataSourceChart) {
-    chart = ChartAreas::newDataSourceChart(form->getLayout(), session, service->dataSourceID);
-    if (chart) form->addWideWidget(chart.get());
+  if (single && form->getLayout()) {
+    drawer = new ChartDrawer(session);
+    chart = new ChartFrame(form->getLayout(), drawer, ChartFrame::SettingsCallback());
+    form->addWideWidget(chart.get());
+    binder = new SingleSeriesBinder(session, drawer);
+    binder->addSource(service->dataSourceID);
   }
   form->load();
   group->evaluate();
@@ -127,7 +132,9 @@ ServiceWindow::ServiceWindow(IWindow* parent, Session* session, AMirror* mirror,
 ServiceWindow::~ServiceWindow() {
   close();
   buttonSubscriptions = nullptr;
+  binder = nullptr;
   chart = nullptr;
+  drawer = nullptr;
   outages = nullptr;
 }
 

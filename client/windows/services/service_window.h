@@ -11,14 +11,17 @@
 //   "Notifications"  "Use Notifications" and the notifications;
 //   "Outages"        (one service on the server) its outages, live;
 //   "History"        "Graph Poll Times" and, for one service, the chart of its data source
-//                    where the program's charts are installed (ChartAreas).
+//                    (a chart frame without settings, its values live).
 // Several services: only the agent, enabled, port and timing on "General", no outages and
 // no chart. GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
 
+class ChartDrawer;
+class ChartFrame;
 class FormSection;
 class OutagesPane;
+class SingleSeriesBinder;
 
 class ServiceWindow : public ObjectWindow {
 public:
@@ -35,7 +38,9 @@ public:
   // The section of "Time Up" and "Time Down" (null with several services).
   FormSection* getTimesSection() const { return times; }
   OutagesPane* getOutagesPane() const { return outages; }
-  IBase* getChart() const { return chart; }
+  // The "History" page's chart (null with several services).
+  ChartFrame* getChart() const { return chart; }
+  ChartDrawer* getChartDrawer() const { return drawer; }
 
 private:
   void onCommandButton(IEvent* event);
@@ -45,7 +50,9 @@ private:
   uint32_t timeCase;
   FormSection* times;
   Ptr<OutagesPane> outages;
-  Ptr<IBase> chart;
+  Ptr<ChartDrawer> drawer;
+  Ptr<ChartFrame> chart;
+  Ptr<SingleSeriesBinder> binder;
 };
 
 // The opener's factory of the "Service" row.

@@ -183,7 +183,8 @@ TEST_F(ChartWindowsTest, TheChartPageOfOneExistingSource) {
   Ptr<ObjectWindow> holdFresh(fresh);
   EXPECT_FALSE(fresh->getChartFrame());
   EXPECT_EQ(fresh->getForm()->getTabbedPane()->getTabCount(), 1);
-  DataSourceWindow* several = open<DataSourceWindow>(sources, {5000, 5001});
+  // (The window of 5000 is still open: the opener would raise it for a list led by 5000.)
+  DataSourceWindow* several = open<DataSourceWindow>(sources, {5001, 5000});
   ASSERT_TRUE(several);
   Ptr<ObjectWindow> holdSeveral(several);
   EXPECT_FALSE(several->getChartFrame());
@@ -205,9 +206,12 @@ TEST_F(ChartWindowsTest, TheLinksBitRateChart) {
                    20000));
   EXPECT_EQ(text(tx->getName()), "uplink tx");
   EXPECT_EQ(text(tx->getUnit()), "bps");
-  // On its page the chart shows the link's data.
+  // On its page the chart shows the link's data, once the window is large enough for a
+  // plot beside its legend (the window opens at the size of its first page's rows).
   TabbedPane* tabs = w->getForm()->getTabbedPane();
   tabs->select(1);
+  Rect larger(w->getWindow()->getRect().topLeft(), Size(700, 500));
+  w->getWindow()->setRect(nullptr, &larger, 0);
   settle(300);
   RedrawWindow(w->getChartFrame()->getView()->getWindow()->getHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(drawer->getVisibleX().second, 1700000000);

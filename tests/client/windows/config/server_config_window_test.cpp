@@ -123,6 +123,10 @@ TEST_F(ServerConfigWindowTest, ThePagesShowWhatTheServerKeeps) {
   EXPECT_EQ(dynamic_cast<CheckView*>(view(w, "Resolve MAC Address Manufacturer"))->getCheckBox()->isChecked(), true);
   EXPECT_EQ(text(boxOf(view(w, "Port"))->getText()), "514");
   EXPECT_EQ(text(boxOf(view(w, "Biggest Network Size Allow Hop To"))->getText()), "12");
+  // The chart page's keep times with the storage they cost.
+  for (const char* row : {"Raw Value Keep Time", "10 Min Value Keep Time", "2 Hour Value Keep Time",
+                          "1 Day Value Keep Time", "Approximate Storage Size"})
+    EXPECT_TRUE(view(w, row)) << row;
   // Every probe is to be discovered while the list of those left out is empty.
   CheckListView* probes = dynamic_cast<CheckListView*>(view(w, "Services To Discover"));
   ASSERT_TRUE(probes);

@@ -5,6 +5,10 @@
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/chart_view.h"
+#include "client/charts/core/db_chart_data.h"
+#include "client/charts/graph_drawer.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/windows/services/service_window.h"
 #include "client/session/db_mirror.h"
@@ -80,6 +84,24 @@ TEST_F(ServiceWindowTest, OneServiceItsPagesRowsAndTimesFollowingTheStatus) {
   press(w, ServiceWindow::BUTTON_REPROBE);
   ASSERT_TRUE(pump([&] { return commandsFrom(from, "103, 17", 3).size() == 1; }));
   EXPECT_TRUE(commandsFrom(from, "103, 17", 3)[0].has("STD_ID", "3009"));
+  expectOkSendsNothing(w);
+}
+
+TEST_F(ServiceWindowTest, TheHistoryPageChartsTheServicesDataSource) {
+  // "http server-03" polls into the data source "web response" (5000).
+  ServiceWindow* w = open<ServiceWindow>(services, {3014});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  ChartFrame* chart = w->getChart();
+  ASSERT_TRUE(chart && chart->getView() && chart->getView()->getWindow());
+  EXPECT_FALSE(chart->getButtons()->findItem(ChartFrame::BUTTON_SETTINGS));
+  ChartDrawer* drawer = w->getChartDrawer();
+  ASSERT_TRUE(drawer);
+  ASSERT_EQ(drawer->seriesCount(), 1u);
+  DBChartData* values = dynamic_cast<DBChartData*>(drawer->seriesData(0));
+  ASSERT_TRUE(values);
+  ASSERT_TRUE(pump([&] { return values->rowCount(0) == 4320; }, 20000));
+  EXPECT_EQ(text(values->getName()), "web response");
   expectOkSendsNothing(w);
 }
 

@@ -46,10 +46,10 @@ bool valuePrefix(const std::string& text, uint32_t& type, std::string& rest) {
 
 // A 16-bit mono PCM WAV file of 8000 samples a second: a sine of HZ for MS milliseconds
 // at half the full scale ("440:300").
-bool toneWave(const std::string& spec, std::string& out, std::string* why) {
+bool toneWave(const std::string& tone, std::string& out, std::string* why) {
   unsigned hz = 0, ms = 0;
   char tail = 0;
-  if (std::sscanf(spec.c_str(), "%u:%u%c", &hz, &ms, &tail) != 2 || hz == 0 || hz >= 4000 || ms == 0 || ms > 60000)
+  if (std::sscanf(tone.c_str(), "%u:%u%c", &hz, &ms, &tail) != 2 || hz == 0 || hz >= 4000 || ms == 0 || ms > 60000)
     return fail(why, "tone:HZ:MS with HZ below 4000 and MS up to 60000");
   const uint32_t rate = 8000, samples = rate * ms / 1000, data = samples * 2;
   auto le = [&out](uint32_t v, int bytes) {

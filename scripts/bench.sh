@@ -17,7 +17,7 @@ done
 # The client's start-up under wine as a whole process (bench/startup_bench.py): the product
 # and the test server are built, the runs take the cores 0 and 1.
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
-cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path >/dev/null
+cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path bench_outages_pane bench_chart >/dev/null
 cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
 cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
 echo "== startup_bench"
@@ -39,3 +39,15 @@ echo "== whole_path_bench"
 ZELK_TEST_PROGRAM=bench_whole_path ZELK_PEER="$build/peer-run/zelk-peer" WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
   "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_whole_path.exe.so" |
   sed -n '/^Whole path/,/mirrored objects,/p'
+# The outages pane over a million outages under wine (bench/outages_pane_bench.cpp): first
+# rows, the whole table, a scroll step and 10,000 pushed outages, beside a table of 10,000.
+echo "== outages_pane_bench"
+ZELK_TEST_PROGRAM=bench_outages_pane ZELK_PEER="$build/peer-run/zelk-peer" ZELK_BENCH_OUTAGES=1000000 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+  "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_outages_pane.exe.so" |
+  sed -n '/^Outages pane/,/per pushed outage/p'
+# Charts of a year of 30 s samples (1,000,000) and of ten lines under wine
+# (bench/chart_bench.cpp): first paint from the pane's opening, repaints and a scroll step.
+echo "== chart_bench"
+ZELK_TEST_PROGRAM=bench_chart ZELK_PEER="$build/peer-run/zelk-peer" WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+  "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_chart.exe.so" |
+  sed -n '/^Chart of one/,/^\[/p' | grep -v '^\['

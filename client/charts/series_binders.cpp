@@ -174,7 +174,12 @@ ChartLinesBinder::ChartLinesBinder(Session* s, GraphDrawer* g, uint32_t id) : Ch
   if (!charts) return;
   refresher = new MirrorRefresher;
   refresher->add(charts, EnumCallback());
+  // Loaded mirrors call back at once, binding the lines within this constructor, where the
+  // binder's own holds would otherwise take its count from 0 back to 0 and delete it: hold
+  // it through the start, and give the hold back without deleting.
+  ++count;
   refresher->start(function<void()>(this, &ChartLinesBinder::onChartsLoaded));
+  --count;
 }
 
 ChartLinesBinder::~ChartLinesBinder() { refresher = nullptr; }

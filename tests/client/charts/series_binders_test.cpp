@@ -167,6 +167,22 @@ TEST_F(Binders, TheLinesOfAChartStyledByTheirLines) {
   EXPECT_FALSE(missing->getChart());
 }
 
+TEST_F(Binders, TheLinesOfAChartWhoseListsAreLoadedBindAtOnce) {
+  // Contents opens a chart whose lists the session has already loaded: the binder binds
+  // within its construction and stays alive to be held.
+  StreamCapture quiet(cout);
+  loadList(42, {record(50, "web", 51)});
+  loadList(75, {line(60, 50, 10, 0x112233, 61), line(61, 50, 11, 0x445566, -1)});
+  Ptr<ChartLinesBinder> binder(new ChartLinesBinder(session, graph, 50));
+  EXPECT_EQ(binder->refCount(), 1u);
+  ASSERT_EQ(graph->seriesCount(), 2u);
+  EXPECT_EQ(binder->seriesCount(), 2u);
+  EXPECT_EQ(binder->styleOf(61)->getLineColor(), 0x445566u);
+  // Still live: a line the server adds joins.
+  push(75, {line(62, 50, 12, 0x010203, -1)});
+  EXPECT_EQ(graph->seriesCount(), 3u);
+}
+
 TEST_F(Binders, DataSourcesAddedOneByOne) {
   StreamCapture quiet(cout);
   Ptr<SingleSeriesBinder> binder(new SingleSeriesBinder(session, graph));

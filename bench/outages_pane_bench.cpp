@@ -1,0 +1,115 @@
+// The outages pane over a large outage table, under wine on a real X display: the test
+// server generates the outages (ZELK_BENCH_OUTAGES, 1,000,000 by default: `make bench`
+// prints these figures; the test run's smoke run takes 10,000), the session logs in, and
+// then are timed, each the median of ZELK_BENCH_RUNS runs (3 by default):
+//   - the pane of all outages opened as the Contents' Services tab holds it: from its
+//     making to the first rows painted, and to every row loaded and painted;
+//   - one scroll step (a page down) and its repaint;
+//   - 10,000 outages pushed by the server with the pane open (from the first push to the
+//     last applied, then the repaint), and per outage;
+//   - the same push over a table of 10,000 outages, beside it: the cost of a change
+//     must not grow with the table.
+#include "tests/client/panes/pane_peer_fixture.h"
+#include "bench/bench_util.h"
+#include "client/panes/services/outages_pane.h"
+#include "client/session/db_mirror.h"
+#include "common/dbindex.h"
+#include "gui/table.h"
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace panetest;
+using namespace benchutil;
+
+const uint32_t OUTAGES = envNumber("ZELK_BENCH_OUTAGES", 1000000);
+const uint32_t SMALL = 10000;
+const uint32_t RUNS = std::max<uint32_t>(1, envNumber("ZELK_BENCH_RUNS", 3));
+const uint32_t PUSHED = envNumber("ZELK_BENCH_PUSHED", 10000);
+const uint32_t NONE = 0xFFFFFFFFu;
+
+struct Figures {
+  std::vector<double> firstPaint, loaded, scroll, pushed;
+};
+
+class OutagesPaneBench : public PanePeerTest {
+protected:
+  virtual uint32_t tableSize() { return OUTAGES; }
+  std::vector<std::string> peerArguments() override {
+    return {"--generate-outages", std::to_string(tableSize()), "--quiet"};
+  }
+  bool recordTranscript() override { return false; }
+  void paintNow() {
+    RedrawWindow(top->getWindow()->getHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+  // One run: open, load, scroll, take a burst, close.
+  void runOnce(Figures& f, uint32_t size) {
+    auto t0 = std::chrono::steady_clock::now();
+    Ptr<OutagesPane> pane(new OutagesPane(session, top->getWindow(), nullptr, OUTAGES_ALL, NONE));
+    top->setCenter(pane);
+    top->getWindow()->layout();
+    Table* table = pane->getTable();
+    OutageCollection* rows = pane->getRows();
+    ASSERT_TRUE(pump([&] { return rows->size() > 0; }, 120000)) << "no rows arrived";
+    table->rows->rebuildIfPending();
+    paintNow();
+    f.firstPaint.push_back(msSince(t0));
+    ASSERT_TRUE(pump([&] { return rows->size() >= size && !pane->getStream()->isFetching(); }, 600000))
+        << "only " << rows->size() << " outages loaded";
+    table->rows->rebuildIfPending();
+    paintNow();
+    f.loaded.push_back(msSince(t0));
+    settle(200);
+
+    auto t1 = std::chrono::steady_clock::now();
+    table->rows->scrollRows(table->rowsPerPage());
+    paintNow();
+    f.scroll.push_back(msSince(t1));
+
+    size_t before = rows->size();
+    auto t2 = std::chrono::steady_clock::now();
+    control("db-burst 18 " + std::to_string(PUSHED));
+    ASSERT_TRUE(pump([&] { return rows->size() >= before + PUSHED; }, 120000))
+        << "only " << rows->size() - before << " pushed outages arrived";
+    paintNow();
+    f.pushed.push_back(msSince(t2));
+
+    top->setCenter(nullptr);
+    if (IWindow* w = queryAs<IWindow>(pane, IID_WINDOW)) w->destroy();
+    pane = nullptr;
+    settle(200);
+  }
+  void print(const char* title, const Figures& f, uint32_t size) {
+    printf("%s (%u outages, %u runs, medians in ms)\n", title, (unsigned)size, (unsigned)RUNS);
+    printf("  %-56s %9.1f\n", "pane made to its first rows painted", median(f.firstPaint));
+    printf("  %-56s %9.1f\n", "pane made to every outage loaded and painted", median(f.loaded));
+    printf("  %-56s %9.1f\n", "one scroll step (a page down) and its repaint", median(f.scroll));
+    printf("  %-56s %9.1f\n", (std::to_string(PUSHED) + " pushed outages applied and painted").c_str(), median(f.pushed));
+    printf("  %-56s %9.4f\n", "per pushed outage", median(f.pushed) / PUSHED);
+  }
+};
+
+class SmallOutagesPaneBench : public OutagesPaneBench {
+protected:
+  uint32_t tableSize() override { return SMALL; }
+};
+
+TEST_F(OutagesPaneBench, OpenScrollAndFollowPushedOutages) {
+  for (AMirror* m : {session->mirrorOf<Device>(), session->mirrorOf<Service>(), session->mirrorOf<Probe>()})
+    ASSERT_TRUE(m && pump([&] { return m->isSynced(); }, 60000));
+  Figures f;
+  for (uint32_t run = 0; run < RUNS && !HasFatalFailure(); ++run) runOnce(f, OUTAGES);
+  print("Outages pane", f, OUTAGES);
+}
+
+TEST_F(SmallOutagesPaneBench, TheSamePushOverASmallTable) {
+  for (AMirror* m : {session->mirrorOf<Device>(), session->mirrorOf<Service>(), session->mirrorOf<Probe>()})
+    ASSERT_TRUE(m && pump([&] { return m->isSynced(); }, 60000));
+  Figures f;
+  for (uint32_t run = 0; run < RUNS && !HasFatalFailure(); ++run) runOnce(f, SMALL);
+  print("Outages pane, small table", f, SMALL);
+}
+
+}  // namespace

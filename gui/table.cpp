@@ -208,6 +208,29 @@ void Table::rowsScrolled(int32_t k) {
 
 void Table::scrollBarsChanged() {
   if (!window || !rows) return;
+  if (barsHold && barsHold->isPending()) {
+    // Within a burst: a new range waits for the hold's end, a new position goes now.
+    const int32_t shown = (int32_t)rows->shownCount(), page = rowsPerPage();
+    const int32_t pos = page >= shown ? 0 : rows->vScrollPos();
+    if (pos == sentBars.vPos) {
+      barsWaiting = true;
+      return;
+    }
+  }
+  sendScrollBars();
+  barsWaiting = false;
+  barsHold = new Timer(0, Timer::Callback(this, &Table::onBarsHold));
+}
+
+void Table::onBarsHold() {
+  if (!barsWaiting) return;
+  barsWaiting = false;
+  sendScrollBars();
+  barsHold = new Timer(0, Timer::Callback(this, &Table::onBarsHold));
+}
+
+void Table::sendScrollBars() {
+  if (!window || !rows) return;
   // Each SetScrollInfo redraws its bar through the window system, which costs far more
   // than the rows' own paint: only what changed is sent, so a scroll step moves the thumb
   // alone. A new range is followed by the page and position again (the system clamps them

@@ -265,6 +265,15 @@ private:
   struct SentBars {
     int32_t hMax = -1, hPage = -1, vMax = -1, vPage = -1, vPos = -1;
   } sentBars;
+  // Every row that a burst of pushed rows adds changes the bars' range, and each range sent
+  // redraws the bars through the window system (milliseconds each under a themed one): a
+  // range change made while the hold of the last one runs (until the message loop is idle
+  // again) waits for its end, when the latest is sent once. A change of the position
+  // alone, as the operator scrolls, is sent at once, with any range still waiting.
+  Ptr<Timer> barsHold;
+  bool barsWaiting = false;
+  void sendScrollBars();
+  void onBarsHold();
   // A rectangle that the window's update region holds, since this table invalidated it after
   // the last paint (empty: none known). Each invalidation is a request to the window
   // system, and a burst of pushed changes asks for one per change (a row, or the whole body

@@ -140,6 +140,34 @@ TEST_F(TablePaintTest, ChangedRowsAreInvalidatedOnceUntilThePaint) {
   EXPECT_EQ(invalidRows(), std::make_pair(-1, -1));
 }
 
+TEST_F(TablePaintTest, ABurstOfAddedRowsSendsTheBarsOnceTheLoopIsIdle) {
+  fill(true);
+  make();
+  IWindow* w = table->getWindow();
+  const int32_t before = (int32_t)table->rows->shownCount();
+  auto barMax = [&] {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(w->getHandle(), SB_VERT, &si);
+    return si.nMax;
+  };
+  settle();
+  ASSERT_EQ(barMax(), before - 1);
+  // The first row of the burst is sent at once; the rest wait for the loop to be idle,
+  // and then the last range is sent.
+  for (uint32_t i = 0; i < 300; ++i) add(1000 + i, -1, i % 6, "pushed");
+  EXPECT_EQ((int32_t)table->rows->shownCount(), before + 300);
+  EXPECT_EQ(barMax(), before) << "each added row redrew the bars";
+  settle();
+  EXPECT_EQ(barMax(), before + 300 - 1);
+  // Scrolling within a burst is not held back, and takes the waiting range along.
+  add(2000, -1, 1, "pushed");
+  w->sendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(barMax(), before + 300);
+  EXPECT_EQ(w->getVScrollPos(), table->rows->vScrollPos());
+}
+
 TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   fill(true);
   make();

@@ -13,7 +13,6 @@
 // of the year under 1 s.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "bench/bench_util.h"
-#include "tests/client/chart_test_util.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/db_chart_data.h"
 #include "client/charts/series_binders.h"
@@ -70,19 +69,7 @@ protected:
     return a;
   }
   bool recordTranscript() override { return false; }
-
-  // The program's session always has its font manager; the charts draw nothing without one.
-  Ptr<FontManager> fonts;
-  void SetUp() override {
-    PanePeerTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    fonts = charttest::newDejaVuFonts();
-    installSessionUi(session)->setFontManager(fonts);
-  }
-  void TearDown() override {
-    PanePeerTest::TearDown();
-    fonts = nullptr;
-  }
+  bool withFonts() override { return true; }
 
   // Paints the view now.
   void paintNow(ChartView* view) {

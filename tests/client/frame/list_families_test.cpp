@@ -87,8 +87,6 @@ protected:
     run("timeout 20 xdotool search --sync --name '^" + title + "$' windowfocus --sync && sleep 0.3 && "
         "xdotool key ctrl+a BackSpace; xdotool type --delay 10 '" + typed + "'; xdotool key Return");
   }
-
-  Ptr<FontManager> fonts;
 };
 
 TEST_F(ListFamiliesTest, TheRegistriesHoldTheFamilies) {

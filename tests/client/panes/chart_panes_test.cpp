@@ -8,7 +8,6 @@
 // through the real Save dialog, each file opened by a standard tool, the PNG the same
 // picture as a screenshot of the chart.
 #include "tests/client/panes/list_pane_probe.h"
-#include "tests/client/chart_test_util.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/db_chart_data.h"
 #include "client/charts/series_binders.h"
@@ -52,14 +51,11 @@ protected:
   AMirror* charts = nullptr;
   AMirror* lines = nullptr;
   AMirror* sources = nullptr;
-  Ptr<FontManager> fonts;
 
+  bool withFonts() override { return true; }
   void SetUp() override {
     OnePaneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The program's session always has its font manager; the charts draw nothing without one.
-    fonts = charttest::newDejaVuFonts();
-    installSessionUi(session)->setFontManager(fonts);
     charts = session->mirrorOf<Chart>();
     lines = session->mirrorOf<ChartLine>();
     sources = session->mirrorOf<DataSource>();
@@ -72,7 +68,6 @@ protected:
     openedArrays.clear();
     releaseFileDialogs();
     OnePaneTest::TearDown();
-    fonts = nullptr;
   }
   Point rowPoint(uint32_t id) {
     TableRow* row = pane->getTable()->rows->rowOf(id);

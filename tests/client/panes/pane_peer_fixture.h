@@ -25,6 +25,7 @@
 #include "model/types/connection_lookups.h"
 #include "model/types/registry.h"
 #include "model/types/types.h"
+#include "tests/client/chart_test_util.h"
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/round_trip.h"
 #include "tests/client/session/confirmer_fixture.h"
@@ -143,6 +144,10 @@ protected:
   virtual std::vector<std::string> peerArguments() { return {}; }
   // Whether the server keeps its transcript (benchmarks over large lists turn it off).
   virtual bool recordTranscript() { return true; }
+  // Whether the session gets the font manager that the program always installs (over
+  // DejaVu Sans): the charts draw nothing without one.
+  virtual bool withFonts() { return false; }
+  Ptr<FontManager> fonts;
 
   void SetUp() override {
     ZELK_REQUIRE_TOOLS("xdotool");
@@ -172,7 +177,11 @@ protected:
     ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << text(session->getStatusText());
     // The session's helpers are made anew by a connect: the test's confirmer comes after.
     session->useConfirmer(new Confirmer(session, ui));
-    installSessionUi(session);
+    SessionUiServices* services = installSessionUi(session);
+    if (withFonts()) {
+      fonts = charttest::newDejaVuFonts();
+      services->setFontManager(fonts);
+    }
     Size size(640, 480);
     top = newTopWindow(nullptr, string("panes"), nullptr, 0, 0, true, &size);
     ASSERT_TRUE(top && top->getWindow());
@@ -192,6 +201,7 @@ protected:
       session->disconnect();
     }
     session = nullptr;
+    fonts = nullptr;
     ui = nullptr;
     endLiveLoop(loop);
     releaseResourceImages();

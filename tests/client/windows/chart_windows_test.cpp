@@ -5,7 +5,6 @@
 // of keep times (the example of a day, a month, a year and ten years), the "Chart" page of
 // one existing data source only, and the link's bit-rate chart over its two data sources.
 #include "tests/client/windows/window_peer_fixture.h"
-#include "tests/client/chart_test_util.h"
 #include "base/random15.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/chart_storage.h"
@@ -37,23 +36,16 @@ protected:
   AMirror* charts = nullptr;
   AMirror* lines = nullptr;
   AMirror* sources = nullptr;
-  Ptr<FontManager> fonts;
 
+  bool withFonts() override { return true; }
   void SetUp() override {
     WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The program's session always has its font manager; the charts draw nothing without one.
-    fonts = charttest::newDejaVuFonts();
-    installSessionUi(session)->setFontManager(fonts);
     charts = session->mirrorOf<Chart>();
     lines = session->mirrorOf<ChartLine>();
     sources = session->mirrorOf<DataSource>();
     ASSERT_TRUE(charts && lines && sources);
     ASSERT_TRUE(pump([&] { return charts->isSynced() && lines->isSynced() && sources->isSynced(); }));
-  }
-  void TearDown() override {
-    WindowPeerTest::TearDown();
-    fonts = nullptr;
   }
   std::vector<std::string> rows(ObjectWindow* w) { return rowsOf(w->getForm()->getViewGroup()); }
   // A new line of the chart, in its window.

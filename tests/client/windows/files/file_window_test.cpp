@@ -132,7 +132,6 @@ protected:
 
   AMirror* files = nullptr;
   std::string dataDir;
-  Ptr<FontManager> fonts;
   static pulsetest::PulseServer* pulse;
   static std::string problem;
 };

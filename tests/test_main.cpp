@@ -113,6 +113,13 @@ bool selectFiles(const std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Written at once: a test that hangs until the run kills it still shows how far it came.
+  // (The Windows runtime buffers a "line buffered" stream fully.)
+#ifdef _WIN64
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {

@@ -151,6 +151,10 @@ protected:
 
   void SetUp() override {
     ZELK_REQUIRE_TOOLS("xdotool");
+    // The pointer starts off every window: an earlier test on this display may have left it
+    // where this test's frame comes up, and a cell under it shows its tool tip over the rows
+    // below it, which the tests that read the screen would then read.
+    run("xdotool mousemove 1279 1023");
     loop.reset(new nettest::LiveLoop);
     static bool hooked = false;
     if (!hooked) {

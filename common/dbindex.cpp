@@ -154,7 +154,13 @@ void SortedIndex::load(const uint8_t* data, uint32_t length) {
   if (whole != length)
     cout << "SortedIndex(" << getName() << "): a batch of " << length << " bytes is no whole number of records; "
          << (length - whole) << " bytes dropped" << endl;
-  if (whole) batch.insert(batch.end(), data, data + whole);
+  if (!whole) return;
+  // A fetch comes page after page: the batch doubles as it fills, where growing it by each
+  // page would copy everything loaded so far once a page (a year of samples, thousands of
+  // times over).
+  const uint64_t need = (uint64_t)batch.size() + whole;
+  if (need > batch.capacity()) batch.reserve((uint32_t)std::max<uint64_t>(need, 2 * (uint64_t)batch.capacity()));
+  batch.insert(batch.end(), data, data + whole);
 }
 
 void SortedIndex::insert(const uint8_t* data, uint32_t length) {

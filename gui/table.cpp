@@ -212,7 +212,7 @@ void Table::scrollBarsChanged() {
     // Within a burst: a new range waits for the hold's end, a new position goes now.
     const int32_t shown = (int32_t)rows->shownCount(), page = rowsPerPage();
     const int32_t pos = page >= shown ? 0 : rows->vScrollPos();
-    if (pos == sentBars.vPos) {
+    if (pos == vBar.sentPosition()) {
       barsWaiting = true;
       return;
     }
@@ -231,44 +231,19 @@ void Table::onBarsHold() {
 
 void Table::sendScrollBars() {
   if (!window || !rows) return;
-  // Each SetScrollInfo redraws its bar through the window system, which costs far more
-  // than the rows' own paint: only what changed is sent, so a scroll step moves the thumb
-  // alone. A new range is followed by the page and position again (the system clamps them
-  // to it).
   int32_t clientWidth = window->getClientRect().width();
   int32_t total = rows->header->totalWidth();
-  if (clientWidth < total) {
-    bool range = sentBars.hMax != total - 1;
-    if (range) window->setHScrollRange(0, total - 1, false);
-    if (range || sentBars.hPage != clientWidth) window->setHScrollPage((uint32_t)clientWidth);
-    sentBars.hMax = total - 1;
-    sentBars.hPage = clientWidth;
-  } else if (sentBars.hMax != 0) {
-    window->setHScrollRange(0, 0, false);
-    sentBars.hMax = 0;
-    sentBars.hPage = -1;
-  }
+  if (clientWidth < total) hBar.range(window, total - 1, clientWidth);
+  else hBar.none(window);
   int32_t shown = (int32_t)rows->shownCount();
   int32_t page = rowsPerPage();
-  int32_t pos = page >= shown ? 0 : rows->vScrollPos();
-  bool range = false;
   if (page >= shown) {
-    range = sentBars.vMax != 0;
-    if (range) window->setVScrollRange(0, 0, false);
-    sentBars.vMax = 0;
-    sentBars.vPage = -1;
+    vBar.none(window);
+    vBar.position(window, 0);
   } else {
-    range = sentBars.vMax != shown - 1;
-    if (range) window->setVScrollRange(0, shown - 1, false);
-    if (range || sentBars.vPage != page) {
-      window->setVScrollPage((uint32_t)page);
-      range = true;
-    }
-    sentBars.vMax = shown - 1;
-    sentBars.vPage = page;
+    vBar.range(window, shown - 1, page);
+    vBar.position(window, rows->vScrollPos());
   }
-  if (range || sentBars.vPos != pos) window->setVScrollPos(pos);
-  sentBars.vPos = pos;
 }
 
 int32_t Table::hScrollPos() { return hpos; }

@@ -21,6 +21,7 @@
 #include "gui/dataobject.h"
 #include "gui/menu.h"
 #include "gui/persist.h"
+#include "gui/sent_scroll_bar.h"
 #include "gui/window.h"
 
 class IMenu;
@@ -261,10 +262,8 @@ private:
   Ptr<PersistentDependence> persistence;
   // The horizontal scroll position in pixels (a stored one may lie beyond the range).
   int32_t hpos = 0;
-  // The scroll bar values last given to the window (-1: none yet).
-  struct SentBars {
-    int32_t hMax = -1, hPage = -1, vMax = -1, vPage = -1, vPos = -1;
-  } sentBars;
+  // The scroll bars as last given to the window.
+  SentScrollBar hBar{true}, vBar{false};
   // Every row that a burst of pushed rows adds changes the bars' range, and each range sent
   // redraws the bars through the window system (milliseconds each under a themed one): a
   // range change made while the hold of the last one runs (until the message loop is idle

@@ -39,12 +39,12 @@ void ChartView::updateScrollState() {
   if (!(drawer->getFixedX() == s.fixedX)) drawer->setFixedX(s.fixedX);
   updating = false;
   if (!window) return;
+  // Sent only where it changed: a paint that moves nothing leaves the bar alone.
   if (s.showBar) {
-    window->setHScrollRange(0, s.total - 1, false);
-    window->setHScrollPage((uint32_t)s.page);
-    window->setHScrollPos(s.position);
+    hBar.range(window, s.total - 1, (int32_t)s.page);
+    hBar.position(window, s.position);
   } else {
-    window->setHScrollRange(0, 0, true);
+    hBar.none(window);
   }
 }
 

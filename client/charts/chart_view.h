@@ -24,6 +24,7 @@
 #pragma once
 #include "client/charts/core/chart_scroll.h"
 #include "client/charts/graph_drawer.h"
+#include "gui/sent_scroll_bar.h"
 #include "gui/window.h"
 
 class ChartView : public WidgetBase {
@@ -63,6 +64,7 @@ private:
   Size minimumSize;
   bool scrollbarShown;
   ChartScroll scroll;
+  SentScrollBar hBar{true};
   // While the view sets the drawer's interval itself (before a paint), the drawer's change
   // event asks for no second paint.
   bool updating;

@@ -1,5 +1,6 @@
 #include "client/charts/graph_drawer.h"
 #include "base/member_listener.h"
+#include "client/charts/cairo_series_canvas.h"
 #include "client/charts/core/series_painter.h"
 #include "client/session/session.h"
 #include "model/enum.h"
@@ -33,31 +34,6 @@ ChartPair unionOf(List& list, Get get, const ChartPair& ifEmpty) {
   return any ? u : ifEmpty;
 }
 
-// Strokes and fills the runs of one series with cairo in the series' style.
-class CairoSeriesCanvas : public SeriesCanvas {
-public:
-  CairoSeriesCanvas(cairo_t* cr, SeriesStyle* style) : cr(cr), style(style) {}
-  void moveTo(int32_t x, int32_t y) override { cairo_move_to(cr, x, y); }
-  void lineTo(int32_t x, int32_t y) override { cairo_line_to(cr, x, y); }
-  void fillRun(int32_t startX, int32_t endX, int32_t bottom) override {
-    int32_t width = style->getLineWidth();
-    if (width > 0) {
-      cairo_set_line_width(cr, width);
-      setSourceColour(cr, style->getLineColor(), style->getLineOpacity() / 100.0);
-      cairo_stroke_preserve(cr);
-    }
-    cairo_line_to(cr, endX, bottom);
-    cairo_line_to(cr, startX, bottom);
-    cairo_close_path(cr);
-    setSourceColour(cr, style->getFillColor(), style->getFillOpacity() / 100.0);
-    cairo_fill(cr);
-  }
-  void dropRun() override { cairo_new_path(cr); }
-
-private:
-  cairo_t* cr;
-  SeriesStyle* style;
-};
 
 // The server's clock of a session, read at each use: the configuration exists only while
 // the session is connected; until then the local clock stands in.

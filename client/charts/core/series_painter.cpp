@@ -1,4 +1,5 @@
 #include "client/charts/core/series_painter.h"
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,7 +45,12 @@ SeriesPainter::SeriesPainter(SeriesCanvas* canvas, int32_t plotLeft, int32_t plo
       endX(0),
       lastEmittedX(0),
       lastEmittedY(0),
-      column() {}
+      column(),
+      previous(),
+      havePrevious(false),
+      penX(0),
+      penY(0),
+      penDown(false) {}
 
 int32_t SeriesPainter::pixelX(double dx) const { return plotLeft + toPixel(dx * xscale, false); }
 int32_t SeriesPainter::pixelY(double dy) const { return plotBottom - toPixel(dy * yscale, true); }
@@ -60,9 +66,61 @@ void SeriesPainter::emit(int32_t x, int32_t y) {
   lastEmittedY = y;
 }
 
+void SeriesPainter::lineFromPen(int32_t x, int32_t y) {
+  if (!penDown) {
+    canvas->moveTo(penX, penY);
+    penDown = true;
+  }
+  if (x != penX || y != penY) canvas->lineTo(x, y);
+  penX = x;
+  penY = y;
+}
+
+void SeriesPainter::flushSpanColumn() {
+  const Column c = column;
+  const bool span = c.topY < c.bottomY;
+  canvas->areaTo(c.x, c.firstY);
+  if (c.lastY != c.firstY) canvas->areaTo(c.x, c.lastY);
+  if (!havePrevious) {
+    penX = c.x;
+    penY = c.firstY;
+    penDown = false;
+  } else {
+    // The link from the column before lies within both bars when both its ends lie
+    // within the heights that the two columns share: a bar reaches half the line's width
+    // either side of its column, as the link's own stroke does, and the two neighbouring
+    // bars meet (widths are whole pixels, at least one).
+    const bool prevSpan = previous.topY < previous.bottomY;
+    const int32_t top = std::max(previous.topY, c.topY), bottom = std::min(previous.bottomY, c.bottomY);
+    const bool covered = span && prevSpan && c.x == previous.x + 1 && previous.lastY >= top &&
+                         previous.lastY <= bottom && c.firstY >= top && c.firstY <= bottom;
+    if (covered) {
+      penX = c.x;
+      penY = c.firstY;
+      penDown = false;
+    } else {
+      lineFromPen(c.x, c.firstY);
+    }
+  }
+  if (span) {
+    canvas->span(c.x, c.topY, c.bottomY);
+    // The bar covers the column's ups and downs: the line goes on from its last point.
+    if (c.lastY != penY) {
+      penY = c.lastY;
+      penDown = false;
+    }
+  }
+  previous = c;
+  havePrevious = true;
+}
+
 void SeriesPainter::flushColumn() {
   if (!columnOpen) return;
   columnOpen = false;
+  if (canvas->drawsSpans()) {
+    flushSpanColumn();
+    return;
+  }
   // From the first point over both ends of the column to the last point: the end farther
   // from the last point first, so that the path turns as little as it can.
   emit(column.x, column.firstY);
@@ -100,6 +158,8 @@ void SeriesPainter::finishRun() {
   flushColumn();
   started = false;
   emitted = false;
+  havePrevious = false;
+  penDown = false;
   if (startX == endX) canvas->dropRun();
   else canvas->fillRun(startX, endX, plotBottom);
 }

@@ -31,6 +31,18 @@ public:
   virtual void fillRun(int32_t startX, int32_t endX, int32_t bottom) = 0;
   // The run is not drawn (all its points on one pixel column): forget the path.
   virtual void dropRun() = 0;
+
+  // A canvas that draws a column's vertical extent as a bar of its own says so; the
+  // painter then hands it, per column that holds more than one height, the bar (span), a
+  // line path without the column's ups and downs (and without the links between two such
+  // columns that the bars already cover), and the outline of the area under the line
+  // apart (areaTo: the column's first and last point, which enclose what the full path
+  // encloses, since its ups and downs have no width).
+  virtual bool drawsSpans() const { return false; }
+  // The line covers x from topY to bottomY, both ends included, at its own width.
+  virtual void span(int32_t, int32_t, int32_t) {}
+  // The next point of the area's outline (its first one starts it).
+  virtual void areaTo(int32_t, int32_t) {}
 };
 
 class SeriesPainter {
@@ -57,6 +69,9 @@ private:
   // Hands the open column's points to the canvas.
   void flushColumn();
   void emit(int32_t x, int32_t y);
+  // The same for a canvas that draws spans.
+  void flushSpanColumn();
+  void lineFromPen(int32_t x, int32_t y);
 
   SeriesCanvas* canvas;
   int32_t plotLeft, plotBottom;
@@ -67,6 +82,12 @@ private:
   int32_t startX, endX;
   int32_t lastEmittedX, lastEmittedY;
   Column column;
+  // Spans: the column before (valid while a run has one), the line's pen and whether the
+  // canvas's path ends at it, and the line's width (what a span covers either side).
+  Column previous;
+  bool havePrevious;
+  int32_t penX, penY;
+  bool penDown;
 };
 
 // Paints the series over the visible interval [xmin, xmax] (values relative to ymin).

@@ -6,6 +6,7 @@
 // its commands, settings kept and read back (and clamped when a store holds nonsense), and
 // the picture: a column of many samples reduced to its four points paints exactly the
 // pixels that painting every sample paints.
+#include "client/charts/cairo_series_canvas.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/series_painter.h"
 #include "gui/buttonbar.h"
@@ -286,11 +287,12 @@ namespace {
 
 struct CairoRuns : SeriesCanvas {
   cairo_t* cr;
-  explicit CairoRuns(cairo_t* c) : cr(c) {}
+  int width;
+  explicit CairoRuns(cairo_t* c, int w = 1) : cr(c), width(w) {}
   void moveTo(int32_t x, int32_t y) override { cairo_move_to(cr, x, y); }
   void lineTo(int32_t x, int32_t y) override { cairo_line_to(cr, x, y); }
   void fillRun(int32_t startX, int32_t endX, int32_t bottom) override {
-    cairo_set_line_width(cr, 1);
+    cairo_set_line_width(cr, width);
     cairo_set_source_rgba(cr, 1, 0, 0, 0.5);
     cairo_stroke_preserve(cr);
     cairo_line_to(cr, endX, bottom);
@@ -304,7 +306,7 @@ struct CairoRuns : SeriesCanvas {
 
 // Every sample's point, as the graph drawer's text has it (no gaps in these series).
 void paintEveryPoint(cairo_t* cr, const std::vector<ChartPair>& samples, double xmin, double ymin, double xscale,
-                     double yscale) {
+                     double yscale, int width = 1) {
   SeriesPainter pixels(nullptr, 20, 280, xscale, yscale);
   bool first = true;
   int32_t startX = 0, endX = 0;
@@ -319,7 +321,7 @@ void paintEveryPoint(cairo_t* cr, const std::vector<ChartPair>& samples, double 
     }
     endX = x;
   }
-  CairoRuns(cr).fillRun(startX, endX, 280);
+  CairoRuns(cr, width).fillRun(startX, endX, 280);
 }
 
 }  // namespace
@@ -367,5 +369,59 @@ TEST_F(ChartViews, ReducedColumnsPaintTheSamePixelsAsEverySample) {
       if (d) ++differing;
     }
     EXPECT_LE(worst, 2) << "round " << round << ": the pictures differ (" << differing << " bytes)";
+  }
+}
+
+// The graph drawer's own canvas draws a column of many samples as a bar of the line's width:
+// the picture of every sample's point but for the bar's square ends, where the stroke's are
+// round (a part of one pixel at each end of a column), whatever the line's width and
+// however dense or sparse the samples.
+TEST_F(ChartViews, BarsOfDenseColumnsPaintThePictureOfEverySample) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 8; ++round) {
+    const int width = 1 + round % 2;
+    // From a few samples a column to hundreds, noisy, with spikes.
+    const int n = 300 + round * round * 4000;
+    Ptr<LocalChartData> d(new LocalChartData("d", "u", ChartPair::none()));
+    std::vector<ChartPair> samples;
+    double y = 50;
+    {
+      StreamCapture quiet(cout);
+      for (int i = 0; i < n; ++i) {
+        y += (int)(rng() % 41) - 20;
+        if (rng() % 97 == 0) y += (int)(rng() % 400) - 200;
+        samples.push_back(ChartPair(i, y));
+        d->add(i, y);
+      }
+    }
+    double low = samples[0].second, high = low;
+    for (const ChartPair& s : samples) low = std::min(low, s.second), high = std::max(high, s.second);
+    const double xscale = 560.0 / (n - 1), yscale = 260.0 / (high - low);
+    Canvas bars(600, 300), every(600, 300);
+    bars.fill(RGB(255, 255, 255));
+    every.fill(RGB(255, 255, 255));
+    for (Canvas* c : {&bars, &every}) cairo_translate(c->cr, 0.5, 0.5);
+    Ptr<SeriesStyle> style(new SeriesStyle(0x0000FF, width, 50, 0x0000FF, 20, 0x0000FF));
+    CairoSeriesCanvas canvas(bars.cr, style);
+    SeriesPainter painter(&canvas, 20, 280, xscale, yscale);
+    paintSeries(d, 0, n - 1, low, painter);
+    paintEveryPoint(every.cr, samples, 0, low, xscale, yscale, width);
+    cairo_surface_flush(bars.surface);
+    cairo_surface_flush(every.surface);
+    const int stride = cairo_image_surface_get_stride(bars.surface);
+    const unsigned char* a = cairo_image_surface_get_data(bars.surface);
+    const unsigned char* b = cairo_image_surface_get_data(every.surface);
+    int worst = 0, differing = 0, inked = 0;
+    for (int i = 0; i < stride * 300; ++i) {
+      int diff = std::abs((int)a[i] - (int)b[i]);
+      worst = std::max(worst, diff);
+      if (diff > 2) ++differing;
+      if (b[i] != 255) ++inked;
+    }
+    // A bar's square end against the stroke's round one: part of a pixel's ink, a third
+    // of the line's at most (half of it at width 2), on the few pixels at the columns'
+    // ends. A bar or link left out would leave the line's whole ink (about 127 levels).
+    EXPECT_LE(worst, 64) << "round " << round << ", width " << width << ": " << differing << " bytes differ";
+    EXPECT_LE(differing * 20, inked) << "round " << round << ", width " << width << ": worst " << worst;
   }
 }

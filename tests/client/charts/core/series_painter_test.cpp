@@ -124,3 +124,61 @@ TEST(SeriesPainter, PixelsTruncatedAndRounded) {
   p.finishRun();
   EXPECT_EQ(r.out.str(), "");
 }
+
+// A canvas that draws spans: per column the area's outline (A), then the line (M, L) and
+// for a column of more than one height a bar (S x,top-bottom); the line goes without the column's ups and downs and
+// without the links that two neighbouring bars cover.
+namespace {
+
+struct SpanRecorder : Recorder {
+  bool drawsSpans() const override { return true; }
+  void span(int32_t x, int32_t top, int32_t bottom) override { out << "S" << x << "," << top << "-" << bottom << " "; }
+  void areaTo(int32_t x, int32_t y) override { out << "A" << x << "," << y << " "; }
+};
+
+// Plot from x 0 at 1 pixel per unit, bottom at 100 at 1 pixel per unit: a sample (x, y)
+// lies on pixel (x, 100 - y).
+std::string paintSpans(std::initializer_list<Sample> samples) {
+  Ptr<Samples> d = series(samples);
+  SpanRecorder r;
+  SeriesPainter p(&r, 0, 100, 1, 1);
+  paintSeries(d, 0, 50, 0, p);
+  return r.out.str();
+}
+
+}  // namespace
+
+TEST(SeriesPainter, ColumnsOfManyHeightsAsSpans) {
+  struct Case {
+    const char* what;
+    std::initializer_list<Sample> samples;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // One height a column: the same line as without spans, the area through every point.
+      {"no column of two heights", {{1, 10}, {2, 30}, {3, 20}}, "A1,90 A2,70 M1,90 L2,70 A3,80 L3,80 F1-3@100 "},
+      // Column 1 from 90 up to 50 and back to 80: a bar; the link to column 2 starts from
+      // its last point, and the area goes from its first point to its last.
+      {"a column of many heights",
+       {{1, 10}, {1.3, 50}, {1.6, 20}, {2, 30}},
+       "A1,90 A1,80 S1,50-90 A2,70 M1,80 L2,70 F1-2@100 "},
+      // Columns 1 and 2 share the heights 60 to 85, where both ends of their link lie: the
+      // bars cover the link, and nothing is stroked.
+      {"a link the bars cover",
+       {{1, 20}, {1.5, 50}, {1.7, 30}, {2, 25}, {2.5, 40}, {2.7, 10}},
+       "A1,80 A1,70 S1,50-80 A2,75 A2,90 S2,60-90 F1-2@100 "},
+      // Column 2 lies wholly above column 1: its link is stroked.
+      {"a link beyond the shared heights",
+       {{1, 10}, {1.5, 20}, {2, 60}, {2.5, 70}},
+       "A1,90 A1,80 S1,80-90 A2,40 A2,30 M1,80 L2,40 S2,30-40 F1-2@100 "},
+      // A column between two others with a pixel column free: the link is stroked.
+      {"bars apart",
+       {{1, 10}, {1.5, 30}, {3, 10}, {3.5, 30}},
+       "A1,90 A1,70 S1,70-90 A3,90 A3,70 M1,70 L3,90 S3,70-90 F1-3@100 "},
+      // The last point of a bar equal to its first: the line goes on from there.
+      {"a bar that ends where it starts",
+       {{1, 10}, {1.5, 30}, {1.7, 10}, {2, 20}},
+       "A1,90 S1,70-90 A2,80 M1,90 L2,80 F1-2@100 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paintSpans(c.samples), c.expected) << c.what;
+}

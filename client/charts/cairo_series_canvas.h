@@ -2,22 +2,43 @@
 // the series' style. A column of many samples is a bar of the line's width rather than a
 // stroke up and down its heights: the same pixels (but for the bar's square ends, where a
 // stroke's are round), at a fraction of the stroker's cost when every column of a year's
-// samples reaches over most of the plot.
+// samples reaches over most of the plot; and the area under the line goes into pixels
+// through its exact coverage.
 //
 //   CairoSeriesCanvas canvas(cr, style);
 //   SeriesPainter painter(&canvas, plotLeft, plotBottom, xscale, yscale);
 //   paintSeries(data, xmin, xmax, ymin, painter);
 #pragma once
 #include "base/vector.h"
+#include "client/charts/core/area_coverage.h"
 #include "client/charts/core/series_painter.h"
+#include <vector>
 #include "base/geometry.h"
 #include <cairo.h>
 
 class SeriesStyle;
 
+// The coverage mask that canvases fill the area under their lines through: one for all the
+// lines of a drawer, kept from paint to paint (a year's chart of ten lines would otherwise
+// make and clear ten masks of the plot's size at every paint).
+class CairoAreaMask {
+public:
+  CairoAreaMask() : surface(nullptr) {}
+  ~CairoAreaMask();
+  CairoAreaMask(const CairoAreaMask&) = delete;
+  CairoAreaMask& operator=(const CairoAreaMask&) = delete;
+  // An A8 surface of the size, all zeros between uses (null when none can be had).
+  cairo_surface_t* sized(int32_t width, int32_t height);
+
+private:
+  cairo_surface_t* surface;
+};
+
 class CairoSeriesCanvas : public SeriesCanvas {
 public:
-  CairoSeriesCanvas(cairo_t* cr, SeriesStyle* style) : cr(cr), style(style) {}
+  // The mask is the drawer's shared one, or the canvas's own without it.
+  CairoSeriesCanvas(cairo_t* cr, SeriesStyle* style, CairoAreaMask* mask = nullptr)
+      : cr(cr), style(style), mask(mask ? mask : &ownMask) {}
   void moveTo(int32_t x, int32_t y) override { cairo_move_to(cr, x, y); }
   void lineTo(int32_t x, int32_t y) override { cairo_line_to(cr, x, y); }
   bool drawsSpans() const override { return true; }
@@ -30,8 +51,16 @@ private:
   struct Span {
     int32_t x, top, bottom;
   };
+  // The area under the line into pixels through its exact coverage (AreaCoverage): the
+  // filled path of a year's ups and downs costs the rasteriser far more. False where the
+  // target is no pixel surface of the context's own scale.
+  bool fillByCoverage(int32_t bottom, double opacity);
+
   cairo_t* cr;
   SeriesStyle* style;
   vector<Span> spans;
   vector<Point> area;
+  CairoAreaMask ownMask;
+  CairoAreaMask* mask;
+  std::vector<AreaPoint> points;
 };

@@ -19,6 +19,7 @@
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "client/charts/cairo_series_canvas.h"
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/core/chart_data.h"
 #include "client/charts/legend_box.h"
@@ -126,6 +127,7 @@ protected:
   ChartPair visibleX, visibleY;
   Rect plotRect;
   Point pointer;
+  CairoAreaMask areaMask;
 };
 
 // The graph of time charts: calendar times of the server's clock on the x axis.

@@ -7,6 +7,7 @@
 // the picture: a column of many samples reduced to its four points paints exactly the
 // pixels that painting every sample paints.
 #include "client/charts/cairo_series_canvas.h"
+#include "client/charts/core/area_coverage.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/series_painter.h"
 #include "gui/buttonbar.h"
@@ -423,5 +424,51 @@ TEST_F(ChartViews, BarsOfDenseColumnsPaintThePictureOfEverySample) {
     // ends. A bar or link left out would leave the line's whole ink (about 127 levels).
     EXPECT_LE(worst, 64) << "round " << round << ", width " << width << ": " << differing << " bytes differ";
     EXPECT_LE(differing * 20, inked) << "round " << round << ", width " << width << ": worst " << worst;
+  }
+}
+
+// The area under a line through its exact pixel coverage against the toolkit's filled
+// path of the same points: the same mask but for the rasteriser's own rounding.
+TEST_F(ChartViews, TheAreaByCoverageIsTheFilledPath) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 20; ++round) {
+    const int32_t width = 300, height = 200;
+    cairo_surface_t* path = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_t* exact = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    // Pixel centres, up to four heights a column, now and then below the base.
+    std::vector<AreaPoint> points;
+    const double base = 120.5 + (round % 3) * 30;
+    for (int32_t x = 10 + round; x < 290; x += 1 + (int32_t)(rng() % (round % 4 + 1))) {
+      const int heights = 1 + (int)(rng() % 4);
+      for (int k = 0; k < heights; ++k) points.push_back({x + 0.5, 0.5 + (double)(rng() % 190)});
+    }
+    cairo_t* cr = cairo_create(path);
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (const AreaPoint& p : points) cairo_line_to(cr, p.x, p.y);
+    cairo_line_to(cr, points.back().x, base);
+    cairo_line_to(cr, points[0].x, base);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(path);
+    cairo_surface_flush(exact);
+    AreaCoverage coverage(cairo_image_surface_get_data(exact), cairo_image_surface_get_stride(exact), width, height);
+    coverage.fill(points.data(), (uint32_t)points.size(), base);
+    const int stride = cairo_image_surface_get_stride(path);
+    const unsigned char* a = cairo_image_surface_get_data(path);
+    const unsigned char* b = cairo_image_surface_get_data(exact);
+    int worst = 0, differing = 0, covered = 0;
+    for (int i = 0; i < stride * height; ++i) {
+      int diff = std::abs((int)a[i] - (int)b[i]);
+      worst = std::max(worst, diff);
+      if (diff > 2) ++differing;
+      if (a[i]) ++covered;
+    }
+    // The toolkit samples a pixel at 15 heights: its coverage is within half a step (about
+    // 9 levels) of the exact one, and mostly equal.
+    EXPECT_LE(worst, 10) << "round " << round << ": " << differing << " pixels differ";
+    EXPECT_LE(differing * 50, covered) << "round " << round << ": worst " << worst;
+    cairo_surface_destroy(path);
+    cairo_surface_destroy(exact);
   }
 }

@@ -1,0 +1,122 @@
+#include "client/charts/core/area_coverage.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The integral of clamp(g, 0, c) dg from 0 to g.
+double clampedIntegral(double g, double c) {
+  if (g <= 0) return 0;
+  if (g <= c) return g * g / 2;
+  return c * c / 2 + c * (g - c);
+}
+
+// The mean of clamp(g, 0, c) while g runs linearly from g0 to g1.
+double clampedMean(double g0, double g1, double c) {
+  if (std::fabs(g1 - g0) < 1e-9) return std::min(std::max(g0, 0.0), c);
+  return (clampedIntegral(g1, c) - clampedIntegral(g0, c)) / (g1 - g0);
+}
+
+// Rows as integers, kept far inside int32 whatever the coordinates.
+int32_t rowFloor(double y) { return (int32_t)std::floor(std::min(std::max(y, -1e6), 1e6)); }
+int32_t rowCeil(double y) { return (int32_t)std::ceil(std::min(std::max(y, -1e6), 1e6)); }
+
+}  // namespace
+
+AreaCoverage::AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height)
+    : mask(mask),
+      stride(stride),
+      width(width),
+      height(height),
+      sums((size_t)std::max(height, 0), 0.0f),
+      column(-1),
+      rowFrom(0),
+      rowTo(0),
+      writtenFrom(width),
+      writtenTo(-1) {}
+
+void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double base) {
+  const double w = x1 - x0;
+  if (!(w > 0)) return;
+  const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+  // Above the base the area reaches from the line down to it; below, from the base down
+  // to the line.
+  const bool above = hi <= base;
+  const int32_t first = std::max(0, rowFloor(above ? lo : base));
+  const int32_t last = std::min(height - 1, rowCeil(above ? base : hi) - 1);
+  if (first > last) return;
+  for (int32_t py = first; py <= last; ++py) {
+    double share;
+    if (above) {
+      const double a = std::min(py + 1.0, base), c = a - py;
+      if (c <= 0) continue;
+      share = py >= hi && py + 1 <= base ? w : w * clampedMean(a - y0, a - y1, c);
+    } else {
+      const double b = std::max((double)py, base), c = py + 1.0 - b;
+      if (c <= 0) continue;
+      share = py >= base && py + 1 <= lo ? w : w * clampedMean(y0 - b, y1 - b, c);
+    }
+    sums[(size_t)py] += (float)share;
+  }
+  if (rowFrom >= rowTo) {
+    rowFrom = first;
+    rowTo = last + 1;
+  } else {
+    rowFrom = std::min(rowFrom, first);
+    rowTo = std::max(rowTo, last + 1);
+  }
+}
+
+void AreaCoverage::flushColumn() {
+  if (column < 0) return;
+  for (int32_t r = rowFrom; r < rowTo; ++r) {
+    const int32_t v = (int32_t)(sums[(size_t)r] * 255.0f + 0.5f);
+    uint8_t& m = mask[(size_t)r * (size_t)stride + (size_t)column];
+    m = (uint8_t)std::min(255, m + std::max(0, v));
+    sums[(size_t)r] = 0;
+  }
+  if (rowFrom < rowTo) {
+    writtenFrom = std::min(writtenFrom, column);
+    writtenTo = std::max(writtenTo, column);
+  }
+  rowFrom = rowTo = 0;
+  column = -1;
+}
+
+void AreaCoverage::fill(const AreaPoint* points, uint32_t n, double base) {
+  if (width <= 0 || height <= 0) return;
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    const AreaPoint p = points[i], q = points[i + 1];
+    if (!(q.x > p.x) || !std::isfinite(p.y) || !std::isfinite(q.y)) continue;
+    const double slope = (q.y - p.y) / (q.x - p.x);
+    const int32_t from = std::max(0, (int32_t)std::floor(std::max(p.x, -1.0)));
+    const int32_t to = std::min(width - 1, (int32_t)std::ceil(std::min(q.x, width + 1.0)) - 1);
+    for (int32_t c = from; c <= to; ++c) {
+      const double xa = std::max(p.x, (double)c), xb = std::min(q.x, c + 1.0);
+      if (!(xb > xa)) continue;
+      if (c != column) {
+        flushColumn();
+        column = c;
+      }
+      const double ya = p.y + slope * (xa - p.x), yb = p.y + slope * (xb - p.x);
+      if ((ya < base && yb > base) || (ya > base && yb < base)) {
+        // The line crosses the base: each side apart.
+        const double xm = xa + (base - ya) / (yb - ya) * (xb - xa);
+        addPiece(xa, xm, ya, base, base);
+        addPiece(xm, xb, base, yb, base);
+      } else {
+        addPiece(xa, xb, ya, yb, base);
+      }
+    }
+  }
+  flushColumn();
+}
+
+void AreaCoverage::clear() {
+  if (writtenFrom > writtenTo) return;
+  for (int32_t r = 0; r < height; ++r)
+    memset(mask + (size_t)r * (size_t)stride + (size_t)writtenFrom, 0, (size_t)(writtenTo - writtenFrom + 1));
+  writtenFrom = width;
+  writtenTo = -1;
+}

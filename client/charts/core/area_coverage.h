@@ -1,0 +1,44 @@
+// The area under a chart line as an 8-bit coverage mask, each pixel's share of the area
+// computed exactly: the area between the line through the points and the horizontal base,
+// from the first point's x to the last one's. A filled path of a year of samples costs the
+// rasteriser's sub-samples over every up and down of the line; this costs what the pixels
+// cost, and gives the same picture within a level or two of 255.
+//
+//   AreaCoverage area(mask, stride, width, height);   // a mask of zeros
+//   area.fill(points, n, base);                       // coverage written, 0..255
+//   ... composite with the mask ...
+//   area.clear();                                     // back to zeros (the columns written)
+//
+// Points are in the mask's pixel space (a pixel [x, x+1] x [y, y+1]), their x never
+// decreasing; a segment of no width adds nothing. Where the line lies beyond the base, the
+// area between the two is covered all the same (as a filled path winds). Whatever lies
+// outside the mask is left out; coordinates far outside it cost nothing.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct AreaPoint {
+  double x, y;
+};
+
+class AreaCoverage {
+public:
+  AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height);
+  void fill(const AreaPoint* points, uint32_t n, double base);
+  // Zeros the columns that fill wrote.
+  void clear();
+
+private:
+  // Adds the area of the line's piece over [x0, x1] within the open pixel column, the
+  // line from y0 to y1 and not crossing the base.
+  void addPiece(double x0, double x1, double y0, double y1, double base);
+  // Writes the column gathered so far into the mask.
+  void flushColumn();
+
+  uint8_t* mask;
+  int32_t stride, width, height;
+  std::vector<float> sums;  // the open column's coverage by row
+  int32_t column;           // the open column (-1: none)
+  int32_t rowFrom, rowTo;   // the rows of the open column that hold coverage
+  int32_t writtenFrom, writtenTo;
+};

@@ -10,6 +10,7 @@
 // aborts.
 #include "base/globals.h"
 #include "base/displaytext.h"
+#include "client/charts/core/area_coverage.h"
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/core/chart_scroll.h"
 #include "client/charts/core/db_chart_data.h"
@@ -84,6 +85,36 @@ private:
     ++points;
     if (record) path += c + std::to_string(a) + "," + std::to_string(b) + " ";
   }
+};
+
+// A canvas that draws columns as bars and the area through its coverage, into a mask of
+// the plot's size and a margin: bars reach from top to bottom, and the mask is all zeros
+// again once cleared.
+class SpanCanvas : public SeriesCanvas {
+public:
+  explicit SpanCanvas(int32_t width) : width(width + 80), mask((size_t)(width + 80) * HEIGHT, 0) {}
+  void moveTo(int32_t, int32_t) override {}
+  void lineTo(int32_t, int32_t) override {}
+  bool drawsSpans() const override { return true; }
+  void span(int32_t, int32_t top, int32_t bottom) override {
+    if (!(top < bottom)) abort();
+  }
+  void areaTo(int32_t x, int32_t y) override { area.push_back(AreaPoint{x + 0.5, y + 0.5}); }
+  void fillRun(int32_t, int32_t, int32_t bottom) override {
+    AreaCoverage coverage(mask.data(), width, width, HEIGHT);
+    coverage.fill(area.data(), (uint32_t)area.size(), bottom + 0.5);
+    coverage.clear();
+    for (uint8_t b : mask)
+      if (b) abort();
+    area.clear();
+  }
+  void dropRun() override { area.clear(); }
+
+private:
+  static const int32_t HEIGHT = 320;
+  int32_t width;
+  std::vector<uint8_t> mask;
+  std::vector<AreaPoint> area;
 };
 
 // The same series read only sample by sample (its own find and next, no runs).
@@ -172,6 +203,11 @@ void read(DBChartData* d, Reader& in) {
     // fill; runs (one more than the gaps) span the width between them.
     if (points > 6 * (uint64_t)width + 8 * (uint64_t)rows + 16) abort();
     if (exact && path != paint(plain, interval.first, interval.second, xscale, yscale, nullptr)) abort();
+    {
+      SpanCanvas bars(width);
+      SeriesPainter painter(&bars, 40, 300, xscale, yscale);
+      paintSeries(d, interval.first, interval.second, -3, painter);
+    }
     // The axes over what the chart would show.
     Font font;
     ValueAxisLabelLayout values(string("u"), true, false, true);

@@ -670,6 +670,14 @@ CountingEnum* newCountingEnumAt(IEnum* members, uint32_t offset, IEnum* source, 
   return new CountingEnum(members, source, newFieldEqualsRelation(offset), newFieldEqualsRelation(offset));
 }
 
+Ptr<CountingEnum> newCountingEnumThrough(IEnum* members, uint32_t hopOffset, IEnum* hopTargets, uint32_t offset,
+                                         IEnum* source, bool listMember) {
+  Ptr<CountingEnum> e(newCountingEnumAt(nullptr, offset, source, listMember));
+  e->addHop(hopOffset, hopTargets);
+  e->setMembers(members);
+  return e;
+}
+
 // ---- fixed choices -------------------------------------------------------------------------------
 
 HICON (*ResourcePictures::icon)(uint32_t) = nullptr;

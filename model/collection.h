@@ -241,6 +241,11 @@ CountingEnum* newCountingEnum(IEnum* members, IEnum* source, ObjectRelation* rel
 // Relations "u32 at offset equals the id" (or, with listMember, "u32 vector at offset
 // contains the id").
 CountingEnum* newCountingEnumAt(IEnum* members, uint32_t offset, IEnum* source, bool listMember);
+// The same one hop away: each member's object at hopOffset (a u32 id) in hopTargets holds
+// the u32 (or u32 vector) at offset. The members are set after the hop, so that none is
+// counted as if it were the hop's object.
+Ptr<CountingEnum> newCountingEnumThrough(IEnum* members, uint32_t hopOffset, IEnum* hopTargets, uint32_t offset,
+                                         IEnum* source, bool listMember);
 
 // Fixed choices with pictures: one item per row {value, picture resource id} of a table
 // that ends with a row whose resource id is 0; the item's id is the value and its name the

@@ -54,10 +54,8 @@ OutagesPane::OutagesPane(Session* s, IBase* parent, BaseObject* owner, int32_t m
   if (mode == OUTAGES_ALL) {
     // The map of the row's device.
     IEnum* maps = orEmpty(session ? session->mirrorOf<NetworkMap>() : nullptr);
-    // The members come after the hop: counted before it, an outage would be read as a device.
-    Ptr<CountingEnum> byMap(newCountingEnumAt(nullptr, ZELK_FIELD_OFFSET(Device, netMapIDs), maps, true));
-    byMap->addHop(deviceOffset, devices);
-    byMap->setMembers(rows);
+    Ptr<CountingEnum> byMap(
+        newCountingEnumThrough(rows, deviceOffset, devices, ZELK_FIELD_OFFSET(Device, netMapIDs), maps, true));
     tableView->addFilter("Map", byMap);
   } else if (mode == OUTAGES_OF_MAP) {
     // The devices of the pane's map.
@@ -67,9 +65,8 @@ OutagesPane::OutagesPane(Session* s, IBase* parent, BaseObject* owner, int32_t m
   }
   if (mode != OUTAGES_OF_SERVICE) {
     // The probe of the row's service.
-    Ptr<CountingEnum> byProbe(newCountingEnumAt(nullptr, ZELK_FIELD_OFFSET(Service, probeID), probes, false));
-    byProbe->addHop(serviceOffset, services);
-    byProbe->setMembers(rows);
+    Ptr<CountingEnum> byProbe(
+        newCountingEnumThrough(rows, serviceOffset, services, ZELK_FIELD_OFFSET(Service, probeID), probes, false));
     tableView->addFilter("Service", byProbe);
   }
 

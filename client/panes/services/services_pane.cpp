@@ -41,10 +41,8 @@ ServicesPane::ServicesPane(Session* session, IBase* parent, BaseObject* owner, b
     // The map of the service's device: services -> "deviceID" -> Device -> "netMapIDs".
     IEnum* devices = orEmpty(session ? session->mirrorOf<Device>() : nullptr);
     IEnum* maps = orEmpty(session ? session->mirrorOf<NetworkMap>() : nullptr);
-    // The members come after the hop: counted before it, a service would be read as a device.
-    Ptr<CountingEnum> byMap(newCountingEnumAt(nullptr, ZELK_FIELD_OFFSET(Device, netMapIDs), maps, true));
-    byMap->addHop(DEVICE_OFFSET, devices);
-    byMap->setMembers(orEmpty(services));
+    Ptr<CountingEnum> byMap(
+        newCountingEnumThrough(orEmpty(services), DEVICE_OFFSET, devices, ZELK_FIELD_OFFSET(Device, netMapIDs), maps, true));
     addFilter("Map", byMap);
     addColumn(newDeviceRefColumn(DEVICE_OFFSET, session), "Device", 100, true, false);
   }

@@ -57,7 +57,8 @@ cairo_surface_t* CairoAreaMask::sized(int32_t width, int32_t height) {
 bool CairoSeriesCanvas::fillByCoverage(int32_t bottom, double opacity) {
   // Pixels only: a drawing into a document (PDF, PostScript, SVG) keeps its path, and so
   // does one under a scale or a turn.
-  cairo_surface_t* target = cairo_get_target(cr);
+  // The surface drawn on now (a group's, inside one), which must start at the device origin.
+  cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

@@ -159,6 +159,9 @@ TEST_F(SpectralScanTest, LinesFirstThenTheThirdSamplePrimesTheWaterfall) {
     EXPECT_EQ(w->getDensity(i)->getDensity()->getData(), data->getDensity());
   }
   EXPECT_EQ(data->getDensity()->binCount(), 3u);
+  // The samples came a second apart: the waterfalls' suggested step.
+  for (uint32_t i = 0; i < SpectralScanWindow::VIEWS; ++i)
+    EXPECT_NEAR(w->getWaterfall(i)->getView()->getDrawer()->getTimeStep(), 1.0, 0.1);
   answerFetch({sample(4000000, {-45, -65, -85})});
   EXPECT_EQ(history->level(0)->size(), 4u);
 

@@ -11,6 +11,7 @@
 #include "client/draw/session_ui_services.h"
 #include "client/tools/spectral_scan_window.h"
 #include "client/tools/tool_launcher.h"
+#include "client/widgets/spectral_time_page.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/persist_manager.h"
@@ -164,9 +165,16 @@ TEST_F(SpectralScanTest, LinesFirstThenTheThirdSamplePrimesTheWaterfall) {
     EXPECT_NEAR(w->getWaterfall(i)->getView()->getDrawer()->getTimeStep(), 1.0, 0.1);
   answerFetch({sample(4000000, {-45, -65, -85})});
   EXPECT_EQ(history->level(0)->size(), 4u);
+  ChartPair times = history->level(0)->getBounds();
+  // The time pages follow the newest data: the density views' windows cover the history.
+  timers.tick(SpectralTimePage::TICK_MS);
+  for (uint32_t i = 0; i < SpectralScanWindow::VIEWS; ++i) {
+    ChartPair shown = w->getDensity(i)->getDensity()->getTimeWindow();
+    EXPECT_LE(shown.first, times.first);
+    EXPECT_EQ(shown.second, times.second);
+  }
 
   // The spectrum under the waterfall's cursor: at or after the cursor time, else none.
-  ChartPair times = history->level(0)->getBounds();
   w->showCursorSpectrum(times.first + 0.5);
   ASSERT_NE(w->getCursorLine()->getInner(), nullptr);
   EXPECT_EQ(static_cast<SpectrumSeries*>(w->getCursorLine()->getInner())->getBins()[0], -40);

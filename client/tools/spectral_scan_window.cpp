@@ -156,7 +156,16 @@ SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t i
   form2->load();
   finishFrame(body.get(), tabs.get());
 
-  if (interfaceId != NONE) begin(false);
+  // Started once the window manager has given the window its stored settings (it loads
+  // them after the window is made): the first run scans the band the operator left.
+  if (interfaceId != NONE) startTimer = new Timer(0, [this]() { startOnOpen(); });
+}
+
+void SpectralScanWindow::startOnOpen() {
+  Ptr<SpectralScanWindow> hold(this);
+  Ptr<Timer> fired = startTimer;  // alive until this call returns
+  startTimer = nullptr;
+  begin(false);
 }
 
 SpectralScanWindow::~SpectralScanWindow() {
@@ -239,6 +248,7 @@ void SpectralScanWindow::rangesFromSettings() {
 void SpectralScanWindow::start() { begin(true); }
 
 void SpectralScanWindow::begin(bool fromButton) {
+  startTimer = nullptr;
   stop();
   if (!form) return;
   if (fromButton) {
@@ -318,6 +328,7 @@ void SpectralScanWindow::onFetchReply(nv::message& reply) {
 }
 
 void SpectralScanWindow::stop() {
+  startTimer = nullptr;  // closed or stopped before the first run began
   if (!running) return;
   running = false;
   if (buttons) buttons->setDefaultId(BUTTON_START);

@@ -5,7 +5,8 @@
 // (client/tools/core/spectral_scan.h holds the requests, the samples and the run's data):
 //
 //   Ptr<SpectralScanWindow> w = new SpectralScanWindow(session, deviceId, interfaceId);
-//   windowManager->open(w, "spectral scan", deviceId, nullptr);  // starts unless interface -1
+//   windowManager->open(w, "spectral scan", deviceId, nullptr);  // starts unless interface -1,
+//                                                                 // with the stored settings
 //
 // A run starts the scan, then fetches the collected samples in a loop: each reply leads
 // straight to the next fetch, and a fetch unanswered within 30 s ends the run with
@@ -34,7 +35,8 @@ public:
   // "All" and "Graph" the graph.
   static const uint32_t VIEWS = 2;
 
-  // interfaceId -1: the window opens idle.
+  // interfaceId -1: the window opens idle; else it starts from the message loop (0 ms), so
+  // that the settings the window manager loads into it come first.
   SpectralScanWindow(Session* session, uint32_t deviceId, uint32_t interfaceId);
   ~SpectralScanWindow() override;
 
@@ -68,6 +70,7 @@ public:
 private:
   // One run: fromButton commits the forms first.
   void begin(bool fromButton);
+  void startOnOpen();
   void onStartReply(nv::message& reply);
   void fetch();
   void onFetchReply(nv::message& reply);
@@ -104,6 +107,6 @@ private:
   Ptr<ChartDrawerView> graphs[VIEWS];
   vector<Ptr<IBase>> panes;
   Ptr<PendingRequest> pendingStart, pendingFetch;
-  Ptr<Timer> watchdog;
+  Ptr<Timer> watchdog, startTimer;
   bool running;
 };

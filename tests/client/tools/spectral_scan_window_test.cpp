@@ -96,6 +96,7 @@ protected:
   // A window on router 7, interface 3, whose start was answered: its first fetch is out.
   Ptr<SpectralScanWindow> running() {
     Ptr<SpectralScanWindow> w(new SpectralScanWindow(session, 7, 3));
+    timers.tick(0);
     EXPECT_TRUE(w->isRunning());
     std::vector<nv::message> starts = sent(SPECTRAL_START);
     EXPECT_EQ(starts.size(), 1u);
@@ -112,6 +113,8 @@ protected:
 TEST_F(SpectralScanTest, StartsAtOnceAndFetchesInALoop) {
   Ptr<SpectralScanWindow> w(new SpectralScanWindow(session, 7, 3));
   ASSERT_TRUE(w->getWindow());
+  EXPECT_TRUE(sent(SPECTRAL_START).empty());  // from the message loop, after the stored settings
+  timers.tick(0);
   ASSERT_TRUE(w->isRunning());
   EXPECT_EQ(text(w->getWindow()->getText()), "Spectral Scan gw");
   EXPECT_EQ(w->getButtons()->getDefaultId(), 1);
@@ -237,6 +240,7 @@ TEST_F(SpectralScanTest, AnErrorReplyToStartOrFetchIsShownAndStops) {
     SCOPED_TRACE(c.name);
     connection->sent.clear();
     Ptr<SpectralScanWindow> w(new SpectralScanWindow(session, 7, 3));
+    timers.tick(0);
     nv::message request = sent(SPECTRAL_START)[0];
     if (!c.failStart) {
       connection->deliver(replyTo(request));
@@ -408,14 +412,31 @@ TEST_F(SpectralScanTest, TheLauncherReusesTheWindowOfARouter) {
   WindowManager* manager = session->windowManager();
   AMirror* devices = session->mirrorOf<Device>();
   Device* gw = static_cast<Device*>(devices->find(7));
+  // The settings the window left last time: the first run scans their band.
+  StringMap::Holder stored, windows, layout;
+  StringMap::make(stored);
+  StringMap::make(windows);
+  StringMap::make(layout);
+  StringMap::set(stored, "band", (uint32_t)BAND_24GHZ);
+  StringMap::set(stored, "range24From", 2420e6);
+  StringMap::set(stored, "range24To", 2480e6);
+  StringMap::setMap(windows, "spectral scan", *stored);
+  StringMap::setMap(layout, "window-settings", *windows);
+  manager->load(*layout);
   openSpectralScanWindow(session, gw, 3);
   EXPECT_EQ(manager->size(), 1u);
-  EXPECT_EQ(sent(SPECTRAL_START).size(), 1u);
+  timers.tick(0);
+  ASSERT_EQ(sent(SPECTRAL_START).size(), 1u);
+  EXPECT_EQ(sent(SPECTRAL_START)[0].getU32(SPECTRAL_FROM), 2420u);
+  EXPECT_EQ(sent(SPECTRAL_START)[0].getU32(SPECTRAL_TO), 2480u);
   openSpectralScanWindow(session, gw, 3);
+  timers.tick(0);
   EXPECT_EQ(manager->size(), 1u);
   EXPECT_EQ(sent(SPECTRAL_START).size(), 1u);  // the open window came forward, nothing restarted
   openSpectralScanWindow(session, static_cast<Device*>(devices->find(8)), NONE);
+  timers.tick(0);
   EXPECT_EQ(manager->size(), 2u);
+  EXPECT_EQ(sent(SPECTRAL_START).size(), 1u);  // the idle one sent nothing
   openSpectralScanWindow(nullptr, gw, 3);
   openSpectralScanWindow(session, nullptr, 3);
   EXPECT_EQ(manager->size(), 2u);

@@ -13,6 +13,7 @@
 #include "client/tools/ping_window.h"
 #include "client/tools/snmp_table_window.h"
 #include "client/tools/snmp_walk_window.h"
+#include "client/tools/spectral_scan_window.h"
 #include "client/tools/traceroute_window.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"
@@ -102,8 +103,11 @@ void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId,
 void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId) {
   WindowManager* manager = session ? session->windowManager() : nullptr;
   if (!manager || !device) return;
-  cout << "openSpectralScanWindow: the spectral scan window is not built yet (interface " << interfaceId << ")"
-       << endl;
+  // One scan a router: a second launch brings its window forward.
+  uint32_t key = (uint32_t)device->getId();
+  if (activate(manager, "spectral scan", key)) return;
+  Ptr<SpectralScanWindow> window(new SpectralScanWindow(session, key, interfaceId));
+  manager->open(window, string("spectral scan"), (int32_t)key, nullptr);
 }
 
 void runTool(Session* session, Device* device, uint32_t toolId) {

@@ -34,5 +34,5 @@ void openRemoteDialog(Session* session, Device* device);
 void openSnmpWalkWindow(Session* session, uint32_t address, uint32_t profileId);
 // "snmptable" keyed by the address and the table's entry node.
 void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId, uint32_t agent, uint32_t entryId);
-// Always a new window (interface -1: the window opens idle).
+// "spectral scan" keyed by the device's id (interface -1: the window opens idle).
 void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId);

@@ -67,7 +67,9 @@ IEnum* toolsForDevice(ISessionServices* session, BaseObject* device) {
   return filterEnum(tools, condition);
 }
 
-IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault) {
+namespace {
+
+IEnum* routers(ISessionServices* session, bool agentsOnly) {
   IEnum* devices = session ? session->getDeviceMirror() : nullptr;
   if (!devices) return nullptr;
   Ptr<ICondition> condition(newFunctionCondition([agentsOnly](const BaseObject* o) {
@@ -75,8 +77,18 @@ IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault
     const Device* d = static_cast<const Device*>(o);
     return d->pallix && (!agentsOnly || d->zibAgent);
   }));
+  return filterEnum(devices, condition);
+}
+
+}  // namespace
+
+IEnum* routerChoices(ISessionServices* session) { return routers(session, false); }
+
+IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault) {
+  IEnum* devices = routers(session, agentsOnly);
+  if (!devices) return nullptr;
   // Each view holds its source; the outermost goes back with count 0.
-  IEnum* withServer = withExtraEntry(filterEnum(devices, condition), 0, "server");
+  IEnum* withServer = withExtraEntry(devices, 0, "server");
   return withDefault ? withExtraEntry(withServer, 0xFFFFFFFFu, "default") : withServer;
 }
 

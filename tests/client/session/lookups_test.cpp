@@ -295,6 +295,8 @@ TEST_F(LookupTest, AgentChoicesStartWithTheirPseudoEntries) {
   EXPECT_EQ(walkNames(all), "default(-1) server(0) router(2) agent(3) ");
   Ptr<IEnum> agents(agentChoices(session, true, false));
   EXPECT_EQ(walkNames(agents), "server(0) agent(3) ");
+  Ptr<IEnum> routers(routerChoices(session));
+  EXPECT_EQ(walkNames(routers), "router(2) agent(3) ");
 }
 
 TEST_F(LookupTest, DevicesByAddressAndMac) {

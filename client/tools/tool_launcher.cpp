@@ -102,12 +102,12 @@ void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId,
 
 void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId) {
   WindowManager* manager = session ? session->windowManager() : nullptr;
-  if (!manager || !device) return;
-  // One scan a router: a second launch brings its window forward.
-  uint32_t key = (uint32_t)device->getId();
-  if (activate(manager, "spectral scan", key)) return;
-  Ptr<SpectralScanWindow> window(new SpectralScanWindow(session, key, interfaceId));
-  manager->open(window, string("spectral scan"), (int32_t)key, nullptr);
+  if (!manager) return;
+  // Every launch a scan of its own (the key means nothing); without a device the operator
+  // chooses one in the form.
+  const uint32_t deviceId = device ? (uint32_t)device->getId() : 0xFFFFFFFFu;
+  Ptr<SpectralScanWindow> window(new SpectralScanWindow(session, deviceId, interfaceId));
+  manager->open(window, string("spectral scan"), 0, nullptr);
 }
 
 void runTool(Session* session, Device* device, uint32_t toolId) {

@@ -3,7 +3,7 @@
 // the test drives: the start request of each band, the fetch loop (an empty reply fetches
 // again at once), the lines before and the waterfall after priming, the interference
 // bands, errors and the fetch watchdog, one stop, closing mid-run, the memory estimate and
-// limit, the persisted settings and the launcher's reuse of a window.
+// limit, the persisted settings and the launcher (a new window at every launch).
 #include "client/charts/core/chart_data.h"
 #include "client/charts/core/scan_data.h"
 #include "client/charts/spectral_density_drawer.h"
@@ -408,7 +408,7 @@ TEST_F(SpectralScanTest, MemoryEstimateAndLimit) {
   EXPECT_TRUE(w->isRunning());
 }
 
-TEST_F(SpectralScanTest, TheLauncherReusesTheWindowOfARouter) {
+TEST_F(SpectralScanTest, EveryLaunchOpensAScanOfItsOwn) {
   WindowManager* manager = session->windowManager();
   AMirror* devices = session->mirrorOf<Device>();
   Device* gw = static_cast<Device*>(devices->find(7));
@@ -429,20 +429,23 @@ TEST_F(SpectralScanTest, TheLauncherReusesTheWindowOfARouter) {
   ASSERT_EQ(sent(SPECTRAL_START).size(), 1u);
   EXPECT_EQ(sent(SPECTRAL_START)[0].getU32(SPECTRAL_FROM), 2420u);
   EXPECT_EQ(sent(SPECTRAL_START)[0].getU32(SPECTRAL_TO), 2480u);
+  // The same router again: a second scan of its own, started at once.
   openSpectralScanWindow(session, gw, 3);
   timers.tick(0);
-  EXPECT_EQ(manager->size(), 1u);
-  EXPECT_EQ(sent(SPECTRAL_START).size(), 1u);  // the open window came forward, nothing restarted
+  EXPECT_EQ(manager->size(), 2u);
+  EXPECT_EQ(sent(SPECTRAL_START).size(), 2u);
+  // Another router without an interface, and no router at all: idle windows.
   openSpectralScanWindow(session, static_cast<Device*>(devices->find(8)), NONE);
+  openSpectralScanWindow(session, nullptr, NONE);
   timers.tick(0);
-  EXPECT_EQ(manager->size(), 2u);
-  EXPECT_EQ(sent(SPECTRAL_START).size(), 1u);  // the idle one sent nothing
+  EXPECT_EQ(manager->size(), 4u);
+  EXPECT_EQ(sent(SPECTRAL_START).size(), 2u);
+  // Without a session nothing opens.
   openSpectralScanWindow(nullptr, gw, 3);
-  openSpectralScanWindow(session, nullptr, 3);
-  EXPECT_EQ(manager->size(), 2u);
+  EXPECT_EQ(manager->size(), 4u);
   manager->closeAll();
   EXPECT_EQ(manager->size(), 0u);
-  EXPECT_EQ(sent(SPECTRAL_STOP).size(), 1u);  // the running one stopped as it closed
+  EXPECT_EQ(sent(SPECTRAL_STOP).size(), 2u);  // the running ones stopped as they closed
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ IEnum* toolsForDevice(ISessionServices* session, BaseObject* device) {
   return filterEnum(tools, condition);
 }
 
-IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault) {
+IEnum* routerChoices(ISessionServices* session, bool agentsOnly) {
   IEnum* devices = session ? session->getDeviceMirror() : nullptr;
   if (!devices) return nullptr;
   Ptr<ICondition> condition(newFunctionCondition([agentsOnly](const BaseObject* o) {
@@ -75,8 +75,14 @@ IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault
     const Device* d = static_cast<const Device*>(o);
     return d->pallix && (!agentsOnly || d->zibAgent);
   }));
+  return filterEnum(devices, condition);
+}
+
+IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault) {
+  IEnum* routers = routerChoices(session, agentsOnly);
+  if (!routers) return nullptr;
   // Each view holds its source; the outermost goes back with count 0.
-  IEnum* withServer = withExtraEntry(filterEnum(devices, condition), 0, "server");
+  IEnum* withServer = withExtraEntry(routers, 0, "server");
   return withDefault ? withExtraEntry(withServer, 0xFFFFFFFFu, "default") : withServer;
 }
 

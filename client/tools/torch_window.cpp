@@ -82,7 +82,8 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
   Ptr<FlowPane> forms(newFlowPane(body.get(), 6, true));
   body->setNorth(forms.get());
   TorchSettings* o = settings;
-  form = newForm(forms.get(), o, false);
+  form = newForm(forms.get(), o, true);
+  form->addTabPage("General", 1);
   Ptr<IEnum> routers(routerChoices(session, false));
   if (routers) {
     deviceView = newChoiceView("From", &o->deviceId, routers, true);
@@ -92,11 +93,12 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
   form->addView(interfaceView);
   form->addView(newIntervalChoiceView("Average", &o->average, session, 1, 60, false));
 
-  form2 = newForm(forms.get(), o, false);
+  form2 = newForm(forms.get(), o, true);
+  form2->addTabPage("Filter", 1);
   struct Row {
     uint32_t column;
     View* value;
-  } rows[] = {
+  } filterRows[] = {
       {TORCH_BY_ETH_PROTOCOL, anyNumberView("Eth Protocol", &o->ethProtocol, getArrayEnum(ethernetProtocolNames), 3, 0xFFFF)},
       {TORCH_BY_VLAN, anyNumberView("Vlan ID", &o->vlan, nullptr, 0xFFFF, 4095)},
       {TORCH_BY_IP_PROTOCOL, anyNumberView("IP Protocol", &o->ipProtocol, getArrayEnum(ipProtocolNames), 256, 255)},
@@ -106,7 +108,7 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
       {TORCH_BY_DSCP, anyNumberView("Dscp", &o->dscp, nullptr, 255, 63)},
       {TORCH_BY_CPU, anyNumberView("Cpu", &o->cpu, nullptr, NONE, NONE - 1)},
   };
-  for (const Row& row : rows) form2->addView(new OptView(&o->breakdown[row.column], string(), row.value, string()));
+  for (const Row& row : filterRows) form2->addView(new OptView(&o->breakdown[row.column], string(), row.value, string()));
 
   tabs = newTabbedPane(body.get(), false);
   tableView = new TableView(tabs.get(), session, entries, string("Torch"));
@@ -237,6 +239,8 @@ void TorchWindow::stop() {
   pendingStart = nullptr;
   nv::message request = makeTorchStop(settings->deviceId, torchId);
   pendingStop = sendRequest(request, function<void(nv::message&)>(), 0);
+  // That torch is gone: a stop before the next start's reply must not name it again.
+  torchId = NONE;
 }
 
 void TorchWindow::dropCharts() {

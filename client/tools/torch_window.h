@@ -51,6 +51,7 @@ public:
   TorchSettings* getSettings() const { return settings; }
   AMirror* getEntries() const { return entries; }
   IEnum* getInterfaces() const;
+  ChoiceView* getDeviceView() const { return deviceView; }
   ChoiceView* getInterfaceView() const { return interfaceView; }
   // The "Filter" form: one OptView per breakdown column.
   Form* getFilterForm() const { return form2; }

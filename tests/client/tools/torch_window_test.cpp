@@ -21,6 +21,7 @@
 #include "gui/statusbar.h"
 #include "gui/tabbedpane.h"
 #include "gui/table.h"
+#include "gui/window_event_registry.h"
 #include "message/vocabulary.h"
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
@@ -60,6 +61,12 @@ nv::message entry(const Entry& e) {
   r.setU32(16, e.tx / 100);
   r.setU32(17, e.rx / 100);
   return r;
+}
+
+uint32_t countOf(IEnum* items) {
+  uint32_t n = 0;
+  for (BaseObject* o = items->next(nullptr); o; o = items->next(o)) ++n;
+  return n;
 }
 
 class TorchTest : public SessionTest {
@@ -184,9 +191,15 @@ TEST_F(TorchTest, TheTorchIdStartsTheEntriesWhichAreReadAgainEverySecondUntilSto
   std::vector<nv::message> reads = entryReads();
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(reads[0].getU32(nv::STD_ID, 0), 42u);
+  // The charts read the same entries: each page redraws them.
+  Ptr<EventCounter> pieRedraws(new EventCounter), barRedraws(new EventCounter);
+  Ptr<IBase> pieSub(subscribe(w->getPies().back()->getPie()->getChangeSource(), pieRedraws));
+  Ptr<IBase> barSub(subscribe(w->getBars().back()->getBars()->getChangeSource(), barRedraws));
   connection->deliver(page(reads[0], {entry({1, 0x88CC, 200, 0x0100000A, 0, 0x0201A8C0, 53, 100, 0}),
                                       entry({2, 2048, 6, 0x0100000A, 22, 0x0101A8C0, 40000, 800, 1600})}));
   EXPECT_EQ(w->getEntries()->size(), 2u);
+  EXPECT_GE(pieRedraws->fired, 1);
+  EXPECT_GE(barRedraws->fired, 1);
   // The table through the name tables: protocols, ports, addresses; sorted by the source,
   // then the destination address.
   EXPECT_EQ(rows(w), (std::vector<std::string>{
@@ -269,6 +282,26 @@ TEST_F(TorchTest, OpenedWithoutAnInterfaceItStaysIdleUntilOneIsChosen) {
   ASSERT_EQ(torch(1).size(), 1u);
   EXPECT_EQ(torch(1)[0].getU32(1), 3u);
   EXPECT_EQ(text(w->getWindow()->getText()), "Torch gw");
+}
+
+TEST_F(TorchTest, ChoosingAnotherRouterSwapsTheInterfaceChoicesAtOnce) {
+  Ptr<TorchWindow> w(new TorchWindow(session, 7, NONE));
+  loadInterfaces(7);
+  EXPECT_EQ(countOf(w->getInterfaces()), 2u);
+  ASSERT_TRUE(w->getDeviceView());
+  EXPECT_EQ(text(w->getDeviceView()->getCombo()->getText()), "gw");
+  size_t sent = connection->sent.size();
+  w->getDeviceView()->getCombo()->select(8);
+  getWindowEventRegistry()->fire(w->getDeviceView()->getCombo()->getWindow(), WM_COMMAND, CBN_SELENDOK, 0, 0);
+  // The interfaces of "far" are asked for; none of "gw" stays offered meanwhile.
+  EXPECT_EQ(countOf(w->getInterfaces()), 0u);
+  EXPECT_GT(connection->sent.size(), sent);
+  loadInterfaces(8);
+  EXPECT_EQ(countOf(w->getInterfaces()), 2u);
+  w->getButtons()->clickItem(0);
+  ASSERT_EQ(torch(1).size(), 1u);
+  EXPECT_EQ(torch(1)[0].getU32Array(nv::SYS_TO), path({103, 78, 8, 45, 5}));
+  EXPECT_EQ(text(w->getWindow()->getText()), "Torch far");
 }
 
 TEST_F(TorchTest, EveryFlagClearedMakesNoChartTabsButTheTableStillListsTheEntries) {

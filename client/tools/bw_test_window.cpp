@@ -76,11 +76,6 @@ private:
   }
 };
 
-Device* findDevice(Session* session, uint32_t id) {
-  AMirror* devices = session ? session->mirrorOf<Device>() : nullptr;
-  return devices ? static_cast<Device*>(devices->find(id)) : nullptr;
-}
-
 }  // namespace
 
 BwTestWindow::BwTestWindow(Session* s, uint32_t fromDevice, uint32_t toDevice)
@@ -140,8 +135,8 @@ void BwTestWindow::start() {
   if (running || !form) return;
   run.begin(session && session->getStatus() == 2 ? (double)session->getConfig()->serverTime() : 0.0);
   if (!form->apply(true) || !form2->apply(true)) return;
-  Device* from = findDevice(session, settings->fromDevice);
-  Device* to = findDevice(session, settings->toDevice);
+  Device* from = findDevice(settings->fromDevice);
+  Device* to = findDevice(settings->toDevice);
   if (IWindow* w = getWindow())
     w->setText(string("Bandwidth Test") + " " + (from ? from->name : string()) + " - " + (to ? to->name : string()));
   if (!to || to->addresses.size() == 0) {

@@ -122,7 +122,8 @@ SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t i
   SpectralScanSettings* o = settings;
   form = newForm(forms.get(), o, false);
   if (session) {
-    Ptr<ComboEditView> device(new ComboEditView("Device", &o->deviceId, newSelectionConvertor2(routerChoices(session))));
+    Ptr<ComboEditView> device(
+        new ComboEditView("Device", &o->deviceId, newSelectionConvertor2(routerChoices(session, false))));
     deviceView = device.get();
     form->addView(device);
     form->addView(newChoiceView("Interface", &o->interfaceId, interfaces, true));

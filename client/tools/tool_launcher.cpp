@@ -10,6 +10,7 @@
 #include "client/tools/bw_test_window.h"
 #include "client/tools/core/terminal.h"
 #include "client/tools/terminal_window.h"
+#include "client/tools/torch_window.h"
 #include "client/tools/ping_window.h"
 #include "client/tools/snmp_table_window.h"
 #include "client/tools/snmp_walk_window.h"
@@ -65,7 +66,8 @@ void openTorchWindow(Session* session, Device* device, uint32_t interfaceId) {
   // Keyed by the device object itself: another copy of the same device opens its own.
   uint32_t key = (uint32_t)(uintptr_t)device;
   if (activate(manager, "torch", key)) return;
-  cout << "openTorchWindow: the torch window is not built yet (interface " << interfaceId << ")" << endl;
+  Ptr<TorchWindow> window(new TorchWindow(session, (uint32_t)device->getId(), interfaceId));
+  manager->open(window, string("torch"), (int32_t)key, nullptr);
 }
 
 void openTerminalWindow(Session* session, Device* device, uint32_t kind, const string& address, const string& user,

@@ -11,6 +11,7 @@
 #include "gui/toplevel.h"
 #include "gui/view_factories.h"
 #include "model/collection.h"
+#include "model/types/types.h"
 
 ToolWindow::ToolWindow(Session* s, BaseObject* o)
     : session(s), object(o), rows(new ObjectCollection(false)), nextRowId(1) {}
@@ -64,6 +65,11 @@ void ToolWindow::finishFrame(BorderPane* body, IBase* centre) {
 View* ToolWindow::targetView(uint32_t* address) {
   if (session) return newDeviceAddressField("To", address, session, true);
   return newAddressView("To", address, true);
+}
+
+Device* ToolWindow::findDevice(uint32_t id) const {
+  AMirror* devices = session ? session->mirrorOf<Device>() : nullptr;
+  return devices ? static_cast<Device*>(devices->find(id)) : nullptr;
 }
 
 void ToolWindow::clearRows() {

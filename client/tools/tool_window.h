@@ -21,6 +21,7 @@
 
 class BaseObject;
 class BorderPane;
+class Device;
 class ButtonBar;
 class Form;
 class IEvent;
@@ -77,6 +78,8 @@ protected:
   // The "To" view of a target address: the device address field (0 allowed: no target),
   // or a plain address edit without a session.
   View* targetView(uint32_t* address);
+  // The session's device of that id, or null.
+  Device* findDevice(uint32_t id) const;
   // Empties the rows.
   void clearRows();
   // Numbers the row (1, 2, ...), appends it to the rows and shows it in the table

@@ -67,9 +67,7 @@ IEnum* toolsForDevice(ISessionServices* session, BaseObject* device) {
   return filterEnum(tools, condition);
 }
 
-namespace {
-
-IEnum* routers(ISessionServices* session, bool agentsOnly) {
+IEnum* routerChoices(ISessionServices* session, bool agentsOnly) {
   IEnum* devices = session ? session->getDeviceMirror() : nullptr;
   if (!devices) return nullptr;
   Ptr<ICondition> condition(newFunctionCondition([agentsOnly](const BaseObject* o) {
@@ -80,15 +78,11 @@ IEnum* routers(ISessionServices* session, bool agentsOnly) {
   return filterEnum(devices, condition);
 }
 
-}  // namespace
-
-IEnum* routerChoices(ISessionServices* session) { return routers(session, false); }
-
 IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault) {
-  IEnum* devices = routers(session, agentsOnly);
-  if (!devices) return nullptr;
+  IEnum* routers = routerChoices(session, agentsOnly);
+  if (!routers) return nullptr;
   // Each view holds its source; the outermost goes back with count 0.
-  IEnum* withServer = withExtraEntry(devices, 0, "server");
+  IEnum* withServer = withExtraEntry(routers, 0, "server");
   return withDefault ? withExtraEntry(withServer, 0xFFFFFFFFu, "default") : withServer;
 }
 

@@ -30,10 +30,10 @@ IEnum* snmpInterfaceChoicesAt(ISessionServices* session, uint32_t agentId, uint3
 // -1). Null without the Tool list.
 IEnum* toolsForDevice(ISessionServices* session, BaseObject* device);
 // The devices that run the router system ("pallix"), and with agentsOnly only those marked
-// as agents ("zibAgent"), after (0, "server") and, with withDefault, first (-1, "default").
+// as agents ("zibAgent"). Null without the Device list.
+IEnum* routerChoices(ISessionServices* session, bool agentsOnly);
+// The same after (0, "server") and, with withDefault, first (-1, "default").
 IEnum* agentChoices(ISessionServices* session, bool agentsOnly, bool withDefault);
-// The devices that run the router system, without pseudo entries.
-IEnum* routerChoices(ISessionServices* session);
 
 // The first device (in mirror order) whose address list holds the address: that device
 // when it is its first address, else a new, unreferenced copy whose address list is only

@@ -87,6 +87,19 @@ vector<TorchBreakdown> torchBreakdowns(const TorchSettings& s) {
   return out;
 }
 
+const char* torchKeyField(const TorchBreakdown& b) {
+  switch (b.column) {
+    case TORCH_BY_ETH_PROTOCOL: return "ethProto";
+    case TORCH_BY_IP_PROTOCOL: return "ipProto";
+    case TORCH_BY_VLAN: return "vlan";
+    case TORCH_BY_SRC_ADDRESS: return "src";
+    case TORCH_BY_DST_ADDRESS: return "dst";
+    case TORCH_BY_PORT: return b.source ? "sport" : "dport";
+    case TORCH_BY_DSCP: return "dscp";
+    default: return "cpu";
+  }
+}
+
 uint32_t torchBreakdownKey(const TorchBreakdown& b, const ZibTorch& e) {
   switch (b.column) {
     case TORCH_BY_ETH_PROTOCOL: return e.ethProto;

@@ -89,6 +89,8 @@ enum TorchValue : uint32_t { TORCH_TOTAL_BYTES, TORCH_RX_BYTES, TORCH_TX_BYTES, 
 // torch of 10,000 flows has as many groups as distinct keys, not a search per entry).
 vector<TorchGroup> sumTorchGroups(const TorchBreakdown& b, ZibTorch* const* entries, uint32_t count);
 
+// The name of the entry field that keys a breakdown ("ethProto", ..., "sport", "dport", ...).
+const char* torchKeyField(const TorchBreakdown& b);
 // The key of an entry by a breakdown, and its label in the charts.
 uint32_t torchBreakdownKey(const TorchBreakdown& b, const ZibTorch& e);
 string torchBreakdownLabel(const TorchBreakdown& b, uint32_t key);

@@ -288,14 +288,15 @@ TEST_F(LookupTest, ToolsForADeviceItsTypeAndAll) {
   EXPECT_EQ(walkNames(mine), "ping(1) reboot(2) winbox(3) ");
 }
 
-TEST_F(LookupTest, AgentChoicesStartWithTheirPseudoEntries) {
+TEST_F(LookupTest, RouterAndAgentChoices) {
   loadList(15, {deviceRecord(1, "plain", {1}), deviceRecord(2, "router", {2}, true),
                 deviceRecord(3, "agent", {3}, true, true)});
   Ptr<IEnum> all(agentChoices(session, false, true));
   EXPECT_EQ(walkNames(all), "default(-1) server(0) router(2) agent(3) ");
   Ptr<IEnum> agents(agentChoices(session, true, false));
   EXPECT_EQ(walkNames(agents), "server(0) agent(3) ");
-  Ptr<IEnum> routers(routerChoices(session));
+  // The routers alone, without the server.
+  Ptr<IEnum> routers(routerChoices(session, false));
   EXPECT_EQ(walkNames(routers), "router(2) agent(3) ");
 }
 

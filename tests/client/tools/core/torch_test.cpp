@@ -1,6 +1,7 @@
 // The torch's start and stop requests, its breakdown tabs and the labels of their keys.
 #include "client/tools/core/torch.h"
 #include "message/vocabulary.h"
+#include "model/objectinterface.h"
 #include "model/router/zib_types.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
@@ -96,4 +97,28 @@ TEST(Torch, EntriesSummedByBreakdown) {
   EXPECT_EQ(g[1].values[TORCH_RX_PACKETS], 0xFFFFFFFFu);
   EXPECT_EQ(text(g[2].label), "udp");
   EXPECT_EQ(g[2].values[TORCH_TX_BYTES], 10u);
+}
+
+TEST(Torch, EachBreakdownIsKeyedByTheEntryFieldItReads) {
+  Ptr<ZibTorch> e(new ZibTorch);
+  e->ethProto = 1;
+  e->ipProto = 2;
+  e->vlan = 3;
+  e->src = 4;
+  e->dst = 5;
+  e->sport = 6;
+  e->dport = 7;
+  e->dscp = 8;
+  e->cpu = 9;
+  TorchSettings s;
+  for (bool& on : s.breakdown) on = true;
+  std::vector<std::string> fields;
+  for (const TorchBreakdown& b : torchBreakdowns(s)) {
+    ObjectProperty* field = ZibTorch::typeInterface()->findProperty(torchKeyField(b));
+    ASSERT_NE(field, nullptr) << b.name;
+    EXPECT_EQ(*static_cast<const uint32_t*>(field->member(e.get())), torchBreakdownKey(b, *e)) << b.name;
+    fields.push_back(torchKeyField(b));
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{"ethProto", "ipProto", "vlan", "src", "sport", "dst", "dport", "dscp",
+                                              "cpu"}));
 }

@@ -94,11 +94,6 @@ vector<double> sliderValues(const double limits[2], const double range[2]) {
   return vector<double>{limits[0], limits[1], range[0], range[1], MHZ};
 }
 
-Device* findDevice(Session* session, uint32_t id) {
-  AMirror* devices = session ? session->mirrorOf<Device>() : nullptr;
-  return devices ? static_cast<Device*>(devices->find(id)) : nullptr;
-}
-
 }  // namespace
 
 SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
@@ -268,7 +263,7 @@ void SpectralScanWindow::begin(bool fromButton) {
   string rangeLog;
   nv::message request = makeSpectralStart(*settings, &rangeLog);
   if (rangeLog.size()) cout << rangeLog << endl;
-  Device* device = findDevice(session, settings->deviceId);
+  Device* device = findDevice(settings->deviceId);
   if (IWindow* w = getWindow()) w->setText(string("Spectral Scan") + " " + (device ? device->name : string()));
   pendingStart = sendRequest(request, [this](nv::message& reply) { onStartReply(reply); }, 0);
   if (!pendingStart) {

@@ -1,4 +1,5 @@
 #include "client/charts/core/value_summary.h"
+#include <algorithm>
 
 ValueSummary::ValueSummary() : first(0), size(0) {}
 
@@ -106,13 +107,28 @@ SpanExtremes ValueSummary::extremes(SummaryValues* values, uint32_t a, uint32_t 
   auto whole = [&](const Block& blk) {
     if (blk.any) consider(e, blk.low, blk.lowAt, blk.high, blk.highAt);
   };
+  // A part [from, to) of one block: where the block's own extremes lie within the part,
+  // they are the part's (the first of the block's smallest values is the first of the
+  // part's); else its values one by one.
+  auto part = [&](uint32_t from, uint32_t to) {
+    const Block& blk = blocks[from / BLOCK];
+    if (blk.any && blk.lowAt >= from && blk.lowAt < to && blk.highAt >= from && blk.highAt < to) {
+      whole(blk);
+      return;
+    }
+    for (uint32_t q = from; q < to; ++q) single(q);
+  };
   // Single values up to a block border, blocks up to a super border, supers, then back
   // down.
-  for (; i < b && i % BLOCK; ++i) single(i);
+  if (i < b && i % BLOCK) {
+    const uint32_t border = std::min(b, (i / BLOCK + 1) * BLOCK);
+    part(i, border);
+    i = border;
+  }
   for (; i + BLOCK <= b && i % SUPER; i += BLOCK) whole(blocks[i / BLOCK]);
   for (; i + SUPER <= b; i += SUPER) whole(supers[i / SUPER]);
   for (; i + BLOCK <= b; i += BLOCK) whole(blocks[i / BLOCK]);
-  for (; i < b; ++i) single(i);
+  if (i < b) part(i, b);
   return e;
 }
 
@@ -126,6 +142,8 @@ uint32_t ValueSummary::firstGap(SummaryValues* values, uint32_t a, uint32_t b) c
       if (single(q)) return q;
     return start + BLOCK;  // not reached: the block counts a gap
   };
+  // A block without gaps is passed over whole, even in part.
+  if (i < b && i % BLOCK && !blocks[i / BLOCK].gaps) i = std::min(b, (i / BLOCK + 1) * BLOCK);
   for (; i < b && i % BLOCK; ++i)
     if (single(i)) return i;
   for (; i + BLOCK <= b && i % SUPER; i += BLOCK)
@@ -137,6 +155,7 @@ uint32_t ValueSummary::firstGap(SummaryValues* values, uint32_t a, uint32_t b) c
   }
   for (; i + BLOCK <= b; i += BLOCK)
     if (blocks[i / BLOCK].gaps) return inBlock(i);
+  if (i < b && !blocks[i / BLOCK].gaps) return b;
   for (; i < b; ++i)
     if (single(i)) return i;
   return b;

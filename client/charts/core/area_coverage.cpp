@@ -30,6 +30,7 @@ AreaCoverage::AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t
       width(width),
       height(height),
       sums((size_t)std::max(height, 0), 0.0f),
+      runs((size_t)std::max(height, 0) + 1, 0.0f),
       column(-1),
       rowFrom(0),
       rowTo(0),
@@ -46,19 +47,41 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
   const int32_t first = std::max(0, rowFloor(above ? lo : base));
   const int32_t last = std::min(height - 1, rowCeil(above ? base : hi) - 1);
   if (first > last) return;
-  for (int32_t py = first; py <= last; ++py) {
-    double share;
-    if (above) {
-      const double a = std::min(py + 1.0, base), c = a - py;
-      if (c <= 0) continue;
-      share = py >= hi && py + 1 <= base ? w : w * clampedMean(a - y0, a - y1, c);
-    } else {
-      const double b = std::max((double)py, base), c = py + 1.0 - b;
-      if (c <= 0) continue;
-      share = py >= base && py + 1 <= lo ? w : w * clampedMean(y0 - b, y1 - b, c);
-    }
-    sums[(size_t)py] += (float)share;
+  // The rows the piece covers whole, from side to side: added once as a run (a difference
+  // of the running sum that the column's flush takes down the rows); the rest, near the
+  // line and the base, each by its share.
+  int32_t fullFrom, fullTo;
+  if (above) {
+    fullFrom = std::max(first, rowCeil(hi));
+    fullTo = std::min(last, rowFloor(base) - 1);
+  } else {
+    fullFrom = std::max(first, rowCeil(base));
+    fullTo = std::min(last, rowFloor(lo) - 1);
   }
+  if (fullFrom > fullTo) {
+    fullFrom = last + 1;
+    fullTo = last;
+  } else {
+    runs[(size_t)fullFrom] += (float)w;
+    runs[(size_t)fullTo + 1] -= (float)w;
+  }
+  auto shares = [&](int32_t from, int32_t to) {
+    for (int32_t py = from; py <= to; ++py) {
+      double share;
+      if (above) {
+        const double a = std::min(py + 1.0, base), c = a - py;
+        if (c <= 0) continue;
+        share = w * clampedMean(a - y0, a - y1, c);
+      } else {
+        const double b = std::max((double)py, base), c = py + 1.0 - b;
+        if (c <= 0) continue;
+        share = w * clampedMean(y0 - b, y1 - b, c);
+      }
+      sums[(size_t)py] += (float)share;
+    }
+  };
+  shares(first, fullFrom - 1);
+  shares(fullTo + 1, last);
   if (rowFrom >= rowTo) {
     rowFrom = first;
     rowTo = last + 1;
@@ -70,12 +93,16 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
 
 void AreaCoverage::flushColumn() {
   if (column < 0) return;
+  float run = 0;
   for (int32_t r = rowFrom; r < rowTo; ++r) {
-    const int32_t v = (int32_t)(sums[(size_t)r] * 255.0f + 0.5f);
+    run += runs[(size_t)r];
+    const int32_t v = (int32_t)((sums[(size_t)r] + run) * 255.0f + 0.5f);
     uint8_t& m = mask[(size_t)r * (size_t)stride + (size_t)column];
     m = (uint8_t)std::min(255, m + std::max(0, v));
     sums[(size_t)r] = 0;
+    runs[(size_t)r] = 0;
   }
+  if (rowTo >= 0 && (size_t)rowTo < runs.size()) runs[(size_t)rowTo] = 0;
   if (rowFrom < rowTo) {
     writtenFrom = std::min(writtenFrom, column);
     writtenTo = std::max(writtenTo, column);

@@ -38,6 +38,7 @@ private:
   uint8_t* mask;
   int32_t stride, width, height;
   std::vector<float> sums;  // the open column's coverage by row
+  std::vector<float> runs;  // whole rows: differences of a running sum down the column
   int32_t column;           // the open column (-1: none)
   int32_t rowFrom, rowTo;   // the rows of the open column that hold coverage
   int32_t writtenFrom, writtenTo;

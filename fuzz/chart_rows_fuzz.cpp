@@ -89,7 +89,7 @@ private:
 
 // A canvas that draws columns as bars and the area through its coverage, into a mask of
 // the plot's size and a margin: bars reach from top to bottom, and the mask is all zeros
-// again once cleared.
+// again once each run's coverage is cleared.
 class SpanCanvas : public SeriesCanvas {
 public:
   explicit SpanCanvas(int32_t width) : width(width + 80), mask((size_t)(width + 80) * HEIGHT, 0) {}
@@ -104,11 +104,14 @@ public:
     AreaCoverage coverage(mask.data(), width, width, HEIGHT);
     coverage.fill(area.data(), (uint32_t)area.size(), bottom + 0.5);
     coverage.clear();
-    for (uint8_t b : mask)
-      if (b) abort();
     area.clear();
   }
   void dropRun() override { area.clear(); }
+  bool clean() const {
+    for (uint8_t b : mask)
+      if (b) return false;
+    return true;
+  }
 
 private:
   static const int32_t HEIGHT = 320;
@@ -207,6 +210,7 @@ void read(DBChartData* d, Reader& in) {
       SpanCanvas bars(width);
       SeriesPainter painter(&bars, 40, 300, xscale, yscale);
       paintSeries(d, interval.first, interval.second, -3, painter);
+      if (!bars.clean()) abort();
     }
     // The axes over what the chart would show.
     Font font;

@@ -92,7 +92,10 @@ private:
 // again once each run's coverage is cleared.
 class SpanCanvas : public SeriesCanvas {
 public:
-  explicit SpanCanvas(int32_t width) : width(width + 80), mask((size_t)(width + 80) * HEIGHT, 0) {}
+  // One mask for every input (all zeros between uses, as each paint checks).
+  explicit SpanCanvas(int32_t width) : width(width + 80), mask(shared()) {
+    if (mask.size() < (size_t)this->width * HEIGHT) mask.resize((size_t)this->width * HEIGHT, 0);
+  }
   void moveTo(int32_t, int32_t) override {}
   void lineTo(int32_t, int32_t) override {}
   bool drawsSpans() const override { return true; }
@@ -107,16 +110,16 @@ public:
     area.clear();
   }
   void dropRun() override { area.clear(); }
-  bool clean() const {
-    for (uint8_t b : mask)
-      if (b) return false;
-    return true;
-  }
+  bool clean() const { return mask[0] == 0 && memcmp(mask.data(), mask.data() + 1, mask.size() - 1) == 0; }
 
 private:
   static const int32_t HEIGHT = 320;
+  static std::vector<uint8_t>& shared() {
+    static std::vector<uint8_t> bytes;
+    return bytes;
+  }
   int32_t width;
-  std::vector<uint8_t> mask;
+  std::vector<uint8_t>& mask;
   std::vector<AreaPoint> area;
 };
 

@@ -4,6 +4,7 @@
 ValueSummary::ValueSummary() : first(0), size(0) {}
 
 void ValueSummary::clear() {
+  smalls.clear();
   blocks.clear();
   supers.clear();
   first = size = 0;
@@ -11,6 +12,7 @@ void ValueSummary::clear() {
 
 void ValueSummary::rebuild(SummaryValues* values, uint32_t n) {
   clear();
+  smalls.reserve(n / SMALL + 1);
   blocks.reserve(n / BLOCK + 1);
   supers.reserve(n / SUPER + 1);
   for (uint32_t q = 0; q < n; ++q) append(values->valueAt(q));
@@ -63,8 +65,10 @@ void ValueSummary::addBlock(Block& b, const Block& part) {
 void ValueSummary::append(double value) {
   const uint32_t q = size++;
   const Block empty = {0, 0, 0, 0, 0, false};
+  if (q % SMALL == 0) smalls.push_back(empty);
   if (q % BLOCK == 0) blocks.push_back(empty);
   if (q % SUPER == 0) supers.push_back(empty);
+  addValue(smalls[q / SMALL], value, q);
   addValue(blocks[q / BLOCK], value, q);
   addValue(supers[q / SUPER], value, q);
 }
@@ -107,16 +111,34 @@ SpanExtremes ValueSummary::extremes(SummaryValues* values, uint32_t a, uint32_t 
   auto whole = [&](const Block& blk) {
     if (blk.any) consider(e, blk.low, blk.lowAt, blk.high, blk.highAt);
   };
-  // A part [from, to) of one block: where the block's own extremes lie within the part,
-  // they are the part's (the first of the block's smallest values is the first of the
-  // part's); else its values one by one.
-  auto part = [&](uint32_t from, uint32_t to) {
-    const Block& blk = blocks[from / BLOCK];
-    if (blk.any && blk.lowAt >= from && blk.lowAt < to && blk.highAt >= from && blk.highAt < to) {
-      whole(blk);
+  // A part [from, to) of a block: where the block's own extremes lie within the part, they
+  // are the part's (the first of the block's smallest values is the first of the part's).
+  auto inPart = [](const Block& blk, uint32_t from, uint32_t to) {
+    return blk.any && blk.lowAt >= from && blk.lowAt < to && blk.highAt >= from && blk.highAt < to;
+  };
+  // A part of a small block: the block's extremes, or its values one by one.
+  auto smallPart = [&](uint32_t from, uint32_t to) {
+    if (inPart(smalls[from / SMALL], from, to)) {
+      whole(smalls[from / SMALL]);
       return;
     }
     for (uint32_t q = from; q < to; ++q) single(q);
+  };
+  // A part of a block: the block's extremes, or its small blocks, with parts of small
+  // blocks at its ends.
+  auto part = [&](uint32_t from, uint32_t to) {
+    if (inPart(blocks[from / BLOCK], from, to)) {
+      whole(blocks[from / BLOCK]);
+      return;
+    }
+    uint32_t q = from;
+    if (q < to && q % SMALL) {
+      const uint32_t border = std::min(to, (q / SMALL + 1) * SMALL);
+      smallPart(q, border);
+      q = border;
+    }
+    for (; q + SMALL <= to; q += SMALL) whole(smalls[q / SMALL]);
+    if (q < to) smallPart(q, to);
   };
   // Single values up to a block border, blocks up to a super border, supers, then back
   // down.

@@ -1,6 +1,6 @@
 // The smallest and largest value of any span of a long sequence of values, and its first
-// gap, without reading every value of the span: the values are summarised in blocks of 64
-// and of 4096, so a span costs at most a few hundred reads however long it is. Values are
+// gap, without reading every value of the span: the values are summarised in blocks of 8,
+// 64 and 4096, so a span costs a few dozen reads however long it is. Values are
 // appended at the end (new samples) and dropped at the front (samples the server let go)
 // without rebuilding; any other change rebuilds. The chart data of a data source keeps one
 // per resolution level, so that drawing a year of samples costs what the pixels cost.
@@ -13,7 +13,8 @@
 //
 // A value equal to CHART_MAX is a gap: it counts in firstGap, never as an extreme. The
 // values themselves stay with the owner (read through SummaryValues at position q); the
-// summary keeps 32 bytes per 64 values. Positions are u32: a rebuild starts them at 0.
+// summary keeps 32 bytes per 8 values (and per 64 and 4096). Positions are u32: a rebuild
+// starts them at 0.
 #pragma once
 #include "base/vector.h"
 #include "client/charts/core/chart_data.h"
@@ -37,6 +38,7 @@ struct SpanExtremes {
 
 class ValueSummary {
 public:
+  static const uint32_t SMALL = 8;
   static const uint32_t BLOCK = 64;
   static const uint32_t SUPER = 64 * 64;
 
@@ -69,6 +71,7 @@ private:
   static void addBlock(Block& b, const Block& part);
   static void consider(SpanExtremes& e, double low, uint32_t lowAt, double high, uint32_t highAt);
 
+  vector<Block> smalls;
   vector<Block> blocks;
   vector<Block> supers;
   uint32_t first;

@@ -59,6 +59,24 @@ inline std::string run(const std::string& command, int* status = nullptr) {
   return out;
 }
 
+// A shell command that gives the input focus to the shown top-level window of the title,
+// then runs `then`. It waits up to 20 s for the window: a window is found by its name as
+// soon as it is made, and refuses the focus until it is mapped (an X error that used to
+// drop the keys meant for it). Nothing runs when the window never takes the focus.
+inline std::string whenFocused(const std::string& title, const std::string& then) {
+  return "( for i in $(seq 100); do xdotool search --onlyvisible --name '^" + title +
+         "$' windowfocus --sync >/dev/null 2>&1 && { sleep 0.3; " + then + "; exit 0; }; sleep 0.2; done; exit 1 )";
+}
+
+// Answers the Save dialog of the title with the file (a Unix path, typed as the program
+// names it: Z: and backslashes) and Return.
+inline void answerSaveDialog(const std::string& title, const std::string& unixFile) {
+  std::string typed = "Z:" + unixFile;
+  for (char& c : typed)
+    if (c == '/') c = '\\';
+  run(whenFocused(title, "xdotool key ctrl+a BackSpace; xdotool type --delay 10 '" + typed + "'; xdotool key Return"));
+}
+
 // An RGB picture read from a P6 file.
 struct Pixels {
   int width = 0, height = 0;

@@ -81,12 +81,7 @@ protected:
     if (!pump([&] { return mirror->isSynced() && mirror->find(id); })) return nullptr;
     return open<ObjectWindow>(mirror, {id});
   }
-  void answerSave(const std::string& title, const std::string& unixFile) {
-    std::string typed;
-    for (char c : "Z:" + unixFile) typed += c == '/' ? '\\' : c;
-    run("timeout 20 xdotool search --sync --name '^" + title + "$' windowfocus --sync && sleep 0.3 && "
-        "xdotool key ctrl+a BackSpace; xdotool type --delay 10 '" + typed + "'; xdotool key Return");
-  }
+  void answerSave(const std::string& title, const std::string& unixFile) { answerSaveDialog(title, unixFile); }
 };
 
 TEST_F(ListFamiliesTest, TheRegistriesHoldTheFamilies) {

@@ -285,12 +285,7 @@ TEST_F(ChartPanesTest, ExportInEveryFormatThroughTheSaveDialog) {
     Rect item = bar->itemRect(ChartFrame::BUTTON_EXPORT);
     click(bar->getWindow(), Point((item.left + item.right) / 2, (item.top + item.bottom) / 2), PACED_CLICK);
     ASSERT_TRUE(pump([&] { return getFileDialogs()->pendingCount() == 1; }, 10000)) << f.ext << ": no Save dialog";
-    std::string typed = "Z:" + file;
-    for (char& c : typed)
-      if (c == '/') c = '\\';
-    run("timeout 20 xdotool search --sync --name '^" + std::string(f.dialog) +
-        "$' windowfocus --sync && sleep 0.3 && xdotool key ctrl+a BackSpace && xdotool type --delay 10 '" + typed +
-        "' && xdotool key Return");
+    answerSaveDialog(f.dialog, file);
     ASSERT_TRUE(pump([&] { return getFileDialogs()->pendingCount() == 0 && std::ifstream(file).good(); }, 20000))
         << f.ext << ": nothing written";
     settle(300);

@@ -44,8 +44,10 @@
 
 namespace panetest {
 
+using drawtest::answerSaveDialog;
 using drawtest::run;
 using drawtest::unixPath;
+using drawtest::whenFocused;
 
 using clienttest::text;
 
@@ -282,7 +284,7 @@ protected:
     GetWindowTextW(handle, title, 255);
     std::string name;
     for (const WCHAR* c = title; *c; ++c) name += (*c < 128 && *c != '\'' ? (char)*c : '.');
-    run("timeout 10 xdotool search --sync --name '^" + name + "$' windowfocus --sync >/dev/null 2>&1");
+    run(whenFocused(name, "true"));
     SetForegroundWindow(handle);
     return pump([&] { return GetForegroundWindow() == handle; }, 3000);
   }

@@ -69,9 +69,7 @@ std::vector<std::string> lines(const std::string& s) {
 
 // Real keys to the window of that title once it exists; it takes the input focus first
 // (no window manager gives it on the test's display).
-void keysTo(const std::string& title, const std::string& keys) {
-  run("timeout 20 xdotool search --sync --name '^" + title + "$' windowfocus --sync && sleep 0.3 && " + keys);
-}
+void keysTo(const std::string& title, const std::string& keys) { run(whenFocused(title, keys)); }
 
 // Runs a shell command in the background: real input while a menu's modal loop runs in
 // the test's thread.
@@ -228,10 +226,7 @@ protected:
   // A screenshot of the display into the test's folder (to see a failure).
   void screenshot(const std::string& name) { run("import -window root '" + unixPath(name) + "'"); }
   // Waits for the Save dialog of that title and answers it with the path.
-  void answerSave(const std::string& title, const std::string& unixFile) {
-    std::string typed = text(windowsPath(unixFile));
-    keysTo(title, "xdotool key ctrl+a BackSpace; xdotool type --delay 10 '" + typed + "'; xdotool key Return");
-  }
+  void answerSave(const std::string& title, const std::string& unixFile) { answerSaveDialog(title, unixFile); }
 };
 
 }  // namespace

@@ -104,6 +104,11 @@ public:
   }
   void areaTo(int32_t x, int32_t y) override { area.push_back(AreaPoint{x + 0.5, y + 0.5}); }
   void fillRun(int32_t, int32_t, int32_t bottom) override {
+    // The first runs of a paint: a paint of thousands of runs costs a column's rows a run.
+    if (++runs > MAX_RUNS) {
+      area.clear();
+      return;
+    }
     AreaCoverage coverage(mask.data(), width, width, HEIGHT);
     coverage.fill(area.data(), (uint32_t)area.size(), bottom + 0.5);
     coverage.clear();
@@ -114,6 +119,8 @@ public:
 
 private:
   static const int32_t HEIGHT = 320;
+  static const uint32_t MAX_RUNS = 4;
+  uint32_t runs = 0;
   static std::vector<uint8_t>& shared() {
     static std::vector<uint8_t> bytes;
     return bytes;

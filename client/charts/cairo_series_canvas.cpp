@@ -75,11 +75,18 @@ bool CairoSeriesCanvas::fillByCoverage(int32_t bottom, double opacity) {
   AreaCoverage coverage(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), width, height);
   coverage.fill(points.data(), (uint32_t)points.size(), bottom + m.y0);
   cairo_surface_mark_dirty(pixels);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  setSourceColour(cr, style->getFillColor(), opacity);
-  cairo_mask_surface(cr, pixels, 0, 0);
-  cairo_restore(cr);
+  int32_t from = 0, to = -1;
+  if (coverage.written(from, to)) {
+    // Only the run's columns: a chart of many runs (gaps) would composite the whole plot
+    // once a run.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, from, 0, to - from + 1, height);
+    cairo_clip(cr);
+    setSourceColour(cr, style->getFillColor(), opacity);
+    cairo_mask_surface(cr, pixels, 0, 0);
+    cairo_restore(cr);
+  }
   cairo_surface_flush(pixels);
   coverage.clear();
   cairo_surface_mark_dirty(pixels);

@@ -102,8 +102,6 @@ SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t i
       data(new SpectralScanData),
       cursorLine(new ChartDataProxy("max at cursor position", "hz", "dbm")),
       emptySpectrum(new SpectrumSeries("max", "hz", "dbm")),
-      interfaces(new SwitchableEnum),
-      interfacesDevice(NONE),
       running(false) {
   settings->deviceId = deviceId;
   settings->interfaceId = interfaceId;
@@ -121,7 +119,7 @@ SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t i
         new ComboEditView("Device", &o->deviceId, newSelectionConvertor2(routerChoices(session, false))));
     deviceView = device.get();
     form->addView(device);
-    form->addView(newChoiceView("Interface", &o->interfaceId, interfaces, true));
+    form->addView(newChoiceView("Interface", &o->interfaceId, interfaces.choices(), true));
   }
   Ptr<RadioView> band(newRadioView("Band", &o->band, getArrayEnum(BANDS), 0));
   form->addView(band);
@@ -147,7 +145,7 @@ SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t i
   if (deviceView)
     if (IChoiceView* choice = static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)))
       subscriptions.push_back(subscribe(choice->getDependee(), makeMemberListener(this, &SpectralScanWindow::onDeviceChanged)));
-  followDevice(deviceId);
+  interfaces.follow(session, deviceId);
   form->load();
   form2->load();
   finishFrame(body.get(), tabs.get());
@@ -357,20 +355,7 @@ void SpectralScanWindow::onSecondCursor(IEvent*) { onCursorChanged(1); }
 void SpectralScanWindow::onDeviceChanged(IEvent*) {
   IChoiceView* choice = deviceView ? static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)) : nullptr;
   if (!choice) return;
-  uint32_t chosen = choice->currentValue();
-  if (chosen == interfacesDevice) return;
-  followDevice(chosen);
-}
-
-void SpectralScanWindow::followDevice(uint32_t deviceId) {
-  interfacesDevice = deviceId;
-  // Empty first: nothing of the device before shows while the new list loads.
-  interfaces->setSource(nullptr);
-  interfaceMirror = nullptr;
-  ZibMsng* messenger = session ? session->getMessenger() : nullptr;
-  if (!messenger || deviceId == NONE || deviceId == 0) return;
-  interfaceMirror = newZibInterfaceMirror(messenger, deviceId);
-  interfaces->setSource(interfaceMirror);
+  interfaces.follow(session, choice->currentValue());
 }
 
 void SpectralScanWindow::load(const StringMap& s) {

@@ -16,6 +16,7 @@
 #pragma once
 #include "base/timer.h"
 #include "client/tools/core/spectral_scan.h"
+#include "client/tools/router_interfaces.h"
 #include "client/tools/tool_window.h"
 #include "net/zibmsng.h"
 
@@ -78,7 +79,6 @@ private:
   void showStatus(const string& text);
   void showMemory();
   void onDeviceChanged(IEvent*);
-  void followDevice(uint32_t deviceId);
   void onCursorChanged(uint32_t view);
   void onFirstCursor(IEvent*);
   void onSecondCursor(IEvent*);
@@ -96,9 +96,7 @@ private:
   vector<double> range24, range5;
   Ptr<Form> form2;
   Ptr<View> deviceView, memoryView;
-  Ptr<SwitchableEnum> interfaces;
-  Ptr<AMirror> interfaceMirror;
-  uint32_t interfacesDevice;
+  RouterInterfaces interfaces;
   Ptr<TabbedPane> tabs;
   Ptr<IBase> targets[VIEWS];
   Ptr<WaterfallControls> waterfalls[VIEWS];

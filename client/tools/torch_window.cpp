@@ -68,7 +68,7 @@ const uint32_t TOTAL_COLOUR = 0x808080, RX_COLOUR = 0x0000FF, TX_COLOUR = 0xFF00
 
 TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
     : ToolWindow(s, new TorchSettings), settings(static_cast<TorchSettings*>(object.get())),
-      interfaces(new SwitchableEnum), interfacesDevice(NONE), running(false), torchId(NONE) {
+      running(false), torchId(NONE) {
   settings->deviceId = deviceId;
   settings->interfaceId = interfaceId;
   ObjectInterface* type = ZibTorch::typeInterface();
@@ -89,7 +89,7 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
     deviceView = newChoiceView("From", &o->deviceId, routers, true);
     form->addView(deviceView);
   }
-  interfaceView = newChoiceView("Interface", &o->interfaceId, interfaces, true);
+  interfaceView = newChoiceView("Interface", &o->interfaceId, interfaces.choices(), true);
   form->addView(interfaceView);
   form->addView(newIntervalChoiceView("Average", &o->average, session, 1, 60, false));
 
@@ -147,7 +147,7 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
   if (deviceView)
     if (IChoiceView* choice = static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)))
       subscriptions.push_back(subscribe(choice->getDependee(), makeMemberListener(this, &TorchWindow::onDeviceChosen)));
-  followDevice(deviceId);
+  interfaces.follow(session, deviceId);
   form->load();
   form2->load();
 
@@ -159,30 +159,16 @@ TorchWindow::~TorchWindow() {
   dropCharts();
 }
 
-IEnum* TorchWindow::getInterfaces() const { return interfaces; }
+IEnum* TorchWindow::getInterfaces() const { return interfaces.choices(); }
 
 void TorchWindow::showStatus(const string& text) {
   if (status) status->setFieldText(STATUS_FIELD, text);
 }
 
-void TorchWindow::followDevice(uint32_t deviceId) {
-  interfacesDevice = deviceId;
-  // Empty first: nothing of the router before shows while the new list loads.
-  interfaces->setSource(nullptr);
-  interfaceMirror = nullptr;
-  ZibMsng* messenger = session ? session->getMessenger() : nullptr;
-  if (!messenger || deviceId == NONE) return;
-  interfaceMirror = newZibInterfaceMirror(messenger, deviceId);
-  interfaces->setSource(interfaceMirror);
-}
-
 void TorchWindow::onDeviceChosen(IEvent*) {
   // Runs on the form's first load too, while the window is being made.
   if (!deviceView) return;
-  uint32_t chosen = deviceView->currentId();
-  if (chosen == interfacesDevice) return;
-  followDevice(chosen);
-  if (interfaceView) interfaceView->load();
+  if (interfaces.follow(session, deviceView->currentId()) && interfaceView) interfaceView->load();
 }
 
 void TorchWindow::start() { run(true); }
@@ -192,7 +178,7 @@ void TorchWindow::run(bool commit) {
   if (!form) return;
   if (commit) {
     // Without an interface of the chosen router there is nothing to watch.
-    if (!interfaces->find(interfaceView->currentId())) return;
+    if (!interfaces.choices()->find(interfaceView->currentId())) return;
     if (!form->apply(true) || !form2->apply(true)) return;
   }
   buttons->setDefaultId(BUTTON_STOP);
@@ -294,8 +280,7 @@ void TorchWindow::onFrameDestroyed(IEvent*) {
   timer = nullptr;
   if (tableView) tableView->setSource(nullptr);
   entries->stop();
-  interfaces->setSource(nullptr);
-  interfaceMirror = nullptr;
+  interfaces.drop();
 }
 
 void TorchWindow::load(const StringMap& s) {

@@ -15,6 +15,7 @@
 #pragma once
 #include "base/timer.h"
 #include "client/tools/core/torch.h"
+#include "client/tools/router_interfaces.h"
 #include "client/tools/tool_window.h"
 #include "net/zibmsng.h"
 
@@ -70,7 +71,6 @@ private:
   void refresh();
   void dropCharts();
   void addCharts(const TorchBreakdown& breakdown);
-  void followDevice(uint32_t deviceId);
   void onDeviceChosen(IEvent*);
   void onFrameDestroyed(IEvent*);
   void showStatus(const string& text);
@@ -78,9 +78,7 @@ private:
   Ptr<TorchSettings> settings;
   Ptr<Form> form2;
   Ptr<ChoiceView> deviceView, interfaceView;
-  Ptr<SwitchableEnum> interfaces;
-  Ptr<AMirror> interfaceMirror;
-  uint32_t interfacesDevice;
+  RouterInterfaces interfaces;
   Ptr<AMirror> entries;
   Ptr<TabbedPane> tabs, pieTabs, barTabs;
   vector<Ptr<PieView>> pies;

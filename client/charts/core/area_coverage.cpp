@@ -140,6 +140,12 @@ void AreaCoverage::fill(const AreaPoint* points, uint32_t n, double base) {
   flushColumn();
 }
 
+bool AreaCoverage::written(int32_t& from, int32_t& to) const {
+  from = writtenFrom;
+  to = writtenTo;
+  return writtenFrom <= writtenTo;
+}
+
 void AreaCoverage::clear() {
   if (writtenFrom > writtenTo) return;
   for (int32_t r = 0; r < height; ++r)

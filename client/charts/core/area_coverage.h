@@ -25,6 +25,8 @@ class AreaCoverage {
 public:
   AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height);
   void fill(const AreaPoint* points, uint32_t n, double base);
+  // The columns that fill wrote since the last clear: false when none.
+  bool written(int32_t& from, int32_t& to) const;
   // Zeros the columns that fill wrote.
   void clear();
 

@@ -325,27 +325,44 @@ void paintEveryPoint(cairo_t* cr, const std::vector<ChartPair>& samples, double 
   CairoRuns(cr, width).fillRun(startX, endX, 280);
 }
 
+// A random walk of n samples, one a unit of x, by steps of up to `step` up or down, with a
+// spike now and then; as local chart data and as the list of its samples, with their
+// lowest and highest value.
+struct Walk {
+  Ptr<LocalChartData> data;
+  std::vector<ChartPair> samples;
+  double low, high;
+};
+
+Walk randomWalk(std::mt19937& rng, int n, int step) {
+  Walk w;
+  w.data = new LocalChartData("d", "u", ChartPair::none());
+  double y = 50;
+  {
+    StreamCapture quiet(cout);
+    for (int i = 0; i < n; ++i) {
+      y += (int)(rng() % (2 * step + 1)) - step;
+      if (rng() % 97 == 0) y += (int)(rng() % 400) - 200;
+      w.samples.push_back(ChartPair(i, y));
+      w.data->add(i, y);
+    }
+  }
+  w.low = w.high = w.samples[0].second;
+  for (const ChartPair& s : w.samples) w.low = std::min(w.low, s.second), w.high = std::max(w.high, s.second);
+  return w;
+}
+
 }  // namespace
 
 TEST_F(ChartViews, ReducedColumnsPaintTheSamePixelsAsEverySample) {
   std::mt19937 rng(17);
   for (int round = 0; round < 12; ++round) {
     // Up to 200 samples a column, walking up and down, with spikes.
-    Ptr<LocalChartData> d(new LocalChartData("d", "u", ChartPair::none()));
-    std::vector<ChartPair> samples;
     const int n = 2000 + round * 3000;
-    double y = 50;
-    {
-      StreamCapture quiet(cout);
-      for (int i = 0; i < n; ++i) {
-        y += (int)(rng() % 21) - 10;
-        if (rng() % 97 == 0) y += (int)(rng() % 400) - 200;
-        samples.push_back(ChartPair(i, y));
-        d->add(i, y);
-      }
-    }
-    double low = samples[0].second, high = low;
-    for (const ChartPair& s : samples) low = std::min(low, s.second), high = std::max(high, s.second);
+    Walk walk = randomWalk(rng, n, 10);
+    Ptr<LocalChartData> d = walk.data;
+    const std::vector<ChartPair>& samples = walk.samples;
+    const double low = walk.low, high = walk.high;
     const double xscale = 560.0 / (n - 1), yscale = 260.0 / (high - low);
     Canvas reduced(600, 300), every(600, 300);
     reduced.fill(RGB(255, 255, 255));
@@ -383,20 +400,10 @@ TEST_F(ChartViews, BarsOfDenseColumnsPaintThePictureOfEverySample) {
     const int width = 1 + round % 2;
     // From a few samples a column to hundreds, noisy, with spikes.
     const int n = 300 + round * round * 4000;
-    Ptr<LocalChartData> d(new LocalChartData("d", "u", ChartPair::none()));
-    std::vector<ChartPair> samples;
-    double y = 50;
-    {
-      StreamCapture quiet(cout);
-      for (int i = 0; i < n; ++i) {
-        y += (int)(rng() % 41) - 20;
-        if (rng() % 97 == 0) y += (int)(rng() % 400) - 200;
-        samples.push_back(ChartPair(i, y));
-        d->add(i, y);
-      }
-    }
-    double low = samples[0].second, high = low;
-    for (const ChartPair& s : samples) low = std::min(low, s.second), high = std::max(high, s.second);
+    Walk walk = randomWalk(rng, n, 20);
+    Ptr<LocalChartData> d = walk.data;
+    const std::vector<ChartPair>& samples = walk.samples;
+    const double low = walk.low, high = walk.high;
     const double xscale = 560.0 / (n - 1), yscale = 260.0 / (high - low);
     Canvas bars(600, 300), every(600, 300);
     bars.fill(RGB(255, 255, 255));

@@ -61,10 +61,15 @@ TEST(AreaCoverage, KnownShapesPixelByPixel) {
                           {2, 15, 128}, {5, 15, 128}, {2, 10, 64},  {1, 15, 0},   {6, 15, 0}};
   for (const Pixel& p : pixels) EXPECT_EQ(m.at(p.x, p.y), p.expected) << p.x << "," << p.y;
   EXPECT_NEAR(m.total(), 3 * 10, 0.1);
+  int32_t from = 0, to = 0;
+  ASSERT_TRUE(area.written(from, to));
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(to, 5);
 
   // A slope across one pixel column: the triangle's share of each pixel.
   area.clear();
   EXPECT_TRUE(m.zero());
+  EXPECT_FALSE(area.written(from, to));
   std::vector<AreaPoint> slope = {{4, 2}, {5, 4}};
   area.fill(slope.data(), 2, 4);
   EXPECT_EQ(m.at(4, 2), 64);   // the line leaves the row at x 4.5: a quarter of the pixel

@@ -365,7 +365,7 @@ TEST_F(SpectralScanTest, PersistedSettingsRoundTripAndGoIntoTheStart) {
   EXPECT_EQ(starts[1].getU32(SPECTRAL_FROM), 2410u);
   EXPECT_EQ(starts[1].getU32(SPECTRAL_TO), 2450u);
 
-  // "other": the text range in MHz.
+  // "other": the range typed as "a-b", in MHz.
   StringMap::set(stored, "band", (uint32_t)BAND_OTHER);
   w->load(*stored);
   w->getButtons()->clickItem(SpectralScanWindow::BUTTON_START);

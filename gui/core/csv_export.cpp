@@ -1,5 +1,6 @@
 #include "gui/core/csv_export.h"
 #include "base/files.h"
+#include "base/log.h"
 
 CsvWriter::CsvWriter(const string& path, IEnum* source)
     : path(path), tempPath(makeTempFileName(string(), string())), source(source) {
@@ -16,7 +17,14 @@ CsvWriter::~CsvWriter() {
     for (Getter& g : getters) writeField(g(item));
   }
   stream.close();
-  moveFile(tempPath, path);
+  // A file that could not be written whole (a full disk, a size limit) never replaces the
+  // chosen one: the earlier file stays as it was and the partial copy is removed.
+  if (stream.fail()) {
+    logLine("csv export: writing " + tempPath + " failed; " + path + " left unchanged");
+    deleteFile(tempPath);
+  } else {
+    moveFile(tempPath, path);
+  }
   getters.clear();
   source = nullptr;
 }

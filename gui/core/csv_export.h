@@ -10,8 +10,9 @@
 // Texts are the program's UTF-8 as they are, without a byte-order mark; every line ends
 // with CR LF (a text-mode stream). A field is quoted when it starts or ends with a blank
 // or a tab or holds a line feed, a carriage return, a double quote or a comma; double
-// quotes inside are doubled in every case. Failures are not reported: a temporary file
-// that cannot be opened leaves nothing to move, and the move logs its own failure.
+// quotes inside are doubled in every case. A temporary file that cannot be opened or
+// written whole is never moved: it is deleted, one line "csv export: writing ... failed"
+// is logged and the chosen path keeps what it held. A failed move logs its own line.
 #pragma once
 #include "base/fstream.h"
 #include "base/function.h"
@@ -26,7 +27,8 @@ public:
 
   // Makes the temporary name in the system's temporary directory and opens it.
   CsvWriter(const string& path, IEnum* source);
-  // Writes the rows, closes the stream and moves the temporary file onto the path.
+  // Writes the rows, closes the stream and moves the temporary file onto the path (only
+  // when every byte was written).
   ~CsvWriter() override;
   // Appends a column and writes its title as the next field of the header line.
   virtual void addColumn(const Getter& getter, const string& title);

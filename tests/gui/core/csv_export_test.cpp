@@ -5,8 +5,13 @@
 #include "base/fstream.h"
 #include "gui/core/csv_export.h"
 #include "model/collection.h"
+#include "base/stringstream.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#ifdef ZELK_NATIVE
+#include <csignal>
+#include <sys/resource.h>
+#endif
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -118,6 +123,41 @@ TEST_F(CsvExportTest, AnUnwritableTargetLosesNothingElse) {
 }
 
 #ifdef ZELK_NATIVE
+// A write that fails part way (here the process's file size limit, as a full disk would)
+// leaves the operator's earlier file whole, deletes the partial copy and says so in the log.
+TEST_F(CsvExportTest, AWriteThatFailsPartWayKeepsTheEarlierFile) {
+  {
+    ofstream old(path, ios::out | ios::binary);
+    old << "earlier\r\n";
+  }
+  Ptr<TypedCollection<Row>> items(new TypedCollection<Row>);
+  for (int i = 0; i < 200; ++i) items->add(new Row(-1, {std::string(100, 'x')}));
+  Ptr<CsvWriter> w(newCsvWriter(path, items));
+  string temp = w->tempPath;
+  w->addColumn(CsvWriter::Getter([](BaseObject* o) {
+                 const std::string& s = static_cast<Row*>(o)->cells[0];
+                 return string(s.data(), (uint32_t)s.size());
+               }),
+               string("T"));
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  stringbuf log(string(), ios::out);
+  streambuf* console = cout.rdbuf(&log);
+  w = nullptr;
+  cout.rdbuf(console);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(readAll(path), "earlier\r\n");
+  EXPECT_FALSE(exists(temp));
+  std::string text(log.str().c_str());
+  EXPECT_EQ(text.find("csv export: writing "), 0u) << text;
+  EXPECT_NE(text.find("left unchanged\n"), std::string::npos) << text;
+}
+
 // Python's csv module reads the file back into the same table.
 TEST_F(CsvExportTest, PythonsCsvModuleReadsBackEveryField) {
   Table rows = {

@@ -269,45 +269,38 @@ public:
   }
 
   uint32_t removeOverlaps(uint32_t gap) override {
-    prepare();
-    std::vector<uint8_t> boxed(ids.size(), 0);
-    float widest = 0;
-    for (uint32_t s = 0; s < ids.size(); ++s) {
-      boxed[s] = W[s] > 0 || H[s] > 0;
-      widest = std::max(widest, std::max(W[s], H[s]));
+    while (!removeOverlapsStep(gap, ~(uint64_t)0)) {
     }
-    float g = (float)gap;
-    float cell = widest + g + 1;
+    return countOverlaps(boxes.boxed, boxes.gap, boxes.cell);
+  }
+
+  bool removeOverlapsStep(uint32_t gap, uint64_t work) override {
+    prepare();
+    if (boxes.phase == BoxWork::DONE || boxes.gapUnits != gap) beginBoxes(gap);
+    uint64_t spent = 0;
     // Pushes: each overlapping pair apart along its shallower overlap, shared between two
     // movable nodes; a few passes settle nearly every layout.
-    for (int pass = 0; pass < 60; ++pass) {
-      grid.build(X, Y, &boxed, cell);
-      uint32_t overlaps = 0;
-      grid.eachNearPair([&](uint32_t i, uint32_t j) {
-        uint32_t a = grid.slot[i], b = grid.slot[j];
-        if (fixedOf[a] && fixedOf[b]) return;
-        float dx = X[a] - X[b], dy = Y[a] - Y[b];
-        float ox = (W[a] + W[b]) / 2 + g - std::fabs(dx);
-        float oy = (H[a] + H[b]) / 2 + g - std::fabs(dy);
-        if (ox <= 0 || oy <= 0) return;
-        ++overlaps;
-        bool alongX = ox < oy;
-        float by = (alongX ? ox : oy) + 0.5f;
-        float d = alongX ? dx : dy;
-        float sign = d > 0 ? 1 : (d < 0 ? -1 : (a < b ? -1 : 1));
-        float shareA = fixedOf[a] ? 0 : (fixedOf[b] ? 1 : 0.5f);
-        float shareB = fixedOf[b] ? 0 : (fixedOf[a] ? 1 : 0.5f);
-        float* pa = alongX ? &X[a] : &Y[a];
-        float* pb = alongX ? &X[b] : &Y[b];
-        *pa += sign * by * shareA;
-        *pb -= sign * by * shareB;
-      });
-      if (!overlaps) break;
+    while (boxes.phase == BoxWork::PUSH && spent < work) {
+      spent += pushPass() + ids.size();
+      if (!boxes.lastOverlaps || ++boxes.passes >= 60) {
+        shiftAndClamp();
+        beginSettle();
+      }
     }
-    shiftAndClamp();
-    settleOverlaps(boxed, g, cell);
-    shiftAndClamp();
-    return countOverlaps(boxed, g, cell);
+    // What the pushes left: every movable node still overlapping another goes, in id
+    // order, to the nearest free place on rings around it (within the map), among the
+    // boxes that overlap nothing and those placed before it.
+    while (boxes.phase == BoxWork::SETTLE && spent < work) {
+      if (boxes.next >= boxes.queue.size()) {
+        boxes.placed.clear();
+        boxes.queue.clear();
+        shiftAndClamp();
+        boxes.phase = BoxWork::DONE;
+        return true;
+      }
+      spent += settleOne(boxes.queue[boxes.next++]);
+    }
+    return boxes.phase == BoxWork::DONE;
   }
 
 private:
@@ -516,72 +509,135 @@ private:
     return count;
   }
 
-  // What the pushes left: every movable node still overlapping another goes, in id order,
-  // to the nearest free place on rings around it (within the map), among the boxes that
-  // overlap nothing and those placed before it.
-  void settleOverlaps(const std::vector<uint8_t>& boxed, float g, float cell) {
+  // The state of a removal of overlaps that runs in parts (removeOverlapsStep).
+  struct BoxWork {
+    enum Phase { DONE, PUSH, SETTLE } phase = DONE;
+    uint32_t gapUnits = 0, passes = 0, lastOverlaps = 0;
+    float gap = 0, cell = 1;
+    std::vector<uint8_t> boxed;
+    std::vector<uint32_t> queue;
+    size_t next = 0;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> placed;
+  };
+
+  void beginBoxes(uint32_t gap) {
+    boxes = BoxWork();
+    boxes.phase = BoxWork::PUSH;
+    boxes.gapUnits = gap;
+    boxes.gap = (float)gap;
+    boxes.boxed.assign(ids.size(), 0);
+    float widest = 0;
+    for (uint32_t s = 0; s < ids.size(); ++s) {
+      boxes.boxed[s] = W[s] > 0 || H[s] > 0;
+      widest = std::max(widest, std::max(W[s], H[s]));
+    }
+    boxes.cell = widest + boxes.gap + 1;
+  }
+
+  // One pass of pushes; answers the pairs it compared.
+  uint64_t pushPass() {
+    const float g = boxes.gap;
+    grid.build(X, Y, &boxes.boxed, boxes.cell);
+    uint32_t overlaps = 0;
+    uint64_t pairs = 0;
+    grid.eachNearPair([&](uint32_t i, uint32_t j) {
+      ++pairs;
+      uint32_t a = grid.slot[i], b = grid.slot[j];
+      if (fixedOf[a] && fixedOf[b]) return;
+      float dx = X[a] - X[b], dy = Y[a] - Y[b];
+      float ox = (W[a] + W[b]) / 2 + g - std::fabs(dx);
+      float oy = (H[a] + H[b]) / 2 + g - std::fabs(dy);
+      if (ox <= 0 || oy <= 0) return;
+      ++overlaps;
+      bool alongX = ox < oy;
+      float by = (alongX ? ox : oy) + 0.5f;
+      float d = alongX ? dx : dy;
+      float sign = d > 0 ? 1 : (d < 0 ? -1 : (a < b ? -1 : 1));
+      float shareA = fixedOf[a] ? 0 : (fixedOf[b] ? 1 : 0.5f);
+      float shareB = fixedOf[b] ? 0 : (fixedOf[a] ? 1 : 0.5f);
+      float* pa = alongX ? &X[a] : &Y[a];
+      float* pb = alongX ? &X[b] : &Y[b];
+      *pa += sign * by * shareA;
+      *pb -= sign * by * shareB;
+    });
+    boxes.lastOverlaps = overlaps;
+    return pairs;
+  }
+
+  static uint64_t cellKey(int32_t column, int32_t row) { return ((uint64_t)(uint32_t)column << 32) | (uint32_t)row; }
+
+  // The movable nodes that still overlap a box go to the queue; the others are placed.
+  void beginSettle() {
+    boxes.phase = BoxWork::SETTLE;
     uint32_t n = ids.size();
     std::vector<uint8_t> conflicted(n, 0);
-    grid.build(X, Y, &boxed, cell);
-    bool any = false;
+    grid.build(X, Y, &boxes.boxed, boxes.cell);
     grid.eachNearPair([&](uint32_t i, uint32_t j) {
       uint32_t a = grid.slot[i], b = grid.slot[j];
-      if (!overlap(a, b, g)) return;
+      if (!overlap(a, b, boxes.gap)) return;
       if (!fixedOf[a]) conflicted[a] = 1;
       if (!fixedOf[b]) conflicted[b] = 1;
-      any = any || !fixedOf[a] || !fixedOf[b];
     });
-    if (!any) return;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> placed;
-    auto key = [cell](float x, float y) {
-      return ((uint64_t)(uint32_t)(int32_t)std::floor(x / cell) << 32) | (uint32_t)(int32_t)std::floor(y / cell);
-    };
-    auto place = [&](uint32_t s) { placed[key(X[s], Y[s])].push_back(s); };
-    auto freeAt = [&](uint32_t s) {
-      int32_t c0 = (int32_t)std::floor(X[s] / cell), r0 = (int32_t)std::floor(Y[s] / cell);
-      for (int32_t dc = -1; dc <= 1; ++dc)
-        for (int32_t dr = -1; dr <= 1; ++dr) {
-          auto it = placed.find(((uint64_t)(uint32_t)(c0 + dc) << 32) | (uint32_t)(r0 + dr));
-          if (it == placed.end()) continue;
-          for (uint32_t o : it->second)
-            if (overlap(s, o, g)) return false;
-        }
-      return true;
-    };
-    for (uint32_t s : order)
-      if (boxed[s] && !conflicted[s]) place(s);
     for (uint32_t s : order) {
-      if (!conflicted[s]) continue;
-      float x0 = X[s], y0 = Y[s];
-      float stepX = std::max(1.0f, (W[s] + g) / 2), stepY = std::max(1.0f, (H[s] + g) / 2);
-      bool done = freeAt(s);
-      for (int32_t ring = 1; !done && ring < 65536; ++ring) {
-        // The ring's places nearest first: its sides from their middles outwards.
-        for (int32_t off = 0; !done && off <= ring; ++off) {
-          for (int32_t side = 0; !done && side < 8; ++side) {
-            int32_t u = (side & 1) ? -off : off;
-            int32_t dxs, dys;
-            switch (side >> 1) {
-              case 0: dxs = ring; dys = u; break;
-              case 1: dxs = -ring; dys = u; break;
-              case 2: dxs = u; dys = ring; break;
-              default: dxs = u; dys = -ring; break;
-            }
-            if (off == 0 && (side & 1)) continue;
-            float x = x0 + dxs * stepX, y = y0 + dys * stepY;
-            if (x < 0 || y < 0 || x > MAP_MAX || y > MAP_MAX) continue;
-            X[s] = x;
-            Y[s] = y;
-            done = freeAt(s);
-          }
+      if (!boxes.boxed[s]) continue;
+      if (conflicted[s])
+        boxes.queue.push_back(s);
+      else
+        place(s);
+    }
+  }
+
+  void place(uint32_t s) {
+    boxes.placed[cellKey((int32_t)std::floor(X[s] / boxes.cell), (int32_t)std::floor(Y[s] / boxes.cell))].push_back(s);
+  }
+
+  bool freeAt(uint32_t s, uint64_t& checks) {
+    int32_t c0 = (int32_t)std::floor(X[s] / boxes.cell), r0 = (int32_t)std::floor(Y[s] / boxes.cell);
+    for (int32_t dc = -1; dc <= 1; ++dc)
+      for (int32_t dr = -1; dr <= 1; ++dr) {
+        auto it = boxes.placed.find(cellKey(c0 + dc, r0 + dr));
+        if (it == boxes.placed.end()) continue;
+        for (uint32_t o : it->second) {
+          ++checks;
+          if (overlap(s, o, boxes.gap)) return false;
         }
       }
-      if (!done) {
-        X[s] = x0;
-        Y[s] = y0;
+    return true;
+  }
+
+  // Moves one node to the nearest free place (its sides' middles first, ring by ring of
+  // half a box); answers the work done.
+  uint64_t settleOne(uint32_t s) {
+    uint64_t checks = 1;
+    float x0 = X[s], y0 = Y[s];
+    float stepX = std::max(1.0f, (W[s] + boxes.gap) / 2), stepY = std::max(1.0f, (H[s] + boxes.gap) / 2);
+    bool done = freeAt(s, checks);
+    for (int32_t ring = 1; !done && ring < 65536; ++ring) {
+      for (int32_t off = 0; !done && off <= ring; ++off) {
+        for (int32_t side = 0; !done && side < 8; ++side) {
+          if (off == 0 && (side & 1)) continue;
+          int32_t u = (side & 1) ? -off : off;
+          int32_t dxs, dys;
+          switch (side >> 1) {
+            case 0: dxs = ring; dys = u; break;
+            case 1: dxs = -ring; dys = u; break;
+            case 2: dxs = u; dys = ring; break;
+            default: dxs = u; dys = -ring; break;
+          }
+          float x = x0 + dxs * stepX, y = y0 + dys * stepY;
+          if (x < 0 || y < 0 || x > MAP_MAX || y > MAP_MAX) continue;
+          X[s] = x;
+          Y[s] = y;
+          done = freeAt(s, checks);
+        }
       }
-      place(s);
     }
+    if (!done) {
+      X[s] = x0;
+      Y[s] = y0;
+    }
+    place(s);
+    return checks;
   }
 
   float S, R, P, L, G;
@@ -602,6 +658,7 @@ private:
   std::vector<uint32_t> adjacencyStart, adjacency;
   // Scratch of the iterations.
   CellGrid grid;
+  BoxWork boxes;
   std::vector<float> FX, FY, GX, GY, GXs, GYs, U, V;
 };
 

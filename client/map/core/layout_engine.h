@@ -70,6 +70,9 @@ public:
   // two fixed nodes may stay overlapped. Then shifted and clamped as after a step.
   // Answers the number of overlapping pairs left (0 unless fixed boxes overlap).
   virtual uint32_t removeOverlaps(uint32_t gap) = 0;
+  // The same in parts: does about `work` of it (pairs of boxes compared) and answers true
+  // once it is complete. The next call after that starts anew.
+  virtual bool removeOverlapsStep(uint32_t gap, uint64_t work) = 0;
   // The work of one force iteration at the current positions (pairs of nodes compared,
   // plus nodes and edges): what a caller that cuts a long layout into slices sizes them by.
   virtual uint64_t iterationWork() = 0;

@@ -32,6 +32,12 @@ uint32_t LayoutRun::progress() const {
 
 bool LayoutRun::slice() {
   if (finished) return true;
+  // The levels are done: the boxes of the finest are pulled apart, a part a slice.
+  if (chain.empty()) {
+    lastIterations = 0;
+    finished = finestEngine->removeOverlapsStep(gap, workPerSlice);
+    return finished;
+  }
   Ptr<LayoutEngine> current = chain.back();
   uint32_t n = perLevel - done;
   if (n > LAYOUT_SLICE_ITERATIONS) n = LAYOUT_SLICE_ITERATIONS;
@@ -49,9 +55,9 @@ bool LayoutRun::slice() {
   done = 0;
   chain.pop_back();
   if (chain.empty()) {
-    current->removeOverlaps(gap);
-    finished = true;
-    return true;
+    // A small layout's boxes are apart within the same slice.
+    finished = finestEngine->removeOverlapsStep(gap, workPerSlice / 4);
+    return finished;
   }
   chain.back()->initFromCoarser(current);
   return false;

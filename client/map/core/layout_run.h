@@ -29,16 +29,19 @@ public:
   LayoutRun(LayoutEngine* finest, uint32_t iterationsPerLevel, uint64_t workPerSlice, uint32_t gap);
   ~LayoutRun() override;
 
-  // Runs the next slice; true once the run is finished (then nothing more runs).
+  // Runs the next slice (iterations of the current level, or, after the last level, a part
+  // of the removal of overlapping boxes); true once the run is finished (then nothing more
+  // runs).
   bool slice();
 
   bool isFinished() const { return finished; }
   // The engines of the chain (finest first) and the levels finished.
   uint32_t levels() const { return levelCount; }
   uint32_t level() const { return levelsDone; }
-  // (iterationsPerLevel × level + done) × 100 / (iterationsPerLevel × levels).
+  // (iterationsPerLevel × level + done) × 100 / (iterationsPerLevel × levels): 100 while
+  // the boxes are pulled apart.
   uint32_t progress() const;
-  // Iterations of the last slice.
+  // Iterations of the last slice (0 for a slice of the boxes alone).
   uint32_t lastSliceIterations() const { return lastIterations; }
   // The finest engine: the result once finished.
   LayoutEngine* finest() const { return finestEngine; }

@@ -6,6 +6,7 @@
 #include "tests/client/map/core/network_graphs.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -20,6 +21,15 @@ Ptr<LayoutEngine> graph(std::initializer_list<std::pair<uint32_t, uint32_t>> lin
 }
 
 LayoutPoint at(int32_t x, int32_t y) { return LayoutPoint{x, y}; }
+
+// Positions of a test's own (the 15-bit recurrence, seed 9).
+struct Random15Like {
+  uint32_t state = 9;
+  uint32_t next() {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFFu;
+  }
+};
 
 }  // namespace
 
@@ -240,7 +250,7 @@ Ptr<LayoutEngine> layOut(const layoutgraphs::Graph& g, uint32_t quality, uint32_
   e->setSeed(seed);
   for (uint32_t i = 1; i <= g.nodes; ++i) {
     bool fixed = std::find(fixedIds.begin(), fixedIds.end(), i) != fixedIds.end();
-    e->addNode(i, fixed ? 1000 + i * 37 : LAYOUT_RANDOM, fixed ? 2000 + i * 11 : LAYOUT_RANDOM, fixed);
+    e->addNode(i, fixed ? 1000 + i * 300 : LAYOUT_RANDOM, fixed ? 2000 + i * 100 : LAYOUT_RANDOM, fixed);
   }
   uint32_t id = g.nodes + 1;
   for (auto& l : g.links) e->addEdge(id++, l.first, l.second);
@@ -293,7 +303,7 @@ TEST(LayoutEngine, NetworkGraphsEndWithoutOverlappingBoxesAndFixedNodesInPlace) 
     layoutgraphs::Graph g = layoutgraphs::networkGraph(c.nodes, c.seed);
     Ptr<LayoutEngine> e = layOut(g, 3, 1, c.fixed);
     EXPECT_EQ(overlappingBoxes(e, g), 0u) << c.nodes;
-    for (uint32_t id : c.fixed) EXPECT_EQ(e->getPosition(id), at(1000 + id * 37, 2000 + id * 11)) << id;
+    for (uint32_t id : c.fixed) EXPECT_EQ(e->getPosition(id), at(1000 + id * 300, 2000 + id * 100)) << id;
     int32_t spread = 0;
     for (uint32_t i = 1; i <= g.nodes; ++i) {
       LayoutPoint p = e->getPosition(i);
@@ -321,6 +331,21 @@ TEST(LayoutEngine, OverlapsAreRemovedAroundFixedBoxes) {
       LayoutPoint p = e->getPosition(a), q = e->getPosition(b);
       bool apart = std::abs(p.x - q.x) >= (a == 1 ? 90 : 80) + 9 || std::abs(p.y - q.y) >= (a == 1 ? 35 : 30) + 9;
       EXPECT_TRUE(apart) << a << " " << b;
+    }
+  // In parts of little work: several calls, the same end.
+  Ptr<LayoutEngine> pile = newLayoutEngine();
+  for (uint32_t i = 1; i <= 30; ++i) {
+    pile->addNode(i, 1000, 1000, false);
+    pile->setNodeSize(i, 80, 30);
+  }
+  uint32_t calls = 1;
+  while (!pile->removeOverlapsStep(10, 40)) ++calls;
+  EXPECT_GT(calls, 3u);
+  EXPECT_EQ(pile->removeOverlaps(10), 0u);
+  for (uint32_t a = 1; a <= 30; ++a)
+    for (uint32_t b = a + 1; b <= 30; ++b) {
+      LayoutPoint p = pile->getPosition(a), q = pile->getPosition(b);
+      EXPECT_TRUE(std::abs(p.x - q.x) >= 89 || std::abs(p.y - q.y) >= 39) << a << " " << b;
     }
   // Two fixed boxes on each other stay so, and are reported.
   Ptr<LayoutEngine> two = newLayoutEngine();
@@ -376,4 +401,42 @@ TEST(LayoutRun, SlicesLevelsAndProgress) {
   Ptr<LayoutRun> cut = new LayoutRun(small, 100, small->iterationWork() * 10, 10);
   EXPECT_FALSE(cut->slice());
   EXPECT_EQ(cut->lastSliceIterations(), 10u);
+}
+
+TEST(LayoutEngine, RangedRepulsionMatchesEveryPairWorkedOut) {
+  // 300 nodes over 3,000 x 3,000 with a range of 400: one iteration through the grid moves
+  // every node as the sum over all pairs within the range does (plus the final shift).
+  Random15Like rnd;
+  const uint32_t N = 300;
+  std::vector<float> x(N), y(N);
+  Ptr<LayoutEngine> e = newLayoutEngine();
+  for (uint32_t i = 0; i < N; ++i) {
+    x[i] = (float)(rnd.next() % 3000);
+    y[i] = (float)(rnd.next() % 3000);
+    e->addNode(i + 1, (uint32_t)x[i], (uint32_t)y[i], false);
+  }
+  const float R = 400, S = 100, k = (float)(2 * (1.0 / N));
+  e->setRepulsion((uint32_t)S, (uint32_t)R);
+  e->step(1);
+  std::vector<double> nx(N), ny(N);
+  double minX = 1e9, minY = 1e9;
+  for (uint32_t n = 0; n < N; ++n) {
+    double fx = 0, fy = 0;
+    for (uint32_t m = 0; m < N; ++m) {
+      double dx = x[n] - x[m], dy = y[n] - y[m], dist = std::fabs(dx) + std::fabs(dy);
+      if (dist > R) continue;
+      double d = dist > 1 ? dist : 1, w = (R - d) * S / R;
+      fx += dx / d * w;
+      fy += dy / d * w;
+    }
+    nx[n] = x[n] + fx * k;
+    ny[n] = y[n] + fy * k;
+    minX = std::min(minX, nx[n]);
+    minY = std::min(minY, ny[n]);
+  }
+  for (uint32_t n = 0; n < N; ++n) {
+    LayoutPoint p = e->getPosition(n + 1);
+    EXPECT_NEAR(p.x, nx[n] + 75 - minX, 1.01) << n;
+    EXPECT_NEAR(p.y, ny[n] + 50 - minY, 1.01) << n;
+  }
 }

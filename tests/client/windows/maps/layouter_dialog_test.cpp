@@ -15,7 +15,7 @@ namespace {
 
 using namespace windowtest;
 
-const uint32_t BIG_MAP = 1600;
+const uint32_t BIG_MAP = 9600;
 const uint32_t FIRST_ELEMENT = 100001;
 const uint32_t ELEMENTS = 1000;
 
@@ -25,8 +25,8 @@ protected:
   AMirror* maps = nullptr;
 
   std::vector<std::string> peerArguments() override {
-    return {"--control", "10 1600 name=Backbone type=\"Network Map Element\" ordered=no layoutQuality=20 layoutDensity=40",
-            "--control", "generate map 1600 1000 1500"};
+    return {"--control", "10 9600 name=Backbone type=\"Network Map Element\" ordered=no layoutQuality=20 layoutDensity=40",
+            "--control", "generate map 9600 1000 1500"};
   }
   void SetUp() override {
     WindowPeerTest::SetUp();

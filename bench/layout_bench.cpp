@@ -13,6 +13,7 @@
 // counts the crossings and overlapping boxes of both.
 #include "client/map/core/layout_engine.h"
 #include "client/map/core/layout_run.h"
+#include "tests/base/env_number.h"
 #include "tests/client/map/core/network_graphs.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -70,7 +71,6 @@ void BM_Layout(benchmark::State& state) {
   state.counters["slices"] = last.slices;
   state.counters["links"] = g.links.size();
 }
-BENCHMARK(BM_Layout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int dump(uint32_t nodes, const std::string& folder) {
   layoutgraphs::Graph g = layoutgraphs::networkGraph(nodes, SEED);
@@ -101,6 +101,12 @@ int dump(uint32_t nodes, const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && !strcmp(argv[1], "--dump")) return dump((uint32_t)strtoul(argv[2], nullptr, 10), argv[3]);
+  // The test run's smoke run (under the sanitizers) lays out a small graph only.
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark("BM_Layout", BM_Layout)->Unit(benchmark::kMillisecond);
+  if (envNumber("ZELK_BENCH_LAYOUT_SMOKE", 0))
+    b->Arg(300);
+  else
+    b->Arg(1000)->Arg(5000);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -49,7 +49,7 @@ Size estimatedBox(NetworkMapElement* e) {
 LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& selected, const BoxOf& boxes,
                                IWindow* parent)
     : session(s), mapId(id), selection(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
-      progress(0), slices(0) {
+      progress(0), slices(0), closed(false) {
   mapMirror = session ? session->mirrorOf<NetworkMap>() : nullptr;
   elementMirror = session ? session->mirrorOf<NetworkMapElement>() : nullptr;
   settings = new NetworkMap;
@@ -194,6 +194,7 @@ void LayouterDialog::onCancel(IEvent*) { cancel(); }
 
 void LayouterDialog::onDestroy(IEvent*) {
   // Closed in any state: no further slice, nothing sent.
+  closed = true;
   sliceTimer = nullptr;
   run = nullptr;
 }

@@ -61,6 +61,8 @@ public:
   Form* getForm() const { return form.get(); }
   ButtonBar* getButtons() const { return buttons.get(); }
   bool isRunning() const { return run.get() != nullptr; }
+  // Whether the window has gone (closed, cancelled or done).
+  bool isClosed() const { return closed; }
   uint32_t getProgress() const { return (uint32_t)progress; }
   uint32_t getLevels() const;
   // Slices run so far in this dialog.
@@ -93,6 +95,7 @@ private:
   Ptr<LayoutRun> run;
   Ptr<Timer> sliceTimer;
   uint32_t slices;
+  bool closed;
 };
 
 // Opens the layout dialog of the map (or brings the open one to the front), over the

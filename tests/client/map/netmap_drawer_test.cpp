@@ -249,13 +249,13 @@ TEST_F(MapDrawer, FirstHopOnAMeshIsBreadthFirst) {
   loadMap({}, extra);
   paint(Size(400, 400));
   MapElementItem* corner = drawer->findElementItem(at(0, 0));
-  MapElementItem* far = drawer->findElementItem(at(9, 9));
+  MapElementItem* opposite = drawer->findElementItem(at(9, 9));
   MapElementItem* pc = drawer->findElementItem(103);
-  ASSERT_TRUE(corner && far && pc);
+  ASSERT_TRUE(corner && opposite && pc);
   EXPECT_EQ(nullptr, findFirstHop(corner, pc));
   EXPECT_EQ(nullptr, findFirstHop(pc, corner));
   // The first hop of a shortest chain, the first link in the list among equals.
-  MapElementItem* hop = findFirstHop(corner, far);
+  MapElementItem* hop = findFirstHop(corner, opposite);
   EXPECT_TRUE(hop == drawer->findElementItem(at(0, 1)) || hop == drawer->findElementItem(at(1, 0)));
   EXPECT_EQ(drawer->findElementItem(at(0, 2)), findFirstHop(drawer->findElementItem(at(0, 3)), drawer->findElementItem(at(0, 0))));
   EXPECT_EQ(nullptr, findFirstHop(corner, corner));

@@ -97,7 +97,7 @@ TEST_F(LayouterTest, ProgressRunsAndOneTransactionCarriesThePositions) {
   std::set<std::pair<uint32_t, uint32_t>> places;
   for (auto& p : positions()) places.insert(p.second);
   EXPECT_EQ(places.size(), ELEMENTS);
-  EXPECT_FALSE(dialog->getWindow());
+  EXPECT_TRUE(dialog->isClosed());
 }
 
 TEST_F(LayouterTest, ClosingMidRunSendsNothing) {
@@ -113,10 +113,12 @@ TEST_F(LayouterTest, ClosingMidRunSendsNothing) {
   settle(300);
   EXPECT_EQ(dialog->slicesRun(), slices);
   ASSERT_TRUE(roundTrip());
-  // Only the settings, saved at the start.
+  // Only the settings, saved at the start: no transaction, no element.
   std::vector<Received> sent = changesFrom(index);
-  EXPECT_TRUE(sent.empty()) << sent.size() << " changes, the first: " << sent.front().body;
-  EXPECT_EQ(receivedFrom(index, {std::to_string(nv::CMD_SETOBJ)}).size(), 1u);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to, "103, 10");
+  EXPECT_EQ(sent[0].cmd, std::to_string(nv::CMD_SETOBJ));
+  EXPECT_TRUE(dialog->isClosed());
 }
 
 TEST_F(LayouterTest, TheSelectionAloneMovesAndARejectionMovesNothing) {

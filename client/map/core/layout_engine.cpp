@@ -80,51 +80,46 @@ struct CellGrid {
     return r * columns + c;
   }
 
-  // Calls visit(a, b) for every pair of positions (in cell order) of the same or of
-  // neighbouring cells, each pair once.
-  template <class Visit>
-  void eachNearPair(Visit visit) const {
+  // Calls ranges(a0, a1, b0, b1) for every cell [a0, a1) that holds nodes (in cell order):
+  // once with itself (b0 == a0) and once with each of its forward neighbours (east, and the
+  // three below) [b0, b1), so that every pair of neighbouring cells comes once.
+  template <class Ranges>
+  void eachCellPair(Ranges ranges) const {
+    const int32_t dc[4] = {1, -1, 0, 1};
+    const int32_t dr[4] = {0, 1, 1, 1};
     for (uint32_t r = 0; r < rows; ++r) {
       for (uint32_t c = 0; c < columns; ++c) {
         uint32_t cell = r * columns + c;
         uint32_t a0 = start[cell], a1 = start[cell + 1];
         if (a0 == a1) continue;
-        for (uint32_t i = a0; i < a1; ++i)
-          for (uint32_t j = i + 1; j < a1; ++j) visit(i, j);
-        // The forward half of the neighbours: east, and the three below.
-        const int32_t dc[4] = {1, -1, 0, 1};
-        const int32_t dr[4] = {0, 1, 1, 1};
+        ranges(a0, a1, a0, a1);
         for (int k = 0; k < 4; ++k) {
           int64_t nc = (int64_t)c + dc[k], nr = (int64_t)r + dr[k];
           if (nc < 0 || nc >= columns || nr >= rows) continue;
           uint32_t other = (uint32_t)nr * columns + (uint32_t)nc;
-          uint32_t b0 = start[other], b1 = start[other + 1];
-          for (uint32_t i = a0; i < a1; ++i)
-            for (uint32_t j = b0; j < b1; ++j) visit(i, j);
+          if (start[other] != start[other + 1]) ranges(a0, a1, start[other], start[other + 1]);
         }
       }
     }
   }
 
+  // Calls visit(i, j) for every pair of positions (in cell order) of the same or of
+  // neighbouring cells, each pair once.
+  template <class Visit>
+  void eachNearPair(Visit visit) const {
+    eachCellPair([&](uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1) {
+      for (uint32_t i = a0; i < a1; ++i)
+        for (uint32_t j = b0 == a0 ? i + 1 : b0; j < b1; ++j) visit(i, j);
+    });
+  }
+
   // How many pairs eachNearPair visits.
   uint64_t pairCount() const {
     uint64_t total = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < columns; ++c) {
-        uint32_t cell = r * columns + c;
-        uint64_t a = start[cell + 1] - start[cell];
-        if (!a) continue;
-        total += a * (a - 1) / 2;
-        const int32_t dc[4] = {1, -1, 0, 1};
-        const int32_t dr[4] = {0, 1, 1, 1};
-        for (int k = 0; k < 4; ++k) {
-          int64_t nc = (int64_t)c + dc[k], nr = (int64_t)r + dr[k];
-          if (nc < 0 || nc >= columns || nr >= rows) continue;
-          uint32_t other = (uint32_t)nr * columns + (uint32_t)nc;
-          total += a * (start[other + 1] - start[other]);
-        }
-      }
-    }
+    eachCellPair([&](uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1) {
+      uint64_t a = a1 - a0;
+      total += b0 == a0 ? a * (a - 1) / 2 : a * (b1 - b0);
+    });
     return total;
   }
 };

@@ -293,7 +293,7 @@ public:
         boxes.phase = BoxWork::DONE;
         return true;
       }
-      spent += settleOne(boxes.queue[boxes.next++]);
+      if (settleSome(boxes.queue[boxes.next], work - spent, spent)) ++boxes.next;
     }
     return boxes.phase == BoxWork::DONE;
   }
@@ -513,6 +513,10 @@ private:
     std::vector<uint32_t> queue;
     size_t next = 0;
     std::unordered_map<uint64_t, std::vector<uint32_t>> placed;
+    // The search of the node queue[next]: where it started and how far it went.
+    bool searching = false;
+    float x0 = 0, y0 = 0;
+    int32_t ring = 0, off = 0, side = 0;
   };
 
   void beginBoxes(uint32_t gap) {
@@ -586,30 +590,44 @@ private:
     boxes.placed[cellKey((int32_t)std::floor(X[s] / boxes.cell), (int32_t)std::floor(Y[s] / boxes.cell))].push_back(s);
   }
 
-  bool freeAt(uint32_t s, uint64_t& checks) {
+  // A look at the 3 x 3 cells around a place costs about as much as this many pairs.
+  static const uint64_t LOOK_WORK = 200;
+
+  bool freeAt(uint32_t s, uint64_t& spent) {
+    spent += LOOK_WORK;
     int32_t c0 = (int32_t)std::floor(X[s] / boxes.cell), r0 = (int32_t)std::floor(Y[s] / boxes.cell);
     for (int32_t dc = -1; dc <= 1; ++dc)
       for (int32_t dr = -1; dr <= 1; ++dr) {
         auto it = boxes.placed.find(cellKey(c0 + dc, r0 + dr));
         if (it == boxes.placed.end()) continue;
         for (uint32_t o : it->second) {
-          ++checks;
+          ++spent;
           if (overlap(s, o, boxes.gap)) return false;
         }
       }
     return true;
   }
 
-  // Moves one node to the nearest free place (its sides' middles first, ring by ring of
-  // half a box); answers the work done.
-  uint64_t settleOne(uint32_t s) {
-    uint64_t checks = 1;
-    float x0 = X[s], y0 = Y[s];
+  // Moves node s towards the nearest free place: its own first, then ring by ring of half a
+  // box, each ring's sides from their middles outwards. A search that outlasts the work
+  // given goes on at the next call; true once the node is placed.
+  bool settleSome(uint32_t s, uint64_t work, uint64_t& spent) {
+    uint64_t limit = spent + work;
+    if (!boxes.searching) {
+      boxes.searching = true;
+      boxes.x0 = X[s];
+      boxes.y0 = Y[s];
+      boxes.off = 0;
+      boxes.side = 0;
+      boxes.ring = 1;
+      if (freeAt(s, spent)) return settled(s);
+    }
     float stepX = std::max(1.0f, (W[s] + boxes.gap) / 2), stepY = std::max(1.0f, (H[s] + boxes.gap) / 2);
-    bool done = freeAt(s, checks);
-    for (int32_t ring = 1; !done && ring < 65536; ++ring) {
-      for (int32_t off = 0; !done && off <= ring; ++off) {
-        for (int32_t side = 0; !done && side < 8; ++side) {
+    for (; boxes.ring < 65536; ++boxes.ring, boxes.off = 0) {
+      for (; boxes.off <= boxes.ring; ++boxes.off, boxes.side = 0) {
+        for (; boxes.side < 8; ++boxes.side) {
+          if (spent >= limit) return false;
+          int32_t ring = boxes.ring, off = boxes.off, side = boxes.side;
           if (off == 0 && (side & 1)) continue;
           int32_t u = (side & 1) ? -off : off;
           int32_t dxs, dys;
@@ -619,20 +637,24 @@ private:
             case 2: dxs = u; dys = ring; break;
             default: dxs = u; dys = -ring; break;
           }
-          float x = x0 + dxs * stepX, y = y0 + dys * stepY;
+          float x = boxes.x0 + dxs * stepX, y = boxes.y0 + dys * stepY;
           if (x < 0 || y < 0 || x > MAP_MAX || y > MAP_MAX) continue;
           X[s] = x;
           Y[s] = y;
-          done = freeAt(s, checks);
+          if (freeAt(s, spent)) return settled(s);
         }
       }
     }
-    if (!done) {
-      X[s] = x0;
-      Y[s] = y0;
-    }
+    // No free place on the whole map: it stays where it was.
+    X[s] = boxes.x0;
+    Y[s] = boxes.y0;
+    return settled(s);
+  }
+
+  bool settled(uint32_t s) {
+    boxes.searching = false;
     place(s);
-    return checks;
+    return true;
   }
 
   float S, R, P, L, G;

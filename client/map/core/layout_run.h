@@ -18,7 +18,7 @@
 class LayoutEngine;
 
 // The work of a slice that keeps it well under 50 ms on a workstation (pairs compared).
-const uint64_t LAYOUT_SLICE_WORK = 2500000;
+const uint64_t LAYOUT_SLICE_WORK = 2000000;
 // The most iterations of one slice.
 const uint32_t LAYOUT_SLICE_ITERATIONS = 500;
 

@@ -8,6 +8,8 @@
 #include "client/windows/maps/layouter_dialog.h"
 #include "common/mirror.h"
 #include "model/types/netmap.h"
+#include <chrono>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -65,13 +67,24 @@ TEST_F(LayouterTest, ProgressRunsAndOneTransactionCarriesThePositions) {
   EXPECT_EQ(text(window->getText()), "Layouter");
   size_t index = received().size();
   pressItem(dialog->getButtons(), LayouterDialog::LAYOUT, [&] { return dialog->isRunning() || dialog->slicesRun() > 0; });
-  // The progress climbs through several values while the window stays usable.
+  // The progress climbs through several values while the window stays usable. The longest
+  // wait between two turns of the loop during the run is printed (the GUI's longest
+  // stall), not judged.
   std::vector<uint32_t> seen;
+  auto last = std::chrono::steady_clock::now();
+  double longest = 0;
   ASSERT_TRUE(pump([&] {
+    auto now = std::chrono::steady_clock::now();
+    // (The turn that ends the run also closes the window, which a display without a window
+    // manager lets Wine wait for: that one is not counted.)
+    if (dialog->isRunning()) longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
     uint32_t p = dialog->getProgress();
     if (dialog->isRunning() && (seen.empty() || seen.back() != p)) seen.push_back(p);
     return !dialog->isRunning();
   }, 120000));
+  std::cout << "layout of " << ELEMENTS << " elements: " << dialog->slicesRun() << " slices, the longest wait "
+            << longest << " ms" << std::endl;
   EXPECT_GE(seen.size(), 5u);
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
   EXPECT_GE(dialog->slicesRun(), 8u);

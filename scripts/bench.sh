@@ -14,6 +14,10 @@ for b in "$build"/bench/bench/bench_*; do
   echo "== $(basename "$b")"
   ZELK_PEER="$build/bench/tests/peer/zelk-peer" ZELK_SEEDS="$here/tests/peer/seeds" "$b" "$@"
 done
+# The map's automatic layout beside Graphviz's sfdp on the same graphs of 1,000 and 5,000
+# nodes: times, the longest slice, crossings and overlapping boxes (bench/layout_compare.py).
+echo "== layout_compare"
+python3 "$here/bench/layout_compare.py" "$build/bench/bench/bench_layout" 1000 5000 || echo "layout_compare: a goal is not met"
 # The client's start-up under wine as a whole process (bench/startup_bench.py): the product
 # and the test server are built, the runs take the cores 0 and 1.
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"

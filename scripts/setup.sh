@@ -22,6 +22,7 @@ packages=(
   pulseaudio pulseaudio-utils sox
   diffutils procps
   snmpd snmp
+  graphviz
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -50,6 +51,7 @@ commands=(
   cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
   gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
   snmpd:snmpd snmpwalk:snmp snmpget:snmp snmpgetnext:snmp snmptable:snmp
+  sfdp:graphviz
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

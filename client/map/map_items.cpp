@@ -855,17 +855,30 @@ bool MapDependencyItem::contains(Point p) {
 // ---- path search ---------------------------------------------------------------------------
 
 MapElementItem* findFirstHop(MapElementItem* from, MapElementItem* to) {
-  if (!from || !to) return nullptr;
+  if (!from || !to || from == to) return nullptr;
+  // Breadth first: each element is marked once and stays marked until the search ends, so
+  // a map of meshes costs its links once, found or not. Every element reached carries the
+  // first hop it was reached through.
+  vector<MapElementItem*> queue, hops;
   from->visited = true;
+  queue.push_back(from);
+  hops.push_back(nullptr);
   MapElementItem* result = nullptr;
-  for (const Ptr<MapLinkItem>& l : from->links) {
-    MapElementItem* other = l->fromEnd.get() == from ? l->toEnd.get() : l->fromEnd.get();
-    if (!other || other->visited) continue;
-    if (other == to || findFirstHop(other, to)) {
-      result = other;
-      break;
+  for (uint32_t head = 0; head < queue.size() && !result; ++head) {
+    MapElementItem* at = queue[head];
+    for (const Ptr<MapLinkItem>& l : at->links) {
+      MapElementItem* other = l->fromEnd.get() == at ? l->toEnd.get() : l->fromEnd.get();
+      if (!other || other->visited) continue;
+      MapElementItem* hop = head == 0 ? other : hops[head];
+      if (other == to) {
+        result = hop;
+        break;
+      }
+      other->visited = true;
+      queue.push_back(other);
+      hops.push_back(hop);
     }
   }
-  from->visited = false;
+  for (MapElementItem* e : queue) e->visited = false;
   return result;
 }

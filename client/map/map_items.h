@@ -218,8 +218,9 @@ private:
   void paintPaths(cairo_t* cr, Point offset);
 };
 
-// The first element item after `from` on a chain of links that leads to `to` (depth
-// first through the link lists in order); null when none leads there.
+// The first element item after `from` on a shortest chain of links that leads to `to`
+// (breadth first through the link lists in order); null when none leads there or `to` is
+// `from`. Uses and clears the items' `visited` marks.
 MapElementItem* findFirstHop(MapElementItem* from, MapElementItem* to);
 
 // The scratch context on which paths are built and measured (1 x 1, translated by 0.5).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fields.h"
+#include "map_generator.h"
 #include "services.h"
 #include "text.h"
 #include "vocab.h"
@@ -343,6 +344,11 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
       generateDevices(n, out);
       return true;
     }
+    if (w[1] == "map") {
+      uint32_t map, links;
+      if (w.size() < 5 || !num(2, map) || !num(3, n) || !num(4, links)) return fail(why, "generate map MAP ELEMENTS LINKS");
+      return generateMap(*this, map, n, links, out, why);
+    }
     if (w[1] == "services") {
       if (!num(2, n)) return false;
       return generateServices(n, out) || fail(why, "generate services: the Device list is empty");
@@ -370,7 +376,7 @@ bool Services::seedLine(const std::vector<std::string>& w, Outbox& out, std::str
       tables.generateValues(table, source, n, newest, step);
       return true;
     }
-    return fail(why, "generate devices, services, outages, service-outages or values");
+    return fail(why, "generate devices, services, outages, service-outages, values or map");
   }
   if (!d.empty() && ((d[0] >= '0' && d[0] <= '9') || d[0] == '[')) return objectLine(w, out, why);
   return fail(why, "unknown line: " + d);

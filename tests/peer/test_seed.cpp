@@ -3,6 +3,9 @@
 
 #include <arpa/inet.h>
 
+#include <map>
+#include <set>
+
 #include "fields.h"
 #include "test_world.h"
 
@@ -230,6 +233,39 @@ TEST(PeerSeed, GeneratedDevices) {
   for (const auto& [path, l] : w.services.store.lists())
     if (path != Store::rootPath())
       for (const auto& [id, f] : l.records) EXPECT_TRUE(ids.insert(id).second) << id;
+}
+
+TEST(PeerSeed, GeneratedMap) {
+  World w("");
+  std::string why;
+  EXPECT_FALSE(w.services.loadSeedText("list 10\nlist 74\ngenerate map 9600 10 9\n", "test", &why));
+  EXPECT_NE(why.find("no such map 9600"), std::string::npos) << why;
+  EXPECT_FALSE(w.services.loadSeedText("10 9600 name=Big\ngenerate map 9600 10 8\n", "test", &why));
+  EXPECT_NE(why.find("LINKS from ELEMENTS - 1"), std::string::npos) << why;
+  ASSERT_TRUE(w.services.loadSeedText("generate map 9600 1000 1500\n", "test", &why)) << why;
+  const List* elements = w.services.store.find({103, 74});
+  ASSERT_TRUE(elements);
+  auto key = [](const char* name) { return findField("Network Map Element", name)->key; };
+  std::set<uint32_t> items;
+  size_t links = 0;
+  std::map<uint32_t, size_t> degree;
+  for (const auto& [id, f] : elements->records) {
+    const Msg m = elements->message(id);
+    EXPECT_EQ(m.getU32(key("mapID")), 9600u) << id;
+    if (m.getU32(key("type")) == 0) {
+      items.insert(id);
+    } else {
+      ++links;
+      ++degree[m.getU32(key("linkFrom"))];
+      ++degree[m.getU32(key("linkTo"))];
+    }
+  }
+  EXPECT_EQ(items.size(), 1000u);
+  EXPECT_EQ(links, 1500u);
+  // Every link joins two elements of the map, and every element has a link (a tree spans
+  // them all).
+  for (const auto& [id, n] : degree) EXPECT_TRUE(items.count(id)) << id;
+  EXPECT_EQ(degree.size(), 1000u);
 }
 
 // The file forms of seeds: a tone as a 16-bit mono WAV of 8000 samples a second, a copy of

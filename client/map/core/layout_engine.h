@@ -7,9 +7,17 @@
 //
 //   Ptr<LayoutEngine> e = newLayoutEngine();
 //   e->addNode(1, x, y, false); ... e->addEdge(7, 1, 2);
+//   e->setNodeSize(1, 90, 40);                       // the element's box, for removeOverlaps
 //   e->setRepulsion(100, 300); e->setSpring(50, 150); e->setGravity(20);
 //   Ptr<LayoutEngine> coarse = e->makeCoarser();     // null when nothing can be dropped
 //   coarse->step(500); e->initFromCoarser(coarse); e->step(500);
+//   e->removeOverlaps(10);                           // boxes apart, at least 10 units
+//
+// Repulsion acts only within its range: nodes are sorted into a grid of cells at least that
+// wide, so one iteration costs the pairs of neighbouring cells (iterationWork), not every
+// pair. Random starts and the jitter of placed leaves come from the engine's own seeded
+// 15-bit generator (base/random15.h): the same graph and seed give the same layout on any
+// machine. GUI thread only; an engine is not shared.
 #pragma once
 #include "base/ibase.h"
 #include <cstdint>
@@ -34,10 +42,12 @@ public:
   virtual void setRepulsion(uint32_t strength, uint32_t range) = 0;
   virtual void setSpring(uint32_t strength, uint32_t length) = 0;
   // The next coarser level: the nodes of degree above 1 and the edges between them, with the
-  // repulsion and spring settings (no gravity); null when it would drop no node or keep none.
+  // repulsion and spring settings (no gravity) and the same seed; null when it would drop no
+  // node. A level may hold no node at all (the next call on it gives null).
   virtual LayoutEngine* makeCoarser() = 0;
-  // Takes the positions of the coarser level (a position of (0, 0) counts as none there)
-  // and places each node of degree 1 next to its neighbour.
+  // Takes the positions of the coarser level for the movable nodes (a position of (0, 0)
+  // counts as none there), then places each movable node of degree 1 at its neighbour plus
+  // a jitter of at most 5 each way. Fixed nodes never move.
   virtual void initFromCoarser(LayoutEngine* coarser) = 0;
   // Runs the force iteration n times; when every node is movable the layout is then moved
   // so that its smallest x is 75 and its smallest y 50. Positions are clamped to [0, 65535].
@@ -48,6 +58,24 @@ public:
   virtual bool isFixed(uint32_t id) = 0;
   virtual uint32_t nodeCount() = 0;
   virtual uint32_t edgeCount() = 0;
+
+  // Seeds the generator of random starts and jitter (1 at construction).
+  virtual void setSeed(uint32_t seed) = 0;
+  // The box (map units, centred on the position) that removeOverlaps keeps apart; 0 x 0
+  // (none) until set. An unknown id is ignored.
+  virtual void setNodeSize(uint32_t id, uint32_t width, uint32_t height) = 0;
+  // Moves movable nodes until no two boxes (grown by half the gap on each side) overlap,
+  // each as little as it can: pairs are pushed apart along their shallower overlap, and
+  // what pushing leaves is settled by moving the node to the nearest free place. Boxes of
+  // two fixed nodes may stay overlapped. Then shifted and clamped as after a step.
+  // Answers the number of overlapping pairs left (0 unless fixed boxes overlap).
+  virtual uint32_t removeOverlaps(uint32_t gap) = 0;
+  // The same in parts: does about `work` of it (pairs of boxes compared) and answers true
+  // once it is complete. The next call after that starts anew.
+  virtual bool removeOverlapsStep(uint32_t gap, uint64_t work) = 0;
+  // The work of one force iteration at the current positions (pairs of nodes compared,
+  // plus nodes and edges): what a caller that cuts a long layout into slices sizes them by.
+  virtual uint64_t iterationWork() = 0;
 };
 
 LayoutEngine* newLayoutEngine();

@@ -228,6 +228,40 @@ TEST_F(MapDrawer, FirstHopFollowsTheLinks) {
   EXPECT_FALSE(st->visited);
 }
 
+TEST_F(MapDrawer, FirstHopOnAMeshIsBreadthFirst) {
+  // A 10 x 10 mesh of static elements (ids 1000 + 10 * row + column) linked to their right
+  // and lower neighbours, beside the map's own pc (103), which no link reaches: a search
+  // that forgot its marks on the way back walked every simple path of the mesh.
+  std::vector<nv::message> extra;
+  auto at = [](uint32_t r, uint32_t c) { return 1000 + 10 * r + c; };
+  uint32_t linkId = 5000;
+  for (uint32_t r = 0; r < 10; ++r)
+    for (uint32_t c = 0; c < 10; ++c) {
+      extra.push_back(recordOf(*element(at(r, c), 0, 3, 0xFFFFFFFFu, 400 + 50 * c, 400 + 50 * r)));
+      for (uint32_t to : {c + 1 < 10 ? at(r, c + 1) : 0u, r + 1 < 10 ? at(r + 1, c) : 0u}) {
+        if (!to) continue;
+        Ptr<NetworkMapElement> l = element(linkId++, 1, 0, 0xFFFFFFFFu, 0, 0);
+        l->linkFrom = at(r, c);
+        l->linkTo = to;
+        extra.push_back(recordOf(*l));
+      }
+    }
+  loadMap({}, extra);
+  paint(Size(400, 400));
+  MapElementItem* corner = drawer->findElementItem(at(0, 0));
+  MapElementItem* opposite = drawer->findElementItem(at(9, 9));
+  MapElementItem* pc = drawer->findElementItem(103);
+  ASSERT_TRUE(corner && opposite && pc);
+  EXPECT_EQ(nullptr, findFirstHop(corner, pc));
+  EXPECT_EQ(nullptr, findFirstHop(pc, corner));
+  // The first hop of a shortest chain, the first link in the list among equals.
+  MapElementItem* hop = findFirstHop(corner, opposite);
+  EXPECT_TRUE(hop == drawer->findElementItem(at(0, 1)) || hop == drawer->findElementItem(at(1, 0)));
+  EXPECT_EQ(drawer->findElementItem(at(0, 2)), findFirstHop(drawer->findElementItem(at(0, 3)), drawer->findElementItem(at(0, 0))));
+  EXPECT_EQ(nullptr, findFirstHop(corner, corner));
+  for (const Ptr<MapElementItem>& e : drawer->elements) EXPECT_FALSE(e->visited);
+}
+
 TEST_F(MapDrawer, ExtentIsLimitedAndNeverShrinksDuringADrag) {
   loadMap();
   connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(150, 0, 3, 0xFFFFFFFFu, 65535, 65535))}));

@@ -2,7 +2,11 @@
 // worked out by hand for small graphs, the final shift and clamping, and a multi-level run
 // over a random graph that stays inside the map.
 #include "client/map/core/layout_engine.h"
+#include "client/map/core/layout_run.h"
+#include "tests/client/map/core/network_graphs.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -18,6 +22,15 @@ Ptr<LayoutEngine> graph(std::initializer_list<std::pair<uint32_t, uint32_t>> lin
 
 LayoutPoint at(int32_t x, int32_t y) { return LayoutPoint{x, y}; }
 
+// Positions of a test's own (the 15-bit recurrence, seed 9).
+struct Random15Like {
+  uint32_t state = 9;
+  uint32_t next() {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFFu;
+  }
+};
+
 }  // namespace
 
 TEST(LayoutEngine, CoarserLevels) {
@@ -31,7 +44,11 @@ TEST(LayoutEngine, CoarserLevels) {
   EXPECT_EQ(centre->nodeCount(), 1u);
   EXPECT_EQ(centre->edgeCount(), 0u);
   EXPECT_EQ(centre->getPosition(1), at(10, 20));
-  EXPECT_EQ(centre->makeCoarser(), nullptr);
+  // The centre has no edge left there: the next level is empty, and only then none.
+  Ptr<LayoutEngine> empty = centre->makeCoarser();
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->nodeCount(), 0u);
+  EXPECT_EQ(empty->makeCoarser(), nullptr);
   // A triangle with a tail keeps the triangle and its edges; fixed nodes stay fixed.
   Ptr<LayoutEngine> tail = newLayoutEngine();
   tail->addNode(1, 5, 5, true);
@@ -64,17 +81,45 @@ TEST(LayoutEngine, FinerLevelStartsFromTheCoarserOne) {
   coarse->step(0);  // all movable: moved so that the smallest x is 75 and y 50
   EXPECT_EQ(coarse->getPosition(1), at(75, 50));
   EXPECT_EQ(coarse->getPosition(3), at(95, 90));
-  srand(7);
   fine->initFromCoarser(coarse);
   EXPECT_EQ(fine->getPosition(1), at(75, 50));
   EXPECT_EQ(fine->getPosition(2), at(85, 70));
-  // 4 (40, 80) goes to itself plus its neighbour 5 (50, 100) plus at most 5 of jitter, and
-  // 5 to itself plus 4's new place.
+  // 4 (40, 80) goes next to its neighbour 5 (50, 100), at most 5 away each way, and 5 then
+  // next to 4's new place: a leaf never lands at the sum of the two positions.
   LayoutPoint p4 = fine->getPosition(4), p5 = fine->getPosition(5);
-  EXPECT_NEAR(p4.x, 90, 6);
-  EXPECT_NEAR(p4.y, 180, 6);
-  EXPECT_NEAR(p5.x, 50 + p4.x, 6);
-  EXPECT_NEAR(p5.y, 100 + p4.y, 6);
+  EXPECT_NEAR(p4.x, 50, 6);
+  EXPECT_NEAR(p4.y, 100, 6);
+  EXPECT_NEAR(p5.x, p4.x, 6);
+  EXPECT_NEAR(p5.y, p4.y, 6);
+}
+
+TEST(LayoutEngine, PlacedLeavesStayBesideTheirNeighbourAndFixedNodesStay) {
+  // A layout of the selection: a hub at (5000, 6000) with two selected leaves and one fixed
+  // leaf far away; the hub has degree 3 and is in the coarser level, where it moved.
+  Ptr<LayoutEngine> fine = newLayoutEngine();
+  fine->addNode(1, 5000, 6000, false);
+  fine->addNode(2, 5100, 6000, false);
+  fine->addNode(3, 4900, 6000, false);
+  fine->addNode(4, 9000, 9000, true);
+  fine->addEdge(10, 1, 2);
+  fine->addEdge(11, 1, 3);
+  fine->addEdge(12, 1, 4);
+  Ptr<LayoutEngine> coarse = newLayoutEngine();
+  coarse->addNode(1, 5200, 6100, false);
+  coarse->addNode(4, 123, 456, true);  // a fixed node takes nothing from the coarser level
+  fine->initFromCoarser(coarse);
+  EXPECT_EQ(fine->getPosition(1), at(5200, 6100));
+  for (uint32_t leaf : {2u, 3u}) {
+    LayoutPoint p = fine->getPosition(leaf);
+    EXPECT_NEAR(p.x, 5200, 6) << leaf;
+    EXPECT_NEAR(p.y, 6100, 6) << leaf;
+  }
+  EXPECT_EQ(fine->getPosition(4), at(9000, 9000));
+  fine->setRepulsion(100, 400);
+  fine->setSpring(200, 400);
+  fine->setGravity(30);
+  fine->step(300);
+  EXPECT_EQ(fine->getPosition(4), at(9000, 9000));
 }
 
 TEST(LayoutEngine, ForcesWorkedOutByHand) {
@@ -194,4 +239,204 @@ TEST(LayoutEngine, MultiLevelRunOverARandomGraphStaysOnTheMap) {
   }
   EXPECT_GT(spread, N / 4);  // repulsion spread the nodes out of their 100 x 100 start
   EXPECT_TRUE(fine->isFixed(1));
+}
+
+namespace {
+
+// The graph laid out as the layout dialog does at its defaults (quality q, density 40).
+Ptr<LayoutEngine> layOut(const layoutgraphs::Graph& g, uint32_t quality, uint32_t seed,
+                         const std::vector<uint32_t>& fixedIds = {}) {
+  Ptr<LayoutEngine> e = newLayoutEngine();
+  e->setSeed(seed);
+  for (uint32_t i = 1; i <= g.nodes; ++i) {
+    bool fixed = std::find(fixedIds.begin(), fixedIds.end(), i) != fixedIds.end();
+    e->addNode(i, fixed ? 1000 + i * 300 : LAYOUT_RANDOM, fixed ? 2000 + i * 100 : LAYOUT_RANDOM, fixed);
+  }
+  uint32_t id = g.nodes + 1;
+  for (auto& l : g.links) e->addEdge(id++, l.first, l.second);
+  for (uint32_t i = 1; i <= g.nodes; ++i) e->setNodeSize(i, g.boxes[i - 1].first, g.boxes[i - 1].second);
+  e->setGravity(30);
+  e->setRepulsion(100, 400);
+  e->setSpring(200, 400);
+  Ptr<LayoutRun> run = new LayoutRun(e, quality * 100, LAYOUT_SLICE_WORK, 10);
+  while (!run->slice()) {
+  }
+  return e;
+}
+
+// Pairs of element boxes that overlap (centred on the positions).
+uint32_t overlappingBoxes(LayoutEngine* e, const layoutgraphs::Graph& g) {
+  uint32_t count = 0;
+  for (uint32_t a = 1; a <= g.nodes; ++a)
+    for (uint32_t b = a + 1; b <= g.nodes; ++b) {
+      LayoutPoint p = e->getPosition(a), q = e->getPosition(b);
+      if (std::abs(p.x - q.x) * 2 < (int32_t)(g.boxes[a - 1].first + g.boxes[b - 1].first) &&
+          std::abs(p.y - q.y) * 2 < (int32_t)(g.boxes[a - 1].second + g.boxes[b - 1].second))
+        ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+TEST(LayoutEngine, SameGraphAndSeedGiveTheSameLayout) {
+  layoutgraphs::Graph g = layoutgraphs::networkGraph(150, 3);
+  Ptr<LayoutEngine> a = layOut(g, 2, 5), b = layOut(g, 2, 5), c = layOut(g, 2, 6);
+  bool differs = false;
+  for (uint32_t i = 1; i <= g.nodes; ++i) {
+    EXPECT_EQ(a->getPosition(i), b->getPosition(i)) << i;
+    differs = differs || !(a->getPosition(i) == c->getPosition(i));
+  }
+  EXPECT_TRUE(differs);  // the seed is what chose the start
+  // The generator is the project's own: seed 1 starts at 41 * 100 / 32767 (0.125: 0).
+  Ptr<LayoutEngine> first = newLayoutEngine();
+  first->addNode(1, LAYOUT_RANDOM, 7, false);
+  EXPECT_EQ(first->getPosition(1), at(0, 7));
+}
+
+TEST(LayoutEngine, NetworkGraphsEndWithoutOverlappingBoxesAndFixedNodesInPlace) {
+  struct Case {
+    uint32_t nodes, seed;
+    std::vector<uint32_t> fixed;
+  } cases[] = {{120, 1, {}}, {300, 2, {}}, {200, 4, {1, 2, 3, 50, 51}}};
+  for (const Case& c : cases) {
+    layoutgraphs::Graph g = layoutgraphs::networkGraph(c.nodes, c.seed);
+    Ptr<LayoutEngine> e = layOut(g, 3, 1, c.fixed);
+    EXPECT_EQ(overlappingBoxes(e, g), 0u) << c.nodes;
+    for (uint32_t id : c.fixed) EXPECT_EQ(e->getPosition(id), at(1000 + id * 300, 2000 + id * 100)) << id;
+    int32_t spread = 0;
+    for (uint32_t i = 1; i <= g.nodes; ++i) {
+      LayoutPoint p = e->getPosition(i);
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, 65535);
+      spread = std::max(spread, std::max(p.x, p.y));
+    }
+    EXPECT_GT(spread, 1000) << c.nodes;  // spread out of the 100 x 100 start
+  }
+}
+
+TEST(LayoutEngine, OverlapsAreRemovedAroundFixedBoxes) {
+  // Ten movable boxes piled on one fixed box: all leave it, the fixed one stays.
+  Ptr<LayoutEngine> e = newLayoutEngine();
+  e->addNode(1, 500, 500, true);
+  e->setNodeSize(1, 100, 40);
+  for (uint32_t i = 2; i <= 11; ++i) {
+    e->addNode(i, 500, 500, false);
+    e->setNodeSize(i, 80, 30);
+  }
+  EXPECT_EQ(e->removeOverlaps(10), 0u);
+  EXPECT_EQ(e->getPosition(1), at(500, 500));
+  for (uint32_t a = 1; a <= 11; ++a)
+    for (uint32_t b = a + 1; b <= 11; ++b) {
+      LayoutPoint p = e->getPosition(a), q = e->getPosition(b);
+      bool apart = std::abs(p.x - q.x) >= (a == 1 ? 90 : 80) + 9 || std::abs(p.y - q.y) >= (a == 1 ? 35 : 30) + 9;
+      EXPECT_TRUE(apart) << a << " " << b;
+    }
+  // In parts of little work: several calls, the same end.
+  Ptr<LayoutEngine> pile = newLayoutEngine();
+  for (uint32_t i = 1; i <= 30; ++i) {
+    pile->addNode(i, 1000, 1000, false);
+    pile->setNodeSize(i, 80, 30);
+  }
+  uint32_t calls = 1;
+  while (!pile->removeOverlapsStep(10, 40)) ++calls;
+  EXPECT_GT(calls, 3u);
+  EXPECT_EQ(pile->removeOverlaps(10), 0u);
+  for (uint32_t a = 1; a <= 30; ++a)
+    for (uint32_t b = a + 1; b <= 30; ++b) {
+      LayoutPoint p = pile->getPosition(a), q = pile->getPosition(b);
+      EXPECT_TRUE(std::abs(p.x - q.x) >= 89 || std::abs(p.y - q.y) >= 39) << a << " " << b;
+    }
+  // Two fixed boxes on each other stay so, and are reported.
+  Ptr<LayoutEngine> two = newLayoutEngine();
+  two->addNode(1, 100, 100, true);
+  two->addNode(2, 110, 100, true);
+  two->setNodeSize(1, 50, 20);
+  two->setNodeSize(2, 50, 20);
+  EXPECT_EQ(two->removeOverlaps(0), 1u);
+  EXPECT_EQ(two->getPosition(2), at(110, 100));
+}
+
+TEST(LayoutEngine, IterationWorkCountsOnlyNearPairs) {
+  // 400 nodes on a 20 x 20 grid 1,000 apart with a range of 400: no pair is in range, and
+  // the grid compares each node with a handful of others, not with all 399.
+  Ptr<LayoutEngine> e = newLayoutEngine();
+  for (uint32_t i = 0; i < 400; ++i) e->addNode(i + 1, 1000 * (i % 20), 1000 * (i / 20), false);
+  e->setRepulsion(100, 400);
+  uint64_t work = e->iterationWork();
+  EXPECT_LT(work, 400u * 10);
+  EXPECT_GE(work, 400u);
+  e->step(5);  // nothing in range, no springs, no gravity: nothing moves but the shift
+  EXPECT_EQ(e->getPosition(1), at(75, 50));
+  EXPECT_EQ(e->getPosition(400), at(19075, 19050));
+}
+
+TEST(LayoutRun, SlicesLevelsAndProgress) {
+  // Quality 1 and a ring (no coarser level): one level of 100 iterations in one slice.
+  Ptr<LayoutEngine> ring = graph({{1, 2}, {2, 3}, {3, 4}, {4, 1}}, 4);
+  Ptr<LayoutRun> one = new LayoutRun(ring, 100, LAYOUT_SLICE_WORK, 10);
+  EXPECT_EQ(one->levels(), 1u);
+  EXPECT_TRUE(one->slice());
+  EXPECT_EQ(one->progress(), 100u);
+  EXPECT_EQ(one->lastSliceIterations(), 100u);
+  // Quality 12 with three levels (a path 1-2-3-4-5 loses its ends twice, then 3 alone is
+  // left and an empty level follows: four): 1,200 a level in slices of 500, 500 and 200.
+  Ptr<LayoutEngine> path = graph({{1, 2}, {2, 3}, {3, 4}, {4, 5}}, 5);
+  Ptr<LayoutRun> run = new LayoutRun(path, 1200, LAYOUT_SLICE_WORK, 10);
+  EXPECT_EQ(run->levels(), 4u);
+  std::vector<uint32_t> sizes, progress;
+  while (!run->slice()) {
+    sizes.push_back(run->lastSliceIterations());
+    progress.push_back(run->progress());
+  }
+  sizes.push_back(run->lastSliceIterations());
+  progress.push_back(run->progress());
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{500, 500, 200, 500, 500, 200, 500, 500, 200, 500, 500, 200}));
+  EXPECT_EQ(progress, (std::vector<uint32_t>{10, 20, 25, 35, 45, 50, 60, 70, 75, 85, 95, 100}));
+  EXPECT_TRUE(run->isFinished());
+  EXPECT_EQ(run->level(), 4u);
+  // A costly iteration makes smaller slices: a work budget of ten iterations of the ring.
+  Ptr<LayoutEngine> small = graph({{1, 2}, {2, 3}, {3, 4}, {4, 1}}, 4);
+  small->setRepulsion(100, 400);
+  Ptr<LayoutRun> cut = new LayoutRun(small, 100, small->iterationWork() * 10, 10);
+  EXPECT_FALSE(cut->slice());
+  EXPECT_EQ(cut->lastSliceIterations(), 10u);
+}
+
+TEST(LayoutEngine, RangedRepulsionMatchesEveryPairWorkedOut) {
+  // 300 nodes over 3,000 x 3,000 with a range of 400: one iteration through the grid moves
+  // every node as the sum over all pairs within the range does (plus the final shift).
+  Random15Like rnd;
+  const uint32_t N = 300;
+  std::vector<float> x(N), y(N);
+  Ptr<LayoutEngine> e = newLayoutEngine();
+  for (uint32_t i = 0; i < N; ++i) {
+    x[i] = (float)(rnd.next() % 3000);
+    y[i] = (float)(rnd.next() % 3000);
+    e->addNode(i + 1, (uint32_t)x[i], (uint32_t)y[i], false);
+  }
+  const float R = 400, S = 100, k = (float)(2 * (1.0 / N));
+  e->setRepulsion((uint32_t)S, (uint32_t)R);
+  e->step(1);
+  std::vector<double> nx(N), ny(N);
+  double minX = 1e9, minY = 1e9;
+  for (uint32_t n = 0; n < N; ++n) {
+    double fx = 0, fy = 0;
+    for (uint32_t m = 0; m < N; ++m) {
+      double dx = x[n] - x[m], dy = y[n] - y[m], dist = std::fabs(dx) + std::fabs(dy);
+      if (dist > R) continue;
+      double d = dist > 1 ? dist : 1, w = (R - d) * S / R;
+      fx += dx / d * w;
+      fy += dy / d * w;
+    }
+    nx[n] = x[n] + fx * k;
+    ny[n] = y[n] + fy * k;
+    minX = std::min(minX, nx[n]);
+    minY = std::min(minY, ny[n]);
+  }
+  for (uint32_t n = 0; n < N; ++n) {
+    LayoutPoint p = e->getPosition(n + 1);
+    EXPECT_NEAR(p.x, nx[n] + 75 - minX, 1.01) << n;
+    EXPECT_NEAR(p.y, ny[n] + 50 - minY, 1.01) << n;
+  }
 }

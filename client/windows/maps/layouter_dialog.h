@@ -1,0 +1,105 @@
+// The "Layouter": the small window in which the operator lays a network map out
+// automatically. It edits the map's two layout settings ("Density", "Quality") and saves
+// them, fills a LayoutEngine from the map's elements and links, runs it level by level in
+// slices on the GUI thread with a progress bar (client/map/core/layout_run.h: no slice holds
+// the GUI long), and sends the resulting positions to the server in one transaction at
+// the end. Nothing on the map moves before the server answers: the transaction carries
+// copies of the elements, and the map follows the mirror's change. Closing the window
+// before the end sends no position.
+//
+//   openLayouter(session, mapId, selectedElementIds, false, editorWindow, boxOf);
+//
+// With elements selected, "Layout" moves only those (the others stay where they are and are
+// not sent); with none, or with the run-at-once flag (after a discovery), the whole map is
+// laid out from random starts. The window manager holds it under LAYOUT_DIALOG and the map
+// id. Log lines start with "LayouterDialog: ". GUI thread only.
+#pragma once
+#include "base/function.h"
+#include "base/geometry.h"
+#include "base/ibase.h"
+#include "base/string.h"
+#include "base/vector.h"
+#include <cstdint>
+
+class AMirror;
+class ButtonBar;
+class Form;
+class IEvent;
+class IWindow;
+class LayoutEngine;
+class LayoutRun;
+class NetworkMap;
+class Session;
+class SubscriptionList;
+class Timer;
+class TopWindow;
+
+// The window manager's name of the layout dialogs (one a map).
+extern const char LAYOUT_DIALOG[];
+
+class LayouterDialog : public IBase {
+public:
+  // The box of an element on the map in map units (the editor's items know it); an empty
+  // answer (0 x 0) takes an estimate from the label.
+  typedef function<Size(uint32_t)> BoxOf;
+  static const int32_t LAYOUT = 1;
+  static const int32_t CANCEL = 2;
+
+  LayouterDialog(Session* session, uint32_t mapId, const vector<uint32_t>& selection, const BoxOf& boxOf,
+                 IWindow* parent);
+  ~LayouterDialog() override;
+  // 1: the window.
+  void* queryInterface(int id) override;
+
+  // Starts a run (the "Layout" button: the selection when there is one; run at once: the
+  // whole map). Nothing when a run is going or the form refuses its values.
+  void start(bool selectionOnly);
+  // Drops the run and closes the window.
+  void cancel();
+
+  IWindow* getWindow();
+  Form* getForm() const { return form.get(); }
+  ButtonBar* getButtons() const { return buttons.get(); }
+  bool isRunning() const { return run.get() != nullptr; }
+  // Whether the window has gone (closed, cancelled or done).
+  bool isClosed() const { return closed; }
+  uint32_t getProgress() const { return (uint32_t)progress; }
+  uint32_t getLevels() const;
+  // Slices run so far in this dialog.
+  uint32_t slicesRun() const { return slices; }
+
+  // The steps, public for tests.
+  LayoutEngine* buildLayoutEngine(bool selectionOnly);
+  void runSlice();
+  // Sends the movable nodes' positions as one transaction; answers how many.
+  uint32_t applyLayout(LayoutEngine* engine);
+
+private:
+  void onLayout(IEvent* event);
+  void onCancel(IEvent* event);
+  void onDestroy(IEvent* event);
+
+  Ptr<Session> session;
+  uint32_t mapId;
+  vector<uint32_t> selection;
+  BoxOf boxOf;
+  Ptr<AMirror> mapMirror, elementMirror;
+  Ptr<TopWindow> top;
+  Ptr<SubscriptionList> subscriptions;
+  Ptr<Form> form;
+  Ptr<ButtonBar> buttons;
+  // The form edits a copy of the map (its layout settings); the progress row shows
+  // `progress`.
+  Ptr<NetworkMap> settings;
+  int32_t progress;
+  Ptr<LayoutRun> run;
+  Ptr<Timer> sliceTimer;
+  uint32_t slices;
+  bool closed;
+};
+
+// Opens the layout dialog of the map (or brings the open one to the front), over the
+// editor's window; with runAtOnce the whole map is laid out at once. Null without a window
+// manager or when the session has no such map.
+LayouterDialog* openLayouter(Session* session, uint32_t mapId, const vector<uint32_t>& selection, bool runAtOnce,
+                             IWindow* parent, const LayouterDialog::BoxOf& boxOf = LayouterDialog::BoxOf());

@@ -321,7 +321,19 @@ TEST_F(MapDrawer, DottedLinkShowsItsDots) {
   link->netMapElementID = 102;
   loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
   ASSERT_EQ(2u, drawer->findLinkItem(102)->getStyle());
-  std::vector<uint32_t> px = paint(Size(400, 400));
+  // Painted into a context with cairo's own defaults (a butt cap), as any host may give.
+  Ptr<ISurface> surface(newBlankSurface(Size(400, 400)));
+  cairo_t* cr = cairo_create(surface->getSurface());
+  ASSERT_EQ(CAIRO_LINE_CAP_BUTT, cairo_get_line_cap(cr));
+  drawer->viewSize = Size(400, 400);
+  drawer->redraw(cr, Size(400, 400));
+  cairo_destroy(cr);
+  cairo_surface_flush(surface->getSurface());
+  unsigned char* data = cairo_image_surface_get_data(surface->getSurface());
+  int stride = cairo_image_surface_get_stride(surface->getSurface());
+  std::vector<uint32_t> px(400 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) px[(size_t)y * 400 + x] = ((uint32_t*)(data + y * stride))[x] & 0xFFFFFF;
   // Round dots 4 across, one every 8 pixels from the gateway's centre: between the two
   // elements the row holds both blue dots and the background between them.
   int blue = 0, grey = 0, runs = 0;

@@ -170,6 +170,8 @@ public:
   uint32_t queued() const { return queue.size(); }
   uint32_t finishedCount() const { return finished.size(); }
   AMirror* currentMirror() const { return current ? current->mirror.get() : nullptr; }
+  // The i-th mirror that finished loading, in queue order (null past the end).
+  AMirror* finishedMirror(uint32_t i) const { return i < finished.size() ? finished[i]->mirror.get() : nullptr; }
 
 private:
   vector<Ptr<Entry>> finished;

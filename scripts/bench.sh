@@ -21,7 +21,7 @@ python3 "$here/bench/layout_compare.py" "$build/bench/bench/bench_layout" 1000 5
 # The client's start-up under wine as a whole process (bench/startup_bench.py): the product
 # and the test server are built, the runs take the cores 0 and 1.
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
-cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path bench_outages_pane bench_chart >/dev/null
+cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path bench_outages_pane bench_chart bench_map_paint >/dev/null
 cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
 cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
 echo "== startup_bench"
@@ -55,3 +55,9 @@ echo "== chart_bench"
 ZELK_TEST_PROGRAM=bench_chart ZELK_PEER="$build/peer-run/zelk-peer" WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
   "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_chart.exe.so" |
   sed -n '/^Chart of one/,/^\[/p' | grep -v '^\['
+# Paints of generated maps of 100, 1,000 and 5,000 elements with their links under wine
+# (bench/map_paint_bench.cpp): a view at 100 % and the whole map fitted.
+echo "== map_paint_bench"
+ZELK_TEST_PROGRAM=bench_map_paint WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+  "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_map_paint.exe.so" |
+  sed -n '/^Map paint/,/^  whole map/p'

@@ -10,6 +10,7 @@
 #include "client/widgets/view_openers.h"
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
+#include "client/windows/maps/map_windows.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
 #include "client/windows/snmp/snmp_windows.h"
@@ -28,6 +29,7 @@ void registerListFamilyWindows() {
   registerFileWindows();
   registerSnmpWindows();
   registerRuleWindows();
+  registerMapWindows();
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
 }

@@ -574,8 +574,11 @@ void MapLinkItem::drawLine(cairo_t* cr, Point from, Point to) {
     double dash = 4 * w;
     cairo_set_dash(cr, &dash, 1, 0);
   } else if (style == 2) {
+    // Dots: a near-zero dash shows only through a round cap (a butt cap, cairo's default,
+    // draws nothing), whatever cap the context came with; the callers restore the state.
     double dashes[2] = {0.01, 2 * w};
     cairo_set_dash(cr, dashes, 2, 0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   } else {
     cairo_set_dash(cr, nullptr, 0, 0);
   }

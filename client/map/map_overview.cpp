@@ -2,25 +2,34 @@
 #include "client/map/map_overview.h"
 #include "base/member_listener.h"
 #include "client/map/core/map_geometry.h"
+#include "gui/layout.h"
 #include "gui/window_event_registry.h"
 #include "model/types/netmap.h"
 #include <windows.h>
 
 NetMapOverview::NetMapOverview(Session* session, IWindow* parent, NetworkMap* map, NetMapDrawer* editor,
                                const ScrollCallback& scroll)
-    : NetMapDrawer(session, map ? (uint32_t)map->id : 0xFFFFFFFFu), editor(editor), scrollEditor(scroll), renderNeeded(true) {
+    : NetMapDrawer(session, map ? (uint32_t)map->id : 0xFFFFFFFFu),
+      ViewPane(parent),
+      editor(editor),
+      scrollEditor(scroll),
+      renderNeeded(true) {
   // The window counts its owner: the count keeps this object alive while it is made.
-  ++count;
+  NetMapDrawer::addRef();
   if (parent)
     parentSubscription = subscribe(getWindowEventRegistry()->getEvent(parent, WM_DESTROY, 0),
                                    makeMemberListener(this, &NetMapOverview::onParentDestroyed));
-  window = createCanvasWindow(parent, this, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_STATICEDGE, false, true);
+  // The canvas fills the pane's container (or, without one, sits in the parent itself).
+  IWindow* container = getContainerWindow();
+  window = createCanvasWindow(container ? container : parent, this, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                              WS_EX_STATICEDGE, false, true);
   if (window) {
     window->setHScrollRange(0, 0, true);
     window->setVScrollRange(0, 0, true);
     window->show(true);
+    if (container) getContainer()->setCenter(window.get());
   }
-  --count;
+  --NetMapDrawer::count;
 }
 
 NetMapOverview::~NetMapOverview() {
@@ -30,8 +39,6 @@ NetMapOverview::~NetMapOverview() {
   window = nullptr;
   editor = nullptr;
 }
-
-void* NetMapOverview::queryInterface(int id) { return nullptr; }
 
 void NetMapOverview::armRenderTimer() {
   if (renderTimer) return;

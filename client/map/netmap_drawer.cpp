@@ -33,6 +33,8 @@ NetMapDrawer::NetMapDrawer(Session* s, uint32_t id)
   auto queue = [this](AMirror* m, void (NetMapDrawer::*listener)(uint32_t, void*)) {
     if (m) refresher->add(m, listener ? EnumCallback(this, listener) : EnumCallback());
   };
+  // The root list first: every other list is found through it.
+  queue(dynamic_cast<AMirror*>(session->getRootList()), nullptr);
   queue(configMirror, &NetMapDrawer::onConfigEvent);
   queue(probeMirror, &NetMapDrawer::onProbeEvent);
   queue(deviceTypeMirror, &NetMapDrawer::onDeviceTypeEvent);

@@ -88,6 +88,8 @@ public:
   AMirror* getNetworkMapMirror() const { return mapMirror; }
   AMirror* getLinkMirror() const { return linkMirror; }
   AMirror* getLinkTypeMirror() const { return linkTypeMirror; }
+  // The loader of the mirrors (the order in which they were awaited, for tests).
+  MirrorRefresher* getRefresher() const { return refresher; }
   MapElementItem* findElementItem(uint32_t elementId);
   MapLinkItem* findLinkItem(uint32_t elementId);
   // A file read through the session's file operator (null when none can start).

@@ -111,6 +111,8 @@ const MapEntry mapShapeChoices[] = {
 };
 const MapEntry mapElementTypeChoices[] = {{0, "item"}, {1, "link"}, {2, "dependency"}, {0, nullptr}};
 const MapEntry mapItemTypeChoices[] = {{0, "device"}, {1, "network"}, {2, "submap"}, {3, "static"}, {0, nullptr}};
+const MapEntry mapZoomChoices[] = {{10, "10%"},  {25, "25%"},   {33, "33%"},   {50, "50%"},         {75, "75%"},
+                                   {100, "100%"}, {200, "200%"}, {400, "400%"}, {0xFFFFFFFFu, "Fit"}, {0, nullptr}};
 const MapEntry masteringTypeChoices[] = {{0, "simple"}, {1, "snmp"}, {2, "pallix"}, {0, nullptr}};
 const MapEntry linkStyleChoices[] = {{0, "solid"}, {1, "dashed"}, {2, "dotted"}, {3, "zigzag"}, {0, nullptr}};
 const MapEntry lineStyleChoices[] = {{0, "none"}, {1, "1 pt"}, {2, "2 pt"}, {3, "3 pt"}, {0, nullptr}};

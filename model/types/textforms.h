@@ -53,6 +53,7 @@ extern const MapEntry logicTypeChoices[];       // Probe "logicType"
 extern const MapEntry mapShapeChoices[];        // map item shapes
 extern const MapEntry mapElementTypeChoices[];  // Network Map Element "type"
 extern const MapEntry mapItemTypeChoices[];     // Network Map Element "itemType"
+extern const MapEntry mapZoomChoices[];         // map zoom steps, percent (-1 "Fit"): Network Map "defaultZoom"
 extern const MapEntry masteringTypeChoices[];   // Link "masteringType"
 extern const MapEntry linkStyleChoices[];       // Link Type "style"
 extern const MapEntry lineStyleChoices[];       // Chart Line "lineStyle"

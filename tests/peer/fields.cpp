@@ -134,9 +134,13 @@ const Row kRows[] = {
     {"Network Map Element", "linkTo", 0x105DDC, "u"}, {"Network Map Element", "linkID", 0x105DDD, "u"},
     {"Network Map Element", "linkUseWidth", 0x105DDE, "b"}, {"Network Map Element", "linkWidth", 0x105DDF, "u"},
     {"Network Map Element", "linkUsage", 0x105DE0, "u!"},
+    {"Network Map Element", "itemUseUpColor", 0x105DC8, "b"}, {"Network Map Element", "itemUseShape", 0x105DCE, "b"},
+    {"Network Map Element", "itemUpColor", 0x105DD2, "u"},
     // "Network Map"
     {"Network Map", "locked", 0x1061A8, "b"}, {"Network Map", "defaultZoom", 0x1061A9, "u"},
     {"Network Map", "imageID", 0x1061AA, "u"}, {"Network Map", "imageScale", 0x1061AB, "u"},
+    {"Network Map", "useUpColor", 0x1061B5, "b"}, {"Network Map", "upColor", 0x1061D4, "u"},
+    {"Network Map", "networkShape", 0x1061E8, "u"}, {"Network Map", "linkThickness", 0x1061F1, "u"},
     {"Network Map", "deviceVisible", 0x1061AF, "b"}, {"Network Map", "networkVisible", 0x1061B0, "b"},
     {"Network Map", "submapVisible", 0x1061B1, "b"}, {"Network Map", "staticVisible", 0x1061B2, "b"},
     {"Network Map", "linkVisible", 0x1061B3, "b"}, {"Network Map", "layoutDensity", 0x1061F2, "u"},

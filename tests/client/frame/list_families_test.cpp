@@ -100,7 +100,7 @@ TEST_F(ListFamiliesTest, TheRegistriesHoldTheFamilies) {
   const char* windows[] = {"Service", "Snmp Profile", "Mib Node", "Panel", "File", "Syslog Rule", "Snmp Trap Rule",
                            "Snmp Interface", "Snmp Route", "Snmp Storage", "Snmp Wireless Station",
                            "Snmp Registration Table Entry", "Snmp Wifi Station", "Snmp Wifi Registration Table Entry",
-                           "Snmp Queue"};
+                           "Snmp Queue", "Network Map", "Network Map Element"};
   for (const char* type : windows) EXPECT_TRUE(objectWindowFactory(string(type))) << type;
   EXPECT_TRUE(PaneOpeners::newConfigWindow);
   EXPECT_TRUE(ViewOpeners::newFilesByKindPane);

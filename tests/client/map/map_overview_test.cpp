@@ -2,6 +2,7 @@
 // size, paints through its back buffer with the editor's frame, centres the editor on a
 // pressed point and stops when its parent window is destroyed.
 #include "client/map/map_overview.h"
+#include "gui/core/interface_ids.h"
 #include "tests/client/map/netmap_fixture.h"
 #include <windows.h>
 
@@ -43,7 +44,11 @@ public:
     overview = new NetMapOverview(session, top->getWindow(), map, drawer,
                                   [this](int32_t axis, int32_t delta) { scrolls.push_back({axis, delta}); });
     ASSERT_TRUE(overview->getWindow());
+    // The host places the pane's container; the canvas fills it.
+    IWindow* container = overview->getContainerWindow();
+    ASSERT_TRUE(container);
     Rect r(0, 0, size.width, size.height);
+    container->setRect(nullptr, &r, SWP_NOACTIVATE);
     overview->getWindow()->setRect(nullptr, &r, SWP_NOACTIVATE);
   }
 };
@@ -123,4 +128,31 @@ TEST_F(Overview, ParentDestroyedDropsTheMap) {
   connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(150, 0, 0, 1, 20, 20))}));
   EXPECT_TRUE(overview->elements.empty());
   EXPECT_TRUE(drawer->findElementItem(150));
+}
+
+TEST_F(Overview, IsAPaneWhoseContainerHoldsTheCanvas) {
+  loadMap();
+  makeOverview(Size(102, 102));
+  Ptr<IPane> pane(overview.get());
+  // A host places the pane's container (interface 1), the canvas lives inside it.
+  IWindow* container = static_cast<IWindow*>(pane->queryInterface(IID_WINDOW));
+  ASSERT_TRUE(container);
+  EXPECT_EQ(overview->getContainerWindow(), container);
+  EXPECT_EQ(container->getHandle(), GetParent(overview->getWindow()->getHandle()));
+  EXPECT_EQ(top->getWindow()->getHandle(), GetParent(container->getHandle()));
+  EXPECT_EQ("(unknown)", std::string(pane->getTitle().c_str()));
+  EXPECT_EQ(uint32_t(ViewPane::FORBIDDEN_SPLITS), pane->getForbiddenCellActions());
+  EXPECT_EQ(nullptr, pane->getCompanionPane(top->getWindow()));
+  // One count: held through the pane alone, the overview stays.
+  uint32_t before = overview->refCount();
+  {
+    Ptr<IPane> second(pane);
+    EXPECT_EQ(before + 1, overview->refCount());
+  }
+  EXPECT_EQ(before, overview->refCount());
+  NetMapOverview* raw = overview.get();
+  overview = nullptr;
+  EXPECT_FALSE(raw->loading) << "alive while the pane is held";
+  EXPECT_EQ(3u, raw->elements.size());
+  pane = nullptr;
 }

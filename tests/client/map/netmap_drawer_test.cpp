@@ -3,6 +3,8 @@
 // tests and selection, dependencies from the devices' parents (pending parents included),
 // the drag guard, status-only map changes and zoom about a point.
 #include "tests/client/map/netmap_fixture.h"
+#include "client/session/session.h"
+#include "common/mirror.h"
 
 TEST_F(MapDrawer, LoadsTheElementsOfItsMapOnly) {
   loadMap();
@@ -17,6 +19,18 @@ TEST_F(MapDrawer, LoadsTheElementsOfItsMapOnly) {
   ASSERT_EQ(1u, drawer->dependencies.size());
   EXPECT_EQ(drawer->findElementItem(100), drawer->dependencies[0]->parentEnd.get());
   EXPECT_EQ(drawer->findElementItem(103), drawer->dependencies[0]->childEnd.get());
+}
+
+TEST_F(MapDrawer, AwaitsTheRootListBeforeTheOtherLists) {
+  loadMap();
+  MirrorRefresher* refresher = drawer->getRefresher();
+  ASSERT_TRUE(refresher);
+  AMirror* root = dynamic_cast<AMirror*>(session->getRootList());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root, refresher->finishedMirror(0)) << "the root list first";
+  EXPECT_EQ(session->mirrorOf<Config>(), refresher->finishedMirror(1)) << "then the configuration";
+  EXPECT_EQ(session->getTypeMirror(10), refresher->finishedMirror(9)) << "the maps last before the elements";
+  EXPECT_EQ(session->getTypeMirror(74), refresher->finishedMirror(10));
 }
 
 TEST_F(MapDrawer, PaintsLoadingUntilTheMapIsThere) {
@@ -326,6 +340,51 @@ TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
   connection->deliver(notification(session->getTypeMirror(34)->handlerId(), {recordOf(*type)}));
   px = paint(Size(400, 400));
   EXPECT_TRUE(similar(rgb(BLUE), at(118))) << std::hex << at(118);
+}
+
+TEST_F(MapDrawer, DottedLinkShowsItsDots) {
+  Ptr<LinkType> type(new LinkType);
+  type->id = 7;
+  type->name = string("dotted");
+  type->style = 2;
+  type->thickness = 4;
+  Ptr<Link> link(new Link);
+  link->id = 9;
+  link->name = string("uplink");
+  link->typeID = 7;
+  link->netMapElementID = 102;
+  loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
+  ASSERT_EQ(2u, drawer->findLinkItem(102)->getStyle());
+  // Painted into a context with cairo's own defaults (a butt cap), as any host may give.
+  Ptr<ISurface> surface(newBlankSurface(Size(400, 400)));
+  cairo_t* cr = cairo_create(surface->getSurface());
+  ASSERT_EQ(CAIRO_LINE_CAP_BUTT, cairo_get_line_cap(cr));
+  drawer->viewSize = Size(400, 400);
+  drawer->redraw(cr, Size(400, 400));
+  cairo_destroy(cr);
+  cairo_surface_flush(surface->getSurface());
+  unsigned char* data = cairo_image_surface_get_data(surface->getSurface());
+  int stride = cairo_image_surface_get_stride(surface->getSurface());
+  std::vector<uint32_t> px(400 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) px[(size_t)y * 400 + x] = ((uint32_t*)(data + y * stride))[x] & 0xFFFFFF;
+  // Round dots 4 across, one every 8 pixels from the gateway's centre: between the two
+  // elements the row holds both blue dots and the background between them.
+  int blue = 0, grey = 0, runs = 0;
+  bool inDot = false;
+  for (int x = 150; x < 250; ++x) {
+    uint32_t p = px[100 * 400 + x];
+    bool dot = similar(rgb(BLUE), p, 60);
+    if (dot) ++blue;
+    if (similar(rgb(GREY), p)) ++grey;
+    if (dot && !inDot) ++runs;
+    inDot = dot;
+  }
+  EXPECT_GE(runs, 10) << "dots along the link";
+  EXPECT_GT(blue, 20);
+  EXPECT_GT(grey, 20) << "gaps between the dots";
+  // Above and below the line the dots reach half their width only.
+  EXPECT_TRUE(similar(rgb(GREY), px[104 * 400 + 200]));
 }
 
 TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {

@@ -1,5 +1,5 @@
 // The force-directed layout: coarser levels, placing the dropped nodes, the three forces
-// worked out by hand for small graphs, the final shift and clamping, and a multi-level run
+// worked out by hand for square graphs, the final shift and clamping, and a multi-level run
 // over a random graph that stays inside the map.
 #include "client/map/core/layout_engine.h"
 #include "client/map/core/layout_run.h"
@@ -396,9 +396,9 @@ TEST(LayoutRun, SlicesLevelsAndProgress) {
   EXPECT_TRUE(run->isFinished());
   EXPECT_EQ(run->level(), 4u);
   // A costly iteration makes smaller slices: a work budget of ten iterations of the ring.
-  Ptr<LayoutEngine> small = graph({{1, 2}, {2, 3}, {3, 4}, {4, 1}}, 4);
-  small->setRepulsion(100, 400);
-  Ptr<LayoutRun> cut = new LayoutRun(small, 100, small->iterationWork() * 10, 10);
+  Ptr<LayoutEngine> square = graph({{1, 2}, {2, 3}, {3, 4}, {4, 1}}, 4);
+  square->setRepulsion(100, 400);
+  Ptr<LayoutRun> cut = new LayoutRun(square, 100, square->iterationWork() * 10, 10);
   EXPECT_FALSE(cut->slice());
   EXPECT_EQ(cut->lastSliceIterations(), 10u);
 }

@@ -1,0 +1,136 @@
+// Paints of network maps, under wine: generated maps of 100, 1,000 and 5,000 elements
+// (devices on a grid, 120 map units apart, each linked to its right neighbour and every
+// second one to the one below: about 1.5 links an element; statuses and labels cycle), over
+// a session whose mirrors the benchmark loads in-process, drawn as the editor draws them
+// (only the items in the view are painted). For each map are timed:
+//   - a paint of a 1280 x 1024 view at 100 % (the top-left corner of the map);
+//   - a paint of the whole map fitted into 1280 x 1024;
+// each the median of RUNS paints (ZELK_BENCH_RUNS, 21 by default), as a plain repaint and
+// after a change that drops every item's cached label, font and shape. The test run's smoke run takes one paint of the
+// smallest map (ZELK_BENCH_MAP_LIMIT leaves out the larger ones).
+#include "bench/bench_util.h"
+#include "tests/client/map/netmap_fixture.h"
+#include "model/types/service.h"
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+using namespace benchutil;
+
+const uint32_t RUNS = std::max<uint32_t>(1, envNumber("ZELK_BENCH_RUNS", 21));
+const uint32_t SPACING = 120;
+const Size VIEW(1280, 1024);
+
+// Maps larger than this are left out (the test run's smoke run paints the smallest only).
+const uint32_t LARGEST = envNumber("ZELK_BENCH_MAP_LIMIT", 5000);
+
+// Paints only what lies in the view, as the editor's canvas does.
+class ViewDrawer : public NetMapDrawer {
+public:
+  ViewDrawer(Session* s, uint32_t id) : NetMapDrawer(s, id) {}
+  bool isVisible(const Rect& r) override {
+    return r.right > 0 && r.bottom > 0 && r.left < viewSize.width && r.top < viewSize.height;
+  }
+};
+
+class MapPaintBench : public MapDrawer {
+protected:
+  Ptr<ViewDrawer> view;
+
+  void TearDown() override {
+    if (view) view->clear();
+    view = nullptr;
+    MapDrawer::TearDown();
+  }
+  // A map of n device elements (ids from 10000) with their devices (ids from 1) and links
+  // (element ids from 100000).
+  void loadGenerated(uint32_t n) {
+    view = new ViewDrawer(session, MAP);
+    uint32_t columns = 1;
+    while (columns * columns < n) ++columns;
+    Ptr<NetworkMap> m(new NetworkMap);
+    m->id = MAP;
+    m->name = string("generated");
+    std::vector<nv::message> devices, elements;
+    for (uint32_t i = 0; i < n; ++i) {
+      char name[32];
+      snprintf(name, sizeof name, "device-%u", i);
+      devices.push_back(device(1 + i, name, 1 + i % 4, {10000 + i}));
+      Ptr<NetworkMapElement> e = element(10000 + i, 0, 0, 1 + i, 60 + (i % columns) * SPACING, 60 + (i / columns) * SPACING);
+      e->label = string(name);
+      elements.push_back(recordOf(*e));
+    }
+    uint32_t linkId = 100000;
+    auto link = [&](uint32_t from, uint32_t to) {
+      Ptr<NetworkMapElement> l = element(linkId++, 1, 0, 0xFFFFFFFFu, 0, 0);
+      l->linkFrom = 10000 + from;
+      l->linkTo = 10000 + to;
+      elements.push_back(recordOf(*l));
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+      if (i % columns + 1 < columns && i + 1 < n) link(i, i + 1);
+      if (i % 2 == 0 && i + columns < n) link(i, i + columns);
+    }
+    for (uint32_t type : {13u, 14u, 16u, 11u, 34u, 31u}) loadList(type, {});
+    loadList(15, devices);
+    loadList(10, {recordOf(*m)});
+    timers.tick(0);
+    ASSERT_TRUE(loadList(74, elements));
+    timers.tick(0);
+    ASSERT_FALSE(view->loading);
+    ASSERT_EQ(n, view->elements.size());
+    links = linkId - 100000;
+  }
+  // The median of RUNS paints of the view at its size; after a change of the configuration
+  // (every item's caches dropped) when asked.
+  double medianPaint(bool afterChange) {
+    Ptr<ISurface> surface(newBlankSurface(VIEW));
+    cairo_t* cr = createCairoContext(surface->getSurface());
+    view->viewSize = VIEW;
+    view->redraw(cr, VIEW);  // the first paint builds the items' caches
+    std::vector<double> ms;
+    for (uint32_t r = 0; r < RUNS; ++r) {
+      if (afterChange) view->onConfigEvent(1, nullptr);
+      auto start = std::chrono::steady_clock::now();
+      view->redraw(cr, VIEW);
+      ms.push_back(msSince(start));
+    }
+    cairo_destroy(cr);
+    return median(ms);
+  }
+  uint32_t links = 0;
+
+  // One line of figures for a map of n elements.
+  void measure(uint32_t n) {
+    if (n > LARGEST) {
+      printf("Map paint of %u elements: left out (ZELK_BENCH_MAP_LIMIT %u)\n", (unsigned)n, (unsigned)LARGEST);
+      return;
+    }
+    loadGenerated(n);
+    if (HasFatalFailure()) return;
+    view->setZoom(100, Point());
+    view->scrollOrigin = Point();
+    double at100 = medianPaint(false), at100Changed = medianPaint(true);
+    // Fitted: the whole map in the view.
+    uint32_t columns = 1;
+    while (columns * columns < n) ++columns;
+    int32_t extent = (int32_t)(columns * SPACING + 120);
+    view->setZoom(std::max(1, VIEW.height * 100 / extent), Point());
+    view->scrollOrigin = Point();
+    double whole = medianPaint(false), wholeChanged = medianPaint(true);
+    printf("Map paint of %u elements and %u links (%u runs, medians in ms; view %d x %d):\n", (unsigned)n,
+           (unsigned)links, (unsigned)RUNS, VIEW.width, VIEW.height);
+    printf("  %-40s %8.2f (after a change %.2f)\n", "view at 100%", at100, at100Changed);
+    char whole_[48];
+    snprintf(whole_, sizeof whole_, "whole map at %d%%", view->zoom);
+    printf("  %-40s %8.2f (after a change %.2f)\n", whole_, whole, wholeChanged);
+  }
+};
+
+}  // namespace
+
+TEST_F(MapPaintBench, OneHundredElements) { measure(100); }
+TEST_F(MapPaintBench, OneThousandElements) { measure(1000); }
+TEST_F(MapPaintBench, FiveThousandElements) { measure(5000); }

@@ -1,5 +1,5 @@
 // The force-directed layout: coarser levels, placing the dropped nodes, the three forces
-// worked out by hand for square graphs, the final shift and clamping, and a multi-level run
+// worked out by hand for small graphs, the final shift and clamping, and a multi-level run
 // over a random graph that stays inside the map.
 #include "client/map/core/layout_engine.h"
 #include "client/map/core/layout_run.h"

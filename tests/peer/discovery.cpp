@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "lists.h"
+#include "vocab.h"
 
 namespace peer {
 

@@ -69,9 +69,10 @@ TEST(PeerDiscovery, AddsTheFirstFreeHostsOnTheMap) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].getU32(K_NET_MAP), 700u);
   EXPECT_FALSE(jobs[0].getBool(K_SCANNING, true));
-  // A second scan of the map reuses its record; the found hosts are not added twice.
+  // A second scan of the map reuses its record; the found hosts are not added twice: of
+  // .1 to .6, only .5 and .6 are new.
   ASSERT_FALSE(isError(w.ask(discover(700, {wire(127, 0, 3, 0), wire(127, 0, 3, 7)}))));
   EXPECT_EQ(w.control("count 11"), "ok 1");
-  EXPECT_EQ(w.control("count 15"), "ok 7");
+  EXPECT_EQ(w.control("count 15"), "ok 6");
   EXPECT_EQ(w.control("command-count 32"), "ok 2");
 }

@@ -12,8 +12,10 @@
 // GUI thread only.
 #pragma once
 #include "client/windows/wizards/map_wizard.h"
+#include "model/collection.h"
 
 class AMirror;
+class IEnum;
 class NetworkMap;
 class NetworkMapElement;
 

@@ -58,7 +58,7 @@ public:
   // Whether the wizard must stay alive: an answer is still to be handled.
   bool needsReply() const { return pending(); }
 
-  static const uint32_t NONE = 0xFFFFFFFFu;
+  static constexpr uint32_t NONE = 0xFFFFFFFFu;
 
 private:
   Removals removeAll();

@@ -14,6 +14,14 @@ namespace {
 // 10.0.0.1 as the protocol's u32: the first number is the first byte.
 uint32_t ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a | b << 8 | c << 16 | d << 24; }
 
+// A font record of the map (its bytes) made of a text, and read back.
+vector<uint8_t> font(const char* text) {
+  vector<uint8_t> out;
+  for (const char* c = text; *c; ++c) out.push_back((uint8_t)*c);
+  return out;
+}
+std::string fontText(const vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 NetworkMap* sampleMap() {
   NetworkMap* m = new NetworkMap;
   m->id = 700;
@@ -25,8 +33,8 @@ NetworkMap* sampleMap() {
   m->networkColor = 6, m->submapColor = 7, m->submapUpColor = 8, m->submapDownPartialColor = 9;
   m->submapDownCompleteColor = 10, m->submapAckedColor = 11, m->linkColor = 12, m->linkLabelColor = 13;
   m->linkFullColor = 14, m->deviceShape = 2, m->networkShape = 3, m->submapShape = 4, m->linkThickness = 6;
-  m->deviceFont = "device-font", m->networkFont = "network-font", m->submapFont = "submap-font";
-  m->linkFont = "link-font";
+  m->deviceFont = font("device-font"), m->networkFont = font("network-font"), m->submapFont = font("submap-font");
+  m->linkFont = font("link-font");
   return m;
 }
 
@@ -65,7 +73,7 @@ TEST(WizardObjects, ElementsTakeTheirMapsAppearance) {
             (std::vector<uint32_t>{e->itemUpColor, e->itemDownPartialColor, e->itemDownCompleteColor,
                                    e->itemUnknownColor, e->itemAckedColor}));
   EXPECT_EQ(2u, e->itemShape);
-  EXPECT_EQ("device-font", std::string(e->itemFont.c_str()));
+  EXPECT_EQ("device-font", fontText(e->itemFont));
 
   Ptr<NetworkMapElement> n(new NetworkMapElement);
   fillNetworkElement(n, *map, 9, 5, 6);
@@ -97,7 +105,7 @@ TEST(WizardObjects, ElementsTakeTheirMapsAppearance) {
   EXPECT_EQ(13u, l->itemDownPartialColor);
   EXPECT_EQ(14u, l->itemDownCompleteColor);
   EXPECT_EQ(6u, l->linkWidth);
-  EXPECT_EQ("link-font", std::string(l->itemFont.c_str()));
+  EXPECT_EQ("link-font", fontText(l->itemFont));
 }
 
 TEST(WizardObjects, NewMapTakesTheConfigurationsDefaultsButNotTheFullLinkColour) {

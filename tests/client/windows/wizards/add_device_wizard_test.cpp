@@ -10,6 +10,7 @@
 #include "client/tools/device_address_field.h"
 #include "client/windows/wizards/add_device_wizard.h"
 #include "client/windows/wizards/wizard_openers.h"
+#include "gui/choiceviews.h"
 #include "gui/core/interface_ids.h"
 #include "model/types/device.h"
 
@@ -199,7 +200,7 @@ TEST_F(AddDeviceWizardTest, ARefusedStepLeavesTheServerAsItWas) {
 TEST_F(AddDeviceWizardTest, PlainWizardWithoutAMapAddsOnlyTheDevice) {
   wizard = static_cast<MapWizard*>(newAddDeviceWizard(session, ip("10.77.0.9")));
   ASSERT_TRUE(wizard && wizard->getTopWindow());
-  wizard->getTopWindow()->getWindow()->show(true);
+  session->windowManager()->open(wizard, "add device wizard", 1, nullptr);
   settle(100);
   size_t from = received().size();
   next();

@@ -21,7 +21,7 @@ const uint32_t EDGE_ROUTER_ELEMENT = 4001;  // device 2001
 
 std::vector<uint32_t> idsOf(IEnum* e) {
   std::vector<uint32_t> out;
-  for (uint32_t i = 0; e && i < e->count(); ++i) out.push_back(((BaseObject*)e->get(i))->getId());
+  for (BaseObject* o = e ? e->next(nullptr) : nullptr; o; o = e->next(o)) out.push_back(o->getId());
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -153,9 +153,10 @@ bool DiscoverDialog::discover() {
 void DiscoverDialog::onReply(nv::message& reply) {
   Ptr<DiscoverDialog> self(this);
   request = nullptr;
-  if (reply.isError()) {
+  string text;
+  if (reply.isError(nullptr, &text)) {
     // The window stays with the server's reason, so that the scan can be mended.
-    string text = nv::errorText(reply);
+    if (text.empty()) text = nv::errorText(reply);
     cout << "DiscoverDialog: " << text << endl;
     setStatus(text);
     discoveryWatch = nullptr;

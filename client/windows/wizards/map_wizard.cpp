@@ -42,6 +42,9 @@ bool MapWizard::send(int32_t slot, uint32_t command, AMirror* mirror, BaseObject
     return false;
   }
   request = sent;
+  // A reply without STD_ID names the object it was sent for (a change, or an add the
+  // server numbered as the client asked).
+  pendingObjectId = object->getId();
   selfWhilePending = this;
   enableButtons(false);
   return true;
@@ -55,7 +58,8 @@ void MapWizard::onReply(nv::message& reply) {
   int32_t slot = chain.pendingOn();
   string text;
   bool failed = reply.isError(nullptr, &text);
-  uint32_t id = failed ? AddChain::NONE : reply.getU32(nv::STD_ID, AddChain::NONE);
+  if (failed && text.empty()) text = nv::errorText(reply);
+  uint32_t id = failed ? AddChain::NONE : reply.getU32(nv::STD_ID, pendingObjectId);
   if (!failed && id == AddChain::NONE) {
     failed = true;
     text = "the server gave no id";
@@ -63,7 +67,6 @@ void MapWizard::onReply(nv::message& reply) {
   bool wasClosed = chain.state() == AddChain::CLOSED;
   removeAll(chain.replied(!failed, id));
   if (failed) {
-    if (text.empty()) text = nv::errorText(reply);
     showError(text);
     close();
     return;

@@ -72,6 +72,7 @@ private:
   AddChain chain;
   vector<Ptr<AMirror>> mirrors;
   Ptr<PendingRequest> request;
+  uint32_t pendingObjectId = AddChain::NONE;
   // Held while a request is on its way, so that its reply is handled after the window went.
   Ptr<IBase> selfWhilePending;
   Ptr<MessageBox> errorBox;

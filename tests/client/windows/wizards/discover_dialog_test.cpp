@@ -146,6 +146,9 @@ TEST_F(DiscoverDialogTest, ARefusedScanShowsTheServersReason) {
 
 // With the layout flag, the end of the map's scan opens the layout of the map.
 TEST_F(DiscoverDialogTest, LayoutFollowsTheEndOfTheScan) {
+  // Only loopback subnets, so that every range a new map offers is one the server scans.
+  control("set 3 100 localAddrs=127.0.5.1/24");
+  ASSERT_TRUE(pump([&] { return session->getConfig()->localAddrs.size() == 2; }));
   open(BRANCH, true);
   ASSERT_TRUE(dialog->layoutAfterDiscovery());
   typeScan("127.0.11.0/24");

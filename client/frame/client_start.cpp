@@ -25,6 +25,7 @@
 #include "client/windows/discover_info_window.h"
 #include "client/windows/notes_window.h"
 #include "client/windows/object_window_opener.h"
+#include "client/windows/wizards/wizard_openers.h"
 #include "client/widgets/view_openers.h"
 #include "gui/clipboard.h"
 #include "gui/core/interface_ids.h"
@@ -69,6 +70,7 @@ int runNormalMode(const CommandLine& line) {
     openPanelWindow(session, parent, id);
   };
   TableViewOpeners::runTool = &runTool;
+  installWizardOpeners();
   StringMap::Holder store = readLayoutFile(getDataDirectory() + LAYOUT_FILE_NAME);
   Ptr<IApplication> application(new MainApplication);
   return runApplication(application, *store);
@@ -86,6 +88,7 @@ void tearDown(ClientContext* context) {
   PaneOpeners::openPanelWindow = nullptr;
   ViewOpeners::openPanelWindow = nullptr;
   TableViewOpeners::runTool = nullptr;
+  releaseWizardOpeners();
   PaneOpeners::openObjects = nullptr;
   PaneOpeners::newNotesWindow = nullptr;
   PaneOpeners::newDiscoverInfoWindow = nullptr;

@@ -150,6 +150,11 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
       record(r);
       answer = Engine::reply(r.msg);
       return true;
+    case CMD_DISCOVER:
+      if (list->type != "Discover Info") break;
+      record(r);
+      answer = discoverCommand(r, *list, out);
+      return true;
     case CMD_REREAD:
       record(r);
       answer = Engine::reply(r.msg);

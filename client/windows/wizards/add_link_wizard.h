@@ -1,0 +1,58 @@
+// The one-page "Add Link" wizard of a link drawn on a map from one element to another: it
+// adds a "Link", then the map's element of type link that draws it, then ties the Link to
+// that element (CMD_SETOBJ of its netMapElementID). An error at any step removes what the
+// wizard added (the element whose add failed leaves its Link removed too); closing the
+// window before "Finish" sends nothing.
+//
+//   openAddLinkWizard(session, elements, map, from, to);
+//
+// GUI thread only.
+#pragma once
+#include "client/windows/wizards/map_wizard.h"
+
+class AMirror;
+class ChoiceView;
+class IEnum;
+class Link;
+class NetworkMap;
+class NetworkMapElement;
+class SwitchableEnum;
+
+class AddLinkWizard : public MapWizard {
+public:
+  enum : int32_t { SLOT_LINK = 0, SLOT_ELEMENT = 1, SLOT_TIE = 2 };
+
+  AddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from, NetworkMapElement* to);
+  ~AddLinkWizard() override;
+
+  void onPageChanged() override;
+
+  Link* getLink() const { return link.get(); }
+  NetworkMapElement* getElement() const { return element.get(); }
+  IEnum* getDeviceChoices() const;
+
+protected:
+  void onAnswer(int32_t slot, uint32_t id, nv::message& reply) override;
+
+private:
+  void onDeviceChanged(IEvent* event);
+  void followDevice(uint32_t deviceId);
+
+  Ptr<AMirror> elements;
+  Ptr<NetworkMap> map;
+  Ptr<NetworkMapElement> from, to;
+  Ptr<AMirror> links;
+  Ptr<Link> link;
+  Ptr<NetworkMapElement> element;
+  Ptr<SwitchableEnum> deviceChoices, snmpInterfaces, zibInterfaces;
+  Ptr<AMirror> zibMirror;
+  Ptr<ChoiceView> deviceView, snmpInterfaceView, zibInterfaceView;
+  Ptr<IBase> deviceSubscription;
+  uint32_t interfacesDevice;
+};
+
+IBase* newAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,
+                        NetworkMapElement* to);
+// Opens it in the session's window manager under "add link wizard" and the map's id.
+IBase* openAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,
+                         NetworkMapElement* to);

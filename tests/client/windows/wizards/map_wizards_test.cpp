@@ -1,0 +1,220 @@
+// The add link, add network and add submap wizards under wine with real input against the
+// test server, each chain of requests read in the server's transcript: the objects go one
+// after the other, each from the reply of the one before; a refused element takes the
+// wizard's Link or Network away again; the submap choice tells maps apart by id; closing a
+// wizard before "Finish" sends nothing.
+#include "tests/client/windows/wizards/wizard_peer_fixture.h"
+#include "client/windows/wizards/add_link_wizard.h"
+#include "client/windows/wizards/add_network_wizard.h"
+#include "client/windows/wizards/submap_wizard.h"
+#include "gui/checkbox.h"
+#include "gui/choiceviews.h"
+#include "gui/combobox.h"
+#include "model/types/device.h"
+
+using namespace wizardtest;
+
+namespace {
+
+const uint32_t CORE_ROUTER_ELEMENT = 4000;  // device 2000 on Headquarters
+const uint32_t EDGE_ROUTER_ELEMENT = 4001;  // device 2001
+
+std::vector<uint32_t> idsOf(IEnum* e) {
+  std::vector<uint32_t> out;
+  for (BaseObject* o = e ? e->next(nullptr) : nullptr; o; o = e->next(o)) out.push_back(o->getId());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class MapWizardsTest : public WizardPeerTest {
+protected:
+  AMirror* elements = nullptr;
+  AMirror* maps = nullptr;
+  NetworkMap* headquarters = nullptr;
+
+  void SetUp() override {
+    WizardPeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    elements = session->mirrorOf<NetworkMapElement>();
+    maps = session->mirrorOf<NetworkMap>();
+    ASSERT_TRUE(elements && maps);
+    ASSERT_TRUE(pump([&] { return maps->find(HEADQUARTERS) && elements->find(CORE_ROUTER_ELEMENT); }));
+    headquarters = static_cast<NetworkMap*>(maps->find(HEADQUARTERS));
+  }
+  NetworkMapElement* element(uint32_t id) { return static_cast<NetworkMapElement*>(elements->find(id)); }
+  void opened(IBase* w) {
+    wizard = static_cast<MapWizard*>(w);
+    ASSERT_TRUE(wizard && wizard->getTopWindow());
+    settle(100);
+  }
+  // "Finish" on the last page: the window goes, the chain runs to its end.
+  void finish() {
+    next();
+    ASSERT_TRUE(pump([&] { return wizard->isClosed() && !wizard->isRequestPending(); }, 10000));
+    ASSERT_TRUE(roundTrip());
+  }
+  void dismissError() {
+    if (MessageBox* box = wizard->getErrorBox()) box->close();
+  }
+};
+
+// A link between two device elements: exactly those two devices to choose from; the Link,
+// its element and the Link tied to the element, in that order.
+TEST_F(MapWizardsTest, AddLinkChainsLinkElementAndTie) {
+  opened(openAddLinkWizard(session, elements, headquarters, element(CORE_ROUTER_ELEMENT), element(EDGE_ROUTER_ELEMENT)));
+  AddLinkWizard* link = static_cast<AddLinkWizard*>(wizard.get());
+  EXPECT_EQ(idsOf(link->getDeviceChoices()), (std::vector<uint32_t>{2000, 2001}));
+  size_t from = received().size();
+  finish();
+  EXPECT_EQ(chain(from), (std::vector<std::string>{"add 31", "add 74", "set 31"}));
+  std::vector<Received> sent = changes(from);
+  uint32_t linkId = link->getLink()->getId(), elementId = link->getElement()->getId();
+  EXPECT_TRUE(sent[1].has("0x08105ddd", std::to_string(linkId))) << sent[1].body;          // linkID
+  EXPECT_TRUE(sent[1].has("0x08105ddb", std::to_string(CORE_ROUTER_ELEMENT))) << sent[1].body;  // linkFrom
+  EXPECT_TRUE(sent[2].has("0x081055f5", std::to_string(elementId))) << sent[2].body;      // netMapElementID
+  EXPECT_EQ(std::to_string(elementId), serverField(31, linkId, "netMapElementID"));
+  EXPECT_EQ(AddChain::DONE, wizard->getChain().state());
+}
+
+// The element's add refused: the Link just added goes again; the server as before.
+TEST_F(MapWizardsTest, AddLinkWhoseElementFailsRemovesItsLink) {
+  opened(openAddLinkWizard(session, elements, headquarters, element(CORE_ROUTER_ELEMENT), element(EDGE_ROUTER_ELEMENT)));
+  std::vector<size_t> before = counts();
+  control("rule 74 addobj error 0xfe0006 \"map is full\" count=1");
+  size_t from = received().size();
+  finish();
+  EXPECT_EQ(chain(from), (std::vector<std::string>{"add 31", "add 74", "remove 31"}));
+  EXPECT_EQ(before, counts());
+  EXPECT_EQ("map is full", text(wizard->getErrorText()));
+  dismissError();
+}
+
+// Closing the link wizard before "Finish" sends nothing.
+TEST_F(MapWizardsTest, ClosingAWizardBeforeFinishSendsNothing) {
+  opened(openAddNetworkWizard(session, elements, headquarters, 50, 60));
+  size_t from = received().size();
+  closeWindow();
+  ASSERT_TRUE(roundTrip());
+  EXPECT_TRUE(chain(from).empty());
+}
+
+// A network: the Network, its element at the point, the Network tied to the element.
+TEST_F(MapWizardsTest, AddNetworkChainsNetworkElementAndTie) {
+  opened(openAddNetworkWizard(session, elements, headquarters, 50, 60));
+  AddNetworkWizard* network = static_cast<AddNetworkWizard*>(wizard.get());
+  typeInBox(viewOf<EditView>(0, "Name")->getEdit(), "lab");
+  size_t from = received().size();
+  finish();
+  EXPECT_EQ(chain(from), (std::vector<std::string>{"add 16", "add 74", "set 16"}));
+  std::vector<Received> sent = changes(from);
+  uint32_t networkId = network->getNetwork()->getId();
+  EXPECT_EQ("lab", serverName(16, networkId));
+  EXPECT_TRUE(sent[1].has("0x08105dc4", std::to_string(networkId))) << sent[1].body;  // itemID
+  EXPECT_TRUE(sent[1].has("0x08105dc3", "1")) << sent[1].body;                        // itemType network
+  EXPECT_EQ(std::to_string(network->getElement()->getId()), serverField(16, networkId, "netMapElementID"));
+}
+
+// The network's element refused: no orphan Network stays; the same for a refused tie, which
+// takes the element and the Network away.
+TEST_F(MapWizardsTest, AddNetworkRollsBackOnARefusedStep) {
+  struct Case {
+    const char* rule;
+    std::vector<std::string> chain;
+  } cases[] = {
+      {"rule 16 addobj error 0xfe0006 \"refused\" count=1", {"add 16"}},
+      {"rule 74 addobj error 0xfe0006 \"refused\" count=1", {"add 16", "add 74", "remove 16"}},
+      {"rule 16 setobj error 0xfe0006 \"refused\" count=1", {"add 16", "add 74", "set 16", "remove 74", "remove 16"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    opened(openAddNetworkWizard(session, elements, headquarters, 50, 60));
+    std::vector<size_t> before = counts();
+    control(c.rule);
+    size_t from = received().size();
+    finish();
+    EXPECT_EQ(chain(from), c.chain);
+    EXPECT_EQ(before, counts());
+    dismissError();
+    control("rules-clear");
+    wizard = nullptr;
+  }
+}
+
+// An existing map: every map but this one by id, also another map of this map's name;
+// "Finish" adds an element on each map pointing at the other, at the same point.
+TEST_F(MapWizardsTest, SubmapToAnExistingMapOffersMapsById) {
+  uint32_t twin = (uint32_t)std::stoul(control("add 10 name=Headquarters"));
+  ASSERT_TRUE(pump([&] { return maps->find(twin) != nullptr; }));
+  opened(openAddSubmapWizard(session, elements, headquarters, 70, 80));
+  SubmapWizard* submap = static_cast<SubmapWizard*>(wizard.get());
+  std::vector<uint32_t> offered = idsOf(submap->getMapChoices());
+  EXPECT_EQ(offered.end(), std::find(offered.begin(), offered.end(), HEADQUARTERS));
+  EXPECT_NE(offered.end(), std::find(offered.begin(), offered.end(), twin)) << "a map of the same name is offered";
+  EXPECT_NE(offered.end(), std::find(offered.begin(), offered.end(), BRANCH));
+
+  next();  // "New Map" unchecked: the choice
+  ASSERT_TRUE(pump([&] { return wizard->getCurrentPage() == SubmapWizard::PAGE_CHOICE; }, 5000));
+  ChoiceView* choice = viewOf<ChoiceView>(SubmapWizard::PAGE_CHOICE, "");
+  ASSERT_TRUE(choice && choice->getCombo());
+  // Sorted by name, "Branch" first.
+  IWindow* combo = choice->getCombo()->getWindow();
+  ASSERT_TRUE(bringToFront(combo));
+  click(combo, Point(5, 5));
+  settle(300);
+  run("xdotool key Home Return");
+  ASSERT_TRUE(pump([&] { return choice->currentId() == BRANCH; }, 5000)) << choice->currentId();
+  size_t from = received().size();
+  finish();
+  EXPECT_EQ(chain(from), (std::vector<std::string>{"add 74", "add 74"}));
+  std::vector<Received> sent = changes(from);
+  EXPECT_TRUE(sent[0].has("0x08105dc0", std::to_string(HEADQUARTERS))) << sent[0].body;
+  EXPECT_TRUE(sent[0].has("0x08105dc4", std::to_string(BRANCH))) << sent[0].body;
+  EXPECT_TRUE(sent[1].has("0x08105dc0", std::to_string(BRANCH))) << sent[1].body;
+  EXPECT_TRUE(sent[1].has("0x08105dc4", std::to_string(HEADQUARTERS))) << sent[1].body;
+  for (const Received& r : sent) {
+    EXPECT_TRUE(r.has("0x08105dc5", "70")) << r.body;
+    EXPECT_TRUE(r.has("0x08105dc3", "2")) << r.body;
+  }
+}
+
+// A new map: the map first, then the two elements; a refused second element takes the
+// first one and the new map away again.
+TEST_F(MapWizardsTest, SubmapToANewMapAndItsRollback) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "accepted");
+    opened(openAddSubmapWizard(session, elements, headquarters, 90, 95));
+    SubmapWizard* submap = static_cast<SubmapWizard*>(wizard.get());
+    CheckView* check = nullptr;
+    for (const Ptr<View>& v : wizard->getPageForm(0)->getViewGroup()->getViews())
+      if (CheckView* c = dynamic_cast<CheckView*>(v.get())) check = c;
+    ASSERT_TRUE(check && check->getCheckBox());
+    ASSERT_TRUE(bringToFront(check->getCheckBox()->getWindow()));
+    ASSERT_TRUE(clickUntil(check->getCheckBox()->getWindow(), Point(5, 5), [&] { return check->isChecked(); }));
+    next();
+    ASSERT_TRUE(pump([&] { return wizard->getCurrentPage() == SubmapWizard::PAGE_NAME; }, 5000));
+    typeInBox(viewOf<EditView>(SubmapWizard::PAGE_NAME, "Name")->getEdit(), refuse ? "annex-2" : "annex");
+    std::vector<size_t> before = counts();
+    if (refuse) {
+      // The first element passes (the first rule goes after one use), the second is refused.
+      control("rule 74 addobj delay 1 count=1");
+      control("rule 74 addobj error 0xfe0006 \"refused\" count=1");
+    }
+    size_t from = received().size();
+    finish();
+    if (!refuse) {
+      EXPECT_EQ(chain(from), (std::vector<std::string>{"add 10", "add 74", "add 74"}));
+      uint32_t newMap = submap->getOtherMap()->getId();
+      EXPECT_EQ("annex", serverName(10, newMap));
+      std::vector<Received> sent = changes(from);
+      EXPECT_TRUE(sent[2].has("0x08105dc0", std::to_string(newMap))) << sent[2].body;
+    } else {
+      EXPECT_EQ(chain(from), (std::vector<std::string>{"add 10", "add 74", "add 74", "remove 74", "remove 10"}));
+      EXPECT_EQ(before, counts());
+      dismissError();
+    }
+    control("rules-clear");
+    wizard = nullptr;
+  }
+}
+
+}  // namespace

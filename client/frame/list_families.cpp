@@ -2,7 +2,9 @@
 #include "client/frame/list_families.h"
 #include "client/panes/files/files_by_kind_pane.h"
 #include "client/panes/files/files_tab_pane.h"
+#include "client/panes/devices_tab_pane.h"
 #include "client/panes/pane_openers.h"
+#include "client/panes/routers/pallix_devices_tab_pane.h"
 #include "client/panes/rules/rule_panes.h"
 #include "client/panes/services/services_tab_pane.h"
 #include "client/panes/snmp/mib_panes.h"
@@ -10,6 +12,7 @@
 #include "client/widgets/view_openers.h"
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
+#include "client/windows/routers/router_row_windows.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
 #include "client/windows/snmp/snmp_windows.h"
@@ -28,11 +31,14 @@ void registerListFamilyWindows() {
   registerFileWindows();
   registerSnmpWindows();
   registerRuleWindows();
+  registerRouterWindows();
+  DevicesTabPane::newPallixPane = &newPallixDevicesTabPane;
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
 }
 
 void releaseListFamilyHooks() {
   PaneOpeners::newConfigWindow = nullptr;
+  DevicesTabPane::newPallixPane = nullptr;
   ViewOpeners::newFilesByKindPane = nullptr;
 }

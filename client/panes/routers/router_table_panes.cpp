@@ -130,9 +130,11 @@ ZibPackagesPane::ZibPackagesPane(Session* s, IBase* parent, uint32_t device)
   addColumn(newStringColumn(OFFSET(ZibPackage, version)), "Version", 50, true, false);
   addColumn(newDateColumn(OFFSET(ZibPackage, build), s), "Build Time", 120, true, false);
   addColumn(named(OFFSET(ZibPackage, scheduled), zibPackageScheduleChoices), "Scheduled", 180, true, false);
+  addPackageButtons();
+  updateCommands();
 }
 
-void ZibPackagesPane::commandsBuilt() {
+void ZibPackagesPane::addPackageButtons() {
   if (ButtonBar* bar = getToolbar()) {
     bar->addSeparator(ITEM_GAP);
     bar->addItem(ITEM_ENABLE, "Enable", nullptr, nullptr, string());
@@ -142,6 +144,14 @@ void ZibPackagesPane::commandsBuilt() {
   }
   for (int32_t id : {(int32_t)ITEM_ENABLE, (int32_t)ITEM_DISABLE, (int32_t)ITEM_UNINSTALL, (int32_t)ITEM_UNSCHEDULE})
     bindCommand(id, nullptr);
+}
+
+void ZibPackagesPane::updateCommands() {
+  ButtonBar* bar = getToolbar();
+  if (!bar) return;
+  bool any = !selectedIds().empty();
+  for (int32_t id : {(int32_t)ITEM_ENABLE, (int32_t)ITEM_DISABLE, (int32_t)ITEM_UNINSTALL, (int32_t)ITEM_UNSCHEDULE})
+    bar->setItemEnabled(id, any);
 }
 
 void ZibPackagesPane::runCommand(int32_t id) {

@@ -85,8 +85,13 @@ public:
   uint32_t sendToSelected(uint32_t command);
 
 protected:
-  void commandsBuilt() override;
   void runCommand(int32_t id) override;
+  // The four buttons are enabled while packages are selected.
+  void updateCommands() override;
+
+private:
+  // After the base's items (its commands are built by then).
+  void addPackageButtons();
 };
 
 class ZibFilesPane : public ZibTablePane {

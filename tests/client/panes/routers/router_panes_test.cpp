@@ -47,11 +47,14 @@ uint32_t commandOf(HMENU h, int32_t item, int32_t submenuAt = -1) {
   return 0;
 }
 
-int32_t positionOf(HMENU h, const wchar_t* caption) {
+// The position of the item with the caption (plain ASCII), or -1.
+int32_t positionOf(HMENU h, const char* caption) {
   for (int i = 0; i < GetMenuItemCount(h); ++i) {
     WCHAR text[64] = {0};
     GetMenuStringW(h, i, text, 63, MF_BYPOSITION);
-    if (std::wstring(text) == caption) return i;
+    std::string narrow;
+    for (const WCHAR* c = text; *c; ++c) narrow += (char)*c;
+    if (narrow == caption) return i;
   }
   return -1;
 }
@@ -116,6 +119,8 @@ TEST_F(RouterPanesTest, EveryRouterTableShowsTheRoutersRowsAndFollowsTheServer) 
 
 TEST_F(RouterPanesTest, UpgradeForceUpgradeAndReconnectSendTheirCommandsInOrder) {
   control("set 15 2001 pallix=yes !zibArch=mipsbe");
+  AMirror* versions = session->mirrorOf<Version>();
+  ASSERT_TRUE(versions && pump([&] { return versions->isSynced() && versions->size() == 4; }));
   PallixDevicesPane* p = showListPane(new PallixDevicesPane(session, top->getWindow()));
   ASSERT_TRUE(pump([&] { return shownCount(p) == 2; }));
   ButtonBar* bar = p->getToolbar();
@@ -127,7 +132,7 @@ TEST_F(RouterPanesTest, UpgradeForceUpgradeAndReconnectSendTheirCommandsInOrder)
   TableMenuEvent build(menu, session->getDeviceMirror()->find(2000), 1);
   p->fillTableMenu(&build);
   HMENU h = menu->getHandle();
-  int32_t up = positionOf(h, L"Upgrade"), force = positionOf(h, L"Force Upgrade");
+  int32_t up = positionOf(h, "Upgrade"), force = positionOf(h, "Force Upgrade");
   ASSERT_GE(up, 0);
   ASSERT_GE(force, 0);
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(h, up)), 2);  // 6.49 and 6.50rc1 for mipsbe
@@ -190,16 +195,31 @@ TEST_F(RouterPanesTest, PackageCommandsSendOneRequestPerSelectedRow) {
   size_t from = received().size();
   selectIds(p, {});
   EXPECT_EQ(p->sendToSelected(ZibPackagesPane::CMD_ENABLE), 0u);
-  selectIds(p, {6600, 6602});
-  pressItem(p->getToolbar(), ZibPackagesPane::ITEM_UNINSTALL);
-  pressItem(p->getToolbar(), ZibPackagesPane::ITEM_ENABLE);
+  EXPECT_FALSE(p->getToolbar()->findItem(ZibPackagesPane::ITEM_ENABLE)->enabled);
+  // The operator selects two packages: a click, then a click with Ctrl.
+  Table* table = p->getTable();
+  bringToFront(top->getWindow());
+  for (uint32_t id : {6600u, 6602u}) {
+    Rect r = table->rowRect(table->rows->rowOf(id));
+    Point at(r.left + 40, (r.top + r.bottom) / 2);
+    if (id == 6600u)
+      click(table->getWindow(), at, PACED_CLICK);
+    else
+      run("xdotool mousemove " + screen(table->getWindow(), at) + " sleep 0.2 keydown ctrl click 1 keyup ctrl");
+  }
+  ASSERT_TRUE(pump([&] { return p->selectedIds().size() == 2; }, 5000)) << p->selectedIds().size();
+  ButtonBar* bar = p->getToolbar();
+  ASSERT_TRUE(pump([&] { return bar->findItem(ZibPackagesPane::ITEM_UNINSTALL)->enabled; }, 5000));
+  pressItem(bar, ZibPackagesPane::ITEM_UNINSTALL);
+  pressItem(bar, ZibPackagesPane::ITEM_ENABLE);
   ASSERT_TRUE(roundTrip());
   std::vector<std::string> seen;
   for (const Received& r : receivedFrom(from, {"1", "2", "3", "4"}))
     for (const auto& f : r.fields)
       if (f.first == "STD_ID") seen.push_back(r.cmd + " " + r.to + " " + f.second);
-  EXPECT_EQ(seen, (std::vector<std::string>{"2 103, 78, 2000, 24, 23 6600", "2 103, 78, 2000, 24, 23 6602",
-                                            "4 103, 78, 2000, 24, 23 6600", "4 103, 78, 2000, 24, 23 6602"}));
+  // In the table's order ("dhcp" before "system"), one request per package and command.
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 103, 78, 2000, 24, 23 6602", "2 103, 78, 2000, 24, 23 6600",
+                                            "4 103, 78, 2000, 24, 23 6602", "4 103, 78, 2000, 24, 23 6600"}));
 }
 
 TEST_F(RouterPanesTest, InterfacesRefreshOnceASecondWhileShownAndNeverWhenHidden) {

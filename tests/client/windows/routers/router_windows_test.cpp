@@ -11,6 +11,7 @@
 #include "client/panes/routers/router_table_panes.h"
 #include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/routers/core/table_refresh.h"
+#include "client/panes/pane_openers.h"
 #include "client/panes/table_view.h"
 #include "client/windows/device_window.h"
 #include "client/windows/routers/router_row_windows.h"
@@ -38,11 +39,16 @@ protected:
     WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     registerRouterWindows();
+    PaneOpeners::openObjects = &openObjectsThroughSession;
     IWindow* w = top->getWindow();
     Rect at(20, 20, 20 + 1000, 20 + 600);
     w->setRect(nullptr, &at, 0);
     w->layout();
     settle(100);
+  }
+  void TearDown() override {
+    PaneOpeners::openObjects = nullptr;
+    WindowPeerTest::TearDown();
   }
   size_t shownCount(ListPane* pane) {
     TableRows* rows = pane->getTable()->rows;
@@ -128,8 +134,9 @@ TEST_F(RouterWindowsTest, TheWirelessRegistrationShowsItsSignalStrengths) {
     for (int32_t i = 0; i < pages->getTabCount(); ++i) titles.push_back(text(pages->getTitle(i)));
     EXPECT_EQ(titles, (std::vector<std::string>{"General", "Signal", "Streamlink", "Statistics"}));
     if (device == CORE_ROUTER) {
-      SignalStrengthsView* strengths =
-          dynamic_cast<SignalStrengthsView*>(viewrows::viewNamed(w->getForm()->getViewGroup(), "Signal Strengths"));
+      SignalStrengthsView* strengths = nullptr;
+      for (const Ptr<View>& v : w->getForm()->getViewGroup()->getViews())
+        if (auto* s = dynamic_cast<SignalStrengthsView*>(v.get())) strengths = s;
       ASSERT_TRUE(strengths);
       std::vector<std::string> rows;
       ObjectCollection* list = strengths->getRows();

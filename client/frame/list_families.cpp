@@ -2,7 +2,9 @@
 #include "client/frame/list_families.h"
 #include "client/panes/files/files_by_kind_pane.h"
 #include "client/panes/files/files_tab_pane.h"
+#include "client/panes/devices_tab_pane.h"
 #include "client/panes/pane_openers.h"
+#include "client/panes/routers/pallix_devices_tab_pane.h"
 #include "client/panes/rules/rule_panes.h"
 #include "client/panes/services/services_tab_pane.h"
 #include "client/panes/snmp/mib_panes.h"
@@ -11,6 +13,7 @@
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
 #include "client/windows/maps/map_windows.h"
+#include "client/windows/routers/router_row_windows.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
 #include "client/windows/snmp/snmp_windows.h"
@@ -30,11 +33,14 @@ void registerListFamilyWindows() {
   registerSnmpWindows();
   registerRuleWindows();
   registerMapWindows();
+  registerRouterWindows();
+  DevicesTabPane::newPallixPane = &newPallixDevicesTabPane;
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
 }
 
 void releaseListFamilyHooks() {
   PaneOpeners::newConfigWindow = nullptr;
+  DevicesTabPane::newPallixPane = nullptr;
   ViewOpeners::newFilesByKindPane = nullptr;
 }

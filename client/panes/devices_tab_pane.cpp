@@ -14,11 +14,14 @@ IPane* makeDevicesTabPane(Session* session, IWindow* parent, BaseObject* list) {
 
 }  // namespace
 
+IPane* (*DevicesTabPane::newPallixPane)(Session* session, IBase* parent) = nullptr;
+
 DevicesTabPane::DevicesTabPane(Session* session, IBase* parent, BaseObject* list) : TabPane(parent) {
   TabbedPane* tabs = getTabControl();
   if (!tabs) return;
   addTab("List", new DevicesPane(session, tabs, nullptr, false));
   addTab("Tree", new DevicesPane(session, tabs, nullptr, true));
+  if (newPallixPane) addTab("Pallix", newPallixPane(session, tabs));
   addTab("Types", new DeviceTypesPane(session, tabs, nullptr));
   addTab("Mac Mappings", new MacMappingsPane(session, tabs, nullptr));
 }

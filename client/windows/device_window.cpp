@@ -7,6 +7,7 @@
 #include "client/panes/list_commands.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/panes/services/services_pane.h"
+#include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/snmp/snmp_tab_pane.h"
 #include "client/panes/tools_pane.h"
 #include "client/session/session.h"
@@ -148,6 +149,9 @@ DeviceWindow::DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, O
     form->addTabPage("Snmp", 1);
     snmp = new SnmpTabPane(session, form->getLayout(), id);
     form->addWideWidget(snmp.get());
+    form->addTabPage("Pallix", 1);
+    pallix = new ZibDeviceTabPane(session, form->getLayout(), id);
+    form->addWideWidget(pallix.get());
     form->addTabPage("Tools", 1);
     tools = new ToolsPane(session, form->getLayout(), nullptr, true);
     tools->limitToDevice(edited->objects.front()->getId());
@@ -164,6 +168,7 @@ DeviceWindow::~DeviceWindow() {
   toolsPopup = nullptr;
   toolsMenu = nullptr;
   tools = nullptr;
+  pallix = nullptr;
   snmp = nullptr;
   outages = nullptr;
   services = nullptr;

@@ -24,6 +24,7 @@ class PieView;
 class OutagesPane;
 class ServicesPane;
 class SnmpTabPane;
+class ZibDeviceTabPane;
 class ToolsPane;
 
 class DeviceWindow : public ObjectWindow {
@@ -69,6 +70,7 @@ public:
   ServicesPane* getServicesPane() const { return services; }
   OutagesPane* getOutagesPane() const { return outages; }
   SnmpTabPane* getSnmpPane() const { return snmp; }
+  ZibDeviceTabPane* getPallixPane() const { return pallix; }
   ToolsPane* getToolsPane() const { return tools; }
   IMenu* getToolsMenu() const { return toolsMenu; }
 
@@ -82,6 +84,7 @@ private:
   Ptr<ServicesPane> services;
   Ptr<OutagesPane> outages;
   Ptr<SnmpTabPane> snmp;
+  Ptr<ZibDeviceTabPane> pallix;
   Ptr<ToolsPane> tools;
   Ptr<IMenu> toolsMenu;
   Ptr<PopupMenuHandle> toolsPopup;

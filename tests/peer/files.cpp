@@ -1,4 +1,5 @@
 #include "files.h"
+#include "routers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,6 +184,8 @@ std::optional<Msg> FileService::handle(const Request& r, uint32_t device, Outbox
       return open(r, device, true);
     case FT_OPEN_DOWNLOAD:
       return open(r, device, false);
+    case FT_MAKE_DIRECTORY:
+      return makeDirectory(r, device);
     case FT_WRITE:
     case FT_READ:
     case FT_CLOSE: {

@@ -66,6 +66,8 @@ class FileService {
   };
 
   std::optional<Msg> open(const Request& r, uint32_t device, bool upload);
+  // Command 6: the folder and the folders above it (routers.cpp).
+  std::optional<Msg> makeDirectory(const Request& r, uint32_t device);
   std::optional<Msg> read(const Request& r, Handle& h, uint32_t id);
   std::optional<Msg> write(const Request& r, Handle& h, uint32_t id, Outbox& out);
   void drop(uint32_t id);

@@ -1,4 +1,5 @@
 #include "lists.h"
+#include "routers.h"
 
 #include <time.h>
 
@@ -161,6 +162,11 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
       return true;
     default:
       break;
+  }
+  if (isRecordedRouterCommand(list->type, r.cmd)) {
+    record(r);
+    answer = Engine::reply(r.msg);
+    return true;
   }
   answer = Engine::errorReply(r.msg, ERROR_NOTIMP);
   return true;

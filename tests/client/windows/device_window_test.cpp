@@ -132,9 +132,9 @@ TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChan
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "core-router - Device");
-  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Services", "Outages", "Snmp", "Tools"}));
-  // The device's services, outages and SNMP tables.
-  ASSERT_TRUE(w->getServicesPane() && w->getOutagesPane() && w->getSnmpPane());
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Services", "Outages", "Snmp", "Pallix", "Tools"}));
+  // The device's services, outages, SNMP tables and router tables.
+  ASSERT_TRUE(w->getServicesPane() && w->getOutagesPane() && w->getSnmpPane() && w->getPallixPane());
   EXPECT_EQ(w->getServicesPane()->getDeviceId(), CORE_ROUTER);
   EXPECT_EQ(w->getOutagesPane()->getMode(), OUTAGES_OF_DEVICE);
   EXPECT_EQ(w->getOutagesPane()->getScopeId(), CORE_ROUTER);

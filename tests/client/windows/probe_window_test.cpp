@@ -5,7 +5,7 @@
 // alone; the TCP rows greyed by "Connect Only" and "First Receive, Then Send" as the
 // operator clicks them, and one click sending one field; the SNMP value rows per value
 // type with their comparison sets (a table of cases, the type set by the server); the
-// comparison tables against their numbers.
+// comparison tables against their numbers; the ping rows refusing values outside their limits.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
@@ -317,6 +317,37 @@ TEST_F(ProbeWindowTest, SignedAndUnsignedValues) {
     run("xdotool type --delay 20 '1'");
     ASSERT_TRUE(pump([&] { return text(box->getText()) == "1"; }, 5000));
   }
+}
+
+// The ping rows' limits as the operator types: "Packet Size" from 28 to 65535 bytes,
+// "Retry Interval" from 10 ms; a value outside them makes the row invalid and keeps Ok
+// disabled (each row is left valid before the next is typed in).
+TEST_F(ProbeWindowTest, ThePingRowsRefuseValuesOutsideTheirLimits) {
+  struct Case {
+    const char* row;
+    const char* typed;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"Packet Size", "27", false},    {"Packet Size", "28", true},     {"Packet Size", "65536", false},
+      {"Packet Size", "65535", true},  {"Retry Interval", "9", false}, {"Retry Interval", "10", true},
+  };
+  ProbeWindow* w = open(1300);
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.typed);
+    PresetView* view = dynamic_cast<PresetView*>(viewNamed(w->getTypeSection(), c.row));
+    ASSERT_TRUE(view);
+    IWindow* box = view->getSlider()->getComboView()->getCombo()->getWindow();
+    clickAndClear(box);
+    run(std::string("xdotool type --delay 20 '") + c.typed + "'");
+    ASSERT_TRUE(pump([&] { return text(box->getText()) == c.typed; }, 5000)) << text(box->getText());
+    ASSERT_TRUE(pump([&] { return view->isValid() == c.valid; }, 5000));
+    ASSERT_TRUE(pump([&] { return w->getButtons()->findItem(ObjectWindow::BUTTON_OK)->enabled == c.valid; }, 5000))
+        << text(w->getStatusText());
+  }
+  w->close();
 }
 
 TEST(ProbeCompareChoices, NumericAndTextSets) {

@@ -3,6 +3,7 @@
 #include "client/panes/files/files_by_kind_pane.h"
 #include "client/panes/files/files_tab_pane.h"
 #include "client/panes/pane_openers.h"
+#include "client/panes/table_view.h"
 #include "client/panes/rules/rule_panes.h"
 #include "client/panes/services/services_tab_pane.h"
 #include "client/panes/snmp/mib_panes.h"
@@ -10,6 +11,7 @@
 #include "client/widgets/view_openers.h"
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
+#include "client/windows/maps/netmap_editor_pane.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
 #include "client/windows/snmp/snmp_windows.h"
@@ -21,6 +23,7 @@ void registerListFamilyPanes(PaneRegistry* registry) {
   registerMibPanes(registry);          // "Mib Node": the MIB; "Mib Module": the modules
   registerSnmpProfilesPane(registry);  // "Snmp Profile"
   registerRulePanes(registry);         // "Syslog Rule", "Snmp Trap Rule"
+  registerNetMapEditorPane(registry);  // "Network Map Element": a map's editor
 }
 
 void registerListFamilyWindows() {
@@ -30,9 +33,11 @@ void registerListFamilyWindows() {
   registerRuleWindows();
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
+  TableViewOpeners::showObjectOnMap = &showObjectOnMap;
 }
 
 void releaseListFamilyHooks() {
   PaneOpeners::newConfigWindow = nullptr;
   ViewOpeners::newFilesByKindPane = nullptr;
+  TableViewOpeners::showObjectOnMap = nullptr;
 }

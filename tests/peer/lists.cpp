@@ -154,6 +154,11 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
       record(r);
       answer = Engine::reply(r.msg);
       return true;
+    case CMD_DESCRIBE_ELEMENT:
+      if (list->type != "Network Map Element") break;
+      record(r);
+      answer = describeElement(r, *list);
+      return true;
     default:
       break;
   }

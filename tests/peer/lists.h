@@ -106,6 +106,8 @@ class ListService {
   std::optional<Msg> rootCommand(const Request& r, Outbox& out);
   // The panel commands 1 (insert a cell) and 2 (close one) on a Panel list (panels.cpp).
   std::optional<Msg> panelCommand(const Request& r, List& panels, Outbox& out);
+  // Command 20 on the "Network Map Element" list: the element's description (map_elements.cpp).
+  std::optional<Msg> describeElement(const Request& r, List& elements);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 

@@ -605,8 +605,10 @@ std::optional<Msg> ListService::finish(const Request& r, Tx& tx, uint32_t txId, 
   txs_.erase(txId);
   std::vector<Change> changes;
   beginBatch();
+  const uint32_t pasteTarget = paste ? r.msg.getU32(K_PASTE_TARGET, kNone) : kNone;
   for (size_t i = 0; i < messages.size(); ++i) {
-    const Msg& m = messages[i];
+    Msg& m = messages[i];
+    if (paste) placePastedElement(m, pasteTarget);
     uint32_t cmd = m.getU32(SYS_CMD, 0);
     if (!m.has(SYS_CMD)) {
       if (!paste) {

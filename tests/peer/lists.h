@@ -108,6 +108,8 @@ class ListService {
   std::optional<Msg> panelCommand(const Request& r, List& panels, Outbox& out);
   // Command 20 on the "Network Map Element" list: the element's description (map_elements.cpp).
   std::optional<Msg> describeElement(const Request& r, List& elements);
+  // A pasted map element lands on the paste's target map (map_elements.cpp).
+  static void placePastedElement(Msg& m, uint32_t targetMap);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 

@@ -2,6 +2,7 @@
 // rests on an element. STD_ID names the element; the reply's STD_NAME is
 // "<name> (<x>, <y>)" for an item and "<name>: <from> - <to>" for a link, the ends by
 // their element names. ERROR_MISSING without STD_ID, ERROR_UNKNOWNID for an unknown element.
+// A paste of map elements onto a map (the transaction's paste target) puts them on it.
 #include "fields.h"
 #include "engine.h"
 #include "lists.h"
@@ -34,6 +35,12 @@ std::optional<Msg> ListService::describeElement(const Request& r, List& elements
   Msg reply = Engine::reply(r.msg);
   reply.setString(STD_NAME, text);
   return reply;
+}
+
+void ListService::placePastedElement(Msg& m, uint32_t targetMap) {
+  const Path path = m.getU32Array(SYS_TO);
+  if (targetMap == kNone || path.size() != 2 || path[1] != 74) return;
+  m.setU32(fieldKey("mapID"), targetMap);
 }
 
 }  // namespace peer

@@ -6,16 +6,9 @@
 
 namespace {
 
-int32_t smaller(int32_t a, int32_t b) {
-  if ((a < 0 && b > 0) || (a > 0 && b < 0)) return 0;
-  return std::abs(a) < std::abs(b) ? a : b;
-}
-
 int32_t clampTo(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
-
-Point minMagnitude(Point a, Point b) { return Point(smaller(a.x, b.x), smaller(a.y, b.y)); }
 
 Point clampMoveDelta(const std::vector<Point>& positions, Point v, int32_t limit) {
   bool first = true;
@@ -50,14 +43,6 @@ std::vector<Point> alignInLine(Point p1, Point p2, uint32_t n, bool shift) {
   return out;
 }
 
-double pointAngle(Point from, Point to) {
-  double dx = (double)to.x - from.x, dy = (double)to.y - from.y;
-  if (dx == 0) dx = 1e-6;
-  double a = std::atan(dy / dx);
-  if (dx < 0) a += M_PI;
-  return a;
-}
-
 std::vector<Point> alignInArc(Point p1, Point p2, Point p3, uint32_t n, bool shift) {
   if (p3 == p1 || p3 == p2) return alignInLine(p1, p2, n, false);
   (void)shift;
@@ -67,15 +52,15 @@ std::vector<Point> alignInArc(Point p1, Point p2, Point p3, uint32_t n, bool shi
     cx = (p1.x + p3.x) / 2.0;
     cy = (p1.y + p3.y) / 2.0;
     Point c((int32_t)cx, (int32_t)cy);
-    a0 = pointAngle(c, p1);
+    a0 = segmentAngle(c, p1);
     sweep = 2 * M_PI;
   } else {
     Point m12((p1.x + p2.x) / 2, (p1.y + p2.y) / 2), m13((p1.x + p3.x) / 2, (p1.y + p3.y) / 2);
     Point c = lineIntersection(m12, p2, m13, p3);
     cx = c.x;
     cy = c.y;
-    a0 = pointAngle(c, p1);
-    double a1 = pointAngle(c, p2), a3 = pointAngle(c, p3);
+    a0 = segmentAngle(c, p1);
+    double a1 = segmentAngle(c, p2), a3 = segmentAngle(c, p3);
     sweep = a1 - a0;
     if (a0 < a1) {
       if (!(a3 > a0 && a3 < a1)) sweep -= 2 * M_PI;

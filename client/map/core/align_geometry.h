@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-// Per component: 0 when the two differ in sign, else the one of smaller magnitude.
-Point minMagnitude(Point a, Point b);
 // The part of v by which every position may move with each staying in [0, limit].
 Point clampMoveDelta(const std::vector<Point>& positions, Point v, int32_t limit);
 
@@ -25,8 +23,6 @@ std::vector<Point> alignInLine(Point p1, Point p2, uint32_t n, bool shift);
 // p1 and p3 (centred between them) when p1 equals p2. When p3 equals p1 or p2 the items go
 // on the line instead.
 std::vector<Point> alignInArc(Point p1, Point p2, Point p3, uint32_t n, bool shift);
-// The angle of `to` seen from `from` (atan of the slope, plus pi to the left).
-double pointAngle(Point from, Point to);
 
 // The auto-scroll of one 20 ms tick: the speed (pixels beyond the margin per axis) squared
 // with its sign is added to the remainder; answers the step (remainder / 50 toward zero)

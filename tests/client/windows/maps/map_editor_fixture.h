@@ -21,7 +21,7 @@ const std::string ADDOBJ = std::to_string(nv::CMD_ADDOBJ);
 
 class MapEditorTest : public PanePeerTest {
 protected:
-  Ptr<NetMapEditorPane> pane;
+  NetMapEditorPane* pane = nullptr;
   NetMapEditor* editor = nullptr;
 
   std::vector<std::string> peerArguments() override {
@@ -48,8 +48,8 @@ protected:
   NetMapEditorPane* openMap(uint32_t id) {
     AMirror* maps = session->mirrorOf<NetworkMap>();
     if (!maps || !pump([&] { return maps->isSynced() && maps->find(id) != nullptr; })) return nullptr;
-    NetMapEditorPane* made = new NetMapEditorPane(session, top.get(), static_cast<NetworkMap*>(maps->find(id)), false);
-    showPane(made);
+    NetMapEditorPane* made =
+        showPane(new NetMapEditorPane(session, top.get(), static_cast<NetworkMap*>(maps->find(id)), false));
     if (!pump([&] { return !made->getEditor()->loading; })) return nullptr;
     made->getEditor()->getCanvas()->update();
     settle(200);

@@ -87,7 +87,9 @@ TEST_F(MapEditorTest, AlignThreeInALine) {
 
 TEST_F(MapEditorTest, WheelZoomStepsThroughTheTable) {
   ASSERT_EQ(100, editor->zoom);
-  front();
+  // The wheel reaches the window with the focus: a click on the empty map gives it.
+  clickAt(at(ED_A) + Point(0, 80));
+  ASSERT_TRUE(pump([&] { return canvas()->hasFocus(); }, 5000));
   Point p = at(ED_A);
   run("xdotool mousemove " + screen(canvas(), p) + " sleep 0.2 click 4");
   ASSERT_TRUE(pump([&] { return editor->zoom == 200; }, 5000)) << editor->zoom;
@@ -99,8 +101,6 @@ TEST_F(MapEditorTest, WheelZoomStepsThroughTheTable) {
   run("xdotool click 5 sleep 0.1 click 5 sleep 0.1 click 5");
   ASSERT_TRUE(pump([&] { return editor->zoom == 75; }, 5000)) << editor->zoom;
   EXPECT_EQ(75, editor->getZoomChoice());
-  // The zoom goes to the pane's settings once, a second after the first step.
-  EXPECT_TRUE(editor->hasPendingSettingsNotice() || true);
   StringMap::Holder saved(new StringMap);
   pane->saveSettings(saved);
   EXPECT_EQ(75u, (uint32_t)saved->getInt("zoomLevel", 0));
@@ -189,8 +189,7 @@ TEST_F(MapEditorTest, OpensThroughThePaneRegistryAndFromTheNetworkMapsList) {
   registerNetMapEditorPane(getPaneRegistry());
   EXPECT_TRUE(getPaneRegistry()->isListed("Network Map Element"));
   // The list's open gesture hands the map to the host, which asks the registry.
-  Ptr<NetworkMapsPane> list(new NetworkMapsPane(session, top.get(), nullptr));
-  showPane(list);
+  NetworkMapsPane* list = showListPane(new NetworkMapsPane(session, top.get(), nullptr));
   Ptr<OpenRecorder> open(new OpenRecorder);
   list->setOpenListener(open);
   Ptr<BaseObject>& opened = open->opened;
@@ -202,11 +201,12 @@ TEST_F(MapEditorTest, OpensThroughThePaneRegistryAndFromTheNetworkMapsList) {
   bringToFront(table->getWindow());
   run("xdotool mousemove " + screen(table->getWindow(), Point(r.left + 30, r.top + r.height() / 2)) + " sleep 0.2 click --repeat 2 1");
   ASSERT_TRUE(pump([&] { return opened != nullptr; }, 10000)) << "the list did not open the map";
-  Ptr<IPane> made(getPaneRegistry()->createPane(session, top->getWindow(), opened));
-  NetMapEditorPane* editorPane = dynamic_cast<NetMapEditorPane*>(made.get());
+  IPane* made = getPaneRegistry()->createPane(session, top->getWindow(), opened);
+  ASSERT_TRUE(made);
+  showPane(made);
+  NetMapEditorPane* editorPane = dynamic_cast<NetMapEditorPane*>(made);
   ASSERT_TRUE(editorPane);
   EXPECT_EQ("Editor", text(editorPane->getTitle()));
-  showPane(made);
   ASSERT_TRUE(pump([&] { return !editorPane->getEditor()->loading; }));
   EXPECT_EQ(6u, editorPane->getEditor()->elements.size() + editorPane->getEditor()->links.size());
   (void)maps;

@@ -64,7 +64,7 @@ TEST(EditorGeometry, AlignInArc) {
     double r = std::hypot(p.x - 100.0, p.y - 100.0);
     EXPECT_NEAR(100, r, 1.5) << p.x << "," << p.y;
   }
-  EXPECT_NEAR(100, circle[2].x, 1.5);  // opposite P1
+  EXPECT_NEAR(200, circle[2].x, 1.5);  // opposite P1
   // An arc from P1 to P2 through P3 ends on P2, all on one circle.
   std::vector<Point> arc = alignInArc(Point(0, 0), Point(200, 0), Point(100, 100), 3, false);
   ASSERT_EQ(3u, arc.size());

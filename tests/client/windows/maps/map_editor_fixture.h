@@ -14,7 +14,7 @@ using namespace panetest;
 
 const uint32_t EDITOR_MAP = 1510;
 const uint32_t TARGET_MAP = 1511;
-const uint32_t ED_A = 5000, ED_B = 5001, ED_C = 5002, ED_D = 5003, LAN = 5004, LINK_AB = 5005;
+const uint32_t ED_A = 9100, ED_B = 9101, ED_C = 9102, ED_D = 9103, LAN = 9104, LINK_AB = 9105;
 const std::string SETOBJ = std::to_string(nv::CMD_SETOBJ);
 const std::string REMOVEOBJ = std::to_string(nv::CMD_REMOVEOBJ);
 const std::string ADDOBJ = std::to_string(nv::CMD_ADDOBJ);
@@ -125,6 +125,14 @@ protected:
     for (const Received& r : changesFrom(index))
       if (r.to == "103, 1") out.push_back(r);
     return out;
+  }
+  // Whether the messages name every id (the transcript prints the containers' messages).
+  static bool mentions(const std::vector<Received>& list, const std::vector<uint32_t>& ids) {
+    std::string all;
+    for (const Received& r : list) all += r.body;
+    for (uint32_t id : ids)
+      if (all.find(std::to_string(id)) == std::string::npos) return false;
+    return true;
   }
   size_t count(const std::vector<Received>& list, const std::string& cmd) {
     return (size_t)std::count_if(list.begin(), list.end(), [&](const Received& r) { return r.cmd == cmd; });

@@ -136,7 +136,9 @@ void NetMapEditor::commitMove() {
     }
     copies.push_back(copy);
   }
-  confirmer->begin(nullptr, Confirmer::Completion(this, &NetMapEditor::onMoveReply));
+  // The reply may come after the pane has gone: the completion holds the editor till then.
+  Ptr<NetMapEditor> self(this);
+  confirmer->begin(nullptr, [self](nv::message& reply) { self->onMoveReply(reply); });
   for (const Ptr<NetworkMapElement>& c : copies) confirmer->add(elementsMirror, nv::CMD_SETOBJ, c, 0xFFFFFFFFu);
   confirmer->confirm(canvas ? getParentWindow(canvas) : nullptr);
 }

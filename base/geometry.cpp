@@ -1,4 +1,5 @@
 #include "base/geometry.h"
+#include <cmath>
 #include <algorithm>
 
 Point Point::fromLParam(uint64_t lParam) {
@@ -81,4 +82,19 @@ Rect& Rect::fitInto(Size minimum, const Rect& area) {
   if (left < area.left) offset(area.left - left, 0);
   if (top < area.top) offset(0, area.top - top);
   return *this;
+}
+
+Point minMagnitude(Point a, Point b) {
+  auto pick = [](int32_t p, int32_t q) -> int32_t {
+    if ((p < 0 && q > 0) || (p > 0 && q < 0)) return 0;
+    return (p < 0 ? -p : p) < (q < 0 ? -q : q) ? p : q;
+  };
+  return Point(pick(a.x, b.x), pick(a.y, b.y));
+}
+
+double segmentAngle(Point from, Point to) {
+  double dx = to.x - from.x, dy = to.y - from.y;
+  if (dx == 0) dx = 1e-6;
+  double a = atan(dy / dx);
+  return dx < 0 ? a + M_PI : a;
 }

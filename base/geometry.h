@@ -68,3 +68,8 @@ Rect intersect(const Rect& a, const Rect& b);
 // The bounding box; an operand of zero width or height yields the other one unchanged.
 Rect unite(const Rect* a, const Rect* b);
 inline Rect unite(Rect a, Rect b) { return unite(&a, &b); }
+// Per component: 0 when the signs differ, else the value of smaller magnitude (b on a tie).
+Point minMagnitude(Point a, Point b);
+// The angle of the segment from one point to another (radians; a vertical segment is
+// taken as dx = 1e-6).
+double segmentAngle(Point from, Point to);

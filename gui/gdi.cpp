@@ -195,24 +195,9 @@ COLORREF lightenColor(COLORREF colour) {
   return RGB(ch(GetRValue(colour)), ch(GetGValue(colour)), ch(GetBValue(colour)));
 }
 
-Point minMagnitude(Point a, Point b) {
-  auto pick = [](int32_t p, int32_t q) -> int32_t {
-    if ((p < 0 && q > 0) || (p > 0 && q < 0)) return 0;
-    return (p < 0 ? -p : p) < (q < 0 ? -q : q) ? p : q;
-  };
-  return Point(pick(a.x, b.x), pick(a.y, b.y));
-}
-
 const string& emptyText() {
   static const string empty;
   return empty;
-}
-
-double segmentAngle(Point from, Point to) {
-  double dx = to.x - from.x, dy = to.y - from.y;
-  if (dx == 0) dx = 1e-6;
-  double a = atan(dy / dx);
-  return dx < 0 ? a + M_PI : a;
 }
 
 void lineToRotated(_cairo* cr, Point origin, int32_t x, int32_t y, double angle) {

@@ -113,9 +113,7 @@ COLORREF getSysColor(COLORREF* out, int index);
 // Half way to white.
 COLORREF lightenColor(COLORREF colour);
 
-// Small helpers of the drawing code.
-// Per component: 0 when the signs differ, else the value of smaller magnitude (b on a tie).
-Point minMagnitude(Point a, Point b);
+// Small helpers of the drawing code (minMagnitude and segmentAngle: base/geometry.h).
 const string& emptyText();
 template <class T>
 void addUnique(vector<Ptr<T>>& list, T* item) {
@@ -124,9 +122,6 @@ void addUnique(vector<Ptr<T>>& list, T* item) {
   list.push_back(Ptr<T>(item));
 }
 
-// The angle of the segment from one point to another (radians; a vertical segment is
-// taken as dx = 1e-6).
-double segmentAngle(Point from, Point to);
 struct _cairo;
 // cairo_line_to at origin + the vector (x, y) turned by angle, components truncated.
 void lineToRotated(_cairo* cr, Point origin, int32_t x, int32_t y, double angle);

@@ -5,6 +5,7 @@
 #include "client/panes/devices_tab_pane.h"
 #include "client/panes/pane_openers.h"
 #include "client/panes/routers/pallix_devices_tab_pane.h"
+#include "client/panes/table_view.h"
 #include "client/panes/rules/rule_panes.h"
 #include "client/panes/services/services_tab_pane.h"
 #include "client/panes/snmp/mib_panes.h"
@@ -13,6 +14,7 @@
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
 #include "client/windows/maps/map_windows.h"
+#include "client/windows/maps/netmap_editor_pane.h"
 #include "client/windows/routers/router_row_windows.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
@@ -25,6 +27,7 @@ void registerListFamilyPanes(PaneRegistry* registry) {
   registerMibPanes(registry);          // "Mib Node": the MIB; "Mib Module": the modules
   registerSnmpProfilesPane(registry);  // "Snmp Profile"
   registerRulePanes(registry);         // "Syslog Rule", "Snmp Trap Rule"
+  registerNetMapEditorPane(registry);  // "Network Map Element": a map's editor
 }
 
 void registerListFamilyWindows() {
@@ -37,10 +40,12 @@ void registerListFamilyWindows() {
   DevicesTabPane::newPallixPane = &newPallixDevicesTabPane;
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
+  TableViewOpeners::showObjectOnMap = &showObjectOnMap;
 }
 
 void releaseListFamilyHooks() {
   PaneOpeners::newConfigWindow = nullptr;
   DevicesTabPane::newPallixPane = nullptr;
   ViewOpeners::newFilesByKindPane = nullptr;
+  TableViewOpeners::showObjectOnMap = nullptr;
 }

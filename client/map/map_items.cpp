@@ -405,7 +405,8 @@ uint32_t MapElementItem::getImageScale() {
 
 cairo_path_t* MapElementItem::buildShapePath(Rect& outBounds) {
   if (!drawer) return nullptr;
-  position = Point(drawer->zoomValue((int32_t)element->itemX), drawer->zoomValue((int32_t)element->itemY));
+  Point at = mapPosition();
+  position = Point(drawer->zoomValue(at.x), drawer->zoomValue(at.y));
   Size s = getSize();
   int32_t w = s.width, h = s.height, zoom = drawer->zoom;
   auto z = [zoom](int32_t v) { return mapZoom(v, zoom); };
@@ -484,9 +485,15 @@ bool MapElementItem::contains(Point p) {
   return inside;
 }
 
+Point MapElementItem::mapPosition() const {
+  if (held) return heldAt;
+  return Point((int32_t)element->itemX, (int32_t)element->itemY);
+}
+
 void MapElementItem::updatePosition() {
   if (!shapePath || !drawer) return;
-  Point next(drawer->zoomValue((int32_t)element->itemX), drawer->zoomValue((int32_t)element->itemY));
+  Point at = mapPosition();
+  Point next(drawer->zoomValue(at.x), drawer->zoomValue(at.y));
   drawer->invalidateItem(this, true);
   bounds = rectMoved(bounds, next - position);
   position = next;

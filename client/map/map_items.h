@@ -141,10 +141,17 @@ public:
 
   // Takes the element's new position (nothing before the shape is built).
   void updatePosition();
+  // The place shown, in map units: heldAt while an editor holds the item (a drag or an
+  // alignment the server has not accepted yet), else the element's itemX and itemY.
+  Point mapPosition() const;
   // Drops the link and dependency lists and the objects (the drawer's clear).
   void unlink();
 
   Point position;
+  // An editor's place for the item that the server has not confirmed; the mirror's
+  // element keeps the server's place meanwhile.
+  bool held = false;
+  Point heldAt;
   vector<Ptr<MapLinkItem>> links;
   vector<Ptr<MapDependencyItem>> dependencies;
   bool visited;

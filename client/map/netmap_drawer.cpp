@@ -312,12 +312,9 @@ void NetMapDrawer::onElementEvent(uint32_t event, void* object) {
         cout << LOG_PREFIX << "no such element" << endl;
         return;
       }
-      Point zoomed(zoomValue((int32_t)e->itemX), zoomValue((int32_t)e->itemY));
-      if (dragMode && moved && item->position != zoomed) {
-        // A change arriving during a drag must not pull the item back.
-        e->itemX = (uint32_t)unzoomValue(item->position.x);
-        e->itemY = (uint32_t)unzoomValue(item->position.y);
-      }
+      // An item an editor holds keeps its place while the drag runs (the mirror's element
+      // keeps the server's); afterwards the server's place is the one shown.
+      if (item->held && !(isDragging() && isSelected(item))) item->held = false;
       item->refresh();
     } else if (e->type == MAP_ELEMENT_LINK) {
       MapLinkItem* item = findLinkItem(e->id);
@@ -490,9 +487,9 @@ void NetMapDrawer::computeExtent(Size& e, Point& m) {
     const Rect& b = item->getBounds();
     if (b.right > e.width) e.width = b.right;
     if (b.bottom > e.height) e.height = b.bottom;
-    NetworkMapElement* el = item->getElement();
-    if ((int32_t)el->itemX > m.x) m.x = (int32_t)el->itemX;
-    if ((int32_t)el->itemY > m.y) m.y = (int32_t)el->itemY;
+    Point at = item->mapPosition();
+    if (at.x > m.x) m.x = at.x;
+    if (at.y > m.y) m.y = at.y;
   }
   Point grow = toScreen(Point(4, 4));
   e.width += grow.x;

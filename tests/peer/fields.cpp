@@ -126,7 +126,8 @@ const Row kRows[] = {
     {"Link Type", "style", 0x1059D8, "u"}, {"Link Type", "thickness", 0x1059D9, "u"},
     {"Link Type", "snmpType", 0x1059DA, "u"}, {"Link Type", "snmpSpeed", 0x1059DB, "q"},
     // "Network Map Element"
-    {"Network Map Element", "mapID", 0x105DC0, "u"}, {"Network Map Element", "label", 0x105DC1, "s!"}, {"Network Map Element", "type", 0x105DC2, "u"},
+    {"Network Map Element", "mapID", 0x105DC0, "u"}, {"Network Map Element", "label", 0x105DC1, "s!"},
+    {"Network Map Element", "type", 0x105DC2, "u"},
     {"Network Map Element", "itemType", 0x105DC3, "u"}, {"Network Map Element", "itemID", 0x105DC4, "u"},
     {"Network Map Element", "itemX", 0x105DC5, "u"}, {"Network Map Element", "itemY", 0x105DC6, "u"},
     {"Network Map Element", "itemShape", 0x105DD7, "u"}, {"Network Map Element", "itemImage", 0x105DD9, "u"},

@@ -160,6 +160,11 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
       record(r);
       answer = Engine::reply(r.msg);
       return true;
+    case CMD_DESCRIBE_ELEMENT:
+      if (list->type != "Network Map Element") break;
+      record(r);
+      answer = describeElement(r, *list);
+      return true;
     default:
       break;
   }
@@ -611,8 +616,10 @@ std::optional<Msg> ListService::finish(const Request& r, Tx& tx, uint32_t txId, 
   txs_.erase(txId);
   std::vector<Change> changes;
   beginBatch();
+  const uint32_t pasteTarget = paste ? r.msg.getU32(K_PASTE_TARGET, kNone) : kNone;
   for (size_t i = 0; i < messages.size(); ++i) {
-    const Msg& m = messages[i];
+    Msg& m = messages[i];
+    if (paste) placePastedElement(m, pasteTarget);
     uint32_t cmd = m.getU32(SYS_CMD, 0);
     if (!m.has(SYS_CMD)) {
       if (!paste) {

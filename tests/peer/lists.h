@@ -108,6 +108,10 @@ class ListService {
   std::optional<Msg> panelCommand(const Request& r, List& panels, Outbox& out);
   // Command 32 on the Discover Info list: a simulated discovery on loopback (discovery.cpp).
   std::optional<Msg> discoverCommand(const Request& r, List& discoveries, Outbox& out);
+  // Command 20 on the "Network Map Element" list: the element's description (map_elements.cpp).
+  std::optional<Msg> describeElement(const Request& r, List& elements);
+  // A pasted map element lands on the paste's target map (map_elements.cpp).
+  static void placePastedElement(Msg& m, uint32_t targetMap);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 

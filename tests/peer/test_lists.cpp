@@ -572,6 +572,42 @@ TEST(PeerLists, PasteAddsEachObjectToItsTypesList) {
   EXPECT_EQ(w.services.store.find({103, 15})->records.size(), 4u);
 }
 
+TEST(PeerLists, MapElementsAreDescribedAndPastedOntoTheTargetMap) {
+  World w(std::string(kTypesSeed) + "list 74\n74 900 name=a mapID=5 type=0 itemX=10 itemY=20\n"
+                                    "74 901 name=b mapID=5 type=0\n74 902 name=l mapID=5 type=1 linkFrom=900 linkTo=901\n");
+  Msg ask = request({103, 74}, CMD_DESCRIBE_ELEMENT);
+  ask.setU32(STD_ID, 900);
+  EXPECT_EQ(w.ask(ask).getString(STD_NAME), "a (10, 20)");
+  ask.setU32(STD_ID, 902);
+  EXPECT_EQ(w.ask(ask).getString(STD_NAME), "l: a - b");
+  ask.setU32(STD_ID, 999);
+  EXPECT_EQ(w.ask(ask).getU32(SYS_ERRNO), ERROR_UNKNOWNID);
+  ask.remove(STD_ID);
+  EXPECT_EQ(w.ask(ask).getU32(SYS_ERRNO), ERROR_MISSING);
+  // Only the element list answers 20.
+  EXPECT_EQ(w.ask({103, 15}, CMD_DESCRIBE_ELEMENT).getU32(SYS_ERRNO), ERROR_NOTIMP);
+  // A pasted element lands on the paste's target map.
+  const uint32_t tx = w.ask({103, 1}, CMD_TX_BEGIN).getU32(K_TX_ID);
+  Msg o;
+  o.setU32Array(SYS_TO, {103, 74});
+  o.setU32(STD_ID, 900);
+  o.setString(STD_NAME, "a");
+  o.setU32(findField("Network Map Element", "mapID")->key, 5);
+  Msg container = request({103, 1}, CMD_TX_CONTAINER);
+  container.setU32(K_TX_ID, tx);
+  container.setMessageArray(STD_OBJS, {o});
+  ASSERT_FALSE(isError(w.ask(container)));
+  Msg finish = request({103, 1}, CMD_TX_FINISH);
+  finish.setU32(K_TX_ID, tx);
+  finish.setBool(K_TX_PASTE, true);
+  finish.setU32(K_PASTE_TARGET, 6);
+  ASSERT_FALSE(isError(w.ask(finish)));
+  const List* list = w.services.store.find({103, 74});
+  ASSERT_EQ(list->records.size(), 4u);
+  const uint32_t added = list->records.rbegin()->first;
+  EXPECT_EQ(list->message(added).getU32(findField("Network Map Element", "mapID")->key), 6u);
+}
+
 TEST(PeerLists, UndoAndRedo) {
   World w(kTypesSeed);
   w.subscribe({103, 15}, 1001);

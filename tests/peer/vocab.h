@@ -95,6 +95,7 @@ constexpr uint32_t CMD_TX_CONTAINER = 14;
 constexpr uint32_t CMD_TX_BEGIN = 15;
 constexpr uint32_t CMD_TX_FINISH = 16;
 constexpr uint32_t CMD_DB_RESET = 19;     // push of a streamed table: reload
+constexpr uint32_t CMD_DESCRIBE_ELEMENT = 20;  // on [103,74]: a map element's description
 constexpr uint32_t CMD_REREAD = 30;       // re-read a device's table
 constexpr uint32_t CMD_DISCOVER = 32;     // on the Discover Info list: discover devices into a map
 constexpr uint32_t kCmdRemoveResolved = 1;  // the outage table: remove the resolved outages of a scope

@@ -4,7 +4,8 @@
 
 int32_t mapZoom(int32_t v, int32_t zoom) {
   int64_t r = (int64_t)v * zoom / 100;
-  if (r == 0 && v != 0) return 1;
+  // A small value keeps its sign: -1 stays -1 at any zoom, never +1.
+  if (r == 0 && v != 0) return v < 0 ? -1 : 1;
   return (int32_t)r;
 }
 

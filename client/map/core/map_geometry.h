@@ -14,7 +14,7 @@
 #include <cstdint>
 
 // Map units to content pixels: v * zoom / 100 truncated toward zero, except that a non-zero
-// value never gives 0 (it gives 1 then).
+// value never gives 0 (it gives 1 or -1 then, by its sign).
 int32_t mapZoom(int32_t v, int32_t zoom);
 // Content pixels to map units: v * 100 / zoom truncated (zoom below 1 counts as 1).
 int32_t mapUnzoom(int32_t v, int32_t zoom);

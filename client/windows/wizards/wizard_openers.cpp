@@ -6,6 +6,57 @@
 #include "client/windows/wizards/add_network_wizard.h"
 #include "client/windows/wizards/discover_dialog.h"
 #include "client/windows/wizards/submap_wizard.h"
+#include "client/windows/maps/layouter_dialog.h"
+#include "client/windows/maps/map_editor_hooks.h"
+#include "client/windows/maps/netmap_editor.h"
+#include "client/map/map_items.h"
+#include "gui/window.h"
+
+namespace {
+
+// The selected elements of the editor (links and dependencies stay where their ends go).
+vector<uint32_t> selectedElements(NetMapEditor* editor) {
+  vector<uint32_t> ids;
+  for (const Ptr<MapItem>& item : editor->selection) {
+    MapElementItem* element = dynamic_cast<MapElementItem*>(item.get());
+    if (element && element->getElement()) ids.push_back(element->getElement()->getId());
+  }
+  return ids;
+}
+
+// The editor's own entries: the wizards at a point or between two elements of its map, its
+// discovery and its layout.
+void installEditorHooks() {
+  MapEditorHooks& hooks = mapEditorHooks();
+  hooks.addElement = [](NetMapEditor* editor, uint32_t kind, Point at) {
+    NetworkMap* map = editor->getNetworkMap();
+    AMirror* elements = editor->getElementMirror();
+    if (!map || !elements) return;
+    const uint32_t x = (uint32_t)std::max<int32_t>(at.x, 0), y = (uint32_t)std::max<int32_t>(at.y, 0);
+    switch (kind) {
+      case 0: openAddDeviceWizardOnMap(editor->getSession(), elements, map, x, y); break;
+      case 1: openAddNetworkWizard(editor->getSession(), elements, map, x, y); break;
+      case 2: openAddSubmapWizard(editor->getSession(), elements, map, x, y); break;
+    }
+  };
+  hooks.addLink = [](NetMapEditor* editor, NetworkMapElement* from, NetworkMapElement* to) {
+    NetworkMap* map = editor->getNetworkMap();
+    AMirror* elements = editor->getElementMirror();
+    if (map && elements) openAddLinkWizard(editor->getSession(), elements, map, from, to);
+  };
+  hooks.discover = [](NetMapEditor* editor, bool isNew) {
+    openDiscoverDialog(editor->getSession(), editor->getCanvas(), editor->getMapId(), isNew);
+  };
+  hooks.layout = [](NetMapEditor* editor, bool runAtOnce) {
+    openLayouter(editor->getSession(), editor->getMapId(), runAtOnce ? vector<uint32_t>() : selectedElements(editor),
+                 runAtOnce, editor->getCanvas());
+  };
+  MapEditorWizards::openLayoutDialog = [](Session* session, uint32_t mapId) {
+    openLayouter(session, mapId, vector<uint32_t>(), true, nullptr);
+  };
+}
+
+}  // namespace
 
 void installWizardOpeners() {
   TableViewOpeners::newAddDeviceWizard = &newAddDeviceWizard;
@@ -20,9 +71,11 @@ void installWizardOpeners() {
     DiscoverDialog* d = dynamic_cast<DiscoverDialog*>(dialog);
     return d && d->layoutAfterDiscovery();
   };
+  installEditorHooks();
 }
 
 void releaseWizardOpeners() {
   TableViewOpeners::newAddDeviceWizard = nullptr;
   MapEditorWizards::clear();
+  mapEditorHooks() = MapEditorHooks();
 }

@@ -126,19 +126,22 @@ TEST_F(MapDrawer, PendingParentsGetTheirDependencyLater) {
   EXPECT_EQ(1u, drawer->pending.size());
 }
 
-TEST_F(MapDrawer, DragKeepsTheDraggedPosition) {
+TEST_F(MapDrawer, AHeldPlaceNeverReachesTheMirror) {
   loadMap();
   paint(Size(400, 400));
   MapElementItem* gw = drawer->findElementItem(100);
-  drawer->dragMode = true;
-  drawer->moved = true;
-  gw->position = Point(150, 120);
+  // An editor shows a place the server has not accepted: the mirror's element keeps the
+  // server's, and once no drag holds the item the server's change is what it shows.
+  gw->held = true;
+  gw->heldAt = Point(150, 120);
+  drawer->moveElementItem(gw);
   connection->deliver(notification(elementMirror()->handlerId(), {recordOf(*element(100, 0, 0, 1, 10, 10))}));
   NetworkMapElement* e = static_cast<NetworkMapElement*>(elementMirror()->find(100));
-  EXPECT_EQ(150u, e->itemX);
-  EXPECT_EQ(120u, e->itemY);
-  drawer->dragMode = false;
-  drawer->moved = false;
+  EXPECT_EQ(10u, e->itemX);
+  EXPECT_EQ(10u, e->itemY);
+  EXPECT_FALSE(gw->held);
+  gw->prepare();
+  EXPECT_EQ(Point(drawer->zoomValue(10), drawer->zoomValue(10)), gw->position);
 }
 
 TEST_F(MapDrawer, StatusCountersAloneRepaintNothing) {

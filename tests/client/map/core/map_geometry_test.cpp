@@ -7,7 +7,7 @@
 TEST(MapGeometry, ZoomNeverLosesANonZeroValue) {
   struct Case {
     int32_t v, zoom, expected;
-  } cases[] = {{1, 10, 1}, {0, 10, 0}, {-1, 10, 1}, {100, 150, 150}, {7, 50, 3}, {-7, 50, -3}, {65535, 400, 262140}};
+  } cases[] = {{1, 10, 1}, {0, 10, 0}, {-1, 10, -1}, {-3, 20, -1}, {100, 150, 150}, {7, 50, 3}, {-7, 50, -3}, {65535, 400, 262140}};
   for (const Case& c : cases) EXPECT_EQ(c.expected, mapZoom(c.v, c.zoom)) << c.v << " at " << c.zoom;
   EXPECT_EQ(66, mapUnzoom(100, 150));
   EXPECT_EQ(-66, mapUnzoom(-100, 150));

@@ -8,6 +8,7 @@
 #include "client/tools/terminal_window.h"
 #include "client/tools/tool_launcher.h"
 #include "gui/form.h"
+#include "gui/view.h"
 #include "gui/persist_manager.h"
 #include "gui/terminal.h"
 #include <cstdio>
@@ -64,7 +65,7 @@ protected:
   std::vector<std::string> pyteScreen(const std::string& bytes, int32_t cols, int32_t rows) {
     std::string file = panetest::unixPath("terminal.bytes");
     std::ofstream(file, std::ios::binary) << bytes;
-    std::string out = panetest::run("python3 " + std::string(ZELK_SOURCE_DIR) +
+    std::string out = panetest::run("/usr/bin/python3 " + std::string(ZELK_SOURCE_DIR) +
                                     "/tests/client/tools/terminal_pyte_screen.py " + file + " " +
                                     std::to_string(cols) + " " + std::to_string(rows));
     ::remove(file.c_str());
@@ -78,7 +79,9 @@ TEST_F(TerminalPeerTest, TypedKeysReachTheShellAndTheScreenEqualsPytes) {
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(text(w->getCaption()), "core-router Terminal");
   focusScreen(w.get());
-  panetest::run("xdotool type --delay 20 'echo hello-$((6*7)); printf \"\\033[1mbold\\033[0m \\\\x41\\\\n\"'");
+  // The screen cleared first: both screens then hold only what came at the window's size.
+  panetest::run("xdotool type --delay 20 'printf \"\\033[H\\033[2J\"; echo hello-$((6*7)); "
+                "printf \"\\033[1mbold\\033[0m \\\\x41\\\\n\"'");
   panetest::run("xdotool key Return");
   ASSERT_TRUE(pump([&] { return screen(w.get()).find("hello-42") != std::string::npos &&
                                 screen(w.get()).find("bold A") != std::string::npos; }))
@@ -153,6 +156,12 @@ TEST_F(TerminalPeerTest, TheRemoteDialogOpensAnSshSessionToItsTarget) {
   target->user = "ops";
   target->password = "s3cret";
   dialog->getForm()->load();
+  for (const Ptr<View>& v : dialog->getForm()->getViewGroup()->getViews())
+    if (v->isEnabled() && !v->isValid()) {
+      string title, message;
+      v->getError(title, message, true);
+      ADD_FAILURE() << "invalid: " << text(title) << ": " << text(message);
+    }
   dialog->connect();
   ASSERT_TRUE(pump([&] { return peer.log().find("terminal 1 opened") != std::string::npos; }));
   EXPECT_EQ(manager->size(), 1u);  // the terminal; the dialog is gone

@@ -163,14 +163,18 @@ RemoteConnectDialog::RemoteConnectDialog(Session* s, Device* d) : session(s), de
   top->setSouth(buttons.get());
   form = newForm(top.get(), target.get(), false);
   top->setCenter(form.get());
-  form->addView(newRadioView("Type", &target->type, getArrayEnum(REMOTE_TYPES), 0));
+  typeView = newRadioView("Type", &target->type, getArrayEnum(REMOTE_TYPES), 0);
+  form->addView(typeView);
   if (session)
-    form->addView(newDeviceAddressField("Address", &target->address, session, true));
+    addressView = newDeviceAddressField("Address", &target->address, session, true);
   else
-    form->addView(newAddressView("Address", &target->address, true));
+    addressView = newAddressView("Address", &target->address, true);
+  form->addView(addressView);
   form->addView(newTextView("User Name", &target->user, 0, 0xFFFFFFFFu));
-  form->addView(newMacView("MAC", target->mac));
+  macView = newMacView("MAC", target->mac);
+  form->addView(macView);
   form->load();
+  rowsOfType();
   EventListener* click = makeMemberListener(this, &RemoteConnectDialog::onButton);
   for (int32_t id = 0; id <= 1; ++id) subscriptions.push_back(subscribe(buttons->getItemEvents(id), click));
   subscriptions.push_back(
@@ -183,8 +187,23 @@ void* RemoteConnectDialog::queryInterface(int id) { return id == 1 ? getWindow()
 
 IWindow* RemoteConnectDialog::getWindow() const { return top ? top->getWindow() : nullptr; }
 
+void RemoteConnectDialog::rowsOfType() {
+  if (!typeView || !addressView || !macView) return;
+  typeView->save();
+  const bool mac = target->type == TERMINAL_MAC;
+  // Only the chosen type's rows count: the address for Telnet and SSH, the MAC for the MAC
+  // console (an empty MAC field refused every Telnet and SSH connection).
+  if (shownRows == (mac ? ROWS_MAC : ROWS_ADDRESS)) return;
+  // Views count their disables: the row disabled before comes back first.
+  if (shownRows == ROWS_MAC) addressView->enable();
+  if (shownRows == ROWS_ADDRESS) macView->enable();
+  (mac ? addressView : macView)->disable();
+  shownRows = mac ? ROWS_MAC : ROWS_ADDRESS;
+}
+
 void RemoteConnectDialog::connect() {
   Ptr<RemoteConnectDialog> hold(this);
+  rowsOfType();
   if (!form || !form->apply(true)) return;
   string address;
   if (target->type == TERMINAL_MAC) {

@@ -27,6 +27,7 @@ class IEvent;
 class IWindow;
 class Session;
 class TerminalView;
+class View;
 class TopWindow;
 
 class TerminalWindow : public IBase {
@@ -96,10 +97,14 @@ public:
 private:
   void onButton(IEvent* event);
   void onFocus(IEvent*);
+  // Commits "Type" and enables the rows of that type only.
+  void rowsOfType();
 
   Ptr<Session> session;
   Ptr<Device> device;
   Ptr<RemoteTarget> target;
+  Ptr<View> typeView, addressView, macView;
+  enum { ROWS_ALL, ROWS_ADDRESS, ROWS_MAC } shownRows = ROWS_ALL;
   Ptr<TopWindow> top;
   Ptr<ButtonBar> buttons;
   Ptr<Form> form;

@@ -1,5 +1,7 @@
 #include "client/widgets/spectral_time_page.h"
+#include "base/member_listener.h"
 #include "base/timer.h"
+#include "gui/window.h"
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/graph_drawer.h"
 #include "client/session/session.h"
@@ -29,11 +31,20 @@ SpectralTimePage::SpectralTimePage(Session* s, IBase* parent, SpectralTimeTarget
   container->setNorth(form);
   if (targetWidget) container->setCenter(targetWidget);
   form->load();
-  if (container->getWindow()) persistence = new PersistentDependence(container, this);
+  if (IWindow* w = container->getWindow()) {
+    persistence = new PersistentDependence(container, this);
+    destroySubscription = subscribe(w->getDestroyEvent(), makeMemberListener(this, &SpectralTimePage::onDestroy));
+  }
   timer = new Timer(TICK_MS, [this] { tick(); });
 }
 
+void SpectralTimePage::onDestroy(IEvent*) {
+  closed = true;
+  timer = nullptr;
+}
+
 SpectralTimePage::~SpectralTimePage() {
+  destroySubscription = nullptr;
   timer = nullptr;
   persistence = nullptr;
 }
@@ -43,8 +54,9 @@ void* SpectralTimePage::queryInterface(int id) { return container ? container->q
 void SpectralTimePage::tick() {
   Ptr<Timer> running = timer;  // alive until this call returns
   Ptr<SpectralTimePage> self(this);
+  if (closed) return;
   onTimer();
-  timer = new Timer(TICK_MS, [this] { tick(); });
+  if (!closed) timer = new Timer(TICK_MS, [this] { tick(); });
 }
 
 void SpectralTimePage::onTimer() {

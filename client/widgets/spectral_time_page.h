@@ -22,6 +22,7 @@ class BorderPane;
 class Form;
 class Session;
 class SwitchableAxisLabelLayout;
+class IEvent;
 class Timer;
 class View;
 
@@ -64,6 +65,9 @@ public:
 private:
   void tick();
   void applyRepresentation();
+  // The container's window went: the rows and the target's view went with it, so the
+  // timer stops for good.
+  void onDestroy(IEvent*);
 
   Ptr<Session> session;
   SpectralTimeTarget* target;
@@ -76,4 +80,6 @@ private:
   Ptr<View> representationRow;
   Ptr<Timer> timer;
   Ptr<PersistentDependence> persistence;
+  Ptr<IBase> destroySubscription;
+  bool closed = false;
 };

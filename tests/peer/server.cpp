@@ -477,6 +477,10 @@ void Server::run() {
       fds.push_back({fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
       ctlFds.push_back(fd);
     }
+    // The terminals' pseudo-terminals, after the clients and the controllers.
+    const std::vector<int> terminalFds = services_.terminals.pollFds();
+    const size_t terminalsAt = fds.size();
+    for (int fd : terminalFds) fds.push_back({fd, POLLIN, 0});
     if (!later_.empty()) consider(later_.begin()->first);
     if (churn_.running()) consider(churn_.nextDueUs());
     if (dropEveryUs_) consider(nextDropUs_);
@@ -528,6 +532,8 @@ void Server::run() {
       serviceController(it->second, p.revents & (POLLIN | POLLHUP | POLLERR), p.revents & POLLOUT);
       if (it->second.fd < 0) controllers_.erase(it);
     }
+    for (size_t i = 0; i < terminalFds.size(); ++i)
+      if (fds[terminalsAt + i].revents & (POLLIN | POLLHUP | POLLERR)) services_.terminals.onReadable(terminalFds[i], *this);
   }
   log_.info(0, "stopping with " + std::to_string(clients_.size()) + " connection(s) open");
   for (auto& [id, c] : clients_) {

@@ -41,12 +41,20 @@ Services::Services(Engine& e, Log& l)
       files(e, l, store, lists, clock),
       tables(l),
       lookups(l),
-      tools(l, store) {
+      tools(l, store),
+      bandwidthTests(l),
+      torches(l),
+      spectralScans(l),
+      terminals(l) {
   engine.setFallback([this](const Request& r, Outbox& out, std::optional<Msg>& answer) { return route(r, out, answer); });
   engine.addCloseListener([this](uint64_t conn) {
     lists.onClosed(conn);
     files.onClosed(conn);
     tables.onClosed(conn);
+    bandwidthTests.onClosed(conn);
+    torches.onClosed(conn);
+    spectralScans.onClosed(conn);
+    terminals.onClosed(conn);
   });
 }
 
@@ -92,12 +100,13 @@ bool Services::route(const Request& r, Outbox& out, std::optional<Msg>& answer) 
   const bool lookup = rest == std::vector<uint32_t>{H_SNMP, 2} || rest == std::vector<uint32_t>{H_SNMP} ||
                       rest == std::vector<uint32_t>{H_DNS} || rest == std::vector<uint32_t>{H_NAMES};
   const bool tool = ToolService::isTool(rest);
-  if (!files_ && !lookup && !tool) return false;
   if (device != kNone) {
     // Through a device: it must be one of the server's devices when the server keeps any.
     const List* devices = store.find({H_ZELK, 15});
     if (devices && !devices->has(device)) return false;
+    if (routerTool(r, rest, device, out, answer)) return true;
   }
+  if (!files_ && !lookup && !tool) return false;
   answer = files_ ? files.handle(r, device, out) : tool ? tools.handle(r, rest, device) : lookups.handle(r, rest, device);
   return true;
 }
@@ -332,6 +341,9 @@ std::string Services::control(const std::string& line, Outbox& out) {
     return ok();
   }
   // Look-ups and the clock.
+  if (cmd.rfind("bwtest-", 0) == 0 || cmd.rfind("torch-", 0) == 0 || cmd.rfind("spectral-", 0) == 0 ||
+      cmd.rfind("terminal-", 0) == 0)
+    return routerToolControl(w);
   if (cmd == "snmp-queries") return ok(std::to_string(lookups.queries()));
   if (cmd == "snmp-forwarded") return ok(std::to_string(lookups.forwarded()));
   if (cmd == "clock") {
@@ -348,6 +360,58 @@ std::string Services::control(const std::string& line, Outbox& out) {
   if (seedLine(w, out, &why)) return ok();
   if (why.rfind("unknown line", 0) == 0) return err("unknown command " + cmd);
   return err(why);
+}
+
+// The handlers of a router's own tools, reached through a device: the bandwidth test, the
+// torch and the spectral scan (made-up data), the terminal (a local shell); see their headers.
+bool Services::routerTool(const Request& r, const std::vector<uint32_t>& rest, uint32_t device, Outbox& out,
+                          std::optional<Msg>& answer) {
+  if (BandwidthTestService::isBandwidthTest(rest)) answer = bandwidthTests.handle(r, device);
+  else if (TorchService::isTorch(rest)) answer = torches.handle(r, device);
+  else if (SpectralScanService::isSpectralScan(rest)) answer = spectralScans.handle(r, device, out);
+  else if (TerminalService::isTerminal(rest)) {
+    terminals.setHome(files.root());
+    answer = terminals.handle(r, device);
+  } else return false;
+  return true;
+}
+
+std::string Services::routerToolControl(const std::vector<std::string>& w) {
+  const std::string& cmd = w[0];
+  uint32_t n = 0;
+  const bool number = w.size() == 2 && parseU32(w[1], n);
+  if (cmd == "bwtest-stats" && w.size() == 1) return "ok " + bandwidthTests.stats();
+  if (cmd == "bwtest-seconds" && number) {
+    bandwidthTests.setSeconds(n);
+    return "ok";
+  }
+  if (cmd == "torch-stats" && w.size() == 1) return "ok " + torches.stats();
+  if (cmd == "torch-flows" && number) {
+    torches.setFlows(n);
+    return "ok";
+  }
+  if (cmd == "terminal-stats" && w.size() == 1) return "ok " + terminals.stats();
+  if ((cmd == "terminal-output" || cmd == "terminal-size") && number) {
+    std::string text;
+    if (cmd == "terminal-size") text = terminals.size(n);
+    else if (!terminals.output(n, text)) text.clear();
+    if (cmd == "terminal-size" && text.empty()) return "error: no terminal " + w[1];
+    return text.empty() ? "ok" : "ok " + text;
+  }
+  if (cmd == "spectral-stats" && w.size() == 1) return "ok " + spectralScans.stats();
+  if (cmd == "spectral-bins" && number && n >= 2 && n <= 4096) {
+    spectralScans.setBins(n);
+    return "ok";
+  }
+  if (cmd == "spectral-per-fetch" && number && n >= 1 && n <= 1000) {
+    spectralScans.setPerFetch(n);
+    return "ok";
+  }
+  if (cmd == "spectral-silent" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+    spectralScans.setSilent(w[1] == "on");
+    return "ok";
+  }
+  return "error: usage: " + cmd + (cmd.find("stats") != std::string::npos ? "" : " N");
 }
 
 }  // namespace peer

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "bandwidth_tests.h"
 #include "engine.h"
 #include "files.h"
 #include "lists.h"
 #include "log.h"
 #include "lookups.h"
+#include "spectral_scans.h"
 #include "store.h"
 #include "tables.h"
+#include "terminals.h"
 #include "tools.h"
+#include "torches.h"
 
 namespace peer {
 
@@ -65,9 +69,16 @@ class Services {
   TableService tables;
   LookupService lookups;
   ToolService tools;
+  BandwidthTestService bandwidthTests;
+  TorchService torches;
+  SpectralScanService spectralScans;
+  TerminalService terminals;
 
  private:
   bool route(const Request& r, Outbox& out, std::optional<Msg>& answer);
+  bool routerTool(const Request& r, const std::vector<uint32_t>& rest, uint32_t device, Outbox& out,
+                  std::optional<Msg>& answer);
+  std::string routerToolControl(const std::vector<std::string>& w);
   bool objectLine(const std::vector<std::string>& words, Outbox& out, std::string* why);
   bool fieldsOf(const List& list, const std::vector<std::string>& words, size_t from, Msg& fields,
                 std::vector<uint32_t>& statusKeys, std::string* why) const;

@@ -159,8 +159,12 @@ int32_t DensityHistogram::rowOf(double level) {
 }
 
 void DensityHistogram::apply(SpectrumSeries* spectrum, int32_t delta) {
+  // Each column counts the level the spectrum reached across the column (over as many
+  // bins as the spectrum has, exactly its bin's level): read at the column's left edge, the
+  // first column would lie before the first bin's centre and never count, and the others
+  // would mix two bins' levels.
   for (uint32_t b = 0; b < bins; ++b) {
-    int32_t row = rowOf(spectrum->valueAt(from + b * width));
+    int32_t row = rowOf(spectrum->getRange(from + b * width, from + (b + 1) * width));
     if (row < 0) continue;
     counts[b + (uint32_t)row * bins] += (uint32_t)delta;
   }

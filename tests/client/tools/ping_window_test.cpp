@@ -134,6 +134,27 @@ TEST_F(ToolWindows, PingSendsEveryIntervalAndCountsReplies) {
   EXPECT_FALSE(w->isRunning());
 }
 
+TEST_F(ToolWindows, UnansweredPingsAreCappedTimeOutAndStopFreesThem) {
+  Ptr<PingWindow> w(new PingWindow(session, loopback(1)));
+  ASSERT_TRUE(w->isRunning());
+  w->getPing().settings.interval = 10;  // far shorter than the replies' time-out
+  timers.tick(1000);                     // the second request, the first at the new interval
+  // A silent target: 200 requests more, at most the cap of them waiting.
+  for (int i = 0; i < 200; ++i) timers.tick(10);
+  EXPECT_EQ(echoes().size(), 202u);
+  EXPECT_EQ(w->pendingCount(), (uint32_t)PingWindow::MAX_IN_FLIGHT);
+  // Each waits at most the time-out: a request sent now is given up by then.
+  w->getButtons()->clickItem(1);
+  EXPECT_EQ(w->pendingCount(), 0u);  // Stop frees what was waiting
+  w->getPing().settings.interval = 100000;  // no second request within the time-out
+  w->getButtons()->clickItem(0);
+  ASSERT_EQ(w->pendingCount(), 1u);
+  timers.tick(PingWindow::REPLY_TIMEOUT_MS);
+  PingReplyRow* row = static_cast<PingReplyRow*>(w->getRows()->next(nullptr));
+  ASSERT_TRUE(row) << "the time-out makes a row";
+  EXPECT_NE(text(row->status).find("timeout"), std::string::npos) << text(row->status);
+}
+
 TEST_F(ToolWindows, TracerouteProbesHopByHopUntilTheTarget) {
   Ptr<TracerouteWindow> w(new TracerouteWindow(session, loopback(3)));
   ASSERT_TRUE(w->getWindow());

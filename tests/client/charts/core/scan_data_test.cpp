@@ -151,7 +151,7 @@ TEST(DensityHistogram, MovingWindowMatchesCountsFromScratch) {
       if (it->key < a || it->key > b) continue;
       ++n;
       for (uint32_t bin = 0; bin < BINS; ++bin) {
-        int32_t row = DensityHistogram::rowOf(it->value->valueAt(bin * 100.0));
+        int32_t row = DensityHistogram::rowOf(it->value->getRange(bin * 100.0, bin * 100.0 + 100.0));
         if (row >= 0) c[bin + row * BINS]++;
       }
     }
@@ -172,6 +172,27 @@ TEST(DensityHistogram, MovingWindowMatchesCountsFromScratch) {
   source->removeOldest();
   d->setTimeRange(0, 100);
   EXPECT_EQ(d->spectrumCount(), 10u);
+}
+
+TEST(DensityHistogram, EveryColumnCountsItsOwnBinsLevelTheFirstAndLastIncluded) {
+  DrivenTimers timers;
+  Ptr<SpectrumTimeSeries> source = new SpectrumTimeSeries;
+  const int8_t levels[] = {-10, -20, -30, -40, -50};
+  for (int i = 0; i < 3; ++i) {
+    Ptr<SpectrumSeries> s = new SpectrumSeries("max", "hz", "dbm");
+    s->setSpan(1000, 1500);
+    s->setBins(vector<int8_t>(levels, levels + 5));
+    source->insert(i, s);
+  }
+  Ptr<DensityHistogram> d = new DensityHistogram(source);
+  d->init(5, 1000, 1500);
+  d->setTimeRange(0, 2);
+  ASSERT_EQ(d->spectrumCount(), 3u);
+  for (uint32_t bin = 0; bin < 5; ++bin) {
+    const int32_t row = DensityHistogram::rowOf(levels[bin]);
+    for (uint32_t r = 0; r < DensityHistogram::ROWS; ++r)
+      EXPECT_EQ(d->count(bin, r), (int32_t)r == row ? 3u : 0u) << "bin " << bin << " row " << r;
+  }
 }
 
 TEST(InterferenceBands, CursorAndLabels) {

@@ -1,0 +1,75 @@
+// The terminal handler of a router ([103,78,d,76]) bridged to a real program on a local
+// pseudo-terminal: every session runs `bash --norc --noprofile` with a fixed environment
+// (TERM=vt102, PS1="zelk$ ", LANG=C, PATH=/usr/bin:/bin, no history file, HOME the data
+// directory), whatever kind of connection it asks for (console, Telnet, SSH, MAC):
+//
+//   0xA0065 open    SYS_FROM [h] the window's handler, u32 8 kind, strings 9/10 address and
+//                   user, string 1 password, string 7 type, u32 5/6 columns and rows (0: 80 x
+//                   24): answers STD_ID, the session id (1, 2, ... over the server)
+//   0xA0068 size    STD_ID, u32 5/6: the pseudo-terminal's size (TIOCSWINSZ)
+//   0xA0067 input   STD_ID, raw 2: written to the program
+//   0xA0066 close   STD_ID: the program is hung up (status when asked)
+//
+// What the program writes is pushed to [h] as raw 2 (SYS_TYPE 1); when it ends, an error
+// push ERROR_FAILED "closed" follows. Every byte pushed is also kept per session for the
+// tests (`terminal-output N` gives them in hex). A session ends with its connection too.
+// The server's poll loop watches the sessions' descriptors (pollFds, onReadable).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "log.h"
+
+namespace peer {
+
+class TerminalService {
+ public:
+  explicit TerminalService(Log& log) : log_(log) {}
+  ~TerminalService();
+  TerminalService(const TerminalService&) = delete;
+  TerminalService& operator=(const TerminalService&) = delete;
+
+  static bool isTerminal(const std::vector<uint32_t>& rest);
+  std::optional<Msg> handle(const Request& r, uint32_t device);
+  void onClosed(uint64_t conn);
+  void setHome(const std::string& dir) { home_ = dir; }
+
+  // The descriptors to watch for reading, and what to do when one is readable (or hung up).
+  std::vector<int> pollFds() const;
+  void onReadable(int fd, Outbox& out);
+
+  // "opened=N sizes=N inputs=N closes=N running=N"
+  std::string stats() const;
+  // The bytes a session's program wrote so far, in hex; false for an unknown session.
+  bool output(uint32_t id, std::string& hex) const;
+  // "COLSxROWS" of the last size of a session.
+  std::string size(uint32_t id) const;
+
+ private:
+  struct Session {
+    uint64_t conn = 0;
+    std::vector<uint32_t> handler;
+    int fd = -1;
+    pid_t pid = -1;
+    uint32_t cols = 80, rows = 24;
+    std::string written;
+  };
+  void end(uint32_t id, Session& s, const std::string& why);
+
+  Log& log_;
+  std::string home_ = "/tmp";
+  uint32_t nextId_ = 1;
+  std::map<uint32_t, Session> sessions_;
+  std::map<uint32_t, std::string> ended_;  // the output of sessions that ended
+  std::map<uint32_t, std::string> endedSizes_;
+  uint64_t opened_ = 0, sizes_ = 0, inputs_ = 0, closes_ = 0;
+};
+
+}  // namespace peer

@@ -1,5 +1,6 @@
 // The list families in the program's tables.
 #include "client/frame/list_families.h"
+#include "client/frame/client_session.h"
 #include "client/panes/files/files_by_kind_pane.h"
 #include "client/panes/files/files_tab_pane.h"
 #include "client/panes/pane_openers.h"
@@ -10,6 +11,7 @@
 #include "client/widgets/view_openers.h"
 #include "client/windows/config/server_config_window.h"
 #include "client/windows/files/file_window.h"
+#include "client/windows/nested_session.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
 #include "client/windows/snmp/snmp_windows.h"
@@ -30,9 +32,11 @@ void registerListFamilyWindows() {
   registerRuleWindows();
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
+  setNestedSessionFactory(&newNestedClientSession);  // the device window's "Zelk" page
 }
 
 void releaseListFamilyHooks() {
   PaneOpeners::newConfigWindow = nullptr;
   ViewOpeners::newFilesByKindPane = nullptr;
+  setNestedSessionFactory(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "client/panes/list_pane.h"
 #include "client/panes/panel_cell.h"
 #include "client/panes/panel_view.h"
+#include "client/panes/tab_pane.h"
 #include "client/windows/device_window.h"
 #include "client/windows/nested_session.h"
 #include "gui/tabbedpane.h"
@@ -59,7 +60,9 @@ protected:
   Device* serverCopy() { return static_cast<Device*>(devices->find(CORE_ROUTER)); }
   DeviceWindow* openCoreRouter() {
     recordedWindow() = nullptr;
-    session->objectOpener()->openByIds(devices, vector<uint32_t>(1, CORE_ROUTER), top.get());
+    vector<uint32_t> ids;
+    ids.push_back(CORE_ROUTER);
+    session->objectOpener()->openByIds(devices, ids, top.get());
     if (!pump([&] { return recordedWindow() != nullptr; }, 5000)) return nullptr;
     settle(100);
     return dynamic_cast<DeviceWindow*>(recordedWindow());
@@ -74,13 +77,20 @@ protected:
     login->rootNode()->collectCells(DEVICE_LIST, cells);
     for (PanelElementView* cell : cells) {
       PanelCell* shown = dynamic_cast<PanelCell*>(cell);
-      ListPane* list = shown ? dynamic_cast<ListPane*>(shown->getContent()) : nullptr;
-      if (!list || !list->getTable()) continue;
-      TableRows* rows = list->getTable()->rows;
-      rows->rebuildIfPending();
-      vector<uint32_t> shownIds;
-      rows->shownIds(shownIds);
-      for (uint32_t id : shownIds) ids.push_back(id);
+      IPane* content = shown ? shown->getContent() : nullptr;
+      // The Device list shows as the devices' tab pane: its lists are its tabs.
+      std::vector<IPane*> panes(1, content);
+      if (TabPane* tabbed = dynamic_cast<TabPane*>(content))
+        for (uint32_t i = 0; i < tabbed->tabCount(); ++i) panes.push_back(tabbed->tabAt(i));
+      for (IPane* pane : panes) {
+        ListPane* list = dynamic_cast<ListPane*>(pane);
+        if (!list || !list->getTable() || list->getMirror() != nested->mirrorOf<Device>()) continue;
+        TableRows* rows = list->getTable()->rows;
+        rows->rebuildIfPending();
+        vector<uint32_t> shownIds;
+        rows->shownIds(shownIds);
+        for (uint32_t id : shownIds) ids.push_back(id);
+      }
     }
     return ids;
   }

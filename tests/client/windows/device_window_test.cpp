@@ -470,6 +470,12 @@ uint32_t saturatedPixels(IWindow* window) {
 // history, drawn from the chart tables (one graph for the unit "ms" with the web check's
 // series, its raw values loaded, its lines on the plot).
 TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
+  // The program's fonts: the chart draws nothing without them.
+  session->getUi()->setFontManager(charttest::newDejaVuFonts());
+  struct Unset {
+    Session* s;
+    ~Unset() { s->getUi()->setFontManager(nullptr); }
+  } unset{session};
   control("add 17 id=3990 name=\"http core-router\" deviceID=2000 probeID=1301 status=1 enabled=yes dataSourceID=5000");
   AMirror* serviceList = session->mirrorOf<Service>();
   ASSERT_TRUE(serviceList && pump([&] { return serviceList->find(3990) != nullptr; }));

@@ -418,16 +418,14 @@ void MainWindow::showTrayIcon(bool show) {
 void MainWindow::askDisconnect() {
   Ptr<MainWindow> self(this);
   IdTextMap* tasks = session->getTasks();
-  bool working = session->getStatus() == 2 && tasks && !tasks->isEmpty();
-  // Closing the program while connected cuts the session off as well: it asks too.
-  bool closing = closeRequested && session->getStatus() == 2;
-  if (!working && !closing) {
+  // Only work under way is worth a question: the operator's own edits are on the server
+  // already.
+  if (session->getStatus() != 2 || !tasks || tasks->isEmpty()) {
     endSession();
     return;
   }
   if (disconnectQuestion) return;
-  string caption = working ? tasks->firstText() : string(PRODUCT_NAME);
-  disconnectQuestion = askYesNo(getWindow(), caption, DISCONNECT_QUESTION,
+  disconnectQuestion = askYesNo(getWindow(), tasks->firstText(), DISCONNECT_QUESTION,
                                 makeMemberListener(this, &MainWindow::onDisconnectAnswer));
 }
 
@@ -441,9 +439,8 @@ void MainWindow::onDisconnectAnswer(ValueEvent* event) {
 void MainWindow::onTasksChanged(IEvent*) {
   IdTextMap* tasks = session->getTasks();
   if (!disconnectQuestion || !tasks || !tasks->isEmpty()) return;
-  // Work that ends while the question is open leaves nothing to ask about; closing the
-  // program still asks.
-  if (closeRequested) return;
+  // Work that ends while the question is open leaves nothing to ask about: the disconnect,
+  // or the close, that waited behind it goes ahead.
   Ptr<MessageBox> question(disconnectQuestion);
   disconnectQuestion = nullptr;
   question->setListener(nullptr);

@@ -34,6 +34,14 @@ AreaCoverage::AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t
       column(-1),
       rowFrom(0),
       rowTo(0),
+      columnWidth(0),
+      columnWhole(true),
+      wholeFrom(0),
+      wholeTo(height - 1),
+      runStart((size_t)std::max(height, 0), 0),
+      runColumn(-1),
+      runFrom(0),
+      runTo(-1),
       writtenFrom(width),
       writtenTo(-1) {}
 
@@ -46,7 +54,11 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
   const bool above = hi <= base;
   const int32_t first = std::max(0, rowFloor(above ? lo : base));
   const int32_t last = std::min(height - 1, rowCeil(above ? base : hi) - 1);
-  if (first > last) return;
+  columnWidth += w;
+  if (first > last) {
+    columnWhole = false;
+    return;
+  }
   // The rows the piece covers whole, from side to side: added once as a run (a difference
   // of the running sum that the column's flush takes down the rows); the rest, near the
   // line and the base, each by its share.
@@ -61,7 +73,10 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
   if (fullFrom > fullTo) {
     fullFrom = last + 1;
     fullTo = last;
+    columnWhole = false;
   } else {
+    wholeFrom = std::max(wholeFrom, fullFrom);
+    wholeTo = std::min(wholeTo, fullTo);
     runs[(size_t)fullFrom] += (float)w;
     runs[(size_t)fullTo + 1] -= (float)w;
   }
@@ -93,22 +108,73 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
 
 void AreaCoverage::flushColumn() {
   if (column < 0) return;
+  // The rows that every piece of the column covers from side to side, when the pieces fill
+  // the column's width, are covered whole: the runs along the rows write them. Every piece
+  // adds its run at or above wholeFrom and ends it below wholeTo, and adds no share between.
+  int32_t from = height, to = height - 1;
+  if (columnWhole && columnWidth * 255 + 0.5 >= 255 && wholeFrom <= wholeTo) {
+    from = wholeFrom;
+    to = wholeTo;
+  }
   float run = 0;
   for (int32_t r = rowFrom; r < rowTo; ++r) {
     run += runs[(size_t)r];
+    runs[(size_t)r] = 0;
+    if (r == from) {
+      r = to;
+      continue;
+    }
     const int32_t v = (int32_t)((sums[(size_t)r] + run) * 255.0f + 0.5f);
     uint8_t& m = mask[(size_t)r * (size_t)stride + (size_t)column];
     m = (uint8_t)std::min(255, m + std::max(0, v));
     sums[(size_t)r] = 0;
-    runs[(size_t)r] = 0;
   }
   if (rowTo >= 0 && (size_t)rowTo < runs.size()) runs[(size_t)rowTo] = 0;
   if (rowFrom < rowTo) {
     writtenFrom = std::min(writtenFrom, column);
     writtenTo = std::max(writtenTo, column);
   }
+  followWholeRows(column, from, to);
   rowFrom = rowTo = 0;
+  columnWidth = 0;
+  columnWhole = true;
+  wholeFrom = 0;
+  wholeTo = height - 1;
   column = -1;
+}
+
+void AreaCoverage::followWholeRows(int32_t c, int32_t from, int32_t to) {
+  if (runFrom <= runTo) {
+    if (c != runColumn + 1 || from > to) {
+      closeRuns(runFrom, runTo);
+    } else {
+      closeRuns(runFrom, std::min(runTo, from - 1));
+      closeRuns(std::max(runFrom, to + 1), runTo);
+    }
+  }
+  if (from > to) {
+    runFrom = 0;
+    runTo = -1;
+    return;
+  }
+  const bool open = runFrom <= runTo && c == runColumn + 1;
+  for (int32_t r = from; r <= to; ++r) {
+    if (open && r >= runFrom && r <= runTo) {
+      r = runTo;
+      continue;
+    }
+    runStart[(size_t)r] = c;
+  }
+  runFrom = from;
+  runTo = to;
+  runColumn = c;
+}
+
+void AreaCoverage::closeRuns(int32_t from, int32_t to) {
+  for (int32_t r = from; r <= to; ++r) {
+    const int32_t start = runStart[(size_t)r];
+    memset(mask + (size_t)r * (size_t)stride + (size_t)start, 255, (size_t)(runColumn - start + 1));
+  }
 }
 
 void AreaCoverage::fill(const AreaPoint* points, uint32_t n, double base) {
@@ -138,6 +204,7 @@ void AreaCoverage::fill(const AreaPoint* points, uint32_t n, double base) {
     }
   }
   flushColumn();
+  followWholeRows(-1, 0, -1);
 }
 
 bool AreaCoverage::written(int32_t& from, int32_t& to) const {

@@ -36,6 +36,10 @@ private:
   void addPiece(double x0, double x1, double y0, double y1, double base);
   // Writes the column gathered so far into the mask.
   void flushColumn();
+  // Rows covered whole in consecutive columns are written as one run along the row: the
+  // open runs follow the column's whole rows [from, to] (from > to: none).
+  void followWholeRows(int32_t column, int32_t from, int32_t to);
+  void closeRuns(int32_t from, int32_t to);
 
   uint8_t* mask;
   int32_t stride, width, height;
@@ -43,5 +47,12 @@ private:
   std::vector<float> runs;  // whole rows: differences of a running sum down the column
   int32_t column;           // the open column (-1: none)
   int32_t rowFrom, rowTo;   // the rows of the open column that hold coverage
+  // The open column's pieces: their widths, and the rows every one of them covers whole.
+  double columnWidth;
+  bool columnWhole;
+  int32_t wholeFrom, wholeTo;
+  // Rows covered whole from runStart[row] to runColumn, for the rows [runFrom, runTo].
+  std::vector<int32_t> runStart;
+  int32_t runColumn, runFrom, runTo;
   int32_t writtenFrom, writtenTo;
 };

@@ -75,10 +75,11 @@ private:
 };
 
 DBChartData::DBChartData(Session* s, uint32_t id)
-    : ChartDataBase(ChartPair::none()), session(s), sourceId(id), source(new DataSource), level(-1), cursor(0) {
+    : ChartDataBase(ChartPair::none()), session(s), sourceId(id), source(new DataSource), level(-1), cursor(0), runRows(1) {
   for (uint32_t i = 0; i < 4; ++i) {
     Level& l = levels[i];
     l.boundary = UNUSED;
+    l.handover = UNSEARCHED;
     l.summaryValid = false;
     l.dropped = 0;
     l.rebuilds = 0;
@@ -110,6 +111,7 @@ string DBChartData::getName() { return source->name; }
 string DBChartData::getUnit() { return source->unit; }
 
 void DBChartData::onRowsChanged(uint32_t l, IEvent* event) {
+  for (Level& lv : levels) lv.handover = UNSEARCHED;
   followRows(l, event);
   updateBoundaries();
   changed->fire(nullptr);
@@ -159,6 +161,28 @@ void DBChartData::onSourcesLoaded() {
   if (!found) return;
   source = static_cast<DataSource*>(found);
   changed->fire(nullptr);
+}
+
+uint32_t DBChartData::handoverRows(uint32_t l) {
+  Level& lv = levels[l];
+  if (lv.handover != UNSEARCHED) return lv.handover;
+  lv.handover = UNUSED;
+  for (int32_t j = (int32_t)l - 1; j >= 0; --j) {
+    if (levels[j].boundary == UNUSED) continue;
+    const uint32_t b = levels[j].boundary;
+    // The rows whose middle reaches b are a prefix [0, k) of the newest-first rows.
+    uint32_t lo = 0, hi = rowCount(l);
+    while (lo < hi) {
+      uint32_t mid = lo + (hi - lo) / 2;
+      if (rowMiddle(l, mid) >= b)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    lv.handover = lo;
+    break;
+  }
+  return lv.handover;
 }
 
 uint32_t DBChartData::rowCount(uint32_t l) const { return levels[l].index->size(); }
@@ -291,24 +315,35 @@ bool DBChartData::nextRun(RunLimit& limit, SampleRun& run) {
   // in use after the first row whose middle reaches that level's boundary: the run may end
   // with that row, not go past it.
   uint32_t lowest = 0;
-  for (int32_t j = (int32_t)l - 1; j >= 0; --j) {
-    if (levels[j].boundary == UNUSED) continue;
-    const uint32_t b = levels[j].boundary;
-    // The rows whose middle reaches b are a prefix [0, k) of the newest-first rows.
-    uint32_t lo = 0, hi = c + 1;
-    while (lo < hi) {
-      uint32_t mid = lo + (hi - lo) / 2;
-      if (rowMiddle(l, mid) >= b)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    if (lo > 0) lowest = lo - 1;
-    break;
-  }
+  const uint32_t handover = handoverRows(l);
+  if (handover != UNUSED && handover > 0) lowest = std::min(handover, c + 1) - 1;
   // Within the limit: a suffix [e, c] of the rows (their middles ascend towards row 0).
+  // Runs of a paint hold about as many rows as the one before: guess that, gallop from the
+  // guess, then halve.
   if (!limit.within((double)rowMiddle(l, c))) return true;
   uint32_t lo = lowest, hi = c;
+  const uint32_t guess = c - std::min(c - lowest, runRows > 1 ? runRows - 1 : 1);
+  if (limit.within((double)rowMiddle(l, guess))) {
+    hi = guess;
+    for (uint32_t step = 1; hi > lowest; step *= 2) {
+      const uint32_t probe = hi - lowest > step ? hi - step : lowest;
+      if (!limit.within((double)rowMiddle(l, probe))) {
+        lo = probe + 1;
+        break;
+      }
+      hi = probe;
+    }
+  } else {
+    lo = guess + 1;
+    for (uint32_t step = 1; lo < hi; step *= 2) {
+      const uint32_t probe = hi - lo > step ? lo + step - 1 : hi;
+      if (limit.within((double)rowMiddle(l, probe))) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  }
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     if (limit.within((double)rowMiddle(l, mid)))
@@ -330,6 +365,7 @@ bool DBChartData::nextRun(RunLimit& limit, SampleRun& run) {
   const SpanExtremes x = lv.summary.extremes(&values, position(c), position(e) + 1);
   if (!x.any) return true;
   run.count = c - e + 1;
+  runRows = run.count;
   run.first = ChartPair((double)rowMiddle(l, c), rowValue(l, c));
   auto sampleAt = [&](uint32_t q) {
     const uint32_t i = n - 1 - (q - lv.dropped);

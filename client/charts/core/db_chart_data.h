@@ -95,13 +95,20 @@ private:
     bool summaryValid;
     uint32_t dropped;
     uint32_t rebuilds;
+    // handoverRows' answer until the rows change (UNSEARCHED: not known).
+    uint32_t handover;
   };
+  static constexpr uint32_t UNSEARCHED = 0xFFFFFFFEu;
   const uint8_t* row(uint32_t level, uint32_t i) const;
   uint32_t rowTime(uint32_t level, uint32_t i) const;
   // time + step / 2 of the level, in 32-bit arithmetic.
   uint32_t rowMiddle(uint32_t level, uint32_t i) const;
   // The row's value, CHART_MAX (a gap) for anything else than a finite number.
   double rowValue(uint32_t level, uint32_t i) const;
+  // How many of a level's newest rows have their middle at or after the boundary of the
+  // nearest finer level in use (reading hands over to it after the last of them); UNUSED
+  // when no finer level is used.
+  uint32_t handoverRows(uint32_t level);
   void updateBoundaries();
   void advance();
   void onRowsChanged(uint32_t level, IEvent* event);
@@ -117,6 +124,8 @@ private:
   Level levels[4];
   int32_t level;
   uint32_t cursor;
+  // The rows of the last run read: the guess of the next one's.
+  uint32_t runRows;
 };
 
 DBChartData* newDBChartData(Session* session, uint32_t dataSourceId);

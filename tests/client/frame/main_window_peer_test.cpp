@@ -241,6 +241,39 @@ TEST_F(MainWindowTest, DisconnectEndsTheSessionWithoutReconnecting) {
   EXPECT_FALSE(main->getDisconnectQuestion());
 }
 
+TEST_F(MainWindowTest, ClosingWithNothingRunningEndsAtOnce) {
+  startPeer();
+  commandLineLogin("127.0.0.1", peer.port());
+  openEmpty();
+  ASSERT_TRUE(waitFor([&] { return status() == 2; }));
+  LRESULT result = 0;
+  ASSERT_TRUE(main->handleMessage(WM_SYSCOMMAND, SC_CLOSE, 0, &result));
+  EXPECT_FALSE(main->getDisconnectQuestion()) << "no work under way: nothing to ask";
+  EXPECT_TRUE(isQuitting());
+  EXPECT_EQ(status(), 0u);
+  EXPECT_TRUE(std::ifstream(dir.path() + "/data/zelk.viw").good());
+}
+
+TEST_F(MainWindowTest, ACloseWaitingBehindRunningWorkEndsWhenTheWorkDoes) {
+  startPeer();
+  commandLineLogin("127.0.0.1", peer.port());
+  openEmpty();
+  ASSERT_TRUE(waitFor([&] { return status() == 2; }));
+  IdTextMap* tasks = main->getSession()->getTasks();
+  ASSERT_TRUE(tasks);
+  tasks->set(7, "Copying files");
+  LRESULT result = 0;
+  ASSERT_TRUE(main->handleMessage(WM_SYSCOMMAND, SC_CLOSE, 0, &result));
+  ASSERT_TRUE(main->getDisconnectQuestion());
+  EXPECT_EQ(s(main->getDisconnectQuestion()->getWindow()->getText()), "Copying files");
+  EXPECT_FALSE(isQuitting());
+  tasks->remove(7);
+  ASSERT_TRUE(waitFor([&] { return isQuitting(); })) << "the close went ahead once the work ended";
+  EXPECT_FALSE(main->getDisconnectQuestion());
+  EXPECT_EQ(status(), 0u);
+  EXPECT_TRUE(std::ifstream(dir.path() + "/data/zelk.viw").good());
+}
+
 TEST_F(MainWindowTest, ClosingAsksAndWritesTheLayoutStore) {
   startPeer();
   StringMap::Holder store;
@@ -253,11 +286,14 @@ TEST_F(MainWindowTest, ClosingAsksAndWritesTheLayoutStore) {
   ASSERT_TRUE(waitFor([&] { return !main->getConnectDialog(); }));
   EXPECT_FALSE(main->getStatusBar()) << "switched off";
   main->getConnectionSettings()->saveCurrent();
+  // Work under way: closing asks, under the work's name.
+  main->getSession()->getTasks()->set(3, "Discovering devices");
   LRESULT result = 0;
   ASSERT_TRUE(main->handleMessage(WM_SYSCOMMAND, SC_CLOSE, 0, &result));
   MessageBox* question = main->getDisconnectQuestion();
   ASSERT_TRUE(question);
   EXPECT_EQ(s(question->getTextView()->getText()), "Do you really want to disconnect now?");
+  EXPECT_EQ(s(question->getWindow()->getText()), "Discovering devices");
   // No keeps the program running.
   question->getButtons()->clickItem(8);
   ASSERT_TRUE(clienttest::roundTrip(main->getSession(), *loop)) << "the session answers still";

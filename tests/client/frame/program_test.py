@@ -11,11 +11,12 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
     the divider dragged (its share reaches the server), Undo and Redo in Contents (the
     server undoes and redoes the share), "Notification" opened from Contents into the new
     cell (its object reaches the server); the test server stopped: "not connected", attempts at least 3 s apart;
-    started again: connected; the window moved and closed (Alt+F4, "Do you really want to
-    disconnect now?" answered Yes): "zelk.viw" written (read here with a reader of the
+    started again: connected; the window moved and closed (Alt+F4; with no work under way
+    nothing is asked): "zelk.viw" written (read here with a reader of the
     store's format of its own); started again: the same placement, the saved server, and
     connected with the stored login; closed again: the same store, entry by entry;
-  - closing while connected to the demo seed: the process ends within a second of "Yes";
+  - closing while connected to the demo seed: no question with no work under way, and the
+    process ends within a second of Alt+F4;
   - "--server" without "--connect": exit code 0 and no window; "--finish-update" removes
     the staging directory "new";
   - "--crashed" with a "crash.txt": the crash report window, with the report up to its
@@ -422,11 +423,11 @@ class ProgramTest(ProgramCase):
         wait(lambda: len(app.lines_with("MainWindow: connected to")) > done, 30, "connected again")
         wait(lambda: title_of(frame) == "admin@127.0.0.1" + TITLE_SUFFIX, 10, "the connected title")
 
-        # Moved, then closed: the question, Yes, and the store.
+        # Moved, then closed: nothing asked (no work under way), and the store.
         xdo("windowmove", frame, "130", "90")
         wait(lambda: geometry(frame)[:2] == (130, 90), 10, "the move")
         placed = geometry(frame)
-        self.close_frame(frame, app, True)
+        self.close_frame(frame, app, False)
         with open(self.data("zelk.viw"), "rb") as f:
             store = read_store(f.read())
         self.assertEqual(len(store["window-placement"]), 44)
@@ -445,7 +446,7 @@ class ProgramTest(ProgramCase):
         frame = window_named(TITLE_SUFFIX + "$")
         wait(lambda: again.lines_with("MainWindow: connected to admin@127.0.0.1:%d" % port), 30, "connected at start")
         self.assertEqual(geometry(frame), placed)
-        self.close_frame(frame, again, True)
+        self.close_frame(frame, again, False)
         with open(self.data("zelk.viw"), "rb") as f:
             kept = read_store(f.read())
         # Nothing changed in between: the same store, entry by entry (the placement, the
@@ -454,23 +455,20 @@ class ProgramTest(ProgramCase):
         for name in store:
             self.assertEqual(kept[name], store[name], name)
 
-    def test_close_ends_within_a_second_of_yes(self):
-        """Closed while connected to the demo seed (its dashboard, lists and map open): the
-        question answered Yes, the process ends within a second, the layout store written."""
+    def test_close_ends_within_a_second(self):
+        """Closed while connected to the demo seed (its dashboard, lists and map open) with no
+        work under way: nothing is asked, the process ends within a second of Alt+F4, the
+        layout store written."""
         server = self.peer()
         app = self.start("--connect", "127.0.0.1:%d" % server.port, "admin", "")
         frame = window_named(TITLE_SUFFIX + "$")
         wait(lambda: app.lines_with("MainWindow: connected to admin@127.0.0.1:%d" % server.port), 60, "connected")
         wait(lambda: title_of(frame) == "admin@127.0.0.1" + TITLE_SUFFIX, 10, "the connected title")
         keys(frame, "alt+F4")
-        box = window_named("^The Zelk$", 20)
-        xdo("windowfocus", "--sync", box)
-        time.sleep(0.3)
-        xdo("key", "Return")
-        answered = time.monotonic()
+        pressed = time.monotonic()
         self.assertEqual(app.wait_exit(60), 0)
-        took = time.monotonic() - answered
-        self.assertLess(took, 1.0, "the process ended %.1f s after Yes" % took)
+        took = time.monotonic() - pressed
+        self.assertLess(took, 1.0, "the process ended %.1f s after Alt+F4" % took)
         with open(self.data("zelk.viw"), "rb") as f:
             self.assertEqual(len(read_store(f.read())["window-placement"]), 44)
 

@@ -216,3 +216,9 @@ void ClientSession::onDisconnected() {
   panelRequest = nullptr;
   mibTables = nullptr;
 }
+
+Session* newNestedClientSession(IBase* parent, Ptr<IBase>& content) {
+  ClientSession* nested = new ClientSession(parent);
+  content = nested->getContentPane();
+  return nested;
+}

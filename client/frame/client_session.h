@@ -93,3 +93,7 @@ private:
   bool connectedReported;
   bool panelOpen;
 };
+
+// The nested session of a device window (client/windows/nested_session.h): a ClientSession
+// whose content pane is made in the parent and handed out as content.
+Session* newNestedClientSession(IBase* parent, Ptr<IBase>& content);

@@ -1,5 +1,6 @@
 // The list families in the program's tables.
 #include "client/frame/list_families.h"
+#include "client/frame/client_session.h"
 #include "client/panes/files/files_by_kind_pane.h"
 #include "client/panes/files/files_tab_pane.h"
 #include "client/panes/devices_tab_pane.h"
@@ -15,6 +16,7 @@
 #include "client/windows/files/file_window.h"
 #include "client/windows/maps/map_windows.h"
 #include "client/windows/maps/netmap_editor_pane.h"
+#include "client/windows/nested_session.h"
 #include "client/windows/routers/router_row_windows.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
@@ -41,6 +43,7 @@ void registerListFamilyWindows() {
   PaneOpeners::newConfigWindow = &newServerConfigWindow;
   ViewOpeners::newFilesByKindPane = &newFilesByKindPane;
   TableViewOpeners::showObjectOnMap = &showObjectOnMap;
+  setNestedSessionFactory(&newNestedClientSession);  // the device window's "Zelk" page
 }
 
 void releaseListFamilyHooks() {
@@ -48,4 +51,5 @@ void releaseListFamilyHooks() {
   DevicesTabPane::newPallixPane = nullptr;
   ViewOpeners::newFilesByKindPane = nullptr;
   TableViewOpeners::showObjectOnMap = nullptr;
+  setNestedSessionFactory(nullptr);
 }

@@ -2,7 +2,7 @@
 // panes in the pane registry (services and outages, files, SNMP profiles, MIB, rules),
 // their property windows in the object-window opener, and the windows the panes and views
 // open by hook (the server configuration from the Contents' "Settings", the files of one
-// kind from the picture, sound and font choosers).
+// kind from the picture, sound and font choosers, the nested session of a device window).
 //
 //   registerListFamilyPanes(getPaneRegistry());     // at start-up, beside the standard panes
 //   registerListFamilyWindows();                     // beside registerStandardObjectWindows

@@ -3,18 +3,23 @@
 #include "base/event_records.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/graph_drawer.h"
 #include "client/charts/pie_drawer.h"
+#include "client/charts/series_binders.h"
 #include "client/panes/list_commands.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/panes/services/services_pane.h"
 #include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/snmp/snmp_tab_pane.h"
 #include "client/panes/tools_pane.h"
+#include "client/session/server_login.h"
 #include "client/session/session.h"
 #include "client/tools/device_address_field.h"
 #include "client/tools/tool_launcher.h"
 #include "client/widgets/enum_menu.h"
 #include "client/widgets/session_view_factories.h"
+#include "client/windows/nested_session.h"
 #include "common/mirror.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
@@ -23,10 +28,12 @@
 #include "gui/view_factories.h"
 #include "model/address_convertors.h"
 #include "model/collection.h"
+#include "model/condition.h"
 #include "model/text_convertors.h"
 #include "model/types/connection_lookups.h"
 #include "model/types/device.h"
 #include "model/types/notification.h"
+#include "model/types/service.h"
 #include "model/types/snmp_profile.h"
 #include "model/valuetype.h"
 
@@ -135,44 +142,120 @@ DeviceWindow::DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, O
   form->addTrackedView(newListButtonView(string(), &device->notifyIDs, notifications, 10, session, panel), group,
                        string());
 
-  // The pages of one existing device. (Its router tables, the nested session of a
-  // monitoring server and the services' history join here as their panes come.)
   if (existingSingle) {
     uint32_t id = (uint32_t)edited->objects.front()->getId();
-    form->addTabPage("Services", 1);
-    services = new ServicesPane(session, form->getLayout(), nullptr, true);
-    services->filterByDevice(id);
-    form->addWideWidget(services.get());
-    form->addTabPage("Outages", 1);
-    outages = new OutagesPane(session, form->getLayout(), nullptr, OUTAGES_OF_DEVICE, id);
-    form->addWideWidget(outages.get());
-    form->addTabPage("Snmp", 1);
-    snmp = new SnmpTabPane(session, form->getLayout(), id);
-    form->addWideWidget(snmp.get());
-    form->addTabPage("Pallix", 1);
-    pallix = new ZibDeviceTabPane(session, form->getLayout(), id);
-    form->addWideWidget(pallix.get());
-    form->addTabPage("Tools", 1);
-    tools = new ToolsPane(session, form->getLayout(), nullptr, true);
-    tools->limitToDevice(edited->objects.front()->getId());
-    form->addWideWidget(tools.get());
+    for (uint32_t i = 0; i < pageCount; ++i) {
+      form->addTabPage(pages[i].title, 1);
+      (this->*pages[i].fill)(form, id);
+    }
   }
   form->load();
   group->evaluate();
   onObjectChanged(edited->objects.front());
 }
 
+const DeviceWindow::Page DeviceWindow::pages[] = {
+    {"Services", &DeviceWindow::addServicesPage},
+    {"Outages", &DeviceWindow::addOutagesPage},
+    {"Snmp", &DeviceWindow::addSnmpPage},
+    {"Pallix", &DeviceWindow::addPallixPage},
+    {"Zelk", &DeviceWindow::addNestedSessionPage},
+    {"History", &DeviceWindow::addHistoryPage},
+    {"Tools", &DeviceWindow::addToolsPage},
+};
+const uint32_t DeviceWindow::pageCount = sizeof pages / sizeof pages[0];
+
+void DeviceWindow::addServicesPage(Form* form, uint32_t id) {
+  services = new ServicesPane(getSession(), form->getLayout(), nullptr, true);
+  services->filterByDevice(id);
+  form->addWideWidget(services.get());
+}
+
+void DeviceWindow::addOutagesPage(Form* form, uint32_t id) {
+  outages = new OutagesPane(getSession(), form->getLayout(), nullptr, OUTAGES_OF_DEVICE, id);
+  form->addWideWidget(outages.get());
+}
+
+void DeviceWindow::addSnmpPage(Form* form, uint32_t id) {
+  snmp = new SnmpTabPane(getSession(), form->getLayout(), id);
+  form->addWideWidget(snmp.get());
+}
+
+void DeviceWindow::addPallixPage(Form* form, uint32_t id) {
+  pallix = new ZibDeviceTabPane(getSession(), form->getLayout(), id);
+  form->addWideWidget(pallix.get());
+}
+
+void DeviceWindow::addNestedSessionPage(Form* form, uint32_t) {
+  // Connected by onObjectChanged, once the device's flag and login are known.
+  nested = newNestedSession(form->getLayout(), nestedContent);
+  if (nestedContent) form->addWideWidget(nestedContent.get());
+}
+
+void DeviceWindow::addHistoryPage(Form* form, uint32_t id) {
+  Session* session = getSession();
+  historyStack = new ObjectGraphDrawer(session);
+  historyFrame = new ChartFrame(form->getLayout(), historyStack, ChartFrame::SettingsCallback());
+  form->addWideWidget(historyFrame.get());
+  historyFeeder = new SeriesFeeder(session, historyStack);
+  AMirror* serviceList = session ? session->mirrorOf<Service>() : nullptr;
+  if (!serviceList) return;
+  Ptr<IEnum> ofDevice(filterEnum(serviceList, fieldEquals(ZELK_FIELD_OFFSET(Service, deviceID), id)));
+  historyFeeder->bind(ofDevice, ZELK_FIELD_OFFSET(Service, dataSourceID));
+}
+
+void DeviceWindow::addToolsPage(Form* form, uint32_t id) {
+  tools = new ToolsPane(getSession(), form->getLayout(), nullptr, true);
+  tools->limitToDevice(id);
+  form->addWideWidget(tools.get());
+}
+
 DeviceWindow::~DeviceWindow() {
   close();
+  endNestedSession();
   buttonSubscriptions = nullptr;
   toolsPopup = nullptr;
   toolsMenu = nullptr;
   tools = nullptr;
   pallix = nullptr;
+  historyFeeder = nullptr;
+  historyFrame = nullptr;
+  historyStack = nullptr;
+  nested = nullptr;
+  nestedContent = nullptr;
   snmp = nullptr;
   outages = nullptr;
   services = nullptr;
   pie = nullptr;
+}
+
+void DeviceWindow::detach() {
+  endNestedSession();
+  ObjectWindow::detach();
+}
+
+void DeviceWindow::endNestedSession() {
+  if (!nested) return;
+  Ptr<Session> ending(nested);
+  if (ending->getStatus() == 0 && !ending->getMessenger()) return;
+  cout << "DeviceWindow: nested session ends" << endl;
+  ending->disconnect();
+  // The report of the disconnect would wait for a timer: made now, nothing is left running.
+  ending->setStatus(0, string("disconnected"));
+}
+
+void DeviceWindow::followNestedServer(Device* device) {
+  if (!nested || isClosed()) return;
+  if (!device->zelkServer) {
+    endNestedSession();
+    return;
+  }
+  Ptr<ServerLogin> login(nestedLogin(device));
+  // A change of the device that leaves its login alone (its status, its counts) keeps the
+  // session that is up or on its way.
+  if (nested->getStatus() != 0 && sameLogin(login, nested->getLogin())) return;
+  cout << "DeviceWindow: nested session to " << login->address << ":" << login->port << endl;
+  nested->connect(login, Session::StatusCallback());
 }
 
 vector<string> DeviceWindow::pageTitles() {
@@ -201,9 +284,11 @@ void DeviceWindow::onObjectChanged(BaseObject* object) {
   if (!device) return;
   // By title: the pages stand at other indexes while some are not built.
   enablePage("Pallix", device->pallix);
-  enablePage("Zelk", device->zelkServer);
   // The pie draws the working copy's counts, just reloaded.
   if (IWindow* drawn = pie ? pie->getWindow() : nullptr) drawn->invalidate(false);
+  if (!existingSingle) return;
+  enablePage("Zelk", device->zelkServer);
+  followNestedServer(device);
 }
 
 void DeviceWindow::sendToAll(uint32_t command) {

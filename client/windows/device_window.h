@@ -13,14 +13,25 @@
 //   "Services" its services (a service added there belongs to it, "Discover" finds them);
 //   "Outages"  its outages, live;
 //   "Snmp"     the SNMP tables the server reads from it;
+//   "Zelk"     for a device that runs the monitoring server itself (enabled while
+//              "Zelk Server" is set), a whole client session to that server
+//              (client/windows/nested_session.h): logged in to the device's first address
+//              with the device's user, its lists and dashboard; it follows the device's
+//              flag and login, and ends when the window closes;
+//   "History"  a chart of the history of the device's services, one graph per unit, one
+//              series per service's data source, from the server's chart tables;
 //   "Tools"    the tools tied to the device (a tool added there is tied to it).
+// These pages stand in a table (DeviceWindow::pages), one row per page in order.
 // A new device's "User Name" is the user of the session's login. GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
 #include "gui/menu.h"
 
+class ChartFrame;
 class Device;
+class ObjectGraphDrawer;
 class PieView;
+class SeriesFeeder;
 class OutagesPane;
 class ServicesPane;
 class SnmpTabPane;
@@ -73,8 +84,39 @@ public:
   ZibDeviceTabPane* getPallixPane() const { return pallix; }
   ToolsPane* getToolsPane() const { return tools; }
   IMenu* getToolsMenu() const { return toolsMenu; }
+  // The session to the device's own server (null but for one existing device, or in a
+  // program without nested sessions) and the page's content.
+  Session* getNestedSession() const { return nested; }
+  IBase* getNestedContent() const { return nestedContent; }
+  // The "History" chart: the frame, its stack of graphs and what feeds it.
+  ChartFrame* getHistoryFrame() const { return historyFrame; }
+  ObjectGraphDrawer* getHistoryStack() const { return historyStack; }
+  SeriesFeeder* getHistoryFeeder() const { return historyFeeder; }
+
+  // A page of one existing device: its title and what fills it (the device's id).
+  struct Page {
+    const char* title;
+    void (DeviceWindow::*fill)(Form* form, uint32_t deviceId);
+  };
+  static const Page pages[];
+  static const uint32_t pageCount;
+
+protected:
+  // Ends the nested session before the base lets go of the rest.
+  void detach() override;
 
 private:
+  void addServicesPage(Form* form, uint32_t deviceId);
+  void addOutagesPage(Form* form, uint32_t deviceId);
+  void addSnmpPage(Form* form, uint32_t deviceId);
+  void addPallixPage(Form* form, uint32_t deviceId);
+  void addNestedSessionPage(Form* form, uint32_t deviceId);
+  void addHistoryPage(Form* form, uint32_t deviceId);
+  void addToolsPage(Form* form, uint32_t deviceId);
+  // Connects the nested session to the device's server when its login changed or it is
+  // down; disconnects it when the device no longer runs a server.
+  void followNestedServer(Device* device);
+  void endNestedSession();
   void onCommandButton(IEvent* event);
   void onToolChoice(IEvent* event);
   void enablePage(const string& title, bool enabled);
@@ -85,6 +127,11 @@ private:
   Ptr<OutagesPane> outages;
   Ptr<SnmpTabPane> snmp;
   Ptr<ZibDeviceTabPane> pallix;
+  Ptr<Session> nested;
+  Ptr<IBase> nestedContent;
+  Ptr<ObjectGraphDrawer> historyStack;
+  Ptr<ChartFrame> historyFrame;
+  Ptr<SeriesFeeder> historyFeeder;
   Ptr<ToolsPane> tools;
   Ptr<IMenu> toolsMenu;
   Ptr<PopupMenuHandle> toolsPopup;

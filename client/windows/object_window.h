@@ -127,6 +127,9 @@ protected:
   // A save on its way greys "Ok", "Cancel" and "Apply"; its end gives "Cancel" back and
   // "Ok" and "Apply" as the last validation left them.
   void setSaving(bool on);
+  // Lets go of what the window follows (timers, the mirror, the confirmer's callbacks) when
+  // it closes or its frame goes; subclasses end what they keep running, then call this.
+  virtual void detach();
 
 private:
   void copyCommonValues();
@@ -147,7 +150,6 @@ private:
   void onRemoveDecided(IEvent* event);
   void startTimer();
   void onTimer();
-  void detach();
   bool isIdField(uint32_t index) const;
 
   Ptr<IBase> mirrorSubscription;

@@ -7,6 +7,12 @@
 // field is invalid; and the opener's "Device" row.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/windows/window_peer_fixture.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/chart_view.h"
+#include "client/charts/core/db_chart_data.h"
+#include "client/charts/graph_drawer.h"
+#include "client/charts/series_binders.h"
+#include "client/panes/snmp/snmp_table_panes.h"
 #include "client/panes/tools_pane.h"
 #include "client/widgets/check_list_view.h"
 #include "client/windows/device_window.h"
@@ -26,9 +32,11 @@
 #include "gui/messagebox.h"
 #include "gui/optionalviews.h"
 #include "gui/segmentbar.h"
+#include "gui/tabbedpane.h"
 #include "gui/table.h"
 #include "gui/textviews.h"
 #include "model/types/device.h"
+#include "model/types/service.h"
 #include "model/types/tool.h"
 #include <algorithm>
 
@@ -132,7 +140,12 @@ TEST_F(DeviceWindowTest, OneExistingDeviceOkWithoutAChangeSendsNothingAndOneChan
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);
   EXPECT_EQ(text(w->getWindow()->getText()), "core-router - Device");
-  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Services", "Outages", "Snmp", "Pallix", "Tools"}));
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Services", "Outages", "Snmp", "Pallix", "Zelk",
+                                                "History", "Tools"}));
+  // Not a monitoring server: its session's page is grey (and, in a program without nested
+  // sessions, empty).
+  EXPECT_FALSE(w->getForm()->getTabbedPane()->isTabEnabled(w->pageIndex("Zelk")));
+  EXPECT_FALSE(w->getNestedSession());
   // The device's services, outages, SNMP tables and router tables.
   ASSERT_TRUE(w->getServicesPane() && w->getOutagesPane() && w->getSnmpPane() && w->getPallixPane());
   EXPECT_EQ(w->getServicesPane()->getDeviceId(), CORE_ROUTER);
@@ -411,6 +424,133 @@ TEST_F(DeviceWindowTest, PollingShowsDefaultOnceAndWhole) {
         << "the box shows " << have << " of the " << need << " pixels of \"default\"";
   }
   session->getUi()->setFontManager(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a window's client area as it paints now whose colour is saturated (the
+// largest and smallest of red, green and blue at least 60 apart): a chart's white ground,
+// grey grid and black texts have none, its series lines and areas do.
+uint32_t saturatedPixels(IWindow* window) {
+  HWND h = window->getHandle();
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r;
+  GetClientRect(h, &r);
+  int width = r.right, height = r.bottom;
+  if (width <= 0 || height <= 0) return 0;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(h);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  uint32_t count = 0;
+  const uint8_t* p = static_cast<const uint8_t*>(bits);
+  for (int i = 0; p && i < width * height; ++i, p += 4) {
+    int hi = std::max(p[0], std::max(p[1], p[2])), lo = std::min(p[0], std::min(p[1], p[2]));
+    if (hi - lo >= 60) ++count;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(h, screen);
+  return count;
+}
+
+// Every page of one existing device, each chosen by a click on its tab, shows the device's
+// data: its services, its outages, its SNMP interfaces and the chart of its services'
+// history, drawn from the chart tables (one graph for the unit "ms" with the web check's
+// series, its raw values loaded, its lines on the plot).
+TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
+  // The program's fonts: the chart draws nothing without them.
+  session->getUi()->setFontManager(charttest::newDejaVuFonts());
+  struct Unset {
+    Session* s;
+    ~Unset() { s->getUi()->setFontManager(nullptr); }
+  } unset{session};
+  control("add 17 id=3990 name=\"http core-router\" deviceID=2000 probeID=1301 status=1 enabled=yes dataSourceID=5000");
+  AMirror* serviceList = session->mirrorOf<Service>();
+  ASSERT_TRUE(serviceList && pump([&] { return serviceList->find(3990) != nullptr; }));
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  Rect larger(w->getWindow()->getRect().topLeft(), Size(760, 560));
+  w->getWindow()->setRect(nullptr, &larger, 0);
+  settle(200);
+  TabbedPane* tabs = w->getForm()->getTabbedPane();
+  ASSERT_TRUE(tabs);
+  auto choose = [&](const char* title) {
+    int32_t index = w->pageIndex(title);
+    if (index < 0) return false;
+    const vector<Rect>& rects = tabs->getTabRects();
+    if ((size_t)index >= rects.size()) return false;
+    Rect tab = rects[index];
+    bringToFront(w->getWindow());
+    return clickUntil(tabs->getWindow(), Point((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2),
+                      [&] { return tabs->getSelected() == index; });
+  };
+
+  ASSERT_TRUE(choose("Services"));
+  TableRows* services = w->getServicesPane()->getTable()->rows;
+  ASSERT_TRUE(pump([&] {
+    services->rebuildIfPending();
+    return services->shownCount() == 2;
+  }));
+  EXPECT_TRUE(services->rowOf(3000) && services->rowOf(3990));
+
+  ASSERT_TRUE(choose("Outages"));
+  Table* outages = w->getOutagesPane()->getTable();
+  ASSERT_TRUE(outages);
+  ASSERT_TRUE(pump([&] {
+    outages->rows->rebuildIfPending();
+    return outages->rows->shownCount() > 0;
+  })) << "no outage of the device";
+
+  ASSERT_TRUE(choose("Snmp"));
+  SnmpInterfacesPane* interfaces = dynamic_cast<SnmpInterfacesPane*>(w->getSnmpPane()->tabAt(0));
+  ASSERT_TRUE(interfaces);
+  ASSERT_TRUE(pump([&] {
+    interfaces->getTable()->rows->rebuildIfPending();
+    return interfaces->getTable()->rows->shownCount() == 3;
+  })) << "the device's three interfaces";
+
+  ASSERT_TRUE(choose("History"));
+  SeriesFeeder* feeder = w->getHistoryFeeder();
+  ASSERT_TRUE(feeder && w->getHistoryFrame());
+  EXPECT_FALSE(w->getHistoryFrame()->getButtons()->findItem(ChartFrame::BUTTON_SETTINGS));
+  ASSERT_TRUE(pump([&] { return feeder->isReady() && feeder->units().size() == 1; }));
+  EXPECT_EQ(text(feeder->units()[0]), "ms");
+  ChartSeriesBinder* binder = feeder->binderOf("ms");
+  ASSERT_TRUE(binder);
+  EXPECT_EQ(binder->seriesCount(), 1u) << "the ping has no data source";
+  DBChartData* values = dynamic_cast<DBChartData*>(binder->seriesOf(3990));
+  ASSERT_TRUE(values);
+  ASSERT_TRUE(pump([&] { return values->rowCount(0) == 4320; }, 20000));
+  EXPECT_EQ(text(values->getName()), "web response");
+  EXPECT_EQ(w->getHistoryStack()->graphCount(), 1u);
+  IWindow* plot = w->getHistoryFrame()->getView()->getWindow();
+  ASSERT_TRUE(plot && IsWindowVisible(plot->getHandle()));
+  EXPECT_TRUE(pump([&] { return saturatedPixels(plot) > 200; }, 10000)) << saturatedPixels(plot);
+}
+
+// A device without services: its history shows no graph, and its plot no series colour.
+TEST_F(DeviceWindowTest, TheHistoryOfADeviceWithoutDataSourcesIsEmpty) {
+  DeviceWindow* w = open({EDGE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  SeriesFeeder* feeder = w->getHistoryFeeder();
+  ASSERT_TRUE(feeder && pump([&] { return feeder->isReady(); }));
+  settle(200);
+  EXPECT_TRUE(feeder->units().empty());
+  EXPECT_EQ(w->getHistoryStack()->graphCount(), 0u);
 }
 
 }  // namespace

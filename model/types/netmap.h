@@ -196,3 +196,9 @@ class LinkType : public OrderedObject {
   ZELK_OBJECT_CLASS(LinkType)
   LINK_TYPE_FIELDS(ZELK_DECLARE_FIELD)
 };
+
+class Config;
+// The server configuration's map appearance on a map: the background and the colours of
+// the states, submaps, statics and links (not the colour of full links), the kinds' labels,
+// shapes and fonts, and the link thickness.
+void takeMapAppearance(NetworkMap* map, const Config& config);

@@ -39,36 +39,8 @@ Config* configOf(Session* session) { return session && session->getStatus() == 2
 
 void takeServerMapDefaults(NetworkMap* m, const Config& c) {
   if (!m) return;
-  m->backgroundColor = c.mapBackgroundColor;
-  m->upColor = c.mapUpColor;
-  m->downPartialColor = c.mapDownPartialColor;
-  m->downCompleteColor = c.mapDownCompleteColor;
-  m->unknownColor = c.mapUnknownColor;
-  m->ackedColor = c.mapAckedColor;
-  m->networkColor = c.mapNetworkColor;
-  m->submapColor = c.mapSubmapColor;
-  m->submapUpColor = c.mapSubmapUpColor;
-  m->submapDownPartialColor = c.mapSubmapDownPartialColor;
-  m->submapDownCompleteColor = c.mapSubmapDownCompleteColor;
-  m->submapAckedColor = c.mapSubmapAckedColor;
-  m->staticColor = c.mapStaticColor;
-  m->linkColor = c.mapLinkColor;
-  m->linkLabelColor = c.mapLinkLabelColor;
+  takeMapAppearance(m, c);
   m->linkFullColor = c.mapLinkFullColor;
-  m->deviceLabel = c.mapDeviceLabel;
-  m->deviceShape = c.mapDeviceShape;
-  m->deviceFont = c.mapDeviceFont;
-  m->networkLabel = c.mapNetworkLabel;
-  m->networkShape = c.mapNetworkShape;
-  m->networkFont = c.mapNetworkFont;
-  m->submapLabel = c.mapSubmapLabel;
-  m->submapShape = c.mapSubmapShape;
-  m->submapFont = c.mapSubmapFont;
-  m->staticShape = c.mapStaticShape;
-  m->staticFont = c.mapStaticFont;
-  m->linkLabel = c.mapLinkLabel;
-  m->linkFont = c.mapLinkFont;
-  m->linkThickness = c.mapLinkThickness;
   m->probeInterval = 0;
   m->probeDownCount = 0;
 }

@@ -10,6 +10,7 @@
 #include "client/windows/maps/map_editor_hooks.h"
 #include "client/windows/maps/netmap_editor.h"
 #include "client/map/map_items.h"
+#include "model/types/netmap.h"
 #include "gui/window.h"
 
 namespace {

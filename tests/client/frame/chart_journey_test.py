@@ -189,14 +189,14 @@ class ChartJourneyTest(pt.ProgramCase):
         self.assertEqual(settings["scrollbar"], b"\x01")
         shown = pt.wait(lambda: (lambda s: s if s != followed else None)(screenshot(shots + "-6.png", self.plot())), 20,
                         "the legend at the left and no toolbar")
-        self.close_frame(frame, app, True)
+        self.close_frame(frame, app, False)
 
         # Started again: the chart in its cell as it was left, nothing sent to change it.
         sent = len(transcript.sent("103, 77", self.SETOBJ, STD_ID=new_cell))
         again = self.start(*login)
         frame = self.open_frame(again)
         pt.wait(lambda: screenshot(shots + "-7.png", self.plot()) == shown, 30, "the chart shown again as it was")
-        self.close_frame(frame, again, True)
+        self.close_frame(frame, again, False)
         self.assertEqual(len(transcript.sent("103, 77", self.SETOBJ, STD_ID=new_cell)), sent)
 
     def cell_settings(self, transcript, cell):

@@ -231,10 +231,6 @@ DeviceWindow::~DeviceWindow() {
 
 void DeviceWindow::detach() {
   endNestedSession();
-  // The router tables' refreshes stop with the window, not when the last reference to
-  // their panes goes.
-  if (pallix)
-    for (const Ptr<IPane>& pane : pallix->getPanes()) pane->setActive(false);
   ObjectWindow::detach();
 }
 

@@ -95,6 +95,16 @@ void DiscoverInfoWindow::buildForm() {
     form->addView(newProgressView("Progress", reinterpret_cast<int32_t*>(&d->scanProgress), 100));
   }
 
+  addDiscoveryPages(form, d, s);
+
+  form->load();
+}
+
+IBase* newDiscoverInfoWindow(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {
+  return new DiscoverInfoWindow(parent, session, mirror, objects);
+}
+
+void addDiscoveryPages(Form* form, DiscoverInfo* d, Session* s) {
   form->addTabPage("Services", 1);
   IEnum* probes = s ? s->mirrorOf<Probe>() : nullptr;
   form->addView(newInvertedListButtonView("Services To Discover", &d->probeIDs, probes ? probes : emptyEnum(), 10, s,
@@ -114,10 +124,4 @@ void DiscoverInfoWindow::buildForm() {
   form->addView(newCheckView("Graph Service Poll Times", &d->graphServices));
   form->addView(newCheckView("Graph Link Bit Rate", &d->graphLinks));
   form->addView(newCheckView("Add Serviceless", &d->addServiceLess));
-
-  form->load();
-}
-
-IBase* newDiscoverInfoWindow(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent) {
-  return new DiscoverInfoWindow(parent, session, mirror, objects);
 }

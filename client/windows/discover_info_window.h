@@ -15,6 +15,7 @@
 class AMirror;
 class Config;
 class DiscoverInfo;
+class Form;
 
 class DiscoverInfoWindow : public ObjectWindow {
 public:
@@ -36,6 +37,10 @@ private:
 // discovery prefilled from another one (a copy: any of these fields away from the type's
 // default) keeps its values. False when nothing was taken.
 bool applyDiscoveryDefaults(DiscoverInfo* discovery, Config* config);
+// The pages a discovery's form shares with the discovery dialog: "Services" and "Device
+// Types" to discover, and "Advanced" with its eight switches (the form's current page is
+// "Advanced" afterwards).
+void addDiscoveryPages(Form* form, DiscoverInfo* discovery, Session* session);
 
 // The window of PaneOpeners::newDiscoverInfoWindow.
 IBase* newDiscoverInfoWindow(Session* session, AMirror* mirror, ObjectArray* objects, IWindow* parent);

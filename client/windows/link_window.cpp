@@ -5,6 +5,7 @@
 #include "client/charts/series_binders.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
+#include "client/windows/link_end_interfaces.h"
 #include "common/typed_mirrors.h"
 #include "gui/choiceviews.h"
 #include "gui/core/interface_ids.h"
@@ -50,7 +51,7 @@ ICondition* LinkWindow::deviceCondition(Session* session, uint32_t elementId) {
 
 LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
     : ObjectWindow(parent, session, mirror, objects, true, false, true, true),
-      snmpInterfaces(new SwitchableEnum), zibInterfaces(new SwitchableEnum), interfacesDevice(NONE) {
+      interfaces(new LinkEndInterfaces) {
   Link* link = static_cast<Link*>(getWorkingCopy());
   Form* form = getForm();
   if (!form || !session) return;
@@ -74,10 +75,10 @@ LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, Objec
   if (section) {
     section->addCase(0);
     section->addCase(1);
-    snmpInterfaceView = newChoiceView("Interface", &link->masterInterface, snmpInterfaces, true);
+    snmpInterfaceView = newChoiceView("Interface", &link->masterInterface, interfaces->snmpChoices(), true);
     section->addView(snmpInterfaceView);
     section->addCase(2);
-    zibInterfaceView = newChoiceView("Interface", &link->masterInterface, zibInterfaces, true);
+    zibInterfaceView = newChoiceView("Interface", &link->masterInterface, interfaces->zibChoices(), true);
     section->addView(zibInterfaceView);
   }
   form->addView(newCheckedU64View("Speed", &link->speed), "bps");
@@ -98,7 +99,7 @@ LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, Objec
 
   if (IChoiceView* choice = static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)))
     deviceSubscription = subscribe(choice->getDependee(), makeMemberListener(this, &LinkWindow::onDeviceChanged));
-  followDevice(link->masterDevice);
+  interfaces->follow(session, link->masterDevice);
   form->load();
 }
 
@@ -113,9 +114,7 @@ LinkWindow::~LinkWindow() {
   snmpInterfaceView = nullptr;
   zibInterfaceView = nullptr;
   deviceChoices = nullptr;
-  zibMirror = nullptr;
-  snmpInterfaces = nullptr;
-  zibInterfaces = nullptr;
+  interfaces->drop();
 }
 
 void LinkWindow::fillDeviceChoices() {
@@ -130,34 +129,18 @@ void LinkWindow::fillDeviceChoices() {
 
 IEnum* LinkWindow::getDeviceChoices() const { return deviceChoices; }
 
-IEnum* LinkWindow::getSnmpInterfaces() const { return snmpInterfaces; }
-IEnum* LinkWindow::getZibInterfaces() const { return zibInterfaces; }
+uint32_t LinkWindow::getInterfacesDevice() const { return interfaces->device(); }
+
+IEnum* LinkWindow::getSnmpInterfaces() const { return interfaces->snmpChoices(); }
+IEnum* LinkWindow::getZibInterfaces() const { return interfaces->zibChoices(); }
 
 void LinkWindow::onDeviceChanged(IEvent*) {
   // No reference is taken here: the first load runs this while the window is still
   // being made, before anyone holds it.
   if (!deviceView) return;
-  uint32_t chosen = deviceView->chosenId();
-  if (chosen == interfacesDevice) return;
-  followDevice(chosen);
+  if (!interfaces->follow(getSession(), deviceView->chosenId())) return;
   if (snmpInterfaceView) snmpInterfaceView->load();
   if (zibInterfaceView) zibInterfaceView->load();
-}
-
-void LinkWindow::followDevice(uint32_t deviceId) {
-  Session* session = getSession();
-  interfacesDevice = deviceId;
-  // Empty first, so that nothing of the device before shows while the new lists load.
-  snmpInterfaces->setSource(nullptr);
-  zibInterfaces->setSource(nullptr);
-  zibMirror = nullptr;
-  if (!session || deviceId == NONE) return;
-  Ptr<IEnum> snmp(snmpInterfaceChoices(session, deviceId));
-  snmpInterfaces->setSource(snmp);
-  if (ZibMsng* messenger = session->getMessenger()) {
-    zibMirror = newZibInterfaceMirror(messenger, deviceId);
-    zibInterfaces->setSource(zibMirror);
-  }
 }
 
 void LinkWindow::onFrameDestroyed(IEvent*) {

@@ -14,6 +14,8 @@
 // "Remove". GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
+#include "client/windows/link_end_interfaces.h"
+#include <memory>
 
 class ChartDrawer;
 class ChartFrame;
@@ -50,7 +52,7 @@ public:
   IEnum* getSnmpInterfaces() const;
   IEnum* getZibInterfaces() const;
   // The device whose interfaces they offer (-1: none).
-  uint32_t getInterfacesDevice() const { return interfacesDevice; }
+  uint32_t getInterfacesDevice() const;
   // The devices "Device" offers.
   IEnum* getDeviceChoices() const;
   // The "History" page's chart of the link's bit rates.
@@ -60,15 +62,12 @@ public:
 private:
   // "Device" offers the devices of the link element's ends.
   void fillDeviceChoices();
-  void followDevice(uint32_t deviceId);
 
-  Ptr<SwitchableEnum> snmpInterfaces, zibInterfaces;
-  Ptr<AMirror> zibMirror;
+  std::unique_ptr<LinkEndInterfaces> interfaces;
   Ptr<SwitchableEnum> deviceChoices;
   Ptr<ObjectRefView> deviceView;
   Ptr<ChoiceView> snmpInterfaceView, zibInterfaceView;
   Ptr<IBase> deviceSubscription, destroySubscription, elementsReady;
-  uint32_t interfacesDevice;
   Ptr<ChartDrawer> chartDrawer;
   Ptr<ChartFrame> chartFrame;
   Ptr<SingleSeriesBinder> chartBinder;

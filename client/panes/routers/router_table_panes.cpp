@@ -1,5 +1,6 @@
 // The list panes of one router's tables.
 #include "client/panes/routers/router_table_panes.h"
+#include "base/member_listener.h"
 #include "client/panes/connection_columns.h"
 #include "client/panes/routers/core/router_value_tables.h"
 #include "client/panes/routers/core/table_refresh.h"
@@ -62,6 +63,7 @@ ZibTablePane::ZibTablePane(Session* s, IBase* parent, uint32_t deviceId, const c
 }
 
 ZibTablePane::~ZibTablePane() {
+  containerGone = nullptr;
   // The timer first: nothing refreshes the mirror once the pane goes.
   refresh = nullptr;
   interfaces = nullptr;
@@ -81,6 +83,12 @@ void ZibTablePane::refreshEvery(uint32_t periodMs, bool refreshFirst) {
     IWindow* window = table ? table->getWindow() : nullptr;
     return window && window->isVisible();
   });
+  if (IWindow* w = getContainerWindow())
+    containerGone = subscribe(w->getDestroyEvent(), makeMemberListener(this, &ZibTablePane::onContainerGone));
+}
+
+void ZibTablePane::onContainerGone(IEvent*) {
+  if (refresh) refresh->setShown(false);
 }
 
 IEnum* ZibTablePane::interfaceChoices() {

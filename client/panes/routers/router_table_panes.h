@@ -46,9 +46,14 @@ protected:
   IEnum* interfaceChoices();
 
 private:
+  // The pane's window goes (its tab, page or window closed): no step stays armed until the
+  // pane itself goes.
+  void onContainerGone(IEvent* event);
+
   uint32_t flags;
   const char* title;
   Ptr<TableRefresh> refresh;
+  Ptr<IBase> containerGone;
   Ptr<AMirror> interfaces;
 };
 

@@ -205,6 +205,8 @@ public:
   void onContainerDestroyed(IEvent*);
 
 private:
+  // The element held at the place (map units, kept within the map) until the server has it.
+  void holdElementAt(MapElementItem* item, int32_t x, int32_t y);
   friend class NetMapEditorPane;
   void buildToolbar();
   void applyZoom(int32_t value, Point viewPoint);

@@ -68,8 +68,10 @@ MapElementItem* NetMapEditor::firstSelectedElement() {
 // ---- moving the shown places -------------------------------------------------------------------
 
 void NetMapEditor::placeElement(MapElementItem* item, Point p) {
-  if (!item) return;
-  int32_t x = unzoomValue(p.x), y = unzoomValue(p.y);
+  if (item) holdElementAt(item, unzoomValue(p.x), unzoomValue(p.y));
+}
+
+void NetMapEditor::holdElementAt(MapElementItem* item, int32_t x, int32_t y) {
   x = x < 0 ? 0 : (x > (int32_t)MAP_LIMIT ? (int32_t)MAP_LIMIT : x);
   y = y < 0 ? 0 : (y > (int32_t)MAP_LIMIT ? (int32_t)MAP_LIMIT : y);
   if (!item->held) held.push_back(Ptr<MapElementItem>(item));
@@ -93,13 +95,7 @@ void NetMapEditor::moveSelectionBy(Point v) {
     if (!isElement(s)) continue;
     MapElementItem* item = static_cast<MapElementItem*>(s.get());
     Point from = item->mapPosition();
-    int32_t x = from.x + units.x, y = from.y + units.y;
-    x = x < 0 ? 0 : (x > (int32_t)MAP_LIMIT ? (int32_t)MAP_LIMIT : x);
-    y = y < 0 ? 0 : (y > (int32_t)MAP_LIMIT ? (int32_t)MAP_LIMIT : y);
-    if (!item->held) held.push_back(Ptr<MapElementItem>(item));
-    item->held = true;
-    item->heldAt = Point(x, y);
-    moveElementItem(item);
+    holdElementAt(item, from.x + units.x, from.y + units.y);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "base/member_listener.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
+#include "client/windows/link_end_interfaces.h"
 #include "client/windows/link_window.h"
 #include "client/windows/wizards/core/wizard_objects.h"
 #include "common/typed_mirrors.h"
@@ -25,8 +26,7 @@ const char* const WIZARD_KIND = "add link wizard";
 AddLinkWizard::AddLinkWizard(Session* s, AMirror* elementMirror, NetworkMap* onMap, NetworkMapElement* start,
                              NetworkMapElement* end)
     : MapWizard(s, "Add Link", 3), elements(elementMirror), map(onMap), from(start), to(end),
-      deviceChoices(new SwitchableEnum), snmpInterfaces(new SwitchableEnum), zibInterfaces(new SwitchableEnum),
-      interfacesDevice(NONE) {
+      deviceChoices(new SwitchableEnum), interfaces(new LinkEndInterfaces) {
   links = s ? s->mirrorOf<Link>() : nullptr;
   if (!elements && s) elements = s->mirrorOf<NetworkMapElement>();
   setSlotMirror(SLOT_LINK, links);
@@ -55,17 +55,17 @@ AddLinkWizard::AddLinkWizard(Session* s, AMirror* elementMirror, NetworkMap* onM
   if (FormSection* section = form->addSection(mastering)) {
     section->addCase(0);
     section->addCase(1);
-    snmpInterfaceView = newChoiceView("Interface", &link->masterInterface, snmpInterfaces, true);
+    snmpInterfaceView = newChoiceView("Interface", &link->masterInterface, interfaces->snmpChoices(), true);
     section->addView(snmpInterfaceView);
     section->addCase(2);
-    zibInterfaceView = newChoiceView("Interface", &link->masterInterface, zibInterfaces, true);
+    zibInterfaceView = newChoiceView("Interface", &link->masterInterface, interfaces->zibChoices(), true);
     section->addView(zibInterfaceView);
   }
   form->addView(newCheckedU64View("Speed", &link->speed), "bps");
   Ptr<IEnum> types(withExtraEntry(linkTypes ? static_cast<IEnum*>(linkTypes) : emptyEnum(), NONE, "unknown"));
   form->addView(newChoiceView("Type", &link->typeID, types, false));
   deviceSubscription = subscribe(deviceView->getDependee(), makeMemberListener(this, &AddLinkWizard::onDeviceChanged));
-  followDevice(link->masterDevice);
+  interfaces->follow(s, link->masterDevice);
   showPage(0, false);
 }
 
@@ -74,33 +74,16 @@ AddLinkWizard::~AddLinkWizard() {
   deviceView = nullptr;
   snmpInterfaceView = nullptr;
   zibInterfaceView = nullptr;
-  zibMirror = nullptr;
+  interfaces->drop();
 }
 
 IEnum* AddLinkWizard::getDeviceChoices() const { return deviceChoices.get(); }
 
 void AddLinkWizard::onDeviceChanged(IEvent*) {
   if (!deviceView) return;
-  uint32_t chosen = deviceView->currentId();
-  if (chosen == interfacesDevice) return;
-  followDevice(chosen);
+  if (!interfaces->follow(getSession(), deviceView->currentId())) return;
   if (snmpInterfaceView) snmpInterfaceView->load();
   if (zibInterfaceView) zibInterfaceView->load();
-}
-
-void AddLinkWizard::followDevice(uint32_t deviceId) {
-  Session* s = getSession();
-  interfacesDevice = deviceId;
-  snmpInterfaces->setSource(nullptr);
-  zibInterfaces->setSource(nullptr);
-  zibMirror = nullptr;
-  if (!s || deviceId == NONE) return;
-  Ptr<IEnum> snmp(snmpInterfaceChoices(s, deviceId));
-  snmpInterfaces->setSource(snmp);
-  if (ZibMsng* messenger = s->getMessenger()) {
-    zibMirror = newZibInterfaceMirror(messenger, deviceId);
-    zibInterfaces->setSource(zibMirror);
-  }
 }
 
 void AddLinkWizard::onPageChanged() {

@@ -9,6 +9,8 @@
 // GUI thread only.
 #pragma once
 #include "client/windows/wizards/map_wizard.h"
+#include "client/windows/link_end_interfaces.h"
+#include <memory>
 
 class AMirror;
 class ChoiceView;
@@ -36,7 +38,6 @@ protected:
 
 private:
   void onDeviceChanged(IEvent* event);
-  void followDevice(uint32_t deviceId);
 
   Ptr<AMirror> elements;
   Ptr<NetworkMap> map;
@@ -44,11 +45,10 @@ private:
   Ptr<AMirror> links;
   Ptr<Link> link;
   Ptr<NetworkMapElement> element;
-  Ptr<SwitchableEnum> deviceChoices, snmpInterfaces, zibInterfaces;
-  Ptr<AMirror> zibMirror;
+  Ptr<SwitchableEnum> deviceChoices;
+  std::unique_ptr<LinkEndInterfaces> interfaces;
   Ptr<ChoiceView> deviceView, snmpInterfaceView, zibInterfaceView;
   Ptr<IBase> deviceSubscription;
-  uint32_t interfacesDevice;
 };
 
 IBase* newAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,

@@ -4,6 +4,7 @@
 #include "client/map/map_editor_wizards.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
+#include "client/windows/discover_info_window.h"
 #include "client/windows/wizards/core/discovery_defaults.h"
 #include "common/mirror.h"
 #include "common/typed_mirrors.h"
@@ -81,23 +82,7 @@ DiscoverDialog::DiscoverDialog(Session* s, IWindow* parent, uint32_t map, bool f
   form->addView(newNumberView("Recursive Hops", &d->hops, 10, 0, 100));
   form->addView(newCheckView("Layout Map After Discovery Complete", &layoutAfter));
 
-  form->addTabPage("Services", 1);
-  IEnum* probes = s ? s->mirrorOf<Probe>() : nullptr;
-  form->addView(newInvertedListButtonView("Services To Discover", &d->probeIDs, orEmpty(probes), 10, s,
-                                          CheckListView::NO_PANEL));
-  form->addTabPage("Device Types", 1);
-  IEnum* types = s ? s->mirrorOf<DeviceType>() : nullptr;
-  form->addView(newInvertedListButtonView("Device Types To Discover", &d->typeIDs, orEmpty(types), 10, s,
-                                          CheckListView::NO_PANEL));
-  form->addTabPage("Advanced", 1);
-  form->addView(newCheckView("Identify Device Types", &d->typeIdentification));
-  form->addView(newCheckView("Add Networks", &d->addNetworks));
-  form->addView(newCheckView("Add Links", &d->addLinks));
-  form->addView(newCheckView("Layer 2 Structure", &d->layer2));
-  form->addView(newCheckView("PPP Links", &d->ppp));
-  form->addView(newCheckView("Graph Service Poll Times", &d->graphServices));
-  form->addView(newCheckView("Graph Link Bit Rate", &d->graphLinks));
-  form->addView(newCheckView("Add Serviceless", &d->addServiceLess));
+  addDiscoveryPages(form, d, s);
   form->addView(newNumberView("Max Simultaneous", &d->maxSimultaneous, 10, 1, 1000));
   top->setCenter(form.get());
 

@@ -314,18 +314,28 @@ TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {
   EXPECT_TRUE(similar(rgb(GREY), px[200 * 400 + 130]));
 }
 
-TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
+namespace {
+
+// The map with link 9 "uplink" on element 102, of link type 7 of the style and thickness.
+Ptr<LinkType> loadStyledLink(MapDrawer& test, const char* name, uint32_t style, uint32_t thickness) {
   Ptr<LinkType> type(new LinkType);
   type->id = 7;
-  type->name = string("dashed");
-  type->style = 1;
-  type->thickness = 3;
+  type->name = string(name);
+  type->style = style;
+  type->thickness = thickness;
   Ptr<Link> link(new Link);
   link->id = 9;
   link->name = string("uplink");
   link->typeID = 7;
   link->netMapElementID = 102;
-  loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
+  test.loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
+  return type;
+}
+
+}  // namespace
+
+TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
+  Ptr<LinkType> type = loadStyledLink(*this, "dashed", 1, 3);
   MapLinkItem* item = drawer->findLinkItem(102);
   ASSERT_TRUE(item && item->linkType);
   EXPECT_EQ(1u, item->getStyle());
@@ -346,17 +356,7 @@ TEST_F(MapDrawer, DashedLinkOfThicknessThree) {
 }
 
 TEST_F(MapDrawer, DottedLinkShowsItsDots) {
-  Ptr<LinkType> type(new LinkType);
-  type->id = 7;
-  type->name = string("dotted");
-  type->style = 2;
-  type->thickness = 4;
-  Ptr<Link> link(new Link);
-  link->id = 9;
-  link->name = string("uplink");
-  link->typeID = 7;
-  link->netMapElementID = 102;
-  loadMap({}, {}, {recordOf(*type)}, {recordOf(*link)});
+  loadStyledLink(*this, "dotted", 2, 4);
   ASSERT_EQ(2u, drawer->findLinkItem(102)->getStyle());
   // Painted into a context with cairo's own defaults (a butt cap), as any host may give.
   Ptr<ISurface> surface(newBlankSurface(Size(400, 400)));

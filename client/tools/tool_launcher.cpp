@@ -14,7 +14,7 @@
 #include "client/tools/ping_window.h"
 #include "client/tools/snmp_table_window.h"
 #include "client/tools/snmp_walk_window.h"
-#include "client/tools/spectral_scan_window.h"
+#include "client/tools/radio_scan_window.h"
 #include "client/tools/traceroute_window.h"
 #include "gui/mainwindow.h"
 #include "gui/messagebox.h"

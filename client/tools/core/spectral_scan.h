@@ -2,7 +2,7 @@
 // router's handler 88 sub 18 (start, fetch, stop), the reading of the samples a fetch
 // returns, the held peak, and the data of one run that the views show (the waterfall
 // history with its density histogram, the three spectrum lines, the interference bands).
-// SpectralScanWindow (client/tools/spectral_scan_window.h) drives one SpectralScanData:
+// SpectralScanWindow (client/tools/radio_scan_window.h) drives one SpectralScanData:
 //
 //   Ptr<SpectralScanData> run = new SpectralScanData;
 //   run->reset(peakHoldSeconds, memoryLimitMb);       // a new history and histogram

@@ -1,4 +1,4 @@
-#include "client/widgets/spectral_time_page.h"
+#include "client/widgets/radio_time_page.h"
 #include "base/member_listener.h"
 #include "base/timer.h"
 #include "gui/window.h"

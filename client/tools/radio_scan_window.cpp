@@ -1,5 +1,5 @@
 // The spectral scan's window.
-#include "client/tools/spectral_scan_window.h"
+#include "client/tools/radio_scan_window.h"
 #include "base/format.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
@@ -14,7 +14,7 @@
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
 #include "client/widgets/slider_views.h"
-#include "client/widgets/spectral_time_page.h"
+#include "client/widgets/radio_time_page.h"
 #include "common/typed_mirrors.h"
 #include "gui/buttonbar.h"
 #include "gui/choiceviews.h"

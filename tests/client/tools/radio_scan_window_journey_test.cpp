@@ -7,7 +7,7 @@
 #include "tests/client/tools/router_tools_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/timer.h"
 #include "client/charts/core/scan_data.h"
-#include "client/tools/spectral_scan_window.h"
+#include "client/tools/radio_scan_window.h"
 #include "gui/buttonbar.h"
 #include "gui/statusbar.h"
 

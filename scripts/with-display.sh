@@ -85,12 +85,15 @@ havewine=0
 command -v wine >/dev/null 2>&1 && [ -f "$WINEPREFIX/system.reg" ] && havewine=1
 
 if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
-  # The slots' prefixes are copies of the build's prefix, made again when it changed.
+  # The slots' prefixes are copies of the build's prefix, made again when it changed (or
+  # when what a copy adds changed: slotversion).
   wineserver -w >/dev/null 2>&1 || true
+  slotversion=3
   resources="{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"xslot\":["
   for ((i = 0; i < slots; i++)); do
     p="$WINEPREFIX-x$i"
-    if [ ! -f "$p/system.reg" ] || [ "$WINEPREFIX/.zelk-config" -nt "$p/.zelk-copied" ]; then
+    if [ ! -f "$p/system.reg" ] || [ "$WINEPREFIX/.zelk-config" -nt "$p/.zelk-copied" ] ||
+      [ "$(cat "$p/.zelk-copied" 2>/dev/null)" != "$slotversion" ]; then
       # The system folder (700 MB of Wine's libraries, never written by the tests) is shared
       # through hard links; the registry and the user's folders are copies of their own.
       rm -rf "$p"
@@ -101,7 +104,13 @@ if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
         case "$e" in */drive_c | */drive_c/windows) continue ;; esac
         cp -a "$e" "$p/${e#"$WINEPREFIX"/}"
       done
-      touch "$p/.zelk-copied"
+      # A slot's display has no window manager, and Wine would wait up to 2 s for one to
+      # withdraw each top-level window it hides or destroys: the test programs' windows are
+      # Wine's own to manage. The program itself keeps managed windows, as on an operator's
+      # desktop (its journeys find and raise them through the window manager's properties).
+      printf '\n[Software\\\\Wine\\\\X11 Driver] 0\n"Managed"="N"\n' >>"$p/user.reg"
+      printf '\n[Software\\\\Wine\\\\AppDefaults\\\\zelk.exe\\\\X11 Driver] 0\n"Managed"="Y"\n' >>"$p/user.reg"
+      echo "$slotversion" >"$p/.zelk-copied"
     fi
     start_xvfb
     printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$xdisplay" "$p" >"$slotdir/$i.env"

@@ -334,6 +334,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
           // What the main window does with a lost connection: the session let everything
           // go (its windows and panes closed); the next try comes after a pause.
           ++losses;
+          std::cout << "soak: " << (now - start) / 1000.0 << " s: connection lost" << std::endl;
           closePanes();
           session->disconnect();
           madeWindows.clear();
@@ -349,6 +350,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
         break;
       case CONNECTING:
         if (session->getStatus() == 2) {
+          std::cout << "soak: " << (now - start) / 1000.0 << " s: logged in again" << std::endl;
           for (uint32_t i = 0; i < LIST_COUNT; ++i) session->getTypeMirror(LISTS[i].id);
           state = LOADING;
         } else if (session->getStatus() == 0 || session->getStatus() == 3 || session->getStatus() == 4) {
@@ -361,8 +363,11 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
         if (session->getStatus() != 2) {
           state = CONNECTED;  // lost again: counted and handled as above
         } else if (mirrorsSynced()) {
+          std::cout << "soak: " << (now - start) / 1000.0 << " s: lists in" << std::endl;
           if (openPanes()) {
             openWindows();
+            std::cout << "soak: " << (nettest::LiveLoop::nowMs() - start) / 1000.0 << " s: panes and windows open"
+                      << std::endl;
             ++reconnects;
             reconnectedAt.push_back((uint32_t)((now - start) / 1000));
             // The lists came in whole: the client is as far as the server now.

@@ -150,8 +150,16 @@ class ChartJourneyTest(pt.ProgramCase):
 
         # Values appended while the pane is open: the picture follows them.
         self.assertTrue(server.control("db-append 69 %d 4 30 95" % WEB_RESPONSE_SOURCE).startswith("ok "))
-        followed = pt.wait(lambda: (lambda s: s if s != seven else None)(screenshot(shots + "-2.png", self.plot())), 20,
-                           "the chart following the new values")
+        # The picture the scroll bar's right end must give again later: the first one that
+        # shows the new values and stays (the values may arrive and be painted in steps).
+        def followed_and_settled():
+            first = screenshot(shots + "-2.png", self.plot())
+            if first == seven:
+                return None
+            time.sleep(0.5)
+            return first if screenshot(shots + "-2b.png", self.plot()) == first else None
+
+        followed = pt.wait(followed_and_settled, 20, "the chart following the new values")
 
         # Back with the scroll bar's left arrow (the bottom left of the chart, above the legend)
         # and with the wheel: the picture leaves the newest values each time.

@@ -32,7 +32,7 @@ public:
   MenuPicker(const MenuPicker&) = delete;
   MenuPicker& operator=(const MenuPicker&) = delete;
 
-  // Every entry of the path was clicked.
+  // Every entry of the path was clicked (the test then waits for the click's effect).
   bool done() const { return next == path.size(); }
   // The captions of the entries of the last menu window seen (for a failure's message).
   const std::vector<std::string>& lastSeen() const { return seen; }

@@ -2,9 +2,11 @@
 // the Devices tab "Pallix" chosen with the mouse lists only the Pallix routers; each of the
 // ten router tables, chosen with the mouse, shows the router's rows and follows rows the
 // server pushes and changes while it shows; Upgrade, Force Upgrade and Reconnect send the
-// commands in the order of the text (the server's transcript); the package commands send
+// commands in the order the routers expect (the server's transcript); the package commands send
 // one request per selected row; and the interfaces' refresh rate the server sees while the
-// tab shows, none after the tab is hidden (judged after a round trip).
+// tab shows, none after the tab is hidden (judged after a round trip); the MAC cells of the
+// ARP, neighbour, lease and registration tables name the manufacturer (checked against the
+// IEEE registry of Debian's ieee-data) while the server configuration asks for it.
 #include "client/panes/devices_pane.h"
 #include "client/panes/devices_tab_pane.h"
 #include "client/panes/routers/pallix_devices_pane.h"

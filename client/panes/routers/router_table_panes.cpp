@@ -128,7 +128,7 @@ ZibArpsPane::ZibArpsPane(Session* s, IBase* parent, uint32_t device)
     : ZibTablePane(s, parent, device, "Pallix Arp", tablePath(device, {20, 8}), 0x4AE, "Zib Arps") {
   addFieldFilter("Interface", OFFSET(ZibArp, dev), interfaceChoices(), false);
   addColumn(newIpAddressColumn(OFFSET(ZibArp, ip), s), "IP", 95, true, false);
-  addColumn(newMacAddressColumn2(OFFSET(ZibArp, mac)), "MAC", 100, true, false);
+  addColumn(newMacManufacturerColumn(OFFSET(ZibArp, mac), s), "MAC", 100, true, false);
   addColumn(newNamedNumberColumn(OFFSET(ZibArp, dev), interfaceChoices()), "Interface", 80, true, false);
 }
 
@@ -202,7 +202,7 @@ ZibNeighborsPane::ZibNeighborsPane(Session* s, IBase* parent, uint32_t device)
   addFieldFilter("Interface", OFFSET(ZibNeighbor, dev), interfaceChoices(), false);
   addColumn(newNamedNumberColumn(OFFSET(ZibNeighbor, dev), interfaceChoices()), "Interface", 70, true, false);
   addColumn(newIpAddressColumn(OFFSET(ZibNeighbor, ip), s), "IP", 100, true, false);
-  addColumn(newMacAddressColumn2(OFFSET(ZibNeighbor, mac)), "MAC", 105, true, false);
+  addColumn(newMacManufacturerColumn(OFFSET(ZibNeighbor, mac), s), "MAC", 105, true, false);
   addColumn(newStringColumn(OFFSET(ZibNeighbor, identity)), "Identity", 60, true, false);
   addColumn(newStringColumn(OFFSET(ZibNeighbor, version)), "Version", 60, true, false);
   addAddressKey(OFFSET(ZibNeighbor, ip));
@@ -219,7 +219,7 @@ ZibRegistrationsPane::ZibRegistrationsPane(Session* s, IBase* parent, uint32_t d
     addColumn(newNamedNumberColumn(OFFSET(R, iface), interfaceChoices()), "Interface", 70, true, false);
   }
   addColumn(newStringColumn(OFFSET(R, radioName)), "Radio Name", 60, true, false);
-  addColumn(newMacAddressColumn2(OFFSET(R, addr)), "MAC", 105, true, false);
+  addColumn(newMacManufacturerColumn(OFFSET(R, addr), s), "MAC", 105, true, false);
   addColumn(newYesNoColumn(OFFSET(R, ap)), "AP", 30, true, false);
   addColumn(newYesNoColumn(OFFSET(R, wds)), "WDS", 30, true, false);
   addColumn(newPairCell(newStringColumn(OFFSET(R, txRate)), newStringColumn(OFFSET(R, rxRate)), string("/")), "Tx/Rx Rate",
@@ -274,11 +274,11 @@ ZibDhcpLeasesPane::ZibDhcpLeasesPane(Session* s, IBase* parent, uint32_t device)
     : ZibTablePane(s, parent, device, "Pallix Dhcp Lease", tablePath(device, {23, 1}), 0x4A8, "Zib Dhcp Leases") {
   typedef ZibDhcpLease L;
   addColumn(newStringColumn(OFFSET(L, comment)), "Comment", 95, true, false);
-  addColumn(newMacAddressColumn2(OFFSET(L, hwaddr)), "MAC Address", 95, true, false);
+  addColumn(newMacManufacturerColumn(OFFSET(L, hwaddr), s), "MAC Address", 95, true, false);
   addColumn(newIpAddressColumn(OFFSET(L, ip), s), "Address", 95, true, false);
   addColumn(named(OFFSET(L, state), zibLeaseStateChoices), "Status", 95, true, false);
   addColumn(newIpAddressColumn(OFFSET(L, activeIp), s), "Active Address", 95, true, false);
-  addColumn(newMacAddressColumn2(OFFSET(L, activeHwaddr)), "Active MAC Address", 95, true, false);
+  addColumn(newMacManufacturerColumn(OFFSET(L, activeHwaddr), s), "Active MAC Address", 95, true, false);
   addColumn(newStringColumn(OFFSET(L, activeHostName)), "Active Host Name", 95, true, false);
   addAddressKey(OFFSET(L, ip));
   addAddressKey(OFFSET(L, activeIp));

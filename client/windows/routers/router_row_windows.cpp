@@ -1,5 +1,12 @@
 // The property windows of the router rows.
 #include "client/windows/routers/router_row_windows.h"
+#include "base/member_listener.h"
+#include "client/tools/tool_launcher.h"
+#include "client/widgets/enum_menu.h"
+#include "gui/buttonbar.h"
+#include "gui/menu.h"
+#include "model/types/connection_lookups.h"
+#include "model/types/device.h"
 #include "client/panes/routers/core/router_value_tables.h"
 #include "client/session/session.h"
 #include "client/windows/object_window_opener.h"
@@ -119,6 +126,53 @@ ZibNeighborWindow::ZibNeighborWindow(IWindow* parent, Session* s, AMirror* m, Ob
   form->addView(newTextInfoView("Platform", &row->platform));
   form->addView(newNamedNumberInfoView("Interface", &row->dev, interfaceChoices()));
   form->load();
+  if (ButtonBar* bar = getButtons()) {
+    bar->addSeparator(BUTTON_TOOLS_GAP);
+    bar->addItem(BUTTON_TOOLS, "Tools", nullptr, nullptr, string());
+    bar->setItemArrow(BUTTON_TOOLS, true);
+    toolsPressed = subscribe(bar->getItemEvents(BUTTON_TOOLS), makeMemberListener(this, &ZibNeighborWindow::onToolsButton));
+  }
+}
+
+ZibNeighborWindow::~ZibNeighborWindow() {
+  toolsPressed = nullptr;
+  toolsPopup = nullptr;
+  toolsMenu = nullptr;
+}
+
+void ZibNeighborWindow::onToolsButton(IEvent* event) {
+  ButtonBarEvent* press = dynamic_cast<ButtonBarEvent*>(event);
+  Session* s = getSession();
+  if (!press || !s) return;
+  Ptr<IEnum> offered(toolsForDevice(s, nullptr));
+  toolsMenu = createEnumMenu(orEmpty(offered));
+  if (!toolsMenu) return;
+  Point at = press->getPoint();
+  toolsPopup = showPopupMenu(toolsMenu, makeMemberListener(this, &ZibNeighborWindow::onToolChoice), &at, 0);
+}
+
+void ZibNeighborWindow::onToolChoice(IEvent* event) {
+  MenuChoiceEvent* choice = dynamic_cast<MenuChoiceEvent*>(event);
+  Ptr<IMenu> menu(toolsMenu);
+  if (!choice || !choice->itemId() || !menu || !menu->hasCommand(choice->commandId())) return;
+  Ptr<ZibNeighborWindow> self(this);
+  runChosenTool((uint32_t)choice->itemId());
+}
+
+bool ZibNeighborWindow::runChosenTool(uint32_t toolId) {
+  Session* s = getSession();
+  if (!s || isClosed()) return false;
+  // Only a tool the drop-down offers: one bound to no device.
+  Ptr<IEnum> offered(toolsForDevice(s, nullptr));
+  bool known = false;
+  for (BaseObject* o = offered ? offered->next(nullptr) : nullptr; o && !known; o = offered->next(o))
+    known = (uint32_t)o->getId() == toolId;
+  if (!known) return false;
+  ZibNeighbor* row = static_cast<ZibNeighbor*>(getWorkingCopy());
+  Ptr<Device> device(deviceForAddress(s, row->ip));
+  if (!device) return false;
+  runTool(s, device, toolId);
+  return true;
 }
 
 ZibSimpleQueueWindow::ZibSimpleQueueWindow(IWindow* parent, Session* s, AMirror* m, ObjectArray* o)

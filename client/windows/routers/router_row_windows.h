@@ -8,7 +8,8 @@
 //   ZibIpWindow                     "Pallix Ip"                     Address, Network, Broadcast, Interface
 //   ZibArpWindow                    "Pallix Arp"                    IP, MAC, Interface
 //   ZibFileWindow                   "Pallix File"                   read-only: Name, Type, Size, Creation Time
-//   ZibNeighborWindow               "Pallix Neighbor"               read-only: IP, MAC, Identity, Version, Platform, Interface
+//   ZibNeighborWindow               "Pallix Neighbor"               read-only: IP, MAC, Identity, Version, Platform, Interface;
+//                                                                   the drop-down "Tools" (1001)
 //   ZibSimpleQueueWindow            "Pallix Simple Queue"           pages "General", "Advanced"
 //   ZibWirelessRegistrationWindow   "Pallix Wireless Registration"  read-only pages "General", "Signal",
 //                                                                   "Streamlink", "Statistics"
@@ -16,9 +17,12 @@
 // A dynamic address or ARP entry (the router made it) opens read-only. GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
+#include "gui/menu.h"
 
 class AMirror;
 class IEnum;
+class IMenu;
+
 
 class ZibRowWindow : public ObjectWindow {
 public:
@@ -45,10 +49,32 @@ ZELK_ZIB_ROW_WINDOW(ZibInterfaceWindow)
 ZELK_ZIB_ROW_WINDOW(ZibIpWindow)
 ZELK_ZIB_ROW_WINDOW(ZibArpWindow)
 ZELK_ZIB_ROW_WINDOW(ZibFileWindow)
-ZELK_ZIB_ROW_WINDOW(ZibNeighborWindow)
 ZELK_ZIB_ROW_WINDOW(ZibSimpleQueueWindow)
 ZELK_ZIB_ROW_WINDOW(ZibWirelessRegistrationWindow)
 #undef ZELK_ZIB_ROW_WINDOW
+
+// The neighbour's "Tools" (1001, after a gap 1000) drops down the tools that are bound to no
+// device; the chosen one runs for the device that owns the neighbour's address (a new
+// device with only that address when none does).
+class ZibNeighborWindow : public ZibRowWindow {
+public:
+  enum : int32_t { BUTTON_TOOLS_GAP = 1000, BUTTON_TOOLS = 1001 };
+  ZibNeighborWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);
+  ~ZibNeighborWindow() override;
+  // The drop-down's menu, made anew at each press (kept until the next one).
+  IMenu* getToolsMenu() const { return toolsMenu; }
+  // Runs the tool for the neighbour's device; false when the tool is not offered.
+  bool runChosenTool(uint32_t toolId);
+
+private:
+  void onToolsButton(IEvent* event);
+  void onToolChoice(IEvent* event);
+
+  Ptr<IBase> toolsPressed;
+  Ptr<IMenu> toolsMenu;
+  Ptr<PopupMenuHandle> toolsPopup;
+};
+ObjectWindow* newZibNeighborWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects);
 
 // Fills the opener's rows of the router windows.
 void registerRouterWindows();

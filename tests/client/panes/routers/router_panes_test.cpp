@@ -2,9 +2,11 @@
 // the Devices tab "Pallix" chosen with the mouse lists only the Pallix routers; each of the
 // ten router tables, chosen with the mouse, shows the router's rows and follows rows the
 // server pushes and changes while it shows; Upgrade, Force Upgrade and Reconnect send the
-// commands in the order of the text (the server's transcript); the package commands send
+// commands in the order the routers expect (the server's transcript); the package commands send
 // one request per selected row; and the interfaces' refresh rate the server sees while the
-// tab shows, none after the tab is hidden (judged after a round trip).
+// tab shows, none after the tab is hidden (judged after a round trip); the MAC cells of the
+// ARP, neighbour, lease and registration tables name the manufacturer (checked against the
+// IEEE registry of Debian's ieee-data) while the server configuration asks for it.
 #include "client/panes/devices_pane.h"
 #include "client/panes/devices_tab_pane.h"
 #include "client/panes/routers/pallix_devices_pane.h"
@@ -17,6 +19,7 @@
 #include "tests/client/panes/list_pane_rows.h"
 #include "tests/client/panes/routers/router_test_fixture.h"
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace routertest;
@@ -57,6 +60,21 @@ int32_t positionOf(HMENU h, const char* caption) {
     if (narrow == caption) return i;
   }
   return -1;
+}
+
+// The organisation registered for the 24-bit prefix ("00-00-0C") in the IEEE registry that
+// Debian's ieee-data installs; empty when not found.
+std::string registeredVendor(const std::string& prefix) {
+  std::ifstream in("/usr/share/ieee-data/oui.txt");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(prefix + "   (hex)", 0) == 0) {
+      std::string name = line.substr(line.find("(hex)") + 5);
+      name.erase(0, name.find_first_not_of(" \t"));
+      while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+      return name;
+    }
+  return std::string();
 }
 
 class RouterPanesTest : public RouterPaneTest {};
@@ -115,6 +133,55 @@ TEST_F(RouterPanesTest, EveryRouterTableShowsTheRoutersRowsAndFollowsTheServer) 
   }));
   std::vector<std::string> shown = panerows::shownRows(interfaces, {1, 2});
   EXPECT_NE(std::find(shown.begin(), shown.end(), "ether3|ethernet"), shown.end());
+}
+
+// The MAC cells of the router tables name the address's manufacturer as the server
+// configuration asks: the vendor's first ten characters without blanks and the last three
+// bytes, the whole address and the registered name in the tool tip; the plain address once
+// the configuration turns the names off.
+TEST_F(RouterPanesTest, MacCellsNameTheManufacturerAsTheConfigurationAsks) {
+  const std::string vendor = registeredVendor("00-00-0C");
+  ASSERT_FALSE(vendor.empty()) << "ieee-data lists 00-00-0C";
+  std::string shortName;
+  for (char c : vendor)
+    if (c != ' ') shortName += c;
+  shortName.resize(10);
+  struct Case {
+    const char* table;
+    ListPane* (*make)(Session*, IWindow*);
+    const char* add;
+    uint32_t id;
+    uint32_t column;
+    const char* bytes;
+  } cases[] = {
+      {"Arp", [](Session* s, IWindow* w) -> ListPane* { return new ZibArpsPane(s, w, CORE_ROUTER); },
+       "add 103,78,2000,20,8 id=6510 0x1=u:10.1.0.9 0x2=r:00000C0000A1 0x3=u:6000", 6510, 2, "A1"},
+      {"Neighbor", [](Session* s, IWindow* w) -> ListPane* { return new ZibNeighborsPane(s, w, CORE_ROUTER); },
+       "add 103,78,2000,10,1 id=6210 0x1=u:10.1.0.9 0x2=r:00000C0000A2 0x6=s:lab-switch", 6210, 3, "A2"},
+      {"Dhcp Lease", [](Session* s, IWindow* w) -> ListPane* { return new ZibDhcpLeasesPane(s, w, CORE_ROUTER); },
+       "add 103,78,2000,23,1 id=6910 0x65=u:192.168.88.40 0x64=r:00000C0000A3 0x68=u:4", 6910, 2, "A3"},
+      {"Registration", [](Session* s, IWindow* w) -> ListPane* { return new ZibRegistrationsPane(s, w, CORE_ROUTER); },
+       "add 103,78,2000,88,1 id=6720 0x1=r:00000C0000A4 0x2=u:6002 0x21=s:station-2", 6720, 3, "A4"},
+  };
+  std::vector<std::pair<ListPane*, const Case*>> panes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    ListPane* pane = showListPane(c.make(session, top->getWindow()));
+    control(c.add);
+    ASSERT_TRUE(pump([&] { return pane->getMirror()->find(c.id) != nullptr; }));
+    TableCell* cell = pane->getTable()->rows->header->column(pane->getTable()->rows->header->fixedColumns + c.column)->cell;
+    BaseObject* row = pane->getMirror()->find(c.id);
+    EXPECT_EQ(text(cell->text(row)), shortName + ":00:00:" + c.bytes);
+    EXPECT_EQ(text(cell->toolTipText(row)), std::string("00:00:0C:00:00:") + c.bytes + " - " + vendor);
+    panes.push_back({pane, &c});
+  }
+  control("set 3 100 resolveMACAddressManufacturer=no");
+  ASSERT_TRUE(pump([&] { return !session->getConfig()->resolveMACAddressManufacturer; }));
+  for (const auto& p : panes) {
+    SCOPED_TRACE(p.second->table);
+    TableCell* cell = p.first->getTable()->rows->header->column(p.first->getTable()->rows->header->fixedColumns + p.second->column)->cell;
+    EXPECT_EQ(text(cell->text(p.first->getMirror()->find(p.second->id))), std::string("00:00:0C:00:00:") + p.second->bytes);
+  }
 }
 
 TEST_F(RouterPanesTest, UpgradeForceUpgradeAndReconnectSendTheirCommandsInOrder) {

@@ -4,8 +4,12 @@
 // the wireless registration shows its signal strengths table, also when opened from the
 // list of every router (with the interfaces of its own router); the device window of the
 // router has the page "Pallix" with the router's tables, and a table hidden behind another
-// page of the window sends no refreshes.
+// page of the window sends no refreshes; a neighbour's "Tools", pressed and answered with
+// the mouse, pings the neighbour's address (the server's transcript).
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/menu_picker.h"
+#include "base/ipv4text.h"
+#include "client/tools/ping_window.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
 #include "client/panes/routers/router_table_panes.h"
@@ -22,6 +26,7 @@
 #include "gui/textviews.h"
 #include "model/router/zib_types.h"
 #include "model/types/device.h"
+#include "model/types/tool.h"
 
 using namespace panetest;
 
@@ -149,6 +154,62 @@ TEST_F(RouterWindowsTest, TheWirelessRegistrationShowsItsSignalStrengths) {
     }
     closePane(pane);
   }
+}
+
+// "Tools" of a neighbour drops down the tools bound to no device ("Web page" is bound to a
+// device type); "Ping", chosen with the mouse, pings the neighbour's address, both for a
+// neighbour that is a known device and for one that no device owns.
+TEST_F(RouterWindowsTest, TheNeighborsToolsRunForTheDeviceOfItsAddress) {
+  // The program has the tools at hand from its login on; the test waits for them.
+  AMirror* toolList = session->mirrorOf<Tool>();
+  ASSERT_TRUE(toolList && pump([&] { return toolList->isSynced() && toolList->size() == 4; }));
+  ZibNeighborsPane* pane = showPane(new ZibNeighborsPane(session, top->getWindow(), CORE_ROUTER));
+  control("add 103,78,2000,10,1 id=6211 0x1=u:10.77.0.9 0x2=r:00000C0000B1 0x6=s:lab-switch");
+  ASSERT_TRUE(pump([&] { return shownCount(pane) == 2; }));
+  struct Case {
+    uint32_t neighbour;
+    const char* address;
+  } cases[] = {{6200, "192.168.100.1"}, {6211, "10.77.0.9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    uint32_t address = 0;
+    ASSERT_TRUE(parseIpv4(c.address, address));
+    ZibNeighborWindow* w = open<ZibNeighborWindow>(pane->getMirror(), {c.neighbour});
+    ASSERT_TRUE(w);
+    Ptr<ObjectWindow> hold(w);
+    ButtonBar* bar = w->getButtons();
+    ButtonBarItem* tools = bar ? bar->findItem(ZibNeighborWindow::BUTTON_TOOLS) : nullptr;
+    ASSERT_TRUE(tools);
+    EXPECT_EQ(text(tools->text), "Tools");
+    size_t from = received().size();
+    {
+      clienttest::MenuPicker pick({"Ping"});
+      pressItem(bar, ZibNeighborWindow::BUTTON_TOOLS);
+      ASSERT_TRUE(pump([&] { return pick.done() && windows()->activate(string("ping"), (int32_t)address, false); }, 15000))
+          << "no ping window; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+    }
+    std::vector<std::string> offered;
+    HMENU menu = w->getToolsMenu() ? w->getToolsMenu()->getHandle() : nullptr;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      WCHAR caption[64] = {0};
+      GetMenuStringW(menu, i, caption, 63, MF_BYPOSITION);
+      std::string narrow;
+      for (const WCHAR* ch = caption; *ch; ++ch) narrow += (char)*ch;
+      offered.push_back(narrow);
+    }
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Ping", "Terminal", "Traceroute"}));
+    std::vector<Received> pings;
+    ASSERT_TRUE(pump([&] {
+      pings = receivedFrom(from, {std::to_string(ECHO_CMD)});
+      return !pings.empty();
+    })) << "the ping sent nothing";
+    EXPECT_TRUE(pings[0].has("0x08000001", std::to_string(address))) << pings[0].body;
+    windows()->closeAll();
+    w->close();
+  }
+  // No device was added for the unknown neighbour: the tool ran on a temporary one.
+  EXPECT_TRUE(receivedFrom(0, {std::to_string(nv::CMD_ADDOBJ)}).empty());
 }
 
 TEST_F(RouterWindowsTest, TheRoutersDeviceWindowHasItsTablesAndAHiddenPageSendsNoRefresh) {

@@ -91,6 +91,10 @@ TEST_F(DevicePopupChartTest, ADeviceOnAMapShowsItsDescriptionAndItsServicesChart
   int children = 0;
   EnumChildWindows(popup->getHandle(), countChild, (LPARAM)&children);
   EXPECT_GE(children, 2);
+  // The chart's 400 x 300 below the text make the popup's size.
+  Size size = popup->getPreferredSize(-1, -1);
+  EXPECT_GE(size.width, 400);
+  EXPECT_GT(size.height, 300);
   // Only the device's own service is charted: its data source's table is subscribed.
   EXPECT_EQ(sources(nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10}));
   // The popup goes with its window: the chart's subscription is withdrawn.

@@ -8,9 +8,11 @@
 #include "client/frame/application.h"
 #include "client/frame/core/command_line.h"
 #include "client/frame/core/layout_file.h"
+#include "client/frame/device_popup_chart.h"
 #include "client/frame/list_families.h"
 #include "client/frame/program_directory.h"
 #include "client/frame/update_install.h"
+#include "client/panes/address_tooltips.h"
 #include "client/panes/pane_openers.h"
 #include "client/panes/panel_frame.h"
 #include "client/panes/pane_registry.h"
@@ -56,6 +58,8 @@ int runNormalMode(const CommandLine& line) {
   registerStandardObjectWindows();
   registerListFamilyWindows();
   registerListFamilyPanes(getPaneRegistry());
+  // The tables' device tooltips show the device's popup with its services' chart.
+  DevicePopup::show = &showDevicePopupChart;
   PaneOpeners::openObjects = &openObjectsThroughSession;
   PaneOpeners::newNotesWindow = [](Session* session, IWindow* parent, BaseObject* object) -> IBase* {
     return newNotesWindow(session, parent, object);
@@ -93,6 +97,7 @@ void tearDown(ClientContext* context) {
   PaneOpeners::newNotesWindow = nullptr;
   PaneOpeners::newDiscoverInfoWindow = nullptr;
   releaseListFamilyHooks();
+  DevicePopup::show = nullptr;
   TableViewOpeners::openObjectWindow = nullptr;
   ViewOpeners::openObjectWindow = nullptr;
   clearObjectWindowFactories();

@@ -7,17 +7,22 @@
 
 DevicePopupFunction DevicePopup::show = nullptr;
 
-IWindow* deviceTooltip(ISessionServices* session, uint32_t deviceId) {
+string devicePopupText(ISessionServices* session, uint32_t deviceId, uint32_t* firstElement) {
   IEnum* devices = session ? session->getDeviceMirror() : nullptr;
   BaseObject* found = devices ? devices->find(deviceId) : nullptr;
-  if (!found || found->getInterface() != Device::typeInterface()) return nullptr;
+  if (!found || found->getInterface() != Device::typeInterface()) return string();
   Device* device = static_cast<Device*>(found);
-  if (device->netMapElementIDs.empty()) return nullptr;
+  if (device->netMapElementIDs.empty()) return string();
   IServerConfig* config = session->getConfig();
   BaseObject* c = config ? config->configObject() : nullptr;
   TemplateContextSet* variables = session->getVariableContext();
-  if (!c || c->getInterface() != Config::typeInterface() || !variables) return nullptr;
-  string text = expandTemplate(variables->get(TEMPLATE_DEVICE), static_cast<Config*>(c)->mapDeviceTooltip, device);
+  if (!c || c->getInterface() != Config::typeInterface() || !variables) return string();
+  if (firstElement) *firstElement = device->netMapElementIDs[0];
+  return expandTemplate(variables->get(TEMPLATE_DEVICE), static_cast<Config*>(c)->mapDeviceTooltip, device);
+}
+
+IWindow* deviceTooltip(ISessionServices* session, uint32_t deviceId) {
+  string text = devicePopupText(session, deviceId, nullptr);
   return text.length() ? makeToolTip(text) : nullptr;
 }
 

@@ -25,6 +25,10 @@ struct DevicePopup {
 IWindow* showDevicePopup(ISessionServices* session, uint32_t deviceId);
 // The tooltip form of the popup.
 IWindow* deviceTooltip(ISessionServices* session, uint32_t deviceId);
+// The text of the device's popup: the server configuration's "mapDeviceTooltip" expanded
+// for the device; empty when the device is unknown or has no map element. firstElement
+// (when given) takes the id of the device's first map element.
+string devicePopupText(ISessionServices* session, uint32_t deviceId, uint32_t* firstElement);
 
 // Null for the address 0; the device popup when a device owns the address; else the text
 // of addressInfoText (model/types/connection_lookups.h).

@@ -148,6 +148,30 @@ void TerminalWindow::onFocus(IEvent*) {
 
 namespace {
 
+// The device's MAC addresses as texts, in a list ending with a null pointer (its strings
+// live as long as the list).
+struct MacTexts {
+  vector<string> texts;
+  vector<const char*> pointers;
+  const char* const* data() {
+    pointers.clear();
+    for (const string& t : texts) pointers.push_back(t.c_str());
+    pointers.push_back(nullptr);
+    return pointers.data();
+  }
+};
+
+string macText(const uint8_t* m) {
+  return formatString("%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+MacTexts macTexts(Device* d) {
+  MacTexts out;
+  if (!d) return out;
+  for (size_t at = 0; at + 6 <= d->macs.size(); at += 6) out.texts.push_back(macText(d->macs.data() + at));
+  return out;
+}
+
 const MapEntry REMOTE_TYPES[] = {{TERMINAL_TELNET, "Telnet"}, {TERMINAL_SSH, "SSH"}, {TERMINAL_MAC, "MAC Console"},
                                  {0, nullptr}};
 
@@ -165,16 +189,22 @@ RemoteConnectDialog::RemoteConnectDialog(Session* s, Device* d) : session(s), de
   top->setCenter(form.get());
   typeView = newRadioView("Type", &target->type, getArrayEnum(REMOTE_TYPES), 0);
   form->addView(typeView);
-  if (session)
-    addressView = newDeviceAddressField("Address", &target->address, session, true);
-  else
-    addressView = newAddressView("Address", &target->address, true);
-  form->addView(addressView);
-  form->addView(newTextView("User Name", &target->user, 0, 0xFFFFFFFFu));
-  macView = newMacView("MAC", target->mac);
-  form->addView(macView);
+  // Only the rows of the chosen type show: picking another type switches the rows at once.
+  FormSection* rows = form->addSection(typeView.get());
+  for (uint32_t type : {(uint32_t)TERMINAL_TELNET, (uint32_t)TERMINAL_SSH}) {
+    rows->addCase((int32_t)type);
+    if (session)
+      rows->addView(newDeviceAddressField("Address", &target->address, session, true));
+    else
+      rows->addView(newAddressView("Address", &target->address, true));
+    rows->addView(newTextView("User Name", &target->user, 0, 0xFFFFFFFFu));
+  }
+  rows->addCase(TERMINAL_MAC);
+  rows->addView(newTextView("User Name", &target->user, 0, 0xFFFFFFFFu));
+  // The device's own MAC addresses are offered; another one can be typed.
+  macChoices = new ArrayEnum(macTexts(d).data());
+  rows->addView(newMacComboView("MAC", &target->mac, macChoices.get()));
   form->load();
-  rowsOfType();
   EventListener* click = makeMemberListener(this, &RemoteConnectDialog::onButton);
   for (int32_t id = 0; id <= 1; ++id) subscriptions.push_back(subscribe(buttons->getItemEvents(id), click));
   subscriptions.push_back(
@@ -187,28 +217,13 @@ void* RemoteConnectDialog::queryInterface(int id) { return id == 1 ? getWindow()
 
 IWindow* RemoteConnectDialog::getWindow() const { return top ? top->getWindow() : nullptr; }
 
-void RemoteConnectDialog::rowsOfType() {
-  if (!typeView || !addressView || !macView) return;
-  typeView->save();
-  const bool mac = target->type == TERMINAL_MAC;
-  // Only the chosen type's rows count: the address for Telnet and SSH, the MAC for the MAC
-  // console (an empty MAC field refused every Telnet and SSH connection).
-  if (shownRows == (mac ? ROWS_MAC : ROWS_ADDRESS)) return;
-  // Views count their disables: the row disabled before comes back first.
-  if (shownRows == ROWS_MAC) addressView->enable();
-  if (shownRows == ROWS_ADDRESS) macView->enable();
-  (mac ? addressView : macView)->disable();
-  shownRows = mac ? ROWS_MAC : ROWS_ADDRESS;
-}
-
 void RemoteConnectDialog::connect() {
   Ptr<RemoteConnectDialog> hold(this);
-  rowsOfType();
   if (!form || !form->apply(true)) return;
   string address;
   if (target->type == TERMINAL_MAC) {
-    const uint8_t* m = target->mac;
-    address = formatString("%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+    if (target->mac.size() != 6) target->mac = vector<uint8_t>(6u);
+    address = macText(target->mac.data());
   } else {
     formatIpv4(target->address, address);
   }

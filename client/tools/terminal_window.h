@@ -23,6 +23,7 @@ class ButtonBar;
 class CaptionedPane;
 class Device;
 class Form;
+class IEnum;
 class IEvent;
 class IWindow;
 class Session;
@@ -77,7 +78,7 @@ class RemoteTarget : public BaseObject {
 public:
   uint32_t type = TERMINAL_TELNET;
   uint32_t address = 0;
-  uint8_t mac[6] = {0, 0, 0, 0, 0, 0};
+  vector<uint8_t> mac = vector<uint8_t>(6u);  // the form's MAC convertor reads and writes a byte vector
   string user = "admin";
   string password;
 };
@@ -97,14 +98,12 @@ public:
 private:
   void onButton(IEvent* event);
   void onFocus(IEvent*);
-  // Commits "Type" and enables the rows of that type only.
-  void rowsOfType();
 
   Ptr<Session> session;
   Ptr<Device> device;
   Ptr<RemoteTarget> target;
-  Ptr<View> typeView, addressView, macView;
-  enum { ROWS_ALL, ROWS_ADDRESS, ROWS_MAC } shownRows = ROWS_ALL;
+  Ptr<View> typeView;
+  Ptr<IEnum> macChoices;
   Ptr<TopWindow> top;
   Ptr<ButtonBar> buttons;
   Ptr<Form> form;

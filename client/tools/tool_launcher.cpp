@@ -95,11 +95,16 @@ void openSnmpWalkWindow(Session* session, uint32_t address, uint32_t profileId) 
 void openSnmpTableWindow(Session* session, uint32_t address, uint32_t profileId, uint32_t agent, uint32_t entryId) {
   WindowManager* manager = session ? session->windowManager() : nullptr;
   if (!manager) return;
-  // One window per address and table: the key mixes both.
-  uint32_t key = address * 2654435761u ^ entryId;
-  if (activate(manager, "snmptable", key)) return;
+  // One window per table and address: the kind names the table, so that each table keeps
+  // its own placement. A table the MIB does not know opens nothing.
+  AMirror* nodes = session->mirrorOf<MibNode>();
+  BaseObject* node = nodes ? nodes->find(entryId) : nullptr;
+  if (!node) return;
+  Ptr<BaseObject> hold(node);
+  string kind = string("snmptable ") + node->name;
+  if (manager->activate(kind, (int32_t)address, true)) return;
   Ptr<SnmpTableWindow> window(new SnmpTableWindow(session, address, profileId, agent, entryId));
-  manager->open(window, string("snmptable"), (int32_t)key, nullptr);
+  manager->open(window, kind, (int32_t)address, nullptr);
 }
 
 void openSpectralScanWindow(Session* session, Device* device, uint32_t interfaceId) {
@@ -147,7 +152,7 @@ void runTool(Session* session, Device* device, uint32_t toolId) {
     case TOOL_BANDWIDTH_TEST: openBwTestWindow(session, device, 0xFFFFFFFFu); break;
     case TOOL_SPECTRAL_SCAN: openSpectralScanWindow(session, device, 0xFFFFFFFFu); break;
     case TOOL_SNMPWALK:
-      openSnmpWalkWindow(session, address, device ? device->snmpProfileID : 0xFFFFFFFFu);
+      openSnmpWalkWindow(session, address, toolSnmpProfile(session, device));
       break;
     default: break;  // "jandor" and unknown kinds do nothing
   }

@@ -24,6 +24,7 @@
 #include "tests/host_tools.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/capture.h"
+#include <algorithm>
 #include <string>
 
 using namespace clienttest;
@@ -282,6 +283,54 @@ TEST_F(ToolWindows, RunToolByKind) {
   toolkit::pumpUntil([&] { return (box = FindWindowW(nullptr, L"Error")) != nullptr; }, 5000);
   ASSERT_TRUE(box);
   PostMessageW(box, WM_CLOSE, 0, 0);
+}
+
+namespace {
+
+// The texts of a window's children (combo boxes show their chosen entry).
+BOOL CALLBACK collectChildText(HWND h, LPARAM p) {
+  WCHAR buffer[128] = {};
+  GetWindowTextW(h, buffer, 128);
+  reinterpret_cast<std::vector<std::string>*>(p)->push_back(
+      std::string(utf16ToUtf8((const wchar16*)buffer).c_str()));
+  return TRUE;
+}
+
+}  // namespace
+
+// The SNMP walk tool takes the device's profile, the server's default when the device has
+// none, so the walk window names the profile it walks with.
+TEST_F(ToolWindows, RunToolWalksWithTheConfiguredProfile) {
+  session->getConfig()->snmpProfileID = 12;
+  ASSERT_TRUE(loadList(58, {record(12, "lan-profile"), record(13, "wan-profile")}));
+  nv::message walk = record(1, "walk");
+  walk.setU32(0x107530, 3);
+  ASSERT_TRUE(loadList(4, {walk}));
+  Ptr<Device> device(new Device);
+  device->addresses.push_back(loopback(9));
+  ASSERT_EQ(device->snmpProfileID, 0xFFFFFFFFu);
+  runTool(session, device, 1);
+  WindowManager* manager = session->windowManager();
+  ASSERT_EQ(manager->size(), 1u);
+  std::vector<std::string> texts;
+  EnumChildWindows(manager->windowAt(0)->getHandle(), collectChildText, (LPARAM)&texts);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "lan-profile"), texts.end()) << ::testing::PrintToString(texts);
+}
+
+// SNMP table windows are kept per table (the kind carries the table's MIB name, so each
+// table keeps its own placement) and per address; a table the MIB does not know opens none.
+TEST_F(ToolWindows, SnmpTableWindowsAreKeptByTableNameAndAddress) {
+  ASSERT_TRUE(loadList(53, {record(78, "ifEntry")}));
+  WindowManager* manager = session->windowManager();
+  openSnmpTableWindow(session, loopback(3), 0xFFFFFFFFu, 0xFFFFFFFFu, 77);
+  EXPECT_EQ(manager->size(), 0u);
+  openSnmpTableWindow(session, loopback(3), 0xFFFFFFFFu, 0xFFFFFFFFu, 78);
+  ASSERT_EQ(manager->size(), 1u);
+  EXPECT_TRUE(manager->activate(string("snmptable ifEntry"), (int32_t)loopback(3), false));
+  openSnmpTableWindow(session, loopback(3), 0xFFFFFFFFu, 0xFFFFFFFFu, 78);
+  EXPECT_EQ(manager->size(), 1u);
+  openSnmpTableWindow(session, loopback(4), 0xFFFFFFFFu, 0xFFFFFFFFu, 78);
+  EXPECT_EQ(manager->size(), 2u);
 }
 
 // The windows' rows are in table views: their columns in order, the device menu of a row's

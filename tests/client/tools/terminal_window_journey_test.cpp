@@ -11,6 +11,9 @@
 #include "gui/view.h"
 #include "gui/persist_manager.h"
 #include "gui/terminal.h"
+#include "base/widestring.h"
+#include "gui/combobox.h"
+#include "tests/client/windows/view_rows.h"
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -176,6 +179,70 @@ TEST_F(TerminalPeerTest, TheRemoteDialogOpensAnSshSessionToItsTarget) {
   manager->closeAll();
   ASSERT_TRUE(roundTrip());
   EXPECT_NE(control("terminal-stats").find("running=0"), std::string::npos);
+}
+
+// The remote dialog shows the rows of the chosen type only: "Address" and "User Name" for
+// Telnet and SSH, "User Name" and "MAC" (offering the device's MAC addresses) for the MAC
+// console, switched as the operator clicks the type; the MAC typed is what the router is
+// asked to connect to.
+TEST_F(TerminalPeerTest, TheRemoteDialogSwitchesRowsByTypeAndOpensAMacConsole) {
+  Device* router = device(CORE_ROUTER);
+  ASSERT_TRUE(router);
+  router->macs = {0x00, 0x0C, 0x42, 0x11, 0x22, 0x33, 0x00, 0x0C, 0x42, 0x44, 0x55, 0x66};
+  const size_t from = received().size();
+  WindowManager* manager = session->windowManager();
+  Ptr<RemoteConnectDialog> dialog(new RemoteConnectDialog(session, router));
+  ASSERT_TRUE(dialog->getWindow());
+  manager->open(dialog, string("remote"), 0, nullptr);
+  FormSection* rows = nullptr;
+  RadioView* type = nullptr;
+  for (const Ptr<View>& v : dialog->getForm()->getViewGroup()->getViews()) {
+    if (auto* s = dynamic_cast<FormSection*>(v.get())) rows = s;
+    if (auto* r = dynamic_cast<RadioView*>(v.get())) type = r;
+  }
+  ASSERT_TRUE(rows && type);
+  EXPECT_EQ(viewrows::rowsOf(rows->getCurrentGroup()), (std::vector<std::string>{"Address", "User Name"}));
+
+  // The operator clicks "MAC Console": the rows switch at once.
+  ASSERT_EQ(type->getButtons().size(), 3u);
+  IWindow* macButton = type->getButtons()[2].button->getWindow();
+  ASSERT_TRUE(bringToFront(macButton));
+  ASSERT_TRUE(clickUntil(macButton, Point(6, macButton->getClientRect().height() / 2), [&] {
+    int32_t key = -1;
+    return rows->currentKey(&key) && key == TERMINAL_MAC;
+  }));
+  EXPECT_EQ(viewrows::rowsOf(rows->getCurrentGroup()), (std::vector<std::string>{"User Name", "MAC"}));
+  auto* mac = dynamic_cast<ComboEditView*>(viewrows::viewNamed(rows->getCurrentGroup(), "MAC"));
+  ASSERT_TRUE(mac && mac->getCombo());
+  HWND combo = mac->getCombo()->getWindow()->getHandle();
+  ASSERT_TRUE(pump([&] { return IsWindowVisible(combo) != FALSE; }));
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+  std::vector<std::string> offered;
+  for (int i = 0; i < 2; ++i) {
+    WCHAR item[64] = {0};
+    SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)item);
+    offered.push_back(text(utf16ToUtf8((const wchar16*)item)));
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{"00:0C:42:11:22:33", "00:0C:42:44:55:66"}));
+
+  // The second address typed into the box, then "Connect".
+  ASSERT_TRUE(clickUntil(mac->getCombo()->getWindow(), Point(5, 5), [&] {
+    HWND focus = GetFocus();
+    return focus == combo || IsChild(combo, focus);
+  }));
+  panetest::run("xdotool key End shift+Home Delete");
+  panetest::run("xdotool type --delay 20 '00:0C:42:44:55:66'");
+  ASSERT_TRUE(pump([&] { return text(mac->getCombo()->getText()) == "00:0C:42:44:55:66"; }));
+  dialog->connect();
+  ASSERT_TRUE(pump([&] { return peer.log().find("terminal 1 opened") != std::string::npos; }));
+  ASSERT_TRUE(roundTrip());
+  std::vector<Received> opens = at(TERMINAL_PATH, 0xA0065, from);
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(field(opens[0], "0x08000008"), "3");
+  EXPECT_EQ(field(opens[0], "0x20000009"), "\"00:0C:42:44:55:66\"");
+  EXPECT_EQ(field(opens[0], "0x2000000a"), "\"admin\"");
+  manager->closeAll();
+  ASSERT_TRUE(roundTrip());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "client/windows/probe_window.h"
 #include "gui/clipboard.h"
 #include "gui/combobox.h"
+#include "gui/statusbar.h"
 #include "gui/core/treetable_rows.h"
 #include "gui/tabbedpane.h"
 #include "gui/table.h"
@@ -37,14 +38,16 @@ const uint32_t SNMPV2_MIB = 1970, IF_MIB = 1971;
 const char SYS_DESCR[] = "1.3.6.1.2.1.1.1.0";
 const char SYS_UPTIME[] = "1.3.6.1.2.1.1.3.0";
 const char SYS_NAME[] = "1.3.6.1.2.1.1.5.0";
+const char IF_INDEX[] = "1.3.6.1.2.1.2.2.1.1.1";
 const char IF_IN_OCTETS[] = "1.3.6.1.2.1.2.2.1.10.1";
 const char HC_IN_OCTETS[] = "1.3.6.1.2.1.31.1.1.1.6.1";
 const char IF_ALIAS[] = "1.3.6.1.2.1.31.1.1.1.18.1";
 
-// "Down" once per item before the one wanted, then Return.
+// The menu's item at the position (from 0) with the keys: the first "Down" lights the first
+// item, each further one the next; then Return.
 std::string itemKeys(int position) {
   std::string keys;
-  for (int i = 0; i < position; ++i) keys += " Down";
+  for (int i = 0; i <= position; ++i) keys += " Down";
   return "xdotool key" + keys + " Return";
 }
 
@@ -57,13 +60,11 @@ protected:
     control("snmp 10.1.0.1 public 1.3.6.1.2.1.2.2.1.10.1 c:123456");
     control("snmp 10.1.0.1 public 1.3.6.1.2.1.31.1.1.1.6.1 q:5000000000");
     control("snmp 10.1.0.1 public 1.3.6.1.2.1.31.1.1.1.18.1 s:\"\"");
-    // The interfaces group in IF-MIB; sysName in both modules.
-    control("add 53 id=1941 name=interfaces oid=2 parentID=1965 childrenIDs=1942 moduleIDs=1971");
-    control("add 53 id=1942 name=ifTable oid=2 parentID=1941 childrenIDs=1943 access=21 moduleIDs=1971");
-    control("add 53 id=1943 name=ifEntry oid=1 parentID=1942 childrenIDs=1944 access=21 indexes=1944 moduleIDs=1971 "
-            "description=\"An interface entry\"");
-    control("add 53 id=1944 name=ifInOctets oid=10 parentID=1943 type=6 access=18 moduleIDs=1971");
-    control("set 53 1965 childrenIDs=1966,1972,1941");
+    control("snmp 10.1.0.1 public 1.3.6.1.2.1.2.2.1.1.1 i:1");
+    // The seed's ifEntry (IF-MIB; its ifIndex in both modules) grows ifInOctets; sysName is
+    // in both modules too.
+    control("add 53 id=1944 name=ifInOctets oid=10 parentID=1974 type=6 access=18 moduleIDs=1971");
+    control("set 53 1974 childrenIDs=1975,1976,1944");
     control("set 53 1969 moduleIDs=1970,1971");
     mib = session->mirrorOf<MibNode>();
     AMirror* modules = session->mirrorOf<MibModule>();
@@ -88,8 +89,10 @@ protected:
   void openWalk() {
     walk = new SnmpWalkWindow(session, ROUTER, PROFILE);
     ASSERT_TRUE(walk->getWindow());
+    // Shown as the launcher shows it.
+    session->windowManager()->open(walk, string("snmpwalk"), (int32_t)ROUTER, nullptr);
     ASSERT_TRUE(pump([&] { return !walk->getView()->isWalking(); }, 15000));
-    ASSERT_EQ(walk->getView()->getList()->size(), 6u) << text(walk->getStatus()->findField(1)->text);
+    ASSERT_EQ(walk->getView()->getList()->size(), 7u) << text(walk->getStatus()->findField(1)->text);
     Rect at(300, 60, 300 + 700, 60 + 500);
     walk->getWindow()->setRect(nullptr, &at, 0);
     walk->getWindow()->layout();
@@ -247,8 +250,8 @@ TEST_F(WalkMenuTest, CreateProbeOpensANewProbeAboveTheWalkAndApplySendsItsFields
   EXPECT_EQ(field(add, "0x081036c3"), "1100") << add.body;        // the profile
   EXPECT_EQ(field(add, "0x081036c5"), "4") << add.body;           // octet string
   EXPECT_EQ(field(add, "0x081036c6"), "1") << add.body;           // equal
-  EXPECT_EQ(field(add, "0x211036ca"), "\"core-router\"") << add.body;
-  EXPECT_NE(add.body.find("1, 3, 6, 1, 2, 1, 1, 5, 0"), std::string::npos) << add.body;
+  EXPECT_EQ(field(add, "0x201036ca"), "\"core-router\"") << add.body;   // the value
+  EXPECT_EQ(field(add, "0x881036c4"), "1, 3, 6, 1, 2, 1, 1, 5, 0") << add.body;  // the identifier
   ASSERT_TRUE(pump([&] {
     for (BaseObject* o = probes->next(nullptr); o; o = probes->next(o))
       if (text(o->name) == "router name") return true;
@@ -284,8 +287,8 @@ TEST_F(WalkMenuTest, CreateDataSourceReadsTheIdentifierByItsType) {
     if (c.oid == IF_IN_OCTETS) {
       Received add = applyAndAdd(w, "103, 41");
       EXPECT_EQ(field(add, "STD_NAME"), "\"oid 1.3.6.1.2.1.2.2.1.10.1 on 10.1.0.1\"") << add.body;
-      EXPECT_NE(add.body.find("rate(diff32(oid_raw("), std::string::npos) << add.body;
-      EXPECT_NE(add.body.find("\"x/s\""), std::string::npos) << add.body;
+      EXPECT_NE(field(add, "0x2010bf70").find("rate(diff32(oid_raw("), std::string::npos) << add.body;  // the code
+      EXPECT_EQ(field(add, "0x2010bf6a"), "\"x/s\"") << add.body;                                   // the unit
     }
     w->getWindow()->destroy();
     ASSERT_TRUE(pump([&] { return w->isClosed(); }, 5000));
@@ -309,9 +312,9 @@ TEST_F(WalkMenuTest, TheModuleFiltersKeepTheRowsOfTheChosenModule) {
     uint32_t module;  // -1: all
     Oids list;
   } cases[] = {
-      {SNMPV2_MIB, {SYS_DESCR, SYS_NAME}},
-      {IF_MIB, {SYS_NAME, IF_IN_OCTETS}},  // sysName is in both
-      {0xFFFFFFFFu, {SYS_DESCR, SYS_UPTIME, SYS_NAME, IF_IN_OCTETS, HC_IN_OCTETS, IF_ALIAS}},
+      {SNMPV2_MIB, {SYS_DESCR, SYS_NAME, IF_INDEX}},
+      {IF_MIB, {SYS_NAME, IF_INDEX, IF_IN_OCTETS}},  // sysName and ifIndex are in both
+      {0xFFFFFFFFu, {SYS_DESCR, SYS_UPTIME, SYS_NAME, IF_INDEX, IF_IN_OCTETS, HC_IN_OCTETS, IF_ALIAS}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
@@ -327,22 +330,20 @@ TEST_F(WalkMenuTest, TheModuleFiltersKeepTheRowsOfTheChosenModule) {
   std::set<std::string> names;
   IEnum* shownTree = tree->getTable()->getSource();
   for (BaseObject* o = shownTree->next(nullptr); o; o = shownTree->next(o)) names.insert(text(o->name));
-  EXPECT_EQ(names, (std::set<std::string>{"sysName=core-router", "interfaces", "ifTable", "ifEntry", "ifInOctets",
-                                          "1=123456"}));
-  // The tables met on the way: ifTable, in IF-MIB only.
+  EXPECT_EQ(names, (std::set<std::string>{"sysName=core-router", "interfaces", "ifTable", "ifEntry", "ifIndex", "1=1",
+                                          "ifInOctets", "1=123456"}));
+  // The tables met on the way: ifTable, in IF-MIB (the filter offers the modules its rows
+  // are in).
   TableView* tables = walk->getTablesView();
   ASSERT_EQ(tables->filterCount(), 1u);
-  for (uint32_t module : {IF_MIB, SNMPV2_MIB}) {
-    tables->filterCombo(0)->select(module);
-    tables->refresh();
-    IEnum* shown = tables->getTable()->getSource();
-    uint32_t n = 0;
-    for (BaseObject* o = shown->next(nullptr); o; o = shown->next(o)) {
-      ++n;
-      EXPECT_EQ(text(o->name), "if");
-    }
-    EXPECT_EQ(n, module == IF_MIB ? 1u : 0u) << module;
-  }
+  tables->filterCombo(0)->select(IF_MIB);
+  tables->refresh();
+  uint32_t selected = 0;
+  EXPECT_TRUE(tables->filterCombo(0)->getSelected(&selected) && selected == IF_MIB);
+  IEnum* shownTables = tables->getTable()->getSource();
+  std::vector<std::string> tableNames;
+  for (BaseObject* o = shownTables->next(nullptr); o; o = shownTables->next(o)) tableNames.push_back(text(o->name));
+  EXPECT_EQ(tableNames, std::vector<std::string>{"if"});
 }
 
 }  // namespace

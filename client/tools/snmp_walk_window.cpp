@@ -166,7 +166,7 @@ SnmpWalkWindow::SnmpWalkWindow(Session* s, uint32_t address, uint32_t profileId)
   listView->addFieldFilter("Module", ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules, true);
   listView->addAddressField((int32_t)ZELK_FIELD_OFFSET(SnmpWalkNode, addressKey));
   tabs->addTab("List", listView.get());
-  Ptr<IEnum> treeRows(withParentField(view->treeRows(), ZELK_FIELD_OFFSET(SnmpWalkNode, parentId)));
+  Ptr<IEnum> treeRows(newWalkTree(view->treeRows()));
   treeView = new TableView(tabs.get(), session, treeRows.get(), "Snmp Walk Tree");
   treeView->addColumn(new StringCell(&SnmpWalkNode::text), "Oid", 300, true, false);
   treeView->addColumn(new WalkOidCell(mib, false), "Simple Oid", 200, false, false);

@@ -134,7 +134,7 @@ void CodeEditorField::onInsertOid() {
     return;
   }
   if (!picker) picker = new OidPicker(session, (uint32_t)deviceId, -1);
-  Ptr<IEnum> rows(withParentField(picker->treeRows(), ZELK_FIELD_OFFSET(SnmpWalkNode, parentId)));
+  Ptr<IEnum> rows(newWalkTree(picker->treeRows()));
   chooser = newPopupChooser(from, rows, makeMemberListener(this, &CodeEditorField::onWalkRow),
                             new FieldCell(ZELK_FIELD_OFFSET(SnmpWalkNode, text), newTextConvertor(0, 0xFFFFFFFFu), true));
 }

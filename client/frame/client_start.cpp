@@ -23,6 +23,7 @@
 #include "client/system/crash_handler.h"
 #include "client/system/crash_report_window.h"
 #include "client/system/tray_icon.h"
+#include "client/tools/snmp/mib_node_row.h"
 #include "client/tools/tool_launcher.h"
 #include "client/windows/discover_info_window.h"
 #include "client/windows/notes_window.h"
@@ -74,6 +75,9 @@ int runNormalMode(const CommandLine& line) {
     openPanelWindow(session, parent, id);
   };
   TableViewOpeners::runTool = &runTool;
+  // The MIB's trees (the MIB pane, the dense node choices) show the nodes' pictures.
+  MibNodePictures::icon = &pickMibNodeIcon;
+  MibNodePictures::image = &pickMibNodeIcon2;
   installWizardOpeners();
   StringMap::Holder store = readLayoutFile(getDataDirectory() + LAYOUT_FILE_NAME);
   Ptr<IApplication> application(new MainApplication);
@@ -92,6 +96,8 @@ void tearDown(ClientContext* context) {
   PaneOpeners::openPanelWindow = nullptr;
   ViewOpeners::openPanelWindow = nullptr;
   TableViewOpeners::runTool = nullptr;
+  MibNodePictures::icon = nullptr;
+  MibNodePictures::image = nullptr;
   releaseWizardOpeners();
   PaneOpeners::openObjects = nullptr;
   PaneOpeners::newNotesWindow = nullptr;

@@ -4,18 +4,25 @@
 #include "base/ipv4text.h"
 #include "base/member_listener.h"
 #include "client/panes/table_view.h"
+#include "base/ostream.h"
+#include "client/session/object_opener.h"
 #include "client/session/session.h"
 #include "client/tools/snmp/snmp_text.h"
+#include "client/tools/snmp/walk_row_objects.h"
 #include "client/tools/tool_launcher.h"
 #include "client/widgets/oid_view.h"
 #include "client/widgets/session_view_factories.h"
 #include "gui/buttonbar.h"
+#include "gui/clipboard.h"
 #include "gui/form.h"
 #include "gui/layout.h"
+#include "gui/menu.h"
 #include "gui/statusbar.h"
 #include "gui/tabbedpane.h"
 #include "gui/table.h"
 #include "gui/table_cells.h"
+#include "gui/table_columns.h"
+#include "gui/table_menu_binding.h"
 #include "gui/textviews.h"
 #include "gui/toplevel.h"
 #include "gui/view_factories.h"
@@ -26,10 +33,15 @@
 #include "model/objecttype.h"
 #include "model/text_convertors.h"
 #include "model/types/connection_lookups.h"
+#include "model/types/chart.h"
 #include "model/types/device.h"
+#include "model/types/mib.h"
+#include "model/types/service.h"
 #include "model/types/snmp_profile.h"
 
 namespace {
+
+const char LOG_PREFIX[] = "SnmpWalkWindow: ";
 
 const MapEntry WALK_TYPES[] = {{SnmpWalker::WALK_ALL, "all"},
                                {SnmpWalker::WALK_SUBTREE, "subtree"},
@@ -65,6 +77,11 @@ public:
   }
   bool less(BaseObject* a, BaseObject* b) override { return text(a) < text(b); }
 };
+
+// The names of the MIB modules of a row, ", " between them.
+TableCell* modulesColumn(uint32_t offset, IEnum* modules) {
+  return newListColumn((int32_t)offset, newSelectionConvertor2(modules));
+}
 
 // One string field of a row.
 class StringCell : public TextCell {
@@ -138,32 +155,46 @@ SnmpWalkWindow::SnmpWalkWindow(Session* s, uint32_t address, uint32_t profileId)
 
   tabs = newTabbedPane(body.get(), false);
   IEnum* mib = view->getMib();
+  IEnum* modules = session ? session->mirrorOf<MibModule>() : nullptr;
+  if (!modules) modules = emptyEnum();
   listView = new TableView(tabs.get(), session, view->listRows(), "Snmp Walk");
   listView->addColumn(new WalkOidCell(mib, true), "Oid", 200, true, false);
   listView->addColumn(new WalkOidCell(mib, false), "Simple Oid", 200, false, false);
   listView->addColumn(new WalkTypeCell, "Type", 80, true, false);
   listView->addColumn(new StringCell(&SnmpWalkNode::valueText), "Value", 100, true, false);
+  listView->addColumn(modulesColumn(ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules), "Modules", 100, false, false);
+  listView->addFieldFilter("Module", ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules, true);
   listView->addAddressField((int32_t)ZELK_FIELD_OFFSET(SnmpWalkNode, addressKey));
   tabs->addTab("List", listView.get());
-  Ptr<IEnum> treeRows(withParentField(view->treeRows(), ZELK_FIELD_OFFSET(SnmpWalkNode, parentId)));
+  Ptr<IEnum> treeRows(newWalkTree(view->treeRows()));
   treeView = new TableView(tabs.get(), session, treeRows.get(), "Snmp Walk Tree");
   treeView->addColumn(new StringCell(&SnmpWalkNode::text), "Oid", 300, true, false);
   treeView->addColumn(new WalkOidCell(mib, false), "Simple Oid", 200, false, false);
   treeView->addColumn(new StringCell(&SnmpWalkNode::valueText), "Value", 200, true, false);
+  treeView->addColumn(modulesColumn(ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules), "Modules", 100, false, false);
+  treeView->addFieldFilter("Module", ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules, true);
   treeView->addAddressField((int32_t)ZELK_FIELD_OFFSET(SnmpWalkNode, addressKey));
   tabs->addTab("Tree", treeView.get());
   tablesView = new TableView(tabs.get(), session, view->getTables(), "Snmp Tables");
   tablesView->addColumn(new StringCell(&SnmpTableInfo::name, true), "Name", 150, true, false);
   tablesView->addColumn(new StringCell(&SnmpTableInfo::description, true), "Description", 800, true, false);
+  tablesView->addColumn(modulesColumn(ZELK_FIELD_OFFSET(SnmpTableInfo, moduleIds), modules), "Modules", 100, true, false);
+  tablesView->addFieldFilter("Module", ZELK_FIELD_OFFSET(SnmpTableInfo, moduleIds), modules, true);
   tabs->addTab("Table", tablesView.get());
   subscriptions.push_back(subscribe(tablesView->getTable()->activateEvent(),
                                     makeMemberListener(this, &SnmpWalkWindow::onTableRowOpen)));
+  listMenu = new TableMenuBinding<SnmpWalkWindow>(listView->getTable(), this);
+  treeMenu = new TableMenuBinding<SnmpWalkWindow>(treeView->getTable(), this);
   finishFrame(body.get(), tabs.get());
 
   if (address != 0) start();
 }
 
 SnmpWalkWindow::~SnmpWalkWindow() {
+  listMenu = nullptr;
+  treeMenu = nullptr;
+  menuRow = nullptr;
+  lastMenu = nullptr;
   stop();
   if (view) {
     static_cast<Walk*>(view.get())->window = nullptr;
@@ -206,4 +237,83 @@ void SnmpWalkWindow::onTableRowOpen(IEvent* event) {
   SnmpTableInfo* info = static_cast<SnmpTableInfo*>(e->object);
   if (!info) return;
   openSnmpTableWindow(session, settings->address, settings->profileId, settings->agent, info->nodeId);
+}
+
+// ---- the row menu ----------------------------------------------------------------------------
+
+void SnmpWalkWindow::fillTableMenu(TableMenuEvent* event) {
+  lastMenu = nullptr;
+  menuRow = nullptr;
+  SnmpWalkNode* row = event ? static_cast<SnmpWalkNode*>(event->object) : nullptr;
+  if (!row || !event->menu) return;
+  menuRow = row;
+  IMenu* menu = event->menu;
+  menu->addItem(MENU_COPY_OID, "Copy Oid", false);
+  if (row->valueText.length() > 0) menu->addItem(MENU_COPY_VALUE, "Copy Value", false);
+  // Branch rows of the tree hold no result.
+  if (session && row->varbind.hasU32Array(VB_OID)) {
+    menu->addItem(MENU_CREATE_PROBE, "Create Probe", false);
+    menu->addItem(MENU_CREATE_DATA_SOURCE, "Create Data Source", false);
+  }
+  lastMenu = menu;
+}
+
+void SnmpWalkWindow::onTableMenuCommand(MenuChoiceEvent* event) {
+  // Only this menu's own items: a tool of the device menu may carry the same number.
+  if (!event || !lastMenu || !lastMenu->hasCommand(event->commandId()) || !menuRow) return;
+  Ptr<SnmpWalkWindow> self(this);
+  Ptr<SnmpWalkNode> row(menuRow);
+  switch ((int32_t)event->itemId()) {
+    case MENU_COPY_OID: copyOid(row); break;
+    case MENU_COPY_VALUE: copyValue(row); break;
+    case MENU_CREATE_PROBE: createProbe(row); break;
+    case MENU_CREATE_DATA_SOURCE: createDataSource(row); break;
+  }
+}
+
+void SnmpWalkWindow::copyOid(SnmpWalkNode* row) {
+  if (!row) return;
+  OID oid = row->oid;
+  // A branch of the tree holds the first result below it: its own identifier is as long as
+  // the branch is deep.
+  if (!row->leaf && row->parentId != 0) {
+    uint32_t depth = 0;
+    TypedCollection<SnmpWalkNode>* tree = view->getTree();
+    for (SnmpWalkNode* up = tree->get(row->parentId); up && depth < oid.size(); up = tree->get(up->parentId)) ++depth;
+    if (depth + 1 < oid.size()) oid = OID(vector<uint32_t>(oid.components().begin(), oid.components().begin() + depth + 1));
+  }
+  if (!getClipboard()->setText(oid.toString())) cout << LOG_PREFIX << "the clipboard took no text" << endl;
+}
+
+void SnmpWalkWindow::copyValue(SnmpWalkNode* row) {
+  if (row && row->valueText.length() > 0 && !getClipboard()->setText(row->valueText))
+    cout << LOG_PREFIX << "the clipboard took no text" << endl;
+}
+
+void SnmpWalkWindow::createProbe(SnmpWalkNode* row) {
+  ObjectOpener* opener = session ? session->objectOpener() : nullptr;
+  AMirror* probes = session ? session->mirrorOf<Probe>() : nullptr;
+  Ptr<BaseObject> probe(probes ? probes->create() : nullptr);
+  if (!row || !opener || !probe) {
+    cout << LOG_PREFIX << "no probe can be made here" << endl;
+    return;
+  }
+  fillProbeFromVarbind(*static_cast<Probe*>(probe.get()), row->varbind, (uint32_t)view->profileId);
+  opener->openObject(probes, probe, this);
+}
+
+void SnmpWalkWindow::createDataSource(SnmpWalkNode* row) {
+  ObjectOpener* opener = session ? session->objectOpener() : nullptr;
+  AMirror* sources = session ? session->mirrorOf<DataSource>() : nullptr;
+  Ptr<BaseObject> source(sources ? sources->create() : nullptr);
+  if (!row || !opener || !source) {
+    cout << LOG_PREFIX << "no data source can be made here" << endl;
+    return;
+  }
+  SnmpProfile* profile =
+      resolveSnmpProfile(session->getConfig(), session->mirrorOf<SnmpProfile>(), (uint32_t)view->profileId);
+  Ptr<BaseObject> holdProfile(profile);
+  fillDataSourceFromVarbind(*static_cast<DataSource*>(source.get()), row->varbind, view->address,
+                            profile ? profile->name : string());
+  opener->openObject(sources, source, this);
 }

@@ -2,7 +2,11 @@
 // ("List": one row per result; "Tree": the rows along the MIB; "Table": the SNMP tables met
 // on the way, each opening its table window on a double click). The form: "From" (agent),
 // "To" (address), "Profile", "Type" ("all", "subtree", "specific oid"), "Oid", and
-// "Timeout" and "Tries", which every request carries.
+// "Timeout" and "Tries", which every request carries. Each tab has a "Module" filter over the
+// session's MIB modules (a row of a node in several modules is found under each). The row
+// menu of "List" and "Tree": "Copy Oid" (dotted numbers), "Copy Value" (when the row shows
+// one) and, for a result with a session, "Create Probe" and "Create Data Source", which
+// open a new object of that list in its property window above this one.
 //
 //   Ptr<SnmpWalkWindow> w(new SnmpWalkWindow(session, address, profileId));  // walks at once
 //   windowManager->open(w, "snmpwalk", address, nullptr);
@@ -12,7 +16,12 @@
 #include "client/tools/snmp/snmp_walk_view.h"
 #include "client/tools/tool_window.h"
 
+class IMenu;
+class MenuChoiceEvent;
 class TabbedPane;
+class TableMenuEvent;
+template <class Owner>
+class TableMenuBinding;
 
 // The walk's form: what the fields of the window edit.
 class SnmpWalkSettings : public BaseObject {
@@ -29,6 +38,8 @@ public:
 class SnmpWalkWindow : public ToolWindow {
 public:
   enum { TAB_LIST = 0, TAB_TREE = 1, TAB_TABLE = 2 };
+  // The row menu's items.
+  enum : int32_t { MENU_COPY_OID = 1, MENU_COPY_VALUE = 2, MENU_CREATE_PROBE = 3, MENU_CREATE_DATA_SOURCE = 4 };
 
   // address 0: the window opens idle. The agent is the one of the device with the address,
   // else the configuration's.
@@ -51,6 +62,16 @@ public:
   TableView* getTreeView() const { return treeView; }
   TableView* getTablesView() const { return tablesView; }
 
+  // The row menu of "List" and "Tree" (bound to both tables): its items for the row under
+  // the pointer, beside the device menu of the table view.
+  void fillTableMenu(TableMenuEvent* event);
+  void onTableMenuCommand(MenuChoiceEvent* event);
+  // What the row menu's items do for a row.
+  void copyOid(SnmpWalkNode* row);
+  void copyValue(SnmpWalkNode* row);
+  void createProbe(SnmpWalkNode* row);
+  void createDataSource(SnmpWalkNode* row);
+
 private:
   class Walk;
   void onTableRowOpen(IEvent* event);
@@ -60,4 +81,9 @@ private:
   Ptr<Form> form2;
   Ptr<TabbedPane> tabs;
   Ptr<TableView> listView, treeView, tablesView;
+  Ptr<TableMenuBinding<SnmpWalkWindow>> listMenu, treeMenu;
+  // The row the menu was opened for and the menu (to tell its items from the device
+  // menu's tools).
+  Ptr<SnmpWalkNode> menuRow;
+  Ptr<IMenu> lastMenu;
 };

@@ -2,6 +2,7 @@
 #include "base/member_listener.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
+#include "client/tools/snmp/mib_node_row.h"
 #include "client/tools/snmp/node_path.h"
 #include "client/tools/snmp/snmp_walk_view.h"
 #include "client/widgets/core/code_text.h"
@@ -125,14 +126,15 @@ void CodeEditorField::onInsertOid() {
   if (!from) return;
   if (deviceId == -1) {
     if (!mib) return;
-    Ptr<IEnum> tree(newMibNodeTreeEnum(mib));
+    // The nodes with a dense name under their dense parents; a row's id is its node's.
+    Ptr<IEnum> tree(newMibNodeRowTree(mib));
     chooser = newPopupChooser(from, tree, makeMemberListener(this, &CodeEditorField::onMibRow),
-                              new FieldCell(ZELK_FIELD_OFFSET(BaseObject, name), newTextConvertor(0, 0xFFFFFFFFu), true),
+                              new FieldCell(ZELK_FIELD_OFFSET(MibNodeRow, text), newTextConvertor(0, 0xFFFFFFFFu), true),
                               &mibChooserState());
     return;
   }
   if (!picker) picker = new OidPicker(session, (uint32_t)deviceId, -1);
-  Ptr<IEnum> rows(withParentField(picker->treeRows(), ZELK_FIELD_OFFSET(SnmpWalkNode, parentId)));
+  Ptr<IEnum> rows(newWalkTree(picker->treeRows()));
   chooser = newPopupChooser(from, rows, makeMemberListener(this, &CodeEditorField::onWalkRow),
                             new FieldCell(ZELK_FIELD_OFFSET(SnmpWalkNode, text), newTextConvertor(0, 0xFFFFFFFFu), true));
 }

@@ -2,7 +2,7 @@
 // commands, notification texts): a monospaced multi-line edit box with a bar of buttons
 // under it that insert a variable of the template's context ("[Device.Name]"), insert an
 // SNMP identifier wrapped in the server's oid call ('[oid("iso.org.dod.0")]') picked from
-// the MIB tree or from a live walk of a device, and open the list of the server's
+// the MIB's dense nodes or from a live walk of a device, and open the list of the server's
 // functions.
 //
 //   form->addView(newFunctionEditView("Command", &tool->command, variables->get(TEMPLATE_DEVICE_TOOL),
@@ -30,7 +30,7 @@ public:
   enum : int32_t { INSERT_VARIABLE = 1, INSERT_OID = 2, FUNCTIONS = 3 };
 
   // session may be null (then no MIB, no walk and no functions); deviceId -1: identifiers
-  // come from the MIB tree, else from a walk of that device.
+  // come from the MIB's dense nodes, else from a walk of that device.
   CodeEditorField(const string& caption, string* value, TemplateContext* context, Session* session,
                   int32_t deviceId);
   ~CodeEditorField() override;
@@ -51,7 +51,8 @@ public:
 
   // "Insert Variable": the variables of the context in a menu under the button.
   virtual void onInsertVariable(Point at);
-  // "Insert Oid" (only while enabled): the MIB tree, or the rows of a walk of the device.
+  // "Insert Oid" (only while enabled): the MIB's dense nodes, or the rows of a walk of the
+  // device.
   virtual void onInsertOid();
   // "Functions...": the panel window of the server's functions.
   virtual void onFunctions();

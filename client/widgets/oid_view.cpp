@@ -3,6 +3,7 @@
 #include "base/ostream.h"
 #include "client/session/session.h"
 #include "client/tools/snmp/mib_convertors.h"
+#include "client/tools/snmp/mib_node_row.h"
 #include "client/tools/snmp/oid.h"
 #include "gui/popupchooser.h"
 #include "gui/table_cells.h"
@@ -64,9 +65,10 @@ void OidView::onSelectOid() {
   if (!isEnabled() || !edit->isEnabled()) return;
   IWindow* from = buttons.pane ? buttons.pane->getWindow() : nullptr;
   if (!from) return;
-  Ptr<IEnum> tree(withParentField(mib, ZELK_FIELD_OFFSET(MibNode, parentID)));
+  // The nodes with a dense name under their dense parents; a row's id is its node's.
+  Ptr<IEnum> tree(newMibNodeRowTree(mib));
   chooser = newPopupChooser(from, tree, makeMemberListener(this, &OidView::onRowChosen),
-                            new FieldCell(ZELK_FIELD_OFFSET(MibNode, name), newTextConvertor(0, 0xFFFFFFFFu), true));
+                            new FieldCell(ZELK_FIELD_OFFSET(MibNodeRow, text), newTextConvertor(0, 0xFFFFFFFFu), true));
 }
 
 void OidView::onNodeChosen(BaseObject* node) {

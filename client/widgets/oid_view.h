@@ -1,7 +1,8 @@
 // The property view of an SNMP object identifier: the identifier typed as text (MIB names
 // or numbers, as the server's MIB reads them) and a "Select Oid" button that offers the
-// MIB tree in a popup; a chosen node gives the identifier of its path from the root, with
-// the instance flag followed by 0.
+// MIB's nodes with a dense name in a popup (each under its dense parent, with its picture);
+// a chosen node gives the identifier of its path from the root, with the instance flag
+// followed by 0.
 //
 //   form->addView(newOidView("OID", &probe->snmpOid, session, false));
 //
@@ -37,7 +38,7 @@ public:
   // Typed in the edit, or chosen in the tree.
   bool isChanged() override;
 
-  // Opens the MIB tree at the mouse cursor (only while the edit takes input).
+  // Opens the MIB's dense nodes at the mouse cursor (only while the edit takes input).
   virtual void onSelectOid();
   // A node of the MIB: the copy becomes its identifier when every ancestor is in the
   // mirror, else nothing changes.

@@ -88,25 +88,3 @@ string formatMibNumber(MibNode* node, int32_t value, bool isSigned);
 string formatDisplayHint(const string& hint, const string& octets);
 // The text of a varbind's value; with the node of its identifier, as the MIB describes it.
 string snmpValueToText(const nv::message& varbind, IEnum* mib, MibNode* node);
-
-// The MIB's picture of a node in the identifier chooser: 2116 for notifications and nodes
-// without access, 2117 for leaves, 2115 otherwise.
-uint32_t mibNodeIconId(MibNode* node);
-// "<denseName> - <numbers>": the numbers of the nodes from the one below the dense parent
-// down to the node.
-string mibNodeRowText(MibNode* node, IEnum* mib);
-
-// One row of the identifier chooser: a MIB node with a dense name, under the row of its
-// dense parent (denseParentID; -1 at the top), shown as mibNodeRowText with the picture
-// mibNodeIconId.
-class MibNodeRow : public BaseObject {
-public:
-  Ptr<MibNode> node;
-  uint32_t parentId = 0xFFFFFFFFu;
-  string text;
-  uint32_t iconId = 0;
-  static ObjectInterface* typeInterface() { return BaseObject::typeInterface(); }
-};
-// The chooser's rows of the MIB: the nodes with a non-empty dense name, each row's id the
-// node's id; its parent field is MibNodeRow::parentId.
-ObjectCollection* newMibNodeRows(IEnum* mib);

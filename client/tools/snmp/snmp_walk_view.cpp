@@ -2,6 +2,7 @@
 #include "base/ipv4text.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
+#include "client/tools/snmp/mib_node_row.h"
 #include "client/tools/snmp/node_path.h"
 #include "client/tools/snmp/snmp_text.h"
 #include "common/mirror.h"
@@ -130,6 +131,21 @@ void SnmpWalkView::process(nv::message& v) {
 
 namespace {
 
+// The tree rows with their parents and pictures.
+class WalkTreeEnum : public EnumProxy {
+public:
+  explicit WalkTreeEnum(IEnum* rows) : EnumProxy(rows) {}
+  uint32_t parentId(BaseObject* item) override { return static_cast<SnmpWalkNode*>(item)->parentId; }
+  HICON itemIcon(BaseObject* item) override {
+    uint32_t id = walkNodePictureId(static_cast<SnmpWalkNode*>(item));
+    return id && ResourcePictures::icon ? ResourcePictures::icon(id) : nullptr;
+  }
+  IImage* itemImage(BaseObject* item) override {
+    uint32_t id = walkNodePictureId(static_cast<SnmpWalkNode*>(item));
+    return id && ResourcePictures::image ? ResourcePictures::image(id) : nullptr;
+  }
+};
+
 class WalkTree : public NamedTree {
 public:
   explicit WalkTree(TypedCollection<SnmpWalkNode>* t) : rows(t) {}
@@ -144,6 +160,15 @@ public:
 };
 
 }  // namespace
+
+uint32_t walkNodePictureId(SnmpWalkNode* row) {
+  if (!row || row->leaf || !row->node) return 0;
+  if (row->node->childrenIDs.size() == 0) return MIB_PICTURE_LEAF;
+  if (row->node->access == MIB_ACCESS_NONE) return MIB_PICTURE_NO_ACCESS;
+  return MIB_PICTURE_BRANCH;
+}
+
+IEnum* newWalkTree(IEnum* treeRows) { return new WalkTreeEnum(treeRows); }
 
 bool SnmpWalkView::pathOf(uint32_t rowId, string& out) {
   WalkTree rows(tree.get());

@@ -52,6 +52,12 @@ public:
   static ObjectInterface* typeInterface() { return BaseObject::typeInterface(); }
 };
 
+// The picture of a tree row: none for a leaf and a row without a MIB node; for a node 2117
+// without children, 2116 without access, else 2115.
+uint32_t walkNodePictureId(SnmpWalkNode* row);
+// The tree rows under their parents (SnmpWalkNode::parentId) with those pictures.
+IEnum* newWalkTree(IEnum* treeRows);
+
 class SnmpWalkView : public SnmpWalker {
 public:
   static const uint32_t BATCH = 20;

@@ -1,11 +1,12 @@
 // The code editor over a session of the test server's demo (its piece of the MIB, its
 // core router answering SNMP) on the test's display: the buttons with and without a
 // session, the 11-pixel fixed-pitch multi-line box, a variable chosen from the real menu and
-// inserted at the caret, a selection replaced, a MIB node clicked in the popup tree and
-// inserted in an oid call with its path and ".0", a circle of MIB parents inserting
-// nothing, a walk of a device offering its rows, a disabled field ignoring every choice,
+// inserted at the caret, a selection replaced, a MIB node clicked in the popup tree of the
+// dense nodes and inserted in an oid call with its path and ".0", a circle of MIB parents
+// inserting nothing, a walk of a device offering its rows, a disabled field ignoring every choice,
 // "Functions..." opening the panel of the function list, and load, save and refresh.
 #include "live_views_fixture.h"  // first: Winsock's headers before the C library's
+#include "client/tools/snmp/mib_node_row.h"
 #include "client/tools/snmp/snmp_walk_view.h"
 #include "client/widgets/code_editor_field.h"
 #include "gui/buttonbar.h"
@@ -134,10 +135,11 @@ TEST_F(CodeEditorFieldTest, AVariableChosenInTheMenuGoesWhereTheCaretIs) {
 
 TEST_F(CodeEditorFieldTest, AMibNodeClickedInTheTreeGoesInAnOidCallWithItsPath) {
   AMirror* mib = loaded<MibNode>();
-  // a.b.c below a top node a, and two nodes that name each other as parents.
-  control("add 53 id=48001 name=a oid=7 parentID=-1 childrenIDs=48002");
+  // a.b.c below a top node a (a and c with dense names: the chooser offers them), and two
+  // nodes that name each other as parents.
+  control("add 53 id=48001 name=a oid=7 parentID=-1 childrenIDs=48002 denseName=A-MIB::a");
   control("add 53 id=48002 name=b oid=8 parentID=48001 childrenIDs=48003");
-  control("add 53 id=48003 name=c oid=9 parentID=48002");
+  control("add 53 id=48003 name=c oid=9 parentID=48002 denseName=A-MIB::c denseParentID=48001");
   control("add 53 id=48005 name=x oid=1 parentID=48006");
   control("add 53 id=48006 name=y oid=2 parentID=48005");
   ASSERT_TRUE(pump([&] { return mib->find(48006) != nullptr; }));
@@ -149,7 +151,12 @@ TEST_F(CodeEditorFieldTest, AMibNodeClickedInTheTreeGoesInAnOidCallWithItsPath) 
   Table* table = static_cast<PopupChooser*>(field->getChooser())->getTable();
   ASSERT_TRUE(pump([&] { return table->getWindow() && table->getWindow()->isVisible(); }, 3000));
   settle(300);
-  // The first row: the top node "a", before "iso" by name.
+  // The dense nodes only: "a" at the top, "c" under it.
+  std::vector<std::string> texts;
+  for (BaseObject* o = table->getSource()->next(nullptr); o; o = table->getSource()->next(o))
+    texts.push_back(text(static_cast<MibNodeRow*>(o)->text));
+  EXPECT_EQ(texts, (std::vector<std::string>{"A-MIB::a - 7", "A-MIB::c - 8.9"}));
+  // The first row: the top node "a".
   formtest::xdoMove(table->getWindow()->clientToScreen(Point(60, table->headerHeight() + 7)));
   formtest::xdo("click 1");
   ASSERT_TRUE(pump([&] { return shown(field) == "[oid(\"a.0\")]"; }, 3000)) << shown(field);

@@ -1,11 +1,12 @@
 // The OID view over the SNMP probe of the test server's demo, with the server's piece of the
 // MIB: the stored identifier shown by its node names, an identifier typed with real keys
 // that reaches the probe only when the form applies, a name the MIB lacks refused in red,
-// the MIB tree offered by "Select Oid" and a node clicked there (with and without the
+// the MIB's dense nodes offered by "Select Oid" and a node clicked there (with and without the
 // instance 0), a node whose ancestors are not all known, a disabled view, and the read-only
 // form.
 #include "live_views_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/widgets/session_view_factories.h"
+#include "client/tools/snmp/mib_node_row.h"
 #include "gui/popupchooser.h"
 #include "model/types/mib.h"
 
@@ -68,12 +69,21 @@ TEST_F(OidViewTest, ATypedIdentifierReachesTheProbeOnlyOnApply) {
 }
 
 TEST_F(OidViewTest, ANodeClickedInTheTreeGivesItsPathWithTheInstance) {
+  // The chooser offers the nodes with a dense name, under their dense parents.
+  control("set 53 1960 denseName=iso");
+  control("set 53 1969 denseName=SNMPv2-MIB::sysName denseParentID=1960");
+  ASSERT_TRUE(pump([&] { return static_cast<MibNode*>(mib->find(1969))->denseParentID == 1960; }));
   OidView* view = add(newOidView("OID", &probe->snmpOid, session, true));
   clickSelect(view);
   ASSERT_TRUE(chooser(view));
   Table* table = chooser(view)->getTable();
   ASSERT_TRUE(pump([&] { return table->getWindow() && table->getWindow()->isVisible(); }, 3000));
   settle(300);
+  IEnum* rows = table->getSource();
+  std::vector<std::string> texts;
+  for (BaseObject* o = rows->next(nullptr); o; o = rows->next(o))
+    texts.push_back(text(static_cast<MibNodeRow*>(o)->text) + " under " + std::to_string((int32_t)rows->parentId(o)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"iso - 1 under -1", "SNMPv2-MIB::sysName - 3.6.1.2.1.1.5 under 1960"}));
   // The root row, "iso".
   Point row = table->getWindow()->clientToScreen(Point(60, table->headerHeight() + 7));
   formtest::xdoMove(row);

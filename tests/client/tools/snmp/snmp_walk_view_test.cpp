@@ -1,13 +1,15 @@
 // A walk's results as rows over an in-process connection, with a piece of the MIB loaded
 // into the session: the branch rows along the MIB and one leaf per value, the rows of a
 // table column named by their index, paths shared by later results, results taken in
-// batches of 20, the path of a chosen row as the code editor inserts it, and the OID
-// picker of a device (its address, profile and agent; nothing for a device without one).
+// batches of 20, the tree rows' pictures of their MIB nodes, the path of a chosen row as
+// the code editor inserts it, and the OID picker of a device (its address, profile and
+// agent; nothing for a device without one).
 #include "client/tools/snmp/snmp_text.h"
 #include "client/tools/snmp/snmp_walk_view.h"
 #include "model/types/mib.h"
 #include "tests/client/session_fixture.h"
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,42 @@ TEST_F(WalkViewTest, LaterResultsShareThePathAndTableColumnsNameTheirIndex) {
   string kept("kept");
   EXPECT_FALSE(view->pathOf(99, kept));
   EXPECT_EQ(s(kept), "kept");
+}
+
+HICON pictureAsIcon(uint32_t id) { return reinterpret_cast<HICON>((uintptr_t)id); }
+
+TEST_F(WalkViewTest, TreeRowsShowTheMibsPicturesOfTheirNodes) {
+  // ifEntry and ifDescr without access.
+  static_cast<MibNode*>(session->mirrorOf<MibNode>()->find(12))->access = 21;
+  static_cast<MibNode*>(session->mirrorOf<MibNode>()->find(13))->access = 21;
+  Ptr<SnmpWalkView> view(new SnmpWalkView(session));
+  for (const char* oid : {"1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.2.2.1.2.1", "1.3.6.1.2.1.1.9.1.0"}) {
+    nv::message vb = varbind(oid, "x");
+    view->onResult(vb);
+  }
+  view->onStopped();
+  HICON (*before)(uint32_t) = ResourcePictures::icon;
+  ResourcePictures::icon = &pictureAsIcon;
+  Ptr<IEnum> tree(newWalkTree(view->treeRows()));
+  std::map<std::string, uint32_t> pictures;
+  for (BaseObject* o = tree->next(nullptr); o; o = tree->next(o)) {
+    SnmpWalkNode* row = static_cast<SnmpWalkNode*>(o);
+    EXPECT_EQ(tree->parentId(o), row->parentId);
+    EXPECT_EQ(tree->itemIcon(o), reinterpret_cast<HICON>((uintptr_t)walkNodePictureId(row)));
+    pictures[s(row->name)] = walkNodePictureId(row);
+  }
+  ResourcePictures::icon = before;
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"iso", 2115},     {"system", 2115},  {"sysDescr=x", 0},  // a leaf has none
+      {"ifEntry", 2116},                                          // no access
+      {"ifDescr", 2117},                                          // no children, before no access
+      {"1=x", 0},        {"9.1.0=x", 0},                          // no node
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(pictures.count(c.first), 1u) << c.first;
+    EXPECT_EQ(pictures[c.first], c.second) << c.first;
+  }
+  EXPECT_EQ(walkNodePictureId(nullptr), 0u);
 }
 
 TEST_F(WalkViewTest, ResultsAreTakenInBatchesOfTwenty) {

@@ -6,6 +6,7 @@
 // discovery dialog of the toolbar, the running discovery in the editor's status row and the
 // layout that follows it as one transaction.
 #include "tests/client/windows/maps/map_editor_fixture.h"
+#include "client/map/map_editor_wizards.h"
 #include "client/windows/maps/layouter_dialog.h"
 #include "client/windows/wizards/add_device_wizard.h"
 #include "client/windows/wizards/add_link_wizard.h"
@@ -187,6 +188,37 @@ TEST_F(EditorJourneyTest, CancelFromTheEditorRollsBack) {
   EXPECT_EQ(chain(from), (std::vector<std::string>{"add 15", "remove 15"}));
   EXPECT_TRUE(changesFrom(from)[1].has("STD_ID", std::to_string(device)));
   EXPECT_EQ(before, counts());
+}
+
+// A second "Add Device" while the first wizard is still open opens a wizard of its own for
+// the new place; the first one keeps its place.
+TEST_F(EditorJourneyTest, ASecondAddDeviceOpensAWizardForTheNewPlace) {
+  static std::vector<Ptr<IBase>> opened;
+  opened.clear();
+  MapEditorWizards::AtPoint open = MapEditorWizards::addDevice;
+  MapEditorWizards::addDevice = [open](Session* s, AMirror* e, NetworkMap* m, uint32_t x, uint32_t y) -> IBase* {
+    IBase* w = open(s, e, m, x, y);
+    opened.push_back(w);
+    return w;
+  };
+  ASSERT_NO_FATAL_FAILURE(zoomAndScroll());
+  Point first(140, 340), second(300, 360);
+  ASSERT_EQ(nullptr, editor->hitTest(second + editor->scrollOrigin));
+  chooseFromMenu(first, ADD_DEVICE);
+  ASSERT_TRUE(pump([&] { return opened.size() == 1; }, 15000));
+  settle(100);
+  chooseFromMenu(second, ADD_DEVICE);
+  ASSERT_TRUE(pump([&] { return opened.size() == 2; }, 15000)) << "no second wizard";
+  ASSERT_NE(opened[0], opened[1]) << "the first wizard came back for the second place";
+  Ptr<AddDeviceWizard> w(dynamic_cast<AddDeviceWizard*>(opened[1].get()));
+  ASSERT_TRUE(w && !w->isClosed());
+  EXPECT_FALSE(static_cast<Wizard*>(dynamic_cast<AddDeviceWizard*>(opened[0].get()))->isClosed());
+  settle(100);
+  deviceNext(w, "10.77.1.3");
+  finish(w);
+  EXPECT_EQ(mapPointOf(second), serverPlace(w->getElement()->getId()));
+  MapEditorWizards::addDevice = open;
+  opened.clear();
 }
 
 // A network at the clicked place: the Network, its element there, the Network tied to it.

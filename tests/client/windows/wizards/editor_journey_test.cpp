@@ -1,7 +1,8 @@
 // The map wizards and the discovery started from the map editor, with the operator's mouse
 // and keys under wine against the test server: a right click on an empty place of the
 // zoomed and scrolled map, the add entry of the context menu, the wizard gone through, and
-// the server's transcript showing the new element at the map point of the click; the link
+// the server's transcript showing the new element at the map point of the click; a second
+// add while the first wizard is open getting a wizard of its own for its place; the link
 // wizard of the link tool with both ends from the elements joined; Cancel rolling back; the
 // discovery dialog of the toolbar, the running discovery in the editor's status row and the
 // layout that follows it as one transaction.

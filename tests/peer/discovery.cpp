@@ -5,7 +5,8 @@
 // device for each of the first three host addresses of each range that no device holds
 // yet ("127.0.0.N", the address in "addresses"), each placed on the map (a Network Map
 // Element when the list 74 exists); then marks the scan done. Subscribers see every step
-// before the reply.
+// before the reply. Held (control "discovery-hold on"), the scan stays running at 50 % with
+// its first range as its text ("127.0.9.0-127.0.9.255") until "discovery-end".
 #include <algorithm>
 
 #include "lists.h"
@@ -103,6 +104,17 @@ std::optional<Msg> ListService::discoverCommand(const Request& r, List& discover
       ++placed;
     }
   }
+  if (holdDiscoveries_ && jobId != kNone && discoveries.has(jobId)) {
+    Msg running;
+    running.setString(K_SCAN_STRING, dotted(hostOrder(ranges[0])) + "-" + dotted(hostOrder(ranges[1])));
+    running.setU32(K_SCAN_PROGRESS, 50);
+    set(discoveries, jobId, running, out);
+    if (std::find(heldDiscoveries_.begin(), heldDiscoveries_.end(), jobId) == heldDiscoveries_.end())
+      heldDiscoveries_.push_back(jobId);
+    log_.info(r.conn, "discovery into map " + std::to_string(map) + " held running: " + std::to_string(placed) +
+                          " devices placed");
+    return Engine::reply(r.msg);
+  }
   Msg end;
   end.setBool(K_SCANNING, false);
   end.setString(K_SCAN_STRING, "done");
@@ -110,6 +122,22 @@ std::optional<Msg> ListService::discoverCommand(const Request& r, List& discover
   if (jobId != kNone && discoveries.has(jobId)) set(discoveries, jobId, end, out);
   log_.info(r.conn, "discovery into map " + std::to_string(map) + ": " + std::to_string(placed) + " devices placed");
   return Engine::reply(r.msg);
+}
+
+size_t ListService::endDiscoveries(Outbox& out) {
+  List* discoveries = store_.find({H_ZELK, 11});
+  size_t ended = 0;
+  for (uint32_t id : heldDiscoveries_) {
+    if (!discoveries || !discoveries->has(id)) continue;
+    Msg end;
+    end.setBool(K_SCANNING, false);
+    end.setString(K_SCAN_STRING, "done");
+    end.setU32(K_SCAN_PROGRESS, 100);
+    set(*discoveries, id, end, out);
+    ++ended;
+  }
+  heldDiscoveries_.clear();
+  return ended;
 }
 
 }  // namespace peer

@@ -70,6 +70,12 @@ class ListService {
   // The panel command 3 answers: the set one, else the lowest id of the Panel list, else kNone.
   uint32_t loginPanel() const;
 
+  // Discoveries held running (discovery.cpp): while on, an accepted scan adds its devices and
+  // stays "scanning" at half way until endDiscoveries, which ends every held scan and
+  // answers how many.
+  void holdDiscoveries(bool on) { holdDiscoveries_ = on; }
+  size_t endDiscoveries(Outbox& out);
+
   // Commands that only get recorded (8, 30): the last request of each command, as one line.
   std::string lastCommand(uint32_t cmd) const;
   uint32_t commandCount(uint32_t cmd) const;
@@ -151,6 +157,8 @@ class ListService {
   uint32_t nextTx_ = 1;
   bool batching_ = false;
   std::vector<std::pair<Path, std::string>> batch_;
+  bool holdDiscoveries_ = false;
+  std::vector<uint32_t> heldDiscoveries_;
 };
 
 }  // namespace peer

@@ -242,6 +242,12 @@ std::string Services::control(const std::string& line, Outbox& out) {
     return ok(text);
   }
   if (cmd == "transactions") return ok(std::to_string(lists.transactions()));
+  if (cmd == "discovery-hold") {
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return err("discovery-hold on|off");
+    lists.holdDiscoveries(w[1] == "on");
+    return ok();
+  }
+  if (cmd == "discovery-end") return ok(std::to_string(lists.endDiscoveries(out)));
   if (cmd == "seed") {
     std::string path;
     if (w.size() != 2 || !unquote(w[1], path, &why)) return err(w.size() != 2 ? "seed takes a file" : why);

@@ -76,3 +76,22 @@ TEST(PeerDiscovery, AddsTheFirstFreeHostsOnTheMap) {
   EXPECT_EQ(w.control("count 15"), "ok 6");
   EXPECT_EQ(w.control("command-count 32"), "ok 2");
 }
+
+TEST(PeerDiscovery, AHeldScanRunsUntilEnded) {
+  World w(kSeed);
+  ASSERT_EQ(w.control("discovery-hold on"), "ok");
+  ASSERT_FALSE(isError(w.ask(discover(700, {wire(127, 0, 4, 0), wire(127, 0, 4, 255)}))));
+  EXPECT_EQ(w.control("count 15"), "ok 4") << "the devices come while the scan runs";
+  std::vector<Msg> jobs = w.readAll({103, 11});
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].getBool(K_SCANNING, false));
+  EXPECT_EQ(jobs[0].getString(0x201065AB), "127.0.4.0-127.0.4.255");
+  EXPECT_EQ(jobs[0].getU32(0x081065AC), 50u);
+  EXPECT_EQ(w.control("discovery-end"), "ok 1");
+  jobs = w.readAll({103, 11});
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_FALSE(jobs[0].getBool(K_SCANNING, true));
+  EXPECT_EQ(jobs[0].getU32(0x081065AC), 100u);
+  EXPECT_EQ(w.control("discovery-end"), "ok 0");
+  EXPECT_EQ(w.control("discovery-hold maybe"), "error: discovery-hold on|off");
+}

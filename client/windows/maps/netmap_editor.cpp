@@ -401,6 +401,8 @@ void NetMapEditor::onDiscoverInfoChanged(uint32_t event, BaseObject* changed) {
     statusRow = newStatusBar(south);
     for (int32_t i = 0; i < 5; ++i) statusRow->addProgressField(i, 100);
     south->setSouth(statusRow);
+    // Laid out before its fields are sized: a row that is never laid out stays 0 high.
+    if (container && container->getWindow()) container->getWindow()->layout();
     onDiscoverInfoChanged(event, changed);
     return;
   }

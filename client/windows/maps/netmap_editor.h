@@ -200,6 +200,8 @@ public:
   int32_t getPendingSelect() const { return pendingSelect; }
   IBase* getLastPopup() const { return lastPopup; }
   bool isButtonDown() const { return buttonDown; }
+  // The row of the running discoveries (null while none is shown).
+  StatusBar* getDiscoveryStatus() const { return statusRow.get(); }
 
   // Tear-down when the container's window goes.
   void onContainerDestroyed(IEvent*);

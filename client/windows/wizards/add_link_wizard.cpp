@@ -122,7 +122,6 @@ IBase* openAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, N
   WindowManager* manager = session ? session->windowManager() : nullptr;
   int32_t key = map ? (int32_t)map->getId() : 0;
   if (!manager) return nullptr;
-  if (manager->activate(WIZARD_KIND, key, true)) return static_cast<IBase*>(manager->find(WIZARD_KIND, key));
   Ptr<IBase> wizard(newAddLinkWizard(session, elements, map, from, to));
   manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
   return wizard.get();

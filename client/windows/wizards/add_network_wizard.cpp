@@ -71,7 +71,6 @@ IBase* openAddNetworkWizard(Session* session, AMirror* elements, NetworkMap* map
   WindowManager* manager = session ? session->windowManager() : nullptr;
   int32_t key = map ? (int32_t)map->getId() : 0;
   if (!manager) return nullptr;
-  if (manager->activate(WIZARD_KIND, key, true)) return static_cast<IBase*>(manager->find(WIZARD_KIND, key));
   Ptr<IBase> wizard(newAddNetworkWizard(session, elements, map, x, y));
   manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
   return wizard.get();

@@ -34,16 +34,14 @@ void installEditorHooks() {
     AMirror* elements = editor->getElementMirror();
     if (!map || !elements) return;
     const uint32_t x = (uint32_t)std::max<int32_t>(at.x, 0), y = (uint32_t)std::max<int32_t>(at.y, 0);
-    switch (kind) {
-      case 0: openAddDeviceWizardOnMap(editor->getSession(), elements, map, x, y); break;
-      case 1: openAddNetworkWizard(editor->getSession(), elements, map, x, y); break;
-      case 2: openAddSubmapWizard(editor->getSession(), elements, map, x, y); break;
-    }
+    const MapEditorWizards::AtPoint* open[] = {&MapEditorWizards::addDevice, &MapEditorWizards::addNetwork,
+                                               &MapEditorWizards::addSubmap};
+    if (kind < 3 && *open[kind]) (*open[kind])(editor->getSession(), elements, map, x, y);
   };
   hooks.addLink = [](NetMapEditor* editor, NetworkMapElement* from, NetworkMapElement* to) {
     NetworkMap* map = editor->getNetworkMap();
     AMirror* elements = editor->getElementMirror();
-    if (map && elements) openAddLinkWizard(editor->getSession(), elements, map, from, to);
+    if (map && elements && MapEditorWizards::addLink) MapEditorWizards::addLink(editor->getSession(), elements, map, from, to);
   };
   hooks.discover = [](NetMapEditor* editor, bool isNew) {
     openDiscoverDialog(editor->getSession(), editor->getCanvas(), editor->getMapId(), isNew);

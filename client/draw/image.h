@@ -31,6 +31,7 @@
 #include "base/string.h"
 #include <cairo.h>
 #include <cstdint>
+#include <vector>
 
 class DC;
 class FileDialogResult;
@@ -175,6 +176,18 @@ public:
   // Redraws into the back buffer (made anew when the size changed) and composites it onto
   // the DC at (0, 0).
   void paintTo(DC* dc, Size size);
+  // Redraws only the rectangles (the window's update region, DC pixels) into the back
+  // buffer, clipped to them, and composites them onto the DC; the rest of the buffer keeps
+  // the last picture, which the window already shows. Inside the rectangles the pixels are
+  // those of a whole redraw, so the screen matches a full repaint as long as everything that
+  // changed was invalidated. A whole redraw (paintTo) runs instead when there are no
+  // rectangles, the size changed, or the buffer was marked stale.
+  void paintRectsTo(DC* dc, Size size, const std::vector<Rect>& rects);
+  // The back buffer no longer holds what the window shows (its pixels were scrolled, or the
+  // content moved without an invalidation): the next paint redraws it whole.
+  void markBackBufferStale() { backBufferCurrent = false; }
+  // Whether paintRectsTo at the size would redraw only its rectangles.
+  bool canPaintRects(Size size) const;
   // Identity matrix, no clip, draw; cairo errors are logged; the size becomes the last size.
   void redraw(cairo_t* cr, Size size);
   // A Save dialog for the format (1..6); the export follows when it is answered. While one
@@ -203,9 +216,13 @@ private:
   void makeBackBuffer(Size size);
   void dropBackBuffer();
 
+  // Composites the rectangle of the back buffer onto the DC.
+  void blitBack(DC* dc, const Rect& r);
+
   cairo_surface_t* backBuffer;
   cairo_t* backContext;
   Ptr<ISurface> backPixels;
+  bool backBufferCurrent = false;
   Size lastSize;
   uint32_t exportFormat;
   int32_t dialogRequest;

@@ -471,7 +471,6 @@ void CairoDrawer::dropBackBuffer() {
   backContext = nullptr;
   backBuffer = nullptr;
   backPixels = nullptr;
-  backBufferCurrent = false;
 }
 
 void CairoDrawer::redraw(cairo_t* cr, Size size) {
@@ -499,12 +498,11 @@ void CairoDrawer::paintTo(DC* dc, Size size) {
   cairo_restore(backContext);
   redraw(backContext, size);
   cairo_surface_flush(backBuffer);
-  backBufferCurrent = true;
   blitBack(dc, Rect(0, 0, size.width, size.height));
 }
 
 bool CairoDrawer::canPaintRects(Size size) const {
-  return backBufferCurrent && backBuffer && cairo_image_surface_get_width(backBuffer) == size.width &&
+  return backBuffer && cairo_image_surface_get_width(backBuffer) == size.width &&
          cairo_image_surface_get_height(backBuffer) == size.height;
 }
 

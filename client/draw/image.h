@@ -177,15 +177,11 @@ public:
   // the DC at (0, 0).
   void paintTo(DC* dc, Size size);
   // Redraws only the rectangles (the window's update region, DC pixels) into the back
-  // buffer, clipped to them, and composites them onto the DC; the rest of the buffer keeps
-  // the last picture, which the window already shows. Inside the rectangles the pixels are
-  // those of a whole redraw, so the screen matches a full repaint as long as everything that
-  // changed was invalidated. A whole redraw (paintTo) runs instead when there are no
-  // rectangles, the size changed, or the buffer was marked stale.
+  // buffer, clipped to them, and composites them onto the DC. The rest of the window keeps
+  // what it shows, so the screen matches a whole repaint as long as everything that changed
+  // was invalidated. A whole redraw (paintTo) runs instead when there are no rectangles or
+  // the back buffer is not of the size yet.
   void paintRectsTo(DC* dc, Size size, const std::vector<Rect>& rects);
-  // The back buffer no longer holds what the window shows (its pixels were scrolled, or the
-  // content moved without an invalidation): the next paint redraws it whole.
-  void markBackBufferStale() { backBufferCurrent = false; }
   // Whether paintRectsTo at the size would redraw only its rectangles.
   bool canPaintRects(Size size) const;
   // Identity matrix, no clip, draw; cairo errors are logged; the size becomes the last size.
@@ -222,7 +218,6 @@ private:
   cairo_surface_t* backBuffer;
   cairo_t* backContext;
   Ptr<ISurface> backPixels;
-  bool backBufferCurrent = false;
   Size lastSize;
   uint32_t exportFormat;
   int32_t dialogRequest;

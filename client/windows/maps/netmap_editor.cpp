@@ -489,7 +489,7 @@ void NetMapEditor::onPaint() {
   if (!embedded) size = Size(size.width - 2 > 0 ? size.width - 2 : 0, size.height - 2 > 0 ? size.height - 2 : 0);
   if (!size.width || !size.height) return;
   viewSize = size;
-  // Only what was invalidated is redrawn, over the last picture the back buffer keeps.
+  // Only what was invalidated is redrawn; the rest of the canvas keeps what it shows.
   update.clipTo(size);
   if (canPaintRects(size) && !update.empty())
     paintRects = update;

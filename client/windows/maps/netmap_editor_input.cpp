@@ -497,8 +497,6 @@ bool NetMapEditor::scrollAxis(int32_t delta, int32_t axis, bool force) {
   if (target < 0) target = 0;
   delta = target - origin;
   if (delta == 0 && !force) return false;
-  // The window's pixels move (or all are redrawn): the back buffer's picture is old.
-  markBackBufferStale();
   if (axis == 0)
     scrollOrigin.x = target;
   else

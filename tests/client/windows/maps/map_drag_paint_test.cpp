@@ -1,10 +1,11 @@
-// A drag repaints only what moved, over the picture the editor keeps of the rest of the map.
+// A drag repaints only what moved; the rest of the canvas keeps what it shows.
 // After the steps of a drag, the canvas must hold, pixel for pixel, what a whole repaint of
 // the same state gives, and the display (read with ImageMagick's import) must show it. The
 // canvas's pixels are read through GDI; the drag is the canvas's own mouse messages, so that
 // no pointer of the display, and no hover popup, takes part.
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "client/map/core/map_geometry.h"
+#include "gui/dc.h"
 #include <windows.h>
 #include <fstream>
 
@@ -116,9 +117,12 @@ protected:
     Shot shown;
     EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), size, name + "-stepped")) == stepped; }, 10000))
         << "the display does not show the canvas after the drag's steps";
-    editor->markBackBufferStale();
-    canvas()->invalidate(false);
-    UpdateWindow(handle());
+    // The whole map drawn and put on the canvas at once, as every paint did before.
+    {
+      Ptr<DC> dc(newWindowDC(canvas()));
+      ASSERT_TRUE(dc);
+      editor->paintTo(dc, size);
+    }
     Shot whole = readCanvas(handle(), size);
     Point first(-1, -1);
     size_t differ = stepped.differing(whole, &first);
@@ -150,6 +154,9 @@ TEST_F(MapDragPaintTest, DragStepsRepaintWhatMovedAndShowAWholeRepaint) {
     EXPECT_LT(dirty.width() * dirty.height(), canvasArea / 2) << "step " << i << " repainted most of the canvas";
   }
   expectSameAsWholeRepaint("small-steps");
+  // Far below: the link to ed-a leaves the box it had.
+  moveTo(start + Point(20, mapZoom(90, editor->zoom)));
+  expectSameAsWholeRepaint("below");
   // Half over ed-a: the still element, the moved ones and the link between them overlap.
   Point overA = at(ED_A) + Point(mapZoom(25, editor->zoom), mapZoom(8, editor->zoom));
   moveTo(start + (overA - at(ED_B)));

@@ -31,8 +31,11 @@ TEST(DirtyRects, TouchesOnlyWhatOverlapsOneOfItsRectangles) {
 TEST(DirtyRects, PastTheLimitFoldsIntoTheBoundingBoxAndLosesNothing) {
   DirtyRects d(3);
   for (int32_t i = 0; i < 5; ++i) d.add(Rect(i * 20, 0, i * 20 + 5, 5));
-  ASSERT_EQ(1u, d.rects().size());
-  EXPECT_EQ(Rect(0, 0, 85, 5), d.rects()[0]);
+  // The fourth found three listed: all four became their bounding box; the fifth follows.
+  ASSERT_EQ(2u, d.rects().size());
+  EXPECT_EQ(Rect(0, 0, 65, 5), d.rects()[0]);
+  EXPECT_EQ(Rect(80, 0, 85, 5), d.rects()[1]);
+  EXPECT_EQ(Rect(0, 0, 85, 5), d.bounds());
   // Every rectangle added is still covered.
   for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(d.touches(Rect(i * 20, 0, i * 20 + 1, 1))) << i;
   d.add(Rect(0, 40, 1, 41));

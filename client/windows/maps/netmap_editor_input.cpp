@@ -509,8 +509,10 @@ bool NetMapEditor::scrollAxis(int32_t delta, int32_t axis, bool force) {
     if (!force && delta != 0)
       ScrollWindowEx(canvas->getHandle(), axis == 0 ? -delta : 0, axis == 0 ? 0 : -delta, nullptr, nullptr, nullptr,
                      nullptr, SW_INVALIDATE);
-    else
+    else if (delta != 0)
       canvas->invalidate(false);
+    // A forced call that leaves the origin (the scroll bars set again after the extent
+    // changed) moves no pixel: nothing to repaint.
   }
   return delta != 0;
 }

@@ -369,7 +369,9 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
             std::cout << "soak: " << (nettest::LiveLoop::nowMs() - start) / 1000.0 << " s: panes and windows open"
                       << std::endl;
             ++reconnects;
-            reconnectedAt.push_back((uint32_t)((now - start) / 1000));
+            // The reload ends once the panes and windows stand again (which takes seconds on
+            // a loaded machine): the settling time counts from there.
+            reconnectedAt.push_back((uint32_t)((nettest::LiveLoop::nowMs() - start) / 1000));
             // The lists came in whole: the client is as far as the server now.
             newestSerial = serverSerial();
             state = CONNECTED;

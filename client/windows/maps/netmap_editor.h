@@ -21,7 +21,6 @@
 // start with "NetMapEditor: ". GUI thread only.
 #pragma once
 #include "base/timer.h"
-#include "client/draw/core/dirty_rects.h"
 #include "client/map/netmap_drawer.h"
 #include "client/windows/maps/map_editor_hooks.h"
 #include "gui/window.h"
@@ -161,10 +160,6 @@ public:
   // An error reply: every item shows the server's place again.
   void releaseHeld();
   void updateCursor();
-  // The invalidations between begin and end (one step of a drag or an alignment) reach the
-  // canvas as one region when the outermost batch ends. Nested batches are one.
-  void beginRepaintBatch();
-  void endRepaintBatch();
 
   // Commands (netmap_editor_commands.cpp).
   void onToolbar(IEvent* event);
@@ -262,11 +257,7 @@ private:
   int32_t tool;
   int32_t zoomChoice;
   int32_t pendingSelect;
-  // The rectangles of the paint in progress when it redraws only them; empty otherwise.
-  DirtyRects paintRects{128};
-  int32_t repaintBatch = 0;
-  bool batchAll = false;
-  DirtyRects batchRects{256};
+  HDC paintDc;
   // Press state.
   bool buttonDown, arcSecondPhase;
   Point grabOffset, panPoint, p1, p2, p3, autoSpeed, autoRemainder, menuPoint;

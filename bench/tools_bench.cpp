@@ -13,7 +13,7 @@
 #include "client/charts/core/density_image.h"
 #include "client/charts/core/pie_slices.h"
 #include "client/charts/core/waterfall_grid.h"
-#include "client/tools/core/spectral_scan.h"
+#include "client/tools/core/radio_scan.h"
 #include "client/tools/core/torch.h"
 #include "message/vocabulary.h"
 #include "model/router/zib_types.h"

@@ -10,7 +10,7 @@
 // maximum, average and the four interference arrays), from and to (two bytes each, MHz),
 // a time step (one byte, ms), then the bytes of the arrays.
 #include "base/globals.h"
-#include "client/tools/core/spectral_scan.h"
+#include "client/tools/core/radio_scan.h"
 #include "fuzz/fuzz_support.h"
 #include "message/vocabulary.h"
 #include "model/types/registry.h"

@@ -2,7 +2,7 @@
 // side by side (device, interface, band and the band's range | sample time, peak hold
 // time, memory usage limit and the memory in use); the tabs "All", "Waterfall", "Density"
 // and "Graph"; the status bar. The scan runs on a wireless interface of a router
-// (client/tools/core/spectral_scan.h holds the requests, the samples and the run's data):
+// (client/tools/core/radio_scan.h holds the requests, the samples and the run's data):
 //
 //   Ptr<SpectralScanWindow> w = new SpectralScanWindow(session, deviceId, interfaceId);
 //   windowManager->open(w, "spectral scan", deviceId, nullptr);  // starts unless interface -1,
@@ -15,7 +15,7 @@
 // pending requests and the watchdog; what was drawn stays. GUI thread only.
 #pragma once
 #include "base/timer.h"
-#include "client/tools/core/spectral_scan.h"
+#include "client/tools/core/radio_scan.h"
 #include "client/tools/router_interfaces.h"
 #include "client/tools/tool_window.h"
 #include "net/zibmsng.h"

@@ -1,4 +1,4 @@
-#include "client/tools/core/spectral_scan.h"
+#include "client/tools/core/radio_scan.h"
 #include "base/format.h"
 #include "base/ostream.h"
 #include "message/vocabulary.h"

@@ -1,6 +1,6 @@
 // The spectral scan's requests, the reading of samples, the held peak and the data of one
 // run (priming, memory limit, bands).
-#include "client/tools/core/spectral_scan.h"
+#include "client/tools/core/radio_scan.h"
 #include "message/vocabulary.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 // discovery dialog of the toolbar, the running discovery in the editor's status row and the
 // layout that follows it as one transaction.
 #include "tests/client/windows/maps/map_editor_fixture.h"
+#include "tests/client/windows/wizards/wizard_peer_fixture.h"
 #include "client/map/map_editor_wizards.h"
 #include "client/windows/maps/layouter_dialog.h"
 #include "client/windows/wizards/add_device_wizard.h"
@@ -33,10 +34,6 @@
 using namespace maptest;
 
 namespace {
-
-const std::string ADD = std::to_string(nv::CMD_ADDOBJ);
-const std::string SET = std::to_string(nv::CMD_SETOBJ);
-const std::string REMOVE = std::to_string(nv::CMD_REMOVEOBJ);
 
 // The context menu's entries with nothing selected, in order.
 enum MenuEntry { ADD_DEVICE = 1, ADD_NETWORK = 2, ADD_SUBMAP = 3 };
@@ -121,16 +118,7 @@ protected:
     pressItem(w->getButtons(), id, done);
   }
   // The adds, changes and removals from the index on, as "add 15", "set 31", "remove 74".
-  std::vector<std::string> chain(size_t from) {
-    std::vector<std::string> out;
-    for (const Received& r : changesFrom(from)) {
-      std::string list = r.to.substr(r.to.rfind(' ') + 1);
-      if (r.cmd == ADD) out.push_back("add " + list);
-      if (r.cmd == SET) out.push_back("set " + list);
-      if (r.cmd == REMOVE) out.push_back("remove " + list);
-    }
-    return out;
-  }
+  std::vector<std::string> chain(size_t from) { return wizardtest::changeChain(changesFrom(from)); }
   size_t records(uint32_t list) { return (size_t)std::stoul(control("count " + std::to_string(list))); }
   std::vector<size_t> counts() { return {records(15), records(74), records(31), records(16), records(10)}; }
   // The device wizard's first page: the address typed, "Next", the device on the server.
@@ -364,7 +352,7 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   EXPECT_EQ(1u, count(tx, "15"));
   EXPECT_EQ(1u, count(tx, "16"));
   EXPECT_TRUE(mentions(tx, {ED_A, ED_B, ED_C, ED_D, LAN}));
-  for (const Received& r : receivedFrom(from, {SET}))
+  for (const Received& r : receivedFrom(from, {wizardtest::SET}))
     EXPECT_NE("103, 74", r.to) << "an element changed besides the transaction";
 }
 

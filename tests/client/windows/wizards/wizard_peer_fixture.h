@@ -24,6 +24,19 @@ const std::string REMOVE = std::to_string(0xFE0006);
 const uint32_t HEADQUARTERS = 1500;
 const uint32_t BRANCH = 1501;
 
+// The adds, changes and removals among the received requests, as "add 15", "set 31",
+// "remove 74" (the list id).
+inline std::vector<std::string> changeChain(const std::vector<Received>& changes) {
+  std::vector<std::string> out;
+  for (const Received& r : changes) {
+    std::string list = r.to.substr(r.to.rfind(' ') + 1);
+    if (r.cmd == ADD) out.push_back("add " + list);
+    if (r.cmd == SET) out.push_back("set " + list);
+    if (r.cmd == REMOVE) out.push_back("remove " + list);
+  }
+  return out;
+}
+
 class WizardPeerTest : public PanePeerTest {
 protected:
   Ptr<MapWizard> wizard;
@@ -39,16 +52,7 @@ protected:
 
   // The adds, changes and removals the server received from the index on, as
   // "add 15", "set 31", "remove 74" (the list id).
-  std::vector<std::string> chain(size_t from) {
-    std::vector<std::string> out;
-    for (const Received& r : changesFrom(from)) {
-      std::string list = r.to.substr(r.to.rfind(' ') + 1);
-      if (r.cmd == ADD) out.push_back("add " + list);
-      if (r.cmd == SET) out.push_back("set " + list);
-      if (r.cmd == REMOVE) out.push_back("remove " + list);
-    }
-    return out;
-  }
+  std::vector<std::string> chain(size_t from) { return changeChain(changesFrom(from)); }
   std::vector<Received> changes(size_t from) { return changesFrom(from); }
   // The number of records of a list on the server.
   size_t count(uint32_t list) { return (size_t)std::stoul(control("count " + std::to_string(list))); }

@@ -127,13 +127,16 @@ TEST_F(DevicePopupJourney, RestingOnADevicesAddressShowsItsDescriptionAndService
   EXPECT_GE(shown.right - shown.left, 400);
   EXPECT_GT(shown.bottom - shown.top, 300);
 
-  ASSERT_TRUE(roundTrip());
+  // The chart subscribes once its series are bound, which may come after the popup shows.
   bool described = false, subscribed = false;
-  for (const Received& m : sentFrom(from)) {
-    if (m.to == "103, 74" && m.cmd == "20" && m.has("STD_ID", std::to_string(element))) described = true;
-    if (m.cmd == std::to_string(nv::CMD_SUBSCRIBE) && m.body.find(std::to_string(source)) != std::string::npos)
-      subscribed = true;
-  }
+  pump([&] {
+    for (const Received& m : sentFrom(from)) {
+      if (m.to == "103, 74" && m.cmd == "20" && m.has("STD_ID", std::to_string(element))) described = true;
+      if (m.cmd == std::to_string(nv::CMD_SUBSCRIBE) && m.body.find(std::to_string(source)) != std::string::npos)
+        subscribed = true;
+    }
+    return described && subscribed;
+  });
   EXPECT_TRUE(described) << "the description of element " << element << " was not asked for";
   EXPECT_TRUE(subscribed) << "data source " << source << " was not subscribed";
   panetest::run("xdotool mousemove 1279 1023");

@@ -1,8 +1,9 @@
 // One frame of a drag on a large network map, under wine on a real X display: the test
 // server holds a map of ZELK_BENCH_ELEMENTS elements (5,000 by default; the test run's smoke
 // run takes 500) in a grid with a link between neighbours in a row, the editor shows it at
-// 100 %, 50 elements are selected, and a frame is one step of the drag as the mouse gives it
-// (the selection's shown places moved, the canvas repainted at once). Goal: under 16 ms.
+// 100 %, 50 elements are selected, the button is pressed on the first of them, and a frame
+// is one step of the drag as the mouse gives it (the selection's shown places moved, the
+// canvas repainted at once). Goal: under 16 ms.
 // The figure is the median of ZELK_BENCH_FRAMES frames (60 by default).
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "bench/bench_util.h"
@@ -58,6 +59,14 @@ TEST_F(MapDragBench, OneFrameOfADragOfFiftyElements) {
   editor->onSelectionChanged();
   HWND canvasWindow = canvas()->getHandle();
   RedrawWindow(canvasWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The press on the first selected element that starts the drag, through the canvas's own
+  // message: the editor holds the map's extent while the button is down, as in a real drag.
+  MapElementItem* first = editor->findElementItem(FIRST);
+  ASSERT_TRUE(first);
+  Point press = first->position - editor->scrollOrigin;
+  SendMessageW(canvasWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  ASSERT_TRUE(editor->isButtonDown());
+  ASSERT_EQ(50u, editor->selection.size());
   std::vector<double> frames;
   for (uint32_t f = 0; f < FRAMES; ++f) {
     auto t0 = std::chrono::steady_clock::now();
@@ -66,6 +75,8 @@ TEST_F(MapDragBench, OneFrameOfADragOfFiftyElements) {
     UpdateWindow(canvasWindow);
     frames.push_back(msSince(t0));
   }
+  // A release where the press was: a click, which sends nothing.
+  SendMessageW(canvasWindow, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
   editor->releaseHeld();
   double frame = median(frames);
   printf("map drag: %u elements, 50 selected: one frame %.2f ms (median of %u)\n", ELEMENTS, frame, FRAMES);

@@ -61,3 +61,11 @@ echo "== map_paint_bench"
 ZELK_TEST_PROGRAM=bench_map_paint WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
   "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_map_paint.exe.so" |
   sed -n '/^Map paint/,/^  whole map/p'
+# One frame of a drag of 50 selected elements on maps of 500 and 5,000 elements under wine
+# (bench/map_drag_bench.cpp); goal: under 16 ms at 5,000.
+cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target bench_map_drag >/dev/null
+echo "== map_drag_bench"
+for n in 500 5000; do
+  ZELK_TEST_PROGRAM=bench_map_drag ZELK_PEER="$build/peer-run/zelk-peer" ZELK_BENCH_ELEMENTS=$n WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
+    "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_map_drag.exe.so" | grep '^map drag'
+done

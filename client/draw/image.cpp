@@ -498,11 +498,64 @@ void CairoDrawer::paintTo(DC* dc, Size size) {
   cairo_restore(backContext);
   redraw(backContext, size);
   cairo_surface_flush(backBuffer);
+  blitBack(dc, Rect(0, 0, size.width, size.height));
+}
+
+bool CairoDrawer::canPaintRects(Size size) const {
+  return backBuffer && cairo_image_surface_get_width(backBuffer) == size.width &&
+         cairo_image_surface_get_height(backBuffer) == size.height;
+}
+
+void CairoDrawer::paintRectsTo(DC* dc, Size size, const std::vector<Rect>& rects) {
+  if (size.width <= 0 || size.height <= 0) return;
+  std::vector<Rect> inside;
+  for (const Rect& r : rects) {
+    Rect c(r.left > 0 ? r.left : 0, r.top > 0 ? r.top : 0, r.right < size.width ? r.right : size.width,
+           r.bottom < size.height ? r.bottom : size.height);
+    if (c.left < c.right && c.top < c.bottom) inside.push_back(c);
+  }
+  if (inside.empty() || !canPaintRects(size)) {
+    paintTo(dc, size);
+    return;
+  }
+  cairo_identity_matrix(backContext);
+  cairo_reset_clip(backContext);
+  cairo_save(backContext);
+  cairo_new_path(backContext);
+  Rect bounds = inside[0];
+  for (const Rect& r : inside) {
+    cairo_rectangle(backContext, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (r.left < bounds.left) bounds.left = r.left;
+    if (r.top < bounds.top) bounds.top = r.top;
+    if (r.right > bounds.right) bounds.right = r.right;
+    if (r.bottom > bounds.bottom) bounds.bottom = r.bottom;
+  }
+  cairo_clip(backContext);
+  cairo_save(backContext);
+  cairo_set_operator(backContext, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(backContext);
+  cairo_restore(backContext);
+  draw(backContext, size);
+  cairo_status_t contextStatus = cairo_status(backContext);
+  cairo_status_t surfaceStatus = cairo_surface_status(backBuffer);
+  if (contextStatus != CAIRO_STATUS_SUCCESS || surfaceStatus != CAIRO_STATUS_SUCCESS)
+    cout << "draw context: " << (int32_t)contextStatus << ", surface: " << (int32_t)surfaceStatus << endl;
+  cairo_restore(backContext);
+  cairo_reset_clip(backContext);
+  lastSize = size;
+  cairo_surface_flush(backBuffer);
+  // The paint DC is clipped to the update region: one composite of the rectangles' bounds
+  // changes no pixel outside them.
+  blitBack(dc, bounds);
+}
+
+void CairoDrawer::blitBack(DC* dc, const Rect& r) {
   HDC source = static_cast<Win32Surface*>(backPixels.get())->getDC();
-  if (!source) return;
+  if (!source || !dc) return;
   GdiFlush();
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  if (!AlphaBlend(dc->getHandle(), 0, 0, size.width, size.height, source, 0, 0, size.width, size.height, blend)) {
+  int32_t w = r.right - r.left, h = r.bottom - r.top;
+  if (!AlphaBlend(dc->getHandle(), r.left, r.top, w, h, source, r.left, r.top, w, h, blend)) {
     string e;
     cout << "AlphaBlend failed error=" << lastErrorText(e, 0) << endl;
   }

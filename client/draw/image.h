@@ -31,6 +31,7 @@
 #include "base/string.h"
 #include <cairo.h>
 #include <cstdint>
+#include <vector>
 
 class DC;
 class FileDialogResult;
@@ -175,6 +176,14 @@ public:
   // Redraws into the back buffer (made anew when the size changed) and composites it onto
   // the DC at (0, 0).
   void paintTo(DC* dc, Size size);
+  // Redraws only the rectangles (the window's update region, DC pixels) into the back
+  // buffer, clipped to them, and composites them onto the DC. The rest of the window keeps
+  // what it shows, so the screen matches a whole repaint as long as everything that changed
+  // was invalidated. A whole redraw (paintTo) runs instead when there are no rectangles or
+  // the back buffer is not of the size yet.
+  void paintRectsTo(DC* dc, Size size, const std::vector<Rect>& rects);
+  // Whether paintRectsTo at the size would redraw only its rectangles.
+  bool canPaintRects(Size size) const;
   // Identity matrix, no clip, draw; cairo errors are logged; the size becomes the last size.
   void redraw(cairo_t* cr, Size size);
   // A Save dialog for the format (1..6); the export follows when it is answered. While one
@@ -202,6 +211,9 @@ private:
   // A back buffer of the size over a DIB section, with its context.
   void makeBackBuffer(Size size);
   void dropBackBuffer();
+
+  // Composites the rectangle of the back buffer onto the DC.
+  void blitBack(DC* dc, const Rect& r);
 
   cairo_surface_t* backBuffer;
   cairo_t* backContext;

@@ -21,6 +21,10 @@ cairo_t* mapScratchContext() {
     scratch = cairo_create(s);
     cairo_surface_destroy(s);
     cairo_translate(scratch, 0.5, 0.5);
+    // The caps and joins of the contexts the items are painted on (createCairoContext), so
+    // that a stroke's measured extents hold its round ends.
+    cairo_set_line_join(scratch, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(scratch, CAIRO_LINE_CAP_ROUND);
   }
   return scratch;
 }
@@ -494,10 +498,11 @@ void MapElementItem::updatePosition() {
   if (!shapePath || !drawer) return;
   Point at = mapPosition();
   Point next(drawer->zoomValue(at.x), drawer->zoomValue(at.y));
-  drawer->invalidateItem(this, true);
+  if (next == position) return;
+  drawer->invalidateMovingItem(this);
   bounds = rectMoved(bounds, next - position);
   position = next;
-  drawer->invalidateItem(this, false);
+  drawer->invalidateMovingItem(this);
 }
 
 // ---- MapLinkItem ---------------------------------------------------------------------------

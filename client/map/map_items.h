@@ -230,7 +230,8 @@ private:
 // `from`. Uses and clears the items' `visited` marks.
 MapElementItem* findFirstHop(MapElementItem* from, MapElementItem* to);
 
-// The scratch context on which paths are built and measured (1 x 1, translated by 0.5).
+// The scratch context on which paths are built and measured (1 x 1, translated by 0.5, with
+// the round caps and joins of the painting contexts).
 cairo_t* mapScratchContext();
 // The path's fill extents on the scratch context, truncated and grown by 1 on every side.
 Rect pathFillExtents(cairo_path_t* path);

@@ -700,6 +700,21 @@ void NetMapDrawer::invalidateItem(MapItem* item, bool withAttached) {
   invalidateContentRect(r);
 }
 
+void NetMapDrawer::invalidateMovingItem(MapElementItem* item) {
+  if (!item) return;
+  invalidateContentRect(item->getBounds());
+  for (const Ptr<MapLinkItem>& l : item->links) {
+    l->prepare();
+    if (l->getShapePath()) invalidateContentRect(l->getBounds());
+  }
+  if (mode == 1) {
+    for (const Ptr<MapDependencyItem>& d : item->dependencies) {
+      d->prepare();
+      if (d->getShapePath()) invalidateContentRect(d->getBounds());
+    }
+  }
+}
+
 void NetMapDrawer::invalidateContentRect(const Rect& r) {
   Rect v = viewDirtyRect(r, scrollOrigin, zoom, viewSize);
   if (!v.isEmpty()) invalidate(v);

@@ -68,6 +68,10 @@ public:
   bool isSelected(MapItem* item) const;
   void bringToFront(MapItem* item);
   void invalidateItem(MapItem* item, bool withAttached);
+  // The places of an element item that moves and of the links (in the dependency layer,
+  // the dependencies) it ends, each on its own; the attached paths are rebuilt for the
+  // item's current position (not dropped: nothing else of theirs changed).
+  void invalidateMovingItem(MapElementItem* item);
   void invalidateContentRect(const Rect& r);
   void paintItem(cairo_t* cr, MapItem* item);
   void computeExtent(Size& contentOut, Point& mapOut);

@@ -56,6 +56,25 @@ struct OwnerToken : EventListener {
   void onEvent(IEvent*) override {}
 };
 
+// The window's update region as rectangles (client pixels), read before BeginPaint
+// empties it.
+DirtyRects updateRegionRects(HWND window) {
+  DirtyRects out(128);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  int kind = GetUpdateRgn(window, region, FALSE);
+  if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
+    DWORD bytes = GetRegionData(region, 0, nullptr);
+    std::vector<uint8_t> data(bytes > sizeof(RGNDATAHEADER) ? bytes : sizeof(RGNDATAHEADER));
+    RGNDATA* d = reinterpret_cast<RGNDATA*>(data.data());
+    if (bytes && GetRegionData(region, bytes, d)) {
+      const RECT* r = reinterpret_cast<const RECT*>(d->Buffer);
+      for (DWORD i = 0; i < d->rdh.nCount; ++i) out.add(Rect(r[i].left, r[i].top, r[i].right, r[i].bottom));
+    }
+  }
+  DeleteObject(region);
+  return out;
+}
+
 }  // namespace
 
 NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, bool isEmbedded)
@@ -74,7 +93,6 @@ NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, boo
       tool(TOOL_SELECT),
       zoomChoice(isEmbedded ? MAP_ZOOM_FIT : 100),
       pendingSelect(-1),
-      paintDc(nullptr),
       buttonDown(false),
       arcSecondPhase(false) {
   ++count;
@@ -334,6 +352,13 @@ void NetMapEditor::onClipboardChanged(IEvent*) {
 
 void NetMapEditor::invalidate(const Rect& r) {
   if (!canvas) return;
+  if (repaintBatch > 0) {
+    if (r.isEmpty())
+      batchAll = true;
+    else
+      batchRects.add(r);
+    return;
+  }
   if (r.isEmpty())
     canvas->invalidate(false);
   else
@@ -359,9 +384,34 @@ void NetMapEditor::onViewChanged(Size painted, Size extent) {
 }
 
 bool NetMapEditor::isVisible(const Rect& r) {
-  if (!painting || !paintDc) return true;
-  RECT rc = {r.left, r.top, r.right, r.bottom};
-  return RectVisible(paintDc, &rc) != FALSE;
+  if (!painting) return true;
+  if (!paintRects.empty()) return paintRects.touches(r);
+  // A whole redraw leaves the buffer right everywhere in the view for the paints to come.
+  return r.left < viewSize.width && r.right > 0 && r.top < viewSize.height && r.bottom > 0;
+}
+
+void NetMapEditor::beginRepaintBatch() { ++repaintBatch; }
+
+void NetMapEditor::endRepaintBatch() {
+  if (repaintBatch <= 0 || --repaintBatch > 0) return;
+  bool all = batchAll;
+  std::vector<Rect> rects = batchRects.rects();
+  batchAll = false;
+  batchRects.clear();
+  if (all) {
+    invalidate(Rect());
+    return;
+  }
+  if (rects.empty() || !canvas) return;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  for (const Rect& r : rects) {
+    HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    CombineRgn(region, region, part, RGN_OR);
+    DeleteObject(part);
+  }
+  InvalidateRgn(canvas->getHandle(), region, FALSE);
+  DeleteObject(region);
+  if (overview) overview->invalidate(Rect());
 }
 
 void NetMapEditor::onSelectionChanged() {
@@ -434,17 +484,23 @@ void NetMapEditor::dropDiscoveryStatus() {
 
 void NetMapEditor::onPaint() {
   if (!canvas) return;
+  DirtyRects update = updateRegionRects(canvas->getHandle());
   Ptr<DC> dc(newPaintDC(canvas));
   Rect client = canvas->getClientRect();
   Size size = client.size();
   if (!embedded) size = Size(size.width - 2 > 0 ? size.width - 2 : 0, size.height - 2 > 0 ? size.height - 2 : 0);
   if (!size.width || !size.height) return;
   viewSize = size;
+  // Only what was invalidated is redrawn; the rest of the canvas keeps what it shows.
+  update.clipTo(size);
+  if (canPaintRects(size) && !update.empty())
+    paintRects = update;
+  else
+    paintRects.clear();
   painting = true;
-  paintDc = dc ? dc->getHandle() : nullptr;
-  paintTo(dc, size);
+  paintRectsTo(dc, size, paintRects.rects());
   painting = false;
-  paintDc = nullptr;
+  paintRects.clear();
   if (overview) {
     overview->viewportRect[0] = fromScreen(scrollOrigin);
     overview->viewportRect[1] = fromScreen(scrollOrigin + Point(viewSize.width, viewSize.height));

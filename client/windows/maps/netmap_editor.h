@@ -21,6 +21,7 @@
 // start with "NetMapEditor: ". GUI thread only.
 #pragma once
 #include "base/timer.h"
+#include "client/draw/core/dirty_rects.h"
 #include "client/map/netmap_drawer.h"
 #include "client/windows/maps/map_editor_hooks.h"
 #include "gui/window.h"
@@ -160,6 +161,10 @@ public:
   // An error reply: every item shows the server's place again.
   void releaseHeld();
   void updateCursor();
+  // The invalidations between begin and end (one step of a drag or an alignment) reach the
+  // canvas as one region when the outermost batch ends. Nested batches are one.
+  void beginRepaintBatch();
+  void endRepaintBatch();
 
   // Commands (netmap_editor_commands.cpp).
   void onToolbar(IEvent* event);
@@ -257,7 +262,11 @@ private:
   int32_t tool;
   int32_t zoomChoice;
   int32_t pendingSelect;
-  HDC paintDc;
+  // The rectangles of the paint in progress when it redraws only them; empty otherwise.
+  DirtyRects paintRects{128};
+  int32_t repaintBatch = 0;
+  bool batchAll = false;
+  DirtyRects batchRects{256};
   // Press state.
   bool buttonDown, arcSecondPhase;
   Point grabOffset, panPoint, p1, p2, p3, autoSpeed, autoRemainder, menuPoint;

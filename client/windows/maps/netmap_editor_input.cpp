@@ -22,6 +22,13 @@ const uint32_t MAP_LIMIT = 65535;
 
 bool isElement(MapItem* item) { return item && item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM; }
 
+// The invalidations of one step reach the canvas together at the end of the scope.
+struct RepaintBatch {
+  explicit RepaintBatch(NetMapEditor* e) : editor(e) { editor->beginRepaintBatch(); }
+  ~RepaintBatch() { editor->endRepaintBatch(); }
+  NetMapEditor* editor;
+};
+
 }  // namespace
 
 // ---- tools and cursor --------------------------------------------------------------------------
@@ -91,6 +98,7 @@ Point NetMapEditor::clampSelectionMove(Point v) {
 void NetMapEditor::moveSelectionBy(Point v) {
   if (v == Point()) return;
   Point units(unzoomValue(v.x), unzoomValue(v.y));
+  RepaintBatch batch(this);
   for (const Ptr<MapItem>& s : selection) {
     if (!isElement(s)) continue;
     MapElementItem* item = static_cast<MapElementItem*>(s.get());
@@ -101,12 +109,14 @@ void NetMapEditor::moveSelectionBy(Point v) {
 
 void NetMapEditor::alignInLineNow(bool shift) {
   std::vector<Point> at = alignInLine(p1, p2, selection.size(), shift);
+  RepaintBatch batch(this);
   for (uint32_t i = 0; i < selection.size() && i < at.size(); ++i)
     if (isElement(selection[i])) placeElement(static_cast<MapElementItem*>(selection[i].get()), at[i]);
 }
 
 void NetMapEditor::alignInArcNow(bool shift) {
   std::vector<Point> at = alignInArc(p1, p2, p3, selection.size(), shift);
+  RepaintBatch batch(this);
   for (uint32_t i = 0; i < selection.size() && i < at.size(); ++i)
     if (isElement(selection[i])) placeElement(static_cast<MapElementItem*>(selection[i].get()), at[i]);
 }
@@ -150,6 +160,7 @@ void NetMapEditor::onMoveReply(nv::message& reply) {
   }
   // Accepted: the items whose elements already show their new places let go; the others
   // follow when the mirror's change comes.
+  RepaintBatch batch(this);
   vector<Ptr<MapElementItem>> still;
   for (const Ptr<MapElementItem>& item : held) {
     NetworkMapElement* e = item->getElement();
@@ -498,8 +509,10 @@ bool NetMapEditor::scrollAxis(int32_t delta, int32_t axis, bool force) {
     if (!force && delta != 0)
       ScrollWindowEx(canvas->getHandle(), axis == 0 ? -delta : 0, axis == 0 ? 0 : -delta, nullptr, nullptr, nullptr,
                      nullptr, SW_INVALIDATE);
-    else
+    else if (delta != 0)
       canvas->invalidate(false);
+    // A forced call that leaves the origin (the scroll bars set again after the extent
+    // changed) moves no pixel: nothing to repaint.
   }
   return delta != 0;
 }

@@ -1,0 +1,203 @@
+// A drag repaints only what moved; the rest of the canvas keeps what it shows.
+// After the steps of a drag, the canvas must hold, pixel for pixel, what a whole repaint of
+// the same state gives, and the display (read with ImageMagick's import) must show it. The
+// canvas's pixels are read through GDI; the drag is the canvas's own mouse messages, so that
+// no pointer of the display, and no hover popup, takes part.
+#include "tests/client/windows/maps/map_editor_fixture.h"
+#include "client/map/core/map_geometry.h"
+#include "gui/dc.h"
+#include <windows.h>
+#include <fstream>
+
+using namespace maptest;
+
+namespace {
+
+// A picture of the canvas's painted area: rows of 0x00RRGGBB.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;
+  bool operator==(const Shot& o) const { return width == o.width && height == o.height && px == o.px; }
+  // How many pixels differ from the other picture of the same size (all of them when the
+  // sizes differ); the first of them in *first.
+  size_t differing(const Shot& o, Point* first) const {
+    if (width != o.width || height != o.height) return px.size() + o.px.size() + 1;
+    size_t n = 0;
+    for (size_t i = 0; i < px.size(); ++i)
+      if (px[i] != o.px[i] && n++ == 0 && first) *first = Point((int32_t)(i % width), (int32_t)(i / width));
+    return n;
+  }
+};
+
+Shot readCanvas(HWND canvas, Size size) {
+  Shot shot;
+  HDC window = GetDC(canvas);
+  HDC memory = CreateCompatibleDC(window);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = -size.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    if (BitBlt(memory, 0, 0, size.width, size.height, window, 0, 0, SRCCOPY)) {
+      GdiFlush();
+      shot.width = size.width;
+      shot.height = size.height;
+      const uint32_t* p = static_cast<const uint32_t*>(bits);
+      shot.px.assign(p, p + (size_t)size.width * size.height);
+      for (uint32_t& v : shot.px) v &= 0xFFFFFF;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+  }
+  DeleteDC(memory);
+  ReleaseDC(canvas, window);
+  return shot;
+}
+
+// Writes the picture as a P6 file beside the test's other files (for a look at a failure).
+void writeShot(const Shot& shot, const std::string& name) {
+  std::ofstream out(drawtest::unixPath(name + ".ppm"), std::ios::binary);
+  out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+  for (uint32_t v : shot.px) {
+    char rgb[3] = {(char)(v >> 16), (char)(v >> 8), (char)v};
+    out.write(rgb, 3);
+  }
+}
+
+// The same area as the X display shows it.
+Shot readDisplay(IWindow* canvas, Size size, const std::string& name) {
+  Shot shot;
+  Point o = canvas->clientToScreen(Point(0, 0));
+  std::string file = drawtest::unixPath(name + ".ppm");
+  ::remove(file.c_str());
+  run("import -window root -crop " + std::to_string(size.width) + "x" + std::to_string(size.height) + "+" +
+      std::to_string(o.x) + "+" + std::to_string(o.y) + " +repage -depth 8 ppm:'" + file + "'");
+  drawtest::Pixels pixels;
+  if (!pixels.readPpm(file)) return shot;
+  shot.width = pixels.width;
+  shot.height = pixels.height;
+  for (size_t i = 0; i + 2 < pixels.rgb.size(); i += 3)
+    shot.px.push_back((uint32_t)pixels.rgb[i] << 16 | (uint32_t)pixels.rgb[i + 1] << 8 | pixels.rgb[i + 2]);
+  return shot;
+}
+
+class MapDragPaintTest : public MapEditorTest {
+protected:
+  HWND handle() { return canvas()->getHandle(); }
+  void send(UINT message, WPARAM flags, Point view) {
+    SendMessageW(handle(), message, flags, MAKELPARAM(view.x, view.y));
+  }
+  // A click, or a Ctrl-click, on the element.
+  void pick(uint32_t id, bool ctrl) {
+    WPARAM keys = ctrl ? MK_CONTROL : 0;
+    send(WM_LBUTTONDOWN, MK_LBUTTON | keys, at(id));
+    send(WM_LBUTTONUP, keys, at(id));
+  }
+  // One step of the drag: the move, the part of the canvas it invalidated, then its paint.
+  Rect moveTo(Point view) {
+    send(WM_MOUSEMOVE, MK_LBUTTON, view);
+    RECT box = {};
+    GetUpdateRect(handle(), &box, FALSE);
+    UpdateWindow(handle());
+    return Rect(box.left, box.top, box.right, box.bottom);
+  }
+  // The canvas after the drag's paints, against a whole repaint of the same state.
+  void expectSameAsWholeRepaint(const std::string& name) {
+    UpdateWindow(handle());
+    Size size = editor->getLastSize();
+    ASSERT_GT(size.width, 100);
+    Shot stepped = readCanvas(handle(), size);
+    ASSERT_EQ((size_t)size.width * size.height, stepped.px.size());
+    Shot shown;
+    EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), size, name + "-stepped")) == stepped; }, 10000))
+        << "the display does not show the canvas after the drag's steps";
+    // The whole map drawn and put on the canvas at once, as every paint did before.
+    {
+      Ptr<DC> dc(newWindowDC(canvas()));
+      ASSERT_TRUE(dc);
+      editor->paintTo(dc, size);
+    }
+    Shot whole = readCanvas(handle(), size);
+    Point first(-1, -1);
+    size_t differ = stepped.differing(whole, &first);
+    EXPECT_EQ(0u, differ) << name << ": pixels differ from a whole repaint, the first at " << first.x << "," << first.y
+                          << " (pictures in " << drawtest::outDir() << ")";
+    if (differ) {
+      writeShot(stepped, name + "-canvas-stepped");
+      writeShot(whole, name + "-canvas-whole");
+    }
+    EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), size, name + "-whole")) == whole; }, 10000));
+  }
+};
+
+TEST_F(MapDragPaintTest, DragStepsRepaintWhatMovedAndShowAWholeRepaint) {
+  ZELK_REQUIRE_TOOLS("import");
+  Size size = editor->getLastSize();
+  Shot before = readCanvas(handle(), size);
+  // ed-b (linked to ed-a) and ed-c, dragged from ed-b in small steps, then over ed-a.
+  pick(ED_B, false);
+  pick(ED_C, true);
+  ASSERT_EQ(selected(), (std::vector<uint32_t>{ED_B, ED_C}));
+  Point start = at(ED_B);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+  ASSERT_TRUE(editor->isButtonDown());
+  int32_t canvasArea = size.width * size.height;
+  for (int32_t i = 1; i <= 4; ++i) {
+    Rect dirty = moveTo(start + Point(3 * i, 2 * i));
+    EXPECT_FALSE(dirty.isEmpty()) << "step " << i << " repainted nothing";
+    EXPECT_LT(dirty.width() * dirty.height(), canvasArea / 2) << "step " << i << " repainted most of the canvas";
+  }
+  expectSameAsWholeRepaint("small-steps");
+  // Far below: the link to ed-a leaves the box it had.
+  moveTo(start + Point(20, mapZoom(90, editor->zoom)));
+  expectSameAsWholeRepaint("below");
+  // Half over ed-a: the still element, the moved ones and the link between them overlap.
+  Point overA = at(ED_A) + Point(mapZoom(25, editor->zoom), mapZoom(8, editor->zoom));
+  moveTo(start + (overA - at(ED_B)));
+  expectSameAsWholeRepaint("over-a");
+  EXPECT_NE(0u, before.differing(readCanvas(handle(), size), nullptr)) << "the drag changed nothing on the canvas";
+  // The release still sends both places in one transaction.
+  size_t from = received().size();
+  Point placeB = editor->findElementItem(ED_B)->mapPosition(), placeC = editor->findElementItem(ED_C)->mapPosition();
+  send(WM_LBUTTONUP, 0, at(ED_B));
+  ASSERT_TRUE(pump([&] { return serverPlace(ED_B) == placeB && serverPlace(ED_C) == placeC; }))
+      << serverPlace(ED_B).x << "," << serverPlace(ED_B).y;
+  EXPECT_EQ(1u, count(transactionFrom(from), "16"));
+}
+
+TEST_F(MapDragPaintTest, ZoomedScrolledDependencyLayerDragShowsAWholeRepaint) {
+  ZELK_REQUIRE_TOOLS("import");
+  // The dependency layer at 200 %, scrolled: ed-d hangs on ed-c by an arrow.
+  editor->setLayer(1);
+  editor->setZoomLevel(200);
+  UpdateWindow(handle());
+  MapElementItem* c = editor->findElementItem(ED_C);
+  MapElementItem* d = editor->findElementItem(ED_D);
+  ASSERT_TRUE(c && d);
+  c->prepare();
+  d->prepare();
+  editor->centreOn(Point((c->position.x + d->position.x) / 2, (c->position.y + d->position.y) / 2));
+  ASSERT_NE(Point(), editor->scrollOrigin) << "the map does not scroll at 200 %";
+  UpdateWindow(handle());
+  expectSameAsWholeRepaint("zoomed-scrolled");
+  pick(ED_D, false);
+  ASSERT_EQ(selected(), (std::vector<uint32_t>{ED_D}));
+  expectSameAsWholeRepaint("zoomed-picked");
+  Point start = at(ED_D);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+  for (int32_t i = 1; i <= 3; ++i) moveTo(start + Point(-5 * i, 4 * i));
+  expectSameAsWholeRepaint("zoomed-steps");
+  // Towards ed-c, the arrow shortening under the dragged element.
+  Point half = at(ED_C) - start;
+  moveTo(start + Point(half.x / 2, half.y / 2));
+  expectSameAsWholeRepaint("zoomed-near-c");
+  send(WM_LBUTTONUP, 0, at(ED_D));
+}
+
+}  // namespace

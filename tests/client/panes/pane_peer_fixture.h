@@ -156,7 +156,7 @@ protected:
     // The pointer starts off every window: an earlier test on this display may have left it
     // where this test's frame comes up, and a cell under it shows its tool tip over the rows
     // below it, which the tests that read the screen would then read.
-    run("xdotool mousemove 1279 1023");
+    parkPointer();
     loop.reset(new nettest::LiveLoop);
     static bool hooked = false;
     if (!hooked) {
@@ -216,6 +216,16 @@ protected:
     peer.stop();
   }
 
+  // Puts the pointer in the display's bottom-right corner, off every window, for X and for
+  // Wine alike. Wine learns where the pointer is only from the motions its own windows see,
+  // and an X slot's Wine server outlives the test: moved by xdotool alone, the pointer would
+  // stay, for Wine, where an earlier test's windows last saw it. A window that takes or lets
+  // go the capture there, or appears there, then gets a mouse move from that place, which a
+  // drag driven by the canvas's own messages follows.
+  static void parkPointer() {
+    run("xdotool mousemove 1279 1023");
+    SetCursorPos(1279, 1023);
+  }
   std::string control(const std::string& line) {
     std::string answer = peer.control(line);
     EXPECT_EQ(answer.rfind("ok", 0), 0u) << line << " -> " << answer;

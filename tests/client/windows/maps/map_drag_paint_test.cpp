@@ -107,6 +107,15 @@ protected:
     UpdateWindow(handle());
     return Rect(box.left, box.top, box.right, box.bottom);
   }
+  // What the canvas shows of the editor's state: the selected elements and their places.
+  std::vector<std::pair<uint32_t, Point>> selectedPlaces() {
+    std::vector<std::pair<uint32_t, Point>> out;
+    for (uint32_t id : selected()) {
+      MapElementItem* item = editor->findElementItem(id);
+      out.push_back({id, item ? item->position : Point(-1, -1)});
+    }
+    return out;
+  }
   // The canvas after the drag's paints, against a whole repaint of the same state.
   void expectSameAsWholeRepaint(const std::string& name) {
     UpdateWindow(handle());
@@ -114,9 +123,13 @@ protected:
     ASSERT_GT(size.width, 100);
     Shot stepped = readCanvas(handle(), size);
     ASSERT_EQ((size_t)size.width * size.height, stepped.px.size());
+    std::vector<std::pair<uint32_t, Point>> places = selectedPlaces();
     Shot shown;
     EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), size, name + "-stepped")) == stepped; }, 10000))
         << "the display does not show the canvas after the drag's steps";
+    // Only the test's own messages drive the drag: nothing heard while the display was read
+    // may move or drop the selection.
+    EXPECT_EQ(places, selectedPlaces()) << name << ": the selection or its places changed while the display was read";
     // The whole map drawn and put on the canvas at once, as every paint did before.
     {
       Ptr<DC> dc(newWindowDC(canvas()));

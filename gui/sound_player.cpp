@@ -15,6 +15,25 @@ SoundPlayer* thePlayer = nullptr;
 // MCI_OPEN with the type, the element and the alias.
 const DWORD OPEN_FLAGS = MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS;
 
+// The "waveaudio" driver's module, held for the rest of the process once a sound plays.
+// An asynchronous play runs on a thread of the driver, which posts the completion before
+// that thread has left the driver's code, and stopping waits only for the playback itself,
+// not for the thread: closing the last device of the driver would unload its module under
+// that thread, which then returns into unmapped memory. With a reference of the player's
+// own, closing a device never unloads the driver.
+HMODULE waveDriver = nullptr;
+
+void holdWaveDriver() {
+  if (waveDriver) return;
+  WCHAR name[MAX_PATH] = {0};
+  DWORD size = sizeof name - sizeof name[0];
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\MCI32", L"waveaudio",
+                   RRF_RT_REG_SZ, nullptr, name, &size) != ERROR_SUCCESS ||
+      !name[0])
+    lstrcpyW(name, L"mciwave.dll");
+  waveDriver = LoadLibraryW(name);
+}
+
 }  // namespace
 
 SoundPlayer::SoundPlayer() {
@@ -29,6 +48,7 @@ SoundPlayer::~SoundPlayer() {
 
 uint32_t SoundPlayer::play(const string& file, EventListener* listener) {
   Ptr<EventListener> keep(listener);
+  holdWaveDriver();
   // A random alias: a clash with one still open fails the open like any other error.
   string alias = decimalText((uint32_t)rand());
   WideString element(file), aliasText(alias);

@@ -1,6 +1,7 @@
 // The sound player through Wine's audio driver into a private PulseAudio server with a null
 // sink: what it plays is recorded from the sink's monitor and measured with sox, two files
-// play at once each to its own listener, stopping tells no one, and a file that cannot be
+// play at once each to its own listener, stopping tells no one, closing the last device leaves
+// the audio driver loaded (its playback thread may still be in it), and a file that cannot be
 // played is refused with the system's text. The speech voice's path is taken as far as the
 // system has one.
 #include "gui/sound_player.h"
@@ -149,6 +150,39 @@ TEST_F(SoundPlayerTest, PauseAndResumeStillEndNormally) {
   getSoundPlayer()->resume(device);
   ASSERT_TRUE(pumpUntil([&] { return done->devices.size() == 1; }, 10000));
   EXPECT_TRUE(done->successes[0]);
+}
+
+// The driver's playback thread posts the completion before it has left the driver's code,
+// and a stop waits only for the playback: the device closed either way, the driver's
+// module must stay where that thread returns to.
+TEST_F(SoundPlayerTest, TheDriverStaysLoadedWhenTheLastDeviceCloses) {
+  std::string shortTone = tone("end.wav", 0.3, 650), longTone = tone("stop.wav", 8, 750);
+  WCHAR driver[MAX_PATH] = {0};
+  DWORD size = sizeof driver - sizeof driver[0];
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\MCI32", L"waveaudio",
+                   RRF_RT_REG_SZ, nullptr, driver, &size) != ERROR_SUCCESS)
+    lstrcpyW(driver, L"mciwave.dll");
+  struct Case {
+    const char* how;
+    std::string path;
+    bool stop;
+  } cases[] = {{"closed by its completion", shortTone, false}, {"stopped", longTone, true}};
+  for (const Case& c : cases) {
+    Ptr<Done> done = new Done;
+    uint32_t device = getSoundPlayer()->play(string(c.path.c_str()), done);
+    ASSERT_NE(device, SOUND_NO_DEVICE) << c.how;
+    ASSERT_TRUE(GetModuleHandleW(driver)) << c.how << ": the driver plays";
+    if (c.stop) {
+      ASSERT_TRUE(pumpUntil([&] { return pulse->sinkInputs() > 0; }, 10000)) << c.how << ": it plays";
+      getSoundPlayer()->stop(device);
+    } else {
+      ASSERT_TRUE(pumpUntil([&] { return done->devices.size() == 1; }, 10000)) << c.how;
+    }
+    EXPECT_EQ(getSoundPlayer()->listenerCount(), 0u) << c.how;
+    EXPECT_TRUE(GetModuleHandleW(driver)) << c.how << ": the driver was unloaded with the last device";
+    // Each case with a player of its own.
+    releaseSoundPlayer();
+  }
 }
 
 TEST_F(SoundPlayerTest, NotificationsOtherThanSuccessAndForUnknownDevices) {

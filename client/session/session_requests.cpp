@@ -6,13 +6,13 @@
 #include "model/router/zib_types.h"
 #include "model/types/records.h"
 
-void sendVersionCommand(Session* session, uint32_t deviceId, uint32_t versionId, bool force) {
-  if (!session) return;
+bool sendVersionCommand(Session* session, uint32_t deviceId, uint32_t versionId, bool force) {
+  if (!session) return false;
   AMirror* versions = session->mirrorOf<Version>();
   BaseObject* version = versions ? versions->find(versionId) : nullptr;
   if (!version) {
     cout << session->logPrefix() << "upgrade: no version " << versionId << endl;
-    return;
+    return false;
   }
   nv::message command;
   command.setU32(nv::SYS_CMD, CMD_UPGRADE);
@@ -20,7 +20,10 @@ void sendVersionCommand(Session* session, uint32_t deviceId, uint32_t versionId,
   command.setU32(nv::STD_ID, deviceId);
   command.setString(UPGRADE_VERSION_NAME, version->name);
   command.setBool(UPGRADE_FORCE, force);
+  if (!session->getMessenger()) return false;
+  // Without a callback nothing waits for a reply.
   session->request(command, PendingRequest::Callback());
+  return true;
 }
 
 AMirror* makeSubListMirror(Session* session, uint32_t deviceId) {

@@ -12,8 +12,9 @@ class Session;
 
 // The upgrade command 8 on [103, 15]: {STD_ID = device, string 0x100405 = the name of the
 // Version object, bool 0x100404 = force}, without a reply. Nothing is sent when the
-// Version mirror lacks the version id or the session has no connection.
-void sendVersionCommand(Session* session, uint32_t deviceId, uint32_t versionId, bool force);
+// Version mirror lacks the version id or the session has no messenger; whether it was
+// handed to the messenger.
+bool sendVersionCommand(Session* session, uint32_t deviceId, uint32_t versionId, bool force);
 
 // A new (count 0), unordered mirror of a router's neighbour table ("Pallix Neighbor"),
 // started on [103, 78, device, 10, 1]; not kept by the session. Null without a connection.

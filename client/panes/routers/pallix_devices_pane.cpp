@@ -2,7 +2,9 @@
 #include "client/panes/routers/pallix_devices_pane.h"
 #include "base/member_listener.h"
 #include "client/panes/connection_columns.h"
+#include "client/panes/routers/upgrade_menus.h"
 #include "client/session/session.h"
+#include "client/session/session_requests.h"
 #include "client/widgets/enum_menu.h"
 #include "gui/buttonbar.h"
 #include "gui/dc.h"
@@ -94,8 +96,7 @@ PallixDevicesPane::PallixDevicesPane(Session* s, IBase* parent)
 PallixDevicesPane::~PallixDevicesPane() {
   versionPopup = nullptr;
   versionMenu = nullptr;
-  upgradeMenu = nullptr;
-  forceMenu = nullptr;
+  upgrades = nullptr;
   lastMenu = nullptr;
   menuBinding = nullptr;
 }
@@ -105,19 +106,7 @@ void PallixDevicesPane::updateCommands() {
 }
 
 bool PallixDevicesPane::upgrade(uint32_t deviceId, uint32_t versionId, bool force) {
-  Session* s = getSession();
-  AMirror* versions = s ? s->mirrorOf<Version>() : nullptr;
-  BaseObject* version = versions ? versions->find(versionId) : nullptr;
-  ZibMsng* messenger = s ? s->getMessenger() : nullptr;
-  if (!version || !messenger) return false;
-  nv::message msg;
-  msg.setU32(nv::SYS_CMD, CMD_UPGRADE);
-  msg.setU32Array(nv::SYS_TO, nv::makePath(103, 15, 0xFFFFFFFFu));
-  msg.setU32(nv::STD_ID, deviceId);
-  msg.setString(KEY_VERSION, version->name);
-  msg.setBool(KEY_FORCE, force);
-  Ptr<PendingRequest> none(messenger->send(msg, PendingRequest::Callback(), 0));
-  return true;
+  return sendVersionCommand(getSession(), deviceId, versionId, force);
 }
 
 uint32_t PallixDevicesPane::upgradeSelected(uint32_t versionId, bool force) {
@@ -160,34 +149,24 @@ void PallixDevicesPane::onUpgradeChoice(IEvent* event) {
 
 void PallixDevicesPane::fillTableMenu(TableMenuEvent* event) {
   lastMenu = nullptr;
-  upgradeMenu = nullptr;
-  forceMenu = nullptr;
+  upgrades = nullptr;
   if (!event || !event->menu || !event->object) return;
   Device* device = dynamic_cast<Device*>(event->object);
   Session* s = getSession();
   if (!device) return;
   menuDevice = (uint32_t)device->getId();
-  AMirror* versions = s ? s->mirrorOf<Version>() : nullptr;
-  if (!device->zibArch.empty() && versions) {
-    upgradeMenu = newMenu();
-    forceMenu = newMenu();
-    for (BaseObject* o = versions->next(nullptr); o; o = versions->next(o)) {
-      Version* v = static_cast<Version*>(o);
-      if (!(v->arch == device->zibArch)) continue;
-      if (upgradeMenu) upgradeMenu->addItem((int32_t)v->getId(), v->name.c_str(), false);
-      if (forceMenu) forceMenu->addItem((int32_t)v->getId(), v->name.c_str(), false);
-    }
-    if (upgradeMenu) event->menu->addSubmenu(ITEM_UPGRADE, "Upgrade", upgradeMenu, nullptr);
-    if (forceMenu) event->menu->addSubmenu(ITEM_FORCE_UPGRADE, "Force Upgrade", forceMenu, nullptr);
+  if (!device->zibArch.empty() && s && s->mirrorOf<Version>()) {
+    upgrades = new UpgradeMenus(s, device->zibArch);
+    upgrades->addTo(event->menu, ITEM_UPGRADE, ITEM_FORCE_UPGRADE);
   }
   event->menu->addItem(ITEM_RECONNECT, "Reconnect", false);
   lastMenu = event->menu;
 }
 
 void PallixDevicesPane::onTableMenuCommand(MenuChoiceEvent* event) {
-  Ptr<IMenu> menu(lastMenu), up(upgradeMenu), force(forceMenu);
-  upgradeMenu = nullptr;
-  forceMenu = nullptr;
+  Ptr<IMenu> menu(lastMenu);
+  Ptr<UpgradeMenus> versions(upgrades);
+  upgrades = nullptr;
   if (!event || !menu) return;
   Ptr<PallixDevicesPane> self(this);
   uint32_t command = event->commandId();
@@ -195,10 +174,9 @@ void PallixDevicesPane::onTableMenuCommand(MenuChoiceEvent* event) {
     reconnectSelected();
     return;
   }
-  bool forced = force && force->hasCommand(command);
-  bool plain = up && up->hasCommand(command);
-  if (!forced && !plain) return;
+  bool forced = false;
+  if (!versions || !versions->holds(command, &forced)) return;
   AMirror* devices = getMirror();
-  if (!devices || !devices->find(menuDevice) || !force) return;
+  if (!devices || !devices->find(menuDevice) || !versions->getForceMenu()) return;
   upgradeSelected((uint32_t)event->itemId(), forced);
 }

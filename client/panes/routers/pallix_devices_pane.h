@@ -8,10 +8,12 @@
 // Row menu: "Upgrade" (507) and "Force Upgrade" (508) with the versions of the router's
 // architecture (only when it has one), then "Reconnect" (509).
 // Upgrade: {SYS_CMD 8, SYS_TO [103, 15], STD_ID the router, string 0x100405 the version's
-// name, bool 0x100404 force}; reconnect: the device list's command 10 with the device's
+// name, bool 0x100404 force} (sendVersionCommand, client/session/session_requests.h; the
+// submenus are client/panes/routers/upgrade_menus.h); reconnect: the device list's command 10 with the device's
 // fields. Neither waits for a reply. GUI thread only.
 #pragma once
 #include "client/panes/list_pane.h"
+#include "client/panes/routers/upgrade_menus.h"
 #include "gui/menu.h"
 
 class TableMenuEvent;
@@ -41,8 +43,8 @@ public:
   // The row menu (public for tests and the table's binding).
   void fillTableMenu(TableMenuEvent* event);
   void onTableMenuCommand(MenuChoiceEvent* event);
-  IMenu* getUpgradeMenu() const { return upgradeMenu; }
-  IMenu* getForceUpgradeMenu() const { return forceMenu; }
+  IMenu* getUpgradeMenu() const { return upgrades ? upgrades->getUpgradeMenu() : nullptr; }
+  IMenu* getForceUpgradeMenu() const { return upgrades ? upgrades->getForceMenu() : nullptr; }
 
 private:
   void onUpgradeButton(IEvent* event);
@@ -50,8 +52,7 @@ private:
 
   Ptr<IBase> menuBinding;
   Ptr<IMenu> lastMenu;
-  Ptr<IMenu> upgradeMenu;
-  Ptr<IMenu> forceMenu;
+  Ptr<UpgradeMenus> upgrades;
   uint32_t menuDevice;
   Ptr<IMenu> versionMenu;
   Ptr<PopupMenuHandle> versionPopup;

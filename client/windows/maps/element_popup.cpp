@@ -2,6 +2,8 @@
 #include "client/windows/maps/element_popup.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
+#include "client/charts/chart_view.h"
+#include "client/charts/popup_chart.h"
 #include "client/session/session.h"
 #include "client/windows/maps/netmap_editor_pane.h"
 #include "gui/textview.h"
@@ -47,6 +49,7 @@ ElementPopup::ElementPopup(Session* s, IWindow* parent, const string& firstText,
 }
 
 ElementPopup::~ElementPopup() {
+  chart = nullptr;
   request = nullptr;
   destroySubscription = nullptr;
 }
@@ -60,6 +63,15 @@ void ElementPopup::addView(IBase* widget) {
   popup->setSouth(widget);
   if (IWindow* w = popup->getWindow()) w->layout();
 }
+
+void ElementPopup::addChart(PopupChart* c) {
+  Ptr<PopupChart> hold(c);
+  if (!popup || !c) return;
+  chart = c;
+  addView(c->getView());
+}
+
+PopupChart* ElementPopup::getChart() const { return static_cast<PopupChart*>(chart.get()); }
 
 void ElementPopup::addSubmap(NetworkMap* submap) {
   if (!popup || !submap) return;
@@ -91,5 +103,6 @@ void ElementPopup::onWindowDestroyed(IEvent*) {
   request = nullptr;
   destroySubscription = nullptr;
   submapPane = nullptr;
+  chart = nullptr;
   self = nullptr;
 }

@@ -3,9 +3,11 @@
 // first text stands until the reply), and below it what its creator adds (a chart, an
 // embedded map of a submap). Its window is what the canvas's getToolTip answers; the
 // popup object lives until that window is destroyed, and a late reply is dropped with it.
+// A chart added below the text goes with the window too (its series' server tables are
+// unsubscribed then, whoever still holds the popup object).
 //
 //   Ptr<ElementPopup> p = new ElementPopup(session, canvas, "first text", elementId);
-//   p->addView(chartView);
+//   p->addChart(PopupChart::ofDeviceServices(session, p->getWindow(), deviceId, Size(500, 400)));
 //   return p->getWindow();
 //
 // Log lines "request expand <id>" and "on request <text>". GUI thread only.
@@ -18,6 +20,7 @@
 #include <cstdint>
 
 class NetworkMap;
+class PopupChart;
 class PopupWindow;
 class Session;
 class TextView;
@@ -31,6 +34,9 @@ public:
 
   // A further widget below the text.
   void addView(IBase* widget);
+  // A chart below the text, kept until the window goes.
+  void addChart(PopupChart* chart);
+  PopupChart* getChart() const;
   // An embedded editor of the submap below the text.
   void addSubmap(NetworkMap* submap);
   IWindow* getWindow() const;
@@ -49,5 +55,6 @@ private:
   Ptr<IBase> destroySubscription;
   Ptr<IBase> request;
   Ptr<NetMapEditorPane> submapPane;
+  Ptr<IBase> chart;
   Ptr<IBase> self;
 };

@@ -4,9 +4,11 @@
 #include "client/windows/maps/netmap_editor.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
+#include "client/charts/popup_chart.h"
 #include "client/map/core/map_geometry.h"
 #include "client/map/core/zoom_steps.h"
 #include "client/map/map_overview.h"
+#include "client/panes/routers/upgrade_menus.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "client/session/session.h"
@@ -32,6 +34,9 @@
 namespace {
 
 const char* const LOG_PREFIX = "NetMapEditor: ";
+
+// The chart below the hover popup's text.
+const Size POPUP_CHART_SIZE(500, 400);
 
 const MapEntry* zoomEntries() {
   static MapEntry table[MAP_ZOOM_CHOICES + 1];
@@ -658,12 +663,20 @@ IWindow* NetMapEditor::getToolTip(Point* point) {
   NetworkMapElement* e = item->getElement();
   uint32_t elementId = e ? e->getId() : 0xFFFFFFFFu;
   Ptr<ElementPopup> p(new ElementPopup(getSession(), canvas, describe(item), elementId));
-  if (item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM &&
-      item->getElement()->itemType == MAP_ITEM_SUBMAP) {
+  if (e && e->type == MAP_ELEMENT_ITEM && e->itemType == MAP_ITEM_SUBMAP) {
     AMirror* maps = getNetworkMapMirror();
-    BaseObject* submap = maps ? maps->find(item->getElement()->itemID) : nullptr;
+    BaseObject* submap = maps ? maps->find(e->itemID) : nullptr;
     if (!submap) return nullptr;
     p->addSubmap(static_cast<NetworkMap*>(submap));
+  } else if (IWindow* window = p->getWindow()) {
+    // The last hour of what the item stands for: a link's bit rates (when the server
+    // graphs them), a device's services.
+    MapLinkItem* link = e && e->type == MAP_ELEMENT_LINK ? static_cast<MapLinkItem*>(item) : nullptr;
+    if (link && link->link && link->link->history)
+      p->addChart(PopupChart::ofLinkRates(getSession(), window, link->link->txDataSourceID,
+                                          link->link->rxDataSourceID, POPUP_CHART_SIZE));
+    else if (e && e->type == MAP_ELEMENT_ITEM && e->itemType == MAP_ITEM_DEVICE)
+      p->addChart(PopupChart::ofDeviceServices(getSession(), window, e->itemID, POPUP_CHART_SIZE));
   }
   lastPopup = p.get();
   return p->getWindow();

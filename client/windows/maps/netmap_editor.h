@@ -42,6 +42,7 @@ class NetMapOverview;
 class NetworkMap;
 class StatusBar;
 class SubscriptionList;
+class UpgradeMenus;
 class WindowManager;
 
 class NetMapEditor : public NetMapDrawer, public IWidget {
@@ -198,6 +199,7 @@ public:
   ComboBox* getZoomBox() const { return zoomBox; }
   ComboBox* getLayerBox() const { return layerBox; }
   IMenu* getContextMenu() const { return contextMenu; }
+  UpgradeMenus* getUpgradeMenus() const { return upgrades.get(); }
   NetworkMap* getNetworkMap() const;
   AMirror* getElementMirror() const;
   bool isEmbedded() const { return embedded; }
@@ -252,7 +254,9 @@ private:
   Ptr<IBase> clipboardSubscription;
   Ptr<IBase> destroySubscription;
   Ptr<Timer> autoScrollTimer, settingsTimer, titleTimer;
-  Ptr<IMenu> contextMenu, forceUpgradeMenu, upgradeMenu, toolsMenu, dropMenu;
+  Ptr<IMenu> contextMenu, toolsMenu, dropMenu;
+  // The upgrade submenus of the last context menu, kept until its command is handled.
+  Ptr<UpgradeMenus> upgrades;
   Ptr<IBase> popup;
   Ptr<IBase> lastPopup;
   Ptr<IBase> ownerToken;

@@ -7,6 +7,7 @@
 #include "base/member_listener.h"
 #include "base/ostream.h"
 #include "client/panes/panel_frame.h"
+#include "client/panes/routers/upgrade_menus.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "client/session/object_opener.h"
@@ -316,8 +317,7 @@ void NetMapEditor::openSelected() {
 IMenu* NetMapEditor::buildContextMenu() {
   contextMenu = newMenu();
   toolsMenu = nullptr;
-  forceUpgradeMenu = nullptr;
-  upgradeMenu = nullptr;
+  upgrades = nullptr;
   torchLink = nullptr;
   torchDevice = nullptr;
   if (!contextMenu) return nullptr;
@@ -352,6 +352,11 @@ IMenu* NetMapEditor::buildContextMenu() {
     menu->addItem(MENU_REPROBE, "Reprobe", false);
     menu->addItem(MENU_ACK, "Ack", false);
     menu->addItem(MENU_UNACK, "Unack", false);
+    // A router: its upgrade to a version of its architecture.
+    if (device->pallix) {
+      upgrades = new UpgradeMenus(getSession(), device->zibArch);
+      upgrades->addTo(menu, MENU_UPGRADE, MENU_FORCE_UPGRADE);
+    }
   }
   if (selection.size() == 1 && isKind(first, MAP_ITEM_SUBMAP)) menu->addItem(MENU_OPEN_SEPARATELY, "Open Separately", false);
   if (selection.size() == 1 && (first->getElement()->type == MAP_ELEMENT_LINK ||
@@ -409,6 +414,15 @@ void NetMapEditor::onContextChoice(IEvent* event) {
     exportAs((uint32_t)id);
     return;
   }
+  bool forced = false;
+  if (contextMenu && upgrades && upgrades->holds(command, &forced)) {
+    Ptr<UpgradeMenus> versions(upgrades);
+    upgrades = nullptr;
+    MapItem* first = selection.empty() ? nullptr : selection[0].get();
+    if (isKind(first, MAP_ITEM_DEVICE) && static_cast<MapElementItem*>(first)->device)
+      versions->send((uint32_t)static_cast<MapElementItem*>(first)->device->getId(), (uint32_t)id, forced);
+    return;
+  }
   if (contextMenu && (contextMenu->hasCommand(command) || (toolsMenu && toolsMenu->hasCommand(command)))) {
     bool tool = toolsMenu && toolsMenu->hasCommand(command);
     if (tool) {
@@ -419,7 +433,7 @@ void NetMapEditor::onContextChoice(IEvent* event) {
       onContextCommand(id);
     }
   }
-  forceUpgradeMenu = nullptr;
+  upgrades = nullptr;
 }
 
 void NetMapEditor::onContextCommand(int32_t id) {

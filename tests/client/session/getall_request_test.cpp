@@ -112,7 +112,7 @@ protected:
 
 TEST_F(SessionRequestsTest, UpgradeSendsTheVersionsName) {
   size_t before = connection->sent.size();
-  sendVersionCommand(session, 5, 41, true);
+  EXPECT_TRUE(sendVersionCommand(session, 5, 41, true));
   ASSERT_EQ(connection->sent.size(), before + 1);
   nv::message m = connection->sent.back();
   EXPECT_EQ(m.getU32(nv::SYS_CMD, 0), 8u);
@@ -128,7 +128,7 @@ TEST_F(SessionRequestsTest, UpgradeSendsTheVersionsName) {
 
 TEST_F(SessionRequestsTest, AnUnknownVersionSendsNothing) {
   size_t before = connection->sent.size();
-  sendVersionCommand(session, 5, 99, false);
+  EXPECT_FALSE(sendVersionCommand(session, 5, 99, false));
   EXPECT_EQ(connection->sent.size(), before);
 }
 
@@ -145,7 +145,7 @@ TEST_F(SessionRequestsTest, TheNeighbourMirrorIsTheCallers) {
 
 TEST(SessionRequestsWithoutConnection, SendNothing) {
   Ptr<Session> s(new Session);
-  sendVersionCommand(s, 1, 2, false);
+  EXPECT_FALSE(sendVersionCommand(s, 1, 2, false));
   EXPECT_EQ(makeSubListMirror(s, 1), nullptr);
 }
 

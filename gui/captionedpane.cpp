@@ -113,7 +113,10 @@ Size CaptionedPane::getPreferredSize(int32_t width, int32_t height) {
   Size head = headerSize(true);
   int32_t offerH = isRealBound(height) ? std::max(height - margins.top - margins.bottom - head.height, 0) : height;
   if (content && content->hasVisibleStyle()) {
-    Size c = content->getPreferredSize(width, offerH);
+    // The content stands indented: it is offered what is left of the width beside the
+    // indent, so a content that fills its offer leaves the pane no wider than offered.
+    int32_t offerW = isRealBound(width) ? std::max(width - contentIndent(), 0) : width;
+    Size c = content->getPreferredSize(offerW, offerH);
     if (c.height != 0) {
       int32_t h = std::max(margins.top + head.height + margins.bottom + c.height, head.height);
       h = std::min(std::max(h, 0), (int32_t)UNBOUNDED_SIZE);

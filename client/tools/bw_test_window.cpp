@@ -4,13 +4,16 @@
 #include "base/format.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/core/axis_labels.h"
 #include "client/charts/core/chart_data.h"
+#include "client/charts/graph_drawer.h"
 #include "client/session/session.h"
-#include "client/tools/rate_chart_area.h"
 #include "gui/buttonbar.h"
 #include "gui/captionedpane.h"
 #include "gui/choiceviews.h"
 #include "gui/form.h"
+#include "gui/formlayout.h"
 #include "gui/layout.h"
 #include "gui/statusbar.h"
 #include "gui/textviews.h"
@@ -18,6 +21,7 @@
 #include "gui/view_factories.h"
 #include "model/choice_convertors.h"
 #include "model/enum.h"
+#include "model/marks.h"
 #include "model/number_convertors.h"
 #include "model/types/connection_lookups.h"
 #include "model/types/types.h"
@@ -78,32 +82,65 @@ private:
 
 }  // namespace
 
+// A section of a settings form: a captioned pane ("" for an untitled one) in a wide row of
+// the form, whose label column lines up with the form's other sections. Its rows are the
+// form's views: loaded, validated and saved with the rest.
+FormLayout* BwTestWindow::addSection(Form* target, const string& caption) {
+  FormLayout* outer = target->getLayout();
+  if (!outer) return nullptr;
+  // The forms stand side by side at their own widths.
+  outer->setExpand(false);
+  Ptr<CaptionedPane> pane(newCaptionedPane(outer, caption));
+  Ptr<FormLayout> rows(newFormLayout(pane.get()));
+  rows->setMargins(Rect(0, 2, 0, 0));
+  rows->setExpand(false);
+  pane->setContent(rows.get());
+  target->addWideWidget(pane.get());
+  sections.push_back(pane);
+  return rows.get();
+}
+
+void BwTestWindow::addSectionRow(Form* target, FormLayout* rows, View* view) {
+  Ptr<View> keep(view);
+  if (!rows) return;
+  if (ViewGroup* group = target->getViewGroup()) group->add(view);
+  addViewRow(rows, view, string());
+}
+
 BwTestWindow::BwTestWindow(Session* s, uint32_t fromDevice, uint32_t toDevice)
     : ToolWindow(s, new BwTestSettings), settings(static_cast<BwTestSettings*>(object.get())), running(false) {
   settings->fromDevice = fromDevice;
   settings->toDevice = toDevice;
   tx = new LocalChartData("Tx", "bit/s", ChartPair(0, 1000));
   rx = new LocalChartData("Rx", "bit/s", ChartPair(0, 1000));
-  Ptr<BorderPane> body(openFrame("Bandwidth Test"));
+  // The chart asks for no height of its own: the window opens with room for it.
+  const Size initialSize(760, 640);
+  Ptr<BorderPane> body(openFrame("Bandwidth Test", &initialSize));
   if (!body) return;
 
   Ptr<BorderPane> north(newBorderPane(body.get(), 0, 4));
   body->setNorth(north.get());
   Ptr<FlowPane> forms(newFlowPane(north.get(), 6, true));
   north->setNorth(forms.get());
-  IEnum* routers = session ? agentChoices(session, false, false) : nullptr;
+  IEnum* routers = session ? routerChoices(session, false) : nullptr;
   BwTestSettings* o = settings;
   form = newForm(forms.get(), o, false);
-  if (routers) form->addView(new ComboEditView("From", &o->fromDevice, newSelectionConvertor2(routers)));
-  form->addView(new ComboEditView("Tx Size", o->localTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(SIZE_PRESETS)));
-  form->addView(new ComboEditView("Tx Speed", &o->localTxSpeed, new SpeedConvertor, getNamesEnum(SPEED_PRESETS)));
-  form->addView(newRadioView("Protocol", &o->protocol, getArrayEnum(PROTOCOLS), 0));
-  form->addView(newRadioView("Direction", &o->direction, getArrayEnum(DIRECTIONS), 0));
+  FormLayout* rows = addSection(form, "From");
+  if (routers) addSectionRow(form, rows, new ComboEditView("Device", &o->fromDevice, newSelectionConvertor2(routers)));
+  addSectionRow(form, rows,
+                new ComboEditView("Tx Size", o->localTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(SIZE_PRESETS)));
+  addSectionRow(form, rows, new ComboEditView("Tx Speed", &o->localTxSpeed, new SpeedConvertor, getNamesEnum(SPEED_PRESETS)));
+  rows = addSection(form, string());
+  addSectionRow(form, rows, newRadioView("Protocol", &o->protocol, getArrayEnum(PROTOCOLS), 0));
+  addSectionRow(form, rows, newRadioView("Direction", &o->direction, getArrayEnum(DIRECTIONS), 0));
   form2 = newForm(forms.get(), o, false);
-  if (routers) form2->addView(new ComboEditView("To", &o->toDevice, newSelectionConvertor2(routers)));
-  form2->addView(new ComboEditView("Tx Size", o->remoteTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(SIZE_PRESETS)));
-  form2->addView(new ComboEditView("Tx Speed", &o->remoteTxSpeed, new SpeedConvertor, getNamesEnum(SPEED_PRESETS)));
-  form2->addView(newCheckView("Random Data", &o->randomData));
+  rows = addSection(form2, "To");
+  if (routers) addSectionRow(form2, rows, new ComboEditView("Device", &o->toDevice, newSelectionConvertor2(routers)));
+  addSectionRow(form2, rows,
+                new ComboEditView("Tx Size", o->remoteTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(SIZE_PRESETS)));
+  addSectionRow(form2, rows, new ComboEditView("Tx Speed", &o->remoteTxSpeed, new SpeedConvertor, getNamesEnum(SPEED_PRESETS)));
+  rows = addSection(form2, string());
+  addSectionRow(form2, rows, newCheckView("Random Data", &o->randomData));
 
   Ptr<FlowPane> rates(newFlowPane(north.get(), 6, true));
   north->setSouth(rates.get());
@@ -116,11 +153,13 @@ BwTestWindow::BwTestWindow(Session* s, uint32_t fromDevice, uint32_t toDevice)
   rateForm1->load();
   rateForm2->load();
 
-  chart = newRateChartArea(session, body.get());
-  chart->setValueUnit("bit/s");
-  chart->addSeries(tx, 0x0000FF, 20, 0x0000FF);
-  chart->addSeries(rx, 0xFF0000, 20, 0xFF0000);
-  finishFrame(body.get(), chart->getWidget());
+  // The rates over time: Tx red, Rx blue, the value axis in bit/s; no "Settings" button.
+  drawer = new ChartDrawer(session);
+  drawer->setYAxisLayout(new ValueAxisLabelLayout("bit/s", true, false, true));
+  drawer->addSeries(tx, newSeriesStyle(0x0000FF, 20, 0x0000FF));
+  drawer->addSeries(rx, newSeriesStyle(0xFF0000, 20, 0xFF0000));
+  chart = new ChartFrame(body.get(), drawer, ChartFrame::SettingsCallback());
+  finishFrame(body.get(), chart.get());
 
   if (fromDevice != 0xFFFFFFFFu && toDevice != 0xFFFFFFFFu) start();
 }
@@ -218,7 +257,7 @@ void BwTestWindow::load(const StringMap& s) {
   settings->protocol = (uint32_t)s.getInt("protocol", (int32_t)settings->protocol);
   settings->direction = (uint32_t)s.getInt("direction", (int32_t)settings->direction);
   settings->randomData = s.getInt("randomData", settings->randomData) != 0;
-  if (chart) chart->load(s);
+  if (chart) chart->loadSettings(s);
   if (form) form->load();
   if (form2) form2->load();
 }
@@ -227,5 +266,5 @@ void BwTestWindow::save(StringMap::Holder& s) {
   StringMap::set(s, "protocol", settings->protocol);
   StringMap::set(s, "direction", settings->direction);
   StringMap::set(s, "randomData", (uint32_t)settings->randomData);
-  if (chart) chart->save(s);
+  if (chart) chart->saveSettings(s);
 }

@@ -1,7 +1,9 @@
 // The bandwidth test's window: a button bar "Start", "Stop", "Close"; two settings forms
-// side by side ("From": device, Tx size, Tx speed, protocol, direction | "To": device, Tx
-// size, Tx speed, random data); the two current rates; the Tx and Rx rates over time; the
-// status bar. The test runs on the "From" router against the "To" router with the To
+// side by side, each a section of the router's own settings and an untitled section
+// ("From": "Device", "Tx Size", "Tx Speed" | "Protocol", "Direction"; "To": "Device",
+// "Tx Size", "Tx Speed" | "Random Data"); the two current rates; the Tx and Rx rates over
+// time in a chart frame (zoom, scroll, export, legend; it follows the newest second while
+// it stands at the right end); the status bar. The test runs on the "From" router against the "To" router with the To
 // device's login (client/tools/core/bw_test.h holds the requests and replies):
 //
 //   Ptr<BwTestWindow> w = new BwTestWindow(session, fromDevice, toDevice);  // starts when both are set
@@ -17,8 +19,12 @@
 #include "client/tools/tool_window.h"
 #include "net/zibmsng.h"
 
+class CaptionedPane;
+class ChartDrawer;
+class ChartFrame;
+class FormLayout;
+class View;
 class LocalChartData;
-class RateChartArea;
 
 class BwTestWindow : public ToolWindow {
 public:
@@ -41,8 +47,15 @@ public:
   LocalChartData* getRx() const { return rx; }
   bool hasPendingRequest() const { return pendingStart || pendingPoll; }
   bool hasPollTimer() const { return timer; }
+  ChartFrame* getChart() const { return chart; }
+  ChartDrawer* getDrawer() const { return drawer; }
+  Form* getForm2() const { return form2; }
+  // The sections of the settings forms, in order: "From", untitled, "To", untitled.
+  const vector<Ptr<CaptionedPane>>& getSections() const { return sections; }
 
 private:
+  FormLayout* addSection(Form* form, const string& caption);
+  void addSectionRow(Form* form, FormLayout* rows, View* view);
   void onStartReply(nv::message& reply);
   void poll();
   void onPollReply(nv::message& reply);
@@ -52,7 +65,9 @@ private:
   BwTestRun run;
   Ptr<BwTestSettings> settings;
   Ptr<Form> form2, rateForm1, rateForm2;
-  Ptr<RateChartArea> chart;
+  vector<Ptr<CaptionedPane>> sections;
+  Ptr<ChartDrawer> drawer;
+  Ptr<ChartFrame> chart;
   Ptr<LocalChartData> tx, rx;
   Ptr<PendingRequest> pendingStart, pendingPoll;
   Ptr<Timer> timer;

@@ -25,8 +25,8 @@ void* ToolWindow::queryInterface(int id) { return id == 1 ? getWindow() : nullpt
 
 IWindow* ToolWindow::getWindow() const { return top ? top->getWindow() : nullptr; }
 
-Ptr<BorderPane> ToolWindow::openFrame(const char* title) {
-  top = newTopWindow(nullptr, title, nullptr, 0, 0, true, nullptr);
+Ptr<BorderPane> ToolWindow::openFrame(const char* title, const Size* initialSize) {
+  top = newTopWindow(nullptr, title, nullptr, 0, 0, true, initialSize);
   if (!top || !top->getWindow()) return nullptr;
 
   buttons = newButtonBar(top.get(), false);

@@ -14,6 +14,7 @@
 // GUI thread only.
 #pragma once
 #include "base/function.h"
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include "message/message.h"
 #include "base/vector.h"
@@ -62,8 +63,9 @@ protected:
 
   // The top-level window titled title, its button bar and the body pane (null when the
   // window could not be made; nothing else is made then). The caller adds the forms and
-  // makes the table with its columns.
-  Ptr<BorderPane> openFrame(const char* title);
+  // makes the table with its columns. initialSize: the size the window first opens with
+  // (none: what its layout asks for).
+  Ptr<BorderPane> openFrame(const char* title, const Size* initialSize = nullptr);
   // The table view of the rows (named for print-outs and exports) in the body; the
   // caller adds its columns.
   void openTable(BorderPane* body, const char* name);

@@ -59,6 +59,18 @@ protected:
   Ptr<CaptionedPane> pane;
 };
 
+// A content that takes whatever width it is offered (a form layout, say) leaves the pane as
+// wide as its offer: the content is offered the width beside its indent. (Offered the whole
+// width it answered the indent wider, and a flow of forms holding such panes failed.)
+TEST_F(CaptionedPaneTest, AContentThatFillsItsOfferLeavesThePaneNoWiderThanOffered) {
+  Ptr<FormLayout> content(newFormLayout(pane));
+  content->addRow(newPlainTextView(content, string("Label"), false), fixedBlock(content, Size(40, 20)), nullptr, nullptr);
+  pane->setContent(content);
+  for (int32_t offer : {300, 420, 1000}) EXPECT_EQ(pane->getPreferredSize(offer, 0).width, offer) << offer;
+  Size natural = pane->getPreferredSize(0, 0);
+  EXPECT_EQ(pane->getPreferredSize(natural.width, 0).width, natural.width);
+}
+
 TEST_F(CaptionedPaneTest, AHiddenContentLeavesOnlyTheHeader) {
   Ptr<Block> content(fixedBlock(pane, Size(200, 80)));
   Ptr<Block> check(fixedBlock(pane, Size(13, 13), RGB(0, 0, 200)));

@@ -1,12 +1,19 @@
 // The bandwidth test window against the test server's bandwidth test handler (made-up rates,
 // tests/peer/bandwidth_tests.h): the states of a run as the window shows them, the rates it
-// draws, the start's settings and the one stop in the server's transcript; closing mid-run
-// leaves nothing going; a second launch for the same router raises the open window.
+// draws, the start's settings and the one stop in the server's transcript; a run started
+// from the window's own controls, both rates in the chart frame's series in their
+// colours; closing mid-run leaves nothing going; a second launch for the
+// same router raises the open window.
 #include "tests/client/tools/router_tools_peer_fixture.h"  // first: Winsock's headers before the C library's
+#include "client/charts/chart_frame.h"
 #include "client/charts/core/chart_data.h"
+#include "client/charts/graph_drawer.h"
 #include "client/tools/bw_test_window.h"
 #include "client/tools/tool_launcher.h"
 #include "gui/buttonbar.h"
+#include "gui/captionedpane.h"
+#include "gui/form.h"
+#include "gui/persist_manager.h"
 #include "gui/statusbar.h"
 
 using namespace routertest;
@@ -29,7 +36,39 @@ protected:
       if (p.second != -CHART_MAX) out.push_back(p.second);
     return out;
   }
+  // The sample times of a rate line, in order.
+  static std::vector<double> times(LocalChartData* data) {
+    std::vector<double> out;
+    data->find(-CHART_MAX);
+    for (ChartPair p = data->next(); p.first != -CHART_MAX && out.size() < 100; p = data->next())
+      if (p.second != -CHART_MAX && p.second != CHART_MAX) out.push_back(p.first);
+    return out;
+  }
 };
+
+struct ChildFinder {
+  const WCHAR* text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK findByText(HWND h, LPARAM p) {
+  ChildFinder* f = reinterpret_cast<ChildFinder*>(p);
+  WCHAR buffer[64] = {};
+  GetWindowTextW(h, buffer, 64);
+  if (lstrcmpW(f->text, buffer) == 0) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND childWithText(HWND parent, const WCHAR* text) {
+  ChildFinder f;
+  f.text = text;
+  EnumChildWindows(parent, findByText, (LPARAM)&f);
+  return f.found;
+}
+
 
 TEST_F(BwTestPeerTest, StatesOfARunItsRatesAndOneStop) {
   control("bwtest-seconds 2");
@@ -66,6 +105,78 @@ TEST_F(BwTestPeerTest, StatesOfARunItsRatesAndOneStop) {
   EXPECT_EQ(field(stops[0], "STD_ID"), "1");
   EXPECT_EQ(control("bwtest-stats"), "starts=1 polls=4 stops=1 running=0");
   EXPECT_NE(peer.log().find("bandwidth test 1 stopped after 4 polls"), std::string::npos);
+}
+
+// Opened for a router with no "To" device the window waits; the "To" device chosen in its
+// section, "both <-->" and "Start" run the test, and the server's rates of both ways fill
+// the chart frame's "Tx" and "Rx" series one second apart from the start; the frame follows
+// them, Tx in red and Rx in blue.
+TEST_F(BwTestPeerTest, ARunStartedFromTheWindowFillsTheChartFrame) {
+  control("bwtest-seconds 3");
+  const size_t from = received().size();
+  WindowManager* manager = session->windowManager();
+  Ptr<BwTestWindow> w(new BwTestWindow(session, CORE_ROUTER, 0xFFFFFFFFu));
+  ASSERT_TRUE(w->getWindow());
+  manager->open(w, string("bwtest"), (int32_t)CORE_ROUTER, nullptr);
+  EXPECT_FALSE(w->isRunning());
+  HWND top = w->getWindow()->getHandle();
+
+  ASSERT_EQ(w->getSections().size(), 4u);
+  HWND to = w->getSections()[2]->getWindow()->getHandle();
+  HWND toDevice = FindWindowExW(w->getSections()[2]->getContent()->getHandle(), nullptr, L"ComboBox", nullptr);
+  ASSERT_TRUE(toDevice);
+  // Picked from the list: the selection, then the notice the box sends its parent.
+  ASSERT_NE(SendMessageW(toDevice, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"edge-router"), CB_ERR);
+  SendMessageW(GetParent(toDevice), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(toDevice), CBN_SELENDOK), (LPARAM)toDevice);
+  HWND both = childWithText(top, L"both <-->");
+  ASSERT_TRUE(both);
+  EXPECT_FALSE(childWithText(to, L"both <-->"));  // the direction is no row of "To"
+  SendMessageW(both, BM_CLICK, 0, 0);
+  w->getButtons()->clickItem(ToolWindow::BUTTON_START);
+  string error;
+  w->getForm2()->getErrorText(error);
+  ASSERT_TRUE(w->isRunning()) << statusText(w.get()) << " " << text(error);
+  ASSERT_TRUE(pump([&] { return !w->isRunning(); }, 30000));
+  EXPECT_EQ(statusText(w.get()), "done");
+  ASSERT_TRUE(roundTrip());
+  std::vector<Received> starts = at(BWTEST_PATH, 2, from);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(field(starts[0], "0x0800001e"), "23374016") << starts[0].body;  // edge-router, 192.168.100.1
+  EXPECT_EQ(field(starts[0], "0x08000020"), "768") << starts[0].body;       // both ways
+
+  // The frame's drawer holds the window's two series, and they hold the server's rates.
+  ChartFrame* frame = w->getChart();
+  ASSERT_TRUE(frame);
+  ChartDrawer* drawer = w->getDrawer();
+  ASSERT_EQ(frame->getDrawer(), drawer);
+  ASSERT_EQ(drawer->seriesCount(), 2u);
+  const struct {
+    LocalChartData* data;
+    const char* name;
+    uint32_t colour;
+    std::vector<double> rates;
+  } lines[] = {{w->getTx(), "Tx (bit/s)", 0x0000FF, {10000000, 20000000, 30000000}},
+               {w->getRx(), "Rx (bit/s)", 0xFF0000, {20000000, 40000000, 60000000}}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(drawer->seriesData(i), lines[i].data) << i;
+    EXPECT_EQ(text(lines[i].data->getName()), lines[i].name);
+    EXPECT_EQ(text(lines[i].data->getUnit()), "bit/s");
+    EXPECT_EQ(drawer->seriesStyle(i)->getLineColor(), lines[i].colour) << i;
+    EXPECT_EQ(values(lines[i].data), lines[i].rates) << i;
+  }
+  std::vector<double> seconds = times(w->getTx());
+  ASSERT_EQ(seconds.size(), 3u);
+  EXPECT_EQ(times(w->getRx()), seconds);
+  EXPECT_EQ(seconds[1] - seconds[0], 1);
+  EXPECT_EQ(seconds[2] - seconds[1], 1);
+  EXPECT_FALSE(frame->getButtons()->findItem(ChartFrame::BUTTON_SETTINGS));
+  const std::string tick = text(drawer->getYAxisLayout()->format(1000));
+  EXPECT_EQ(tick.substr(tick.size() - 5), "bit/s") << tick;
+
+  // The frame's view shows all of the run and keeps following it.
+  EXPECT_TRUE(frame->getView()->isFollowing());
+  EXPECT_EQ(frame->getView()->getInterval(), CHART_MAX);
+  manager->closeAll();
 }
 
 TEST_F(BwTestPeerTest, ClosingMidRunStopsTheTestAndNothingKeepsGoing) {

@@ -4,18 +4,24 @@
 // second after each reply, the final state and its one stop), a form that cannot start,
 // closing mid-run; the terminal's open, size, input, screen bytes, end and Ctrl-D; the
 // reuse rules of the launchers.
+#include "base/widestring.h"
 #include "client/charts/core/chart_data.h"
 #include "client/draw/session_ui_services.h"
 #include "client/tools/bw_test_window.h"
 #include "client/tools/terminal_window.h"
 #include "client/tools/tool_launcher.h"
 #include "gui/buttonbar.h"
+#include "gui/captionedpane.h"
+#include "gui/checkbox.h"
+#include "gui/core/interface_ids.h"
 #include "gui/persist_manager.h"
 #include "gui/statusbar.h"
+#include "gui/textview.h"
 #include "gui/terminal.h"
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/toolkit_fixture.h"
+#include <algorithm>
 #include <string>
 
 using namespace clienttest;
@@ -76,6 +82,94 @@ TEST_F(RouterTools, BandwidthTestWithoutToDeviceStaysIdleAndSendsNothing) {
   EXPECT_FALSE(w->isRunning());
   EXPECT_TRUE(sentTo(29, 2).empty());
   EXPECT_EQ(w->getButtons()->getDefaultId(), 0);
+}
+
+// The sections of the settings forms as the window's controls show them: the captioned
+// panes in the window's child tree, in order, and the texts of the controls inside each.
+struct Section {
+  std::string caption;
+  std::vector<std::string> texts;
+};
+
+// A control's text: a drawn label's own, else the window's.
+BOOL CALLBACK collectText(HWND h, LPARAM p) {
+  IWindow* window = windowFromHandle(h);
+  ITextLabel* label = window ? static_cast<ITextLabel*>(window->queryInterface(IID_CAPTION_SOURCE)) : nullptr;
+  std::string t;
+  if (TextView* drawn = dynamic_cast<TextView*>(label)) {
+    t = drawn->getText().c_str();
+  } else if (CheckBox* box = dynamic_cast<CheckBox*>(label)) {
+    t = box->getText().c_str();
+  } else {
+    WCHAR buffer[128] = {};
+    GetWindowTextW(h, buffer, 128);
+    t = utf16ToUtf8((const wchar16*)buffer).c_str();
+  }
+  if (!t.empty()) reinterpret_cast<std::vector<std::string>*>(p)->push_back(t);
+  return TRUE;
+}
+
+BOOL CALLBACK collectSection(HWND h, LPARAM p) {
+  IWindow* window = windowFromHandle(h);
+  CaptionedPane* pane = window ? static_cast<CaptionedPane*>(window->queryInterface(IID_CAPTIONED_PANE)) : nullptr;
+  if (!pane) return TRUE;
+  Section section;
+  section.caption = pane->getCaption().c_str();
+  EnumChildWindows(h, collectText, (LPARAM)&section.texts);
+  reinterpret_cast<std::vector<Section>*>(p)->push_back(section);
+  return TRUE;
+}
+
+std::vector<Section> sectionsOf(HWND top) {
+  std::vector<Section> out;
+  EnumChildWindows(top, collectSection, (LPARAM)&out);
+  return out;
+}
+
+bool holds(const Section& s, const std::string& text) {
+  return std::find(s.texts.begin(), s.texts.end(), text) != s.texts.end();
+}
+
+// "From" and "To" each hold the router's own rows; the untitled sections the rest. The
+// device rows choose among the routers only.
+TEST_F(RouterTools, BandwidthTestSectionsHoldTheirRows) {
+  ASSERT_TRUE(loadList(DEVICE_TYPE, {router(7, "gw", 0x0100000A, "admin"), router(8, "far", 0x0200000A, "tester"),
+                                     record(9, "printer")}));
+  Ptr<BwTestWindow> w(new BwTestWindow(session, 7, 8));
+  ASSERT_TRUE(w->getWindow());
+  std::vector<Section> sections = sectionsOf(w->getWindow()->getHandle());
+  ASSERT_EQ(sections.size(), 4u);
+  const struct {
+    const char* caption;
+    std::vector<std::string> rows;
+    std::vector<std::string> notThere;
+  } expected[] = {
+      {"From", {"Device", "Tx Size", "Tx Speed"}, {"Protocol", "Direction", "Random Data"}},
+      {"", {"Protocol", "Direction", "udp", "tcp", "send -->", "both <-->", "receive <--"}, {"Device", "Tx Size"}},
+      {"To", {"Device", "Tx Size", "Tx Speed"}, {"Protocol", "Direction", "Random Data"}},
+      {"", {"Random Data"}, {"Device", "Tx Size", "Protocol"}},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    const Section& s = sections[i];
+    EXPECT_EQ(s.caption, expected[i].caption) << i;
+    for (const std::string& row : expected[i].rows)
+      EXPECT_TRUE(holds(s, row) || holds(s, row + ":")) << i << " lacks " << row << ": " << ::testing::PrintToString(s.texts);
+    for (const std::string& row : expected[i].notThere)
+      EXPECT_FALSE(holds(s, row) || holds(s, row + ":")) << i << " holds " << row;
+  }
+  // The device rows show the chosen routers; their lists offer the routers and nothing else.
+  EXPECT_TRUE(holds(sections[0], "gw")) << ::testing::PrintToString(sections[0].texts);
+  EXPECT_TRUE(holds(sections[2], "far")) << ::testing::PrintToString(sections[2].texts);
+  HWND combo = FindWindowExW(w->getSections()[2]->getContent()->getHandle(), nullptr, L"ComboBox", nullptr);
+  ASSERT_TRUE(combo);
+  std::vector<std::string> offered;
+  for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    WCHAR buffer[128] = {};
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 128) SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)buffer);
+    offered.push_back(std::string(utf16ToUtf8((const wchar16*)buffer).c_str()));
+  }
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"far", "gw"}));
 }
 
 TEST_F(RouterTools, BandwidthTestStateSequenceAndOneStop) {

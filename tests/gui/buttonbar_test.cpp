@@ -6,6 +6,7 @@
 #include "gui/buttonbar.h"
 #include "gui/menu.h"
 #include "tests/host_tools.h"
+#include "reference_picture.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -373,6 +374,9 @@ TEST_F(ButtonBarTest, Screenshot) {
   WindowDrawing drawn;
   double share = awaitOnScreen(frame, std::string(ZELK_BINARY_DIR) + "/buttonbar", shot, drawn, [] { pumpMessages(50); });
   EXPECT_GE(share, 0.995) << "the screenshot does not show the bar as it drew itself";
+  // The window's client area as the reference shows it (tests/gui/data/buttonbar.png).
+  EXPECT_TRUE(reference::clientMatches(shot, frame, reference::path("tests/gui", "buttonbar"),
+                                       std::string(ZELK_BINARY_DIR) + "/buttonbar"));
   // Known colours at known places of that drawing: the enabled labels in the button text's
   // colour, the disabled one in the grey text's only; a raised button's inner light edge,
   // which the held one lacks; the default one's black outline.

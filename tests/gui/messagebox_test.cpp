@@ -6,6 +6,7 @@
 #include "gui/keyboard.h"
 #include "gui/messagebox.h"
 #include "tests/host_tools.h"
+#include "reference_picture.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -251,6 +252,9 @@ TEST_F(MessageBoxTest, Screenshot) {
   double share = awaitOnScreen(box->getWindow()->getHandle(), std::string(ZELK_BINARY_DIR) + "/messagebox", shot, drawn,
                                [] { pumpMessages(50); });
   EXPECT_GE(share, 0.995) << "the screenshot does not show the box as it drew itself";
+  // The box's client area as the reference shows it (tests/gui/data/messagebox.png).
+  EXPECT_TRUE(reference::clientMatches(shot, box->getWindow()->getHandle(), reference::path("tests/gui", "messagebox"),
+                                       std::string(ZELK_BINARY_DIR) + "/messagebox"));
   // Known colours at known places of that drawing: the question in dark ink, each button's
   // label in dark ink on the button face.
   auto place = [&](IWindow* w, const Rect& client) {

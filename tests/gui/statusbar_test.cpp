@@ -8,6 +8,7 @@
 #include "gui/statusbar.h"
 #include "gui/textview.h"
 #include "tests/host_tools.h"
+#include "reference_picture.h"
 #include "toolkit_fixture.h"
 #include <string>
 #include <vector>
@@ -368,6 +369,9 @@ TEST_F(StatusBarTest, Screenshot) {
   double share = awaitOnScreen(top->getHandle(), std::string(ZELK_BINARY_DIR) + "/statusbar", shot, drawn,
                                [] { pumpMessages(50); });
   EXPECT_GE(share, 0.995) << "the screenshot does not show the frame as it drew itself";
+  // The frame's client area as the reference shows it (tests/gui/data/statusbar.png).
+  EXPECT_TRUE(reference::clientMatches(shot, top->getHandle(), reference::path("tests/gui", "statusbar"),
+                                       std::string(ZELK_BINARY_DIR) + "/statusbar"));
   // Known colours at known places of that drawing.
   auto place = [&](IWindow* w, const Rect& client) {
     Point p = w->clientToScreen(client.topLeft());

@@ -32,6 +32,7 @@
 #include "tests/client/drawing_test_util.h"
 #include "tests/client/round_trip.h"
 #include "tests/gui/gui_test_util.h"
+#include "tests/gui/reference_picture.h"
 #include "tests/host_tools.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
@@ -345,6 +346,8 @@ protected:
     HWND frame = GetAncestor(view->getCanvas()->getHandle(), GA_ROOT);
     double share = awaitOnScreen(frame, unixPath(name), shot, drawn, [&] { loop->idle(50); });
     EXPECT_GE(share, 0.995) << name << ": the screenshot does not show the window as it drew itself";
+    // The window's client area as the reference shows it (tests/client/panes/data/NAME.png).
+    EXPECT_TRUE(reference::clientMatches(shot, frame, reference::path("tests/client/panes", name), unixPath(name)));
   }
   // A rectangle of the view's canvas in the drawing's pixels.
   Rect inDrawing(const WindowDrawing& drawn, const Rect& canvasRect) {

@@ -22,6 +22,7 @@
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
 #include "tests/host_tools.h"
+#include "tests/gui/reference_picture.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/capture.h"
 #include <algorithm>
@@ -416,6 +417,9 @@ TEST_F(ToolWindows, Screenshot) {
   double share = awaitOnScreen(window->getHandle(), std::string(ZELK_BINARY_DIR) + "/ping_window", shot, drawn,
                                [] { toolkit::pumpUntil([] { return false; }, 50); });
   EXPECT_GE(share, 0.995) << "the screenshot does not show the window as it drew itself";
+  // The window's client area as the reference shows it (tests/client/tools/data/ping_window.png).
+  EXPECT_TRUE(reference::clientMatches(shot, window->getHandle(), reference::path("tests/client/tools", "ping_window"),
+                                       std::string(ZELK_BINARY_DIR) + "/ping_window"));
   // Known places of that drawing: each reply's row and the status line hold dark text.
   auto place = [&](IWindow* w, const Rect& client) {
     Point p = w->clientToScreen(client.topLeft());

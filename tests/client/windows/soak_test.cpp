@@ -14,7 +14,7 @@
 //
 // The environment sets the run (defaults: the short run of the test suite):
 //   ZELK_SOAK_SECONDS 60, ZELK_SOAK_DROP_SECONDS 20, ZELK_SOAK_RATE 1000,
-//   ZELK_SOAK_WARMUP_SECONDS 20, ZELK_SOAK_SEED 1.
+//   ZELK_SOAK_WARMUP_SECONDS 10, ZELK_SOAK_SEED 1.
 // scripts/soak.sh runs the hour: 3600 s, a drop every 300 s, ten minutes of warm-up.
 #include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/handle_manager.h"
@@ -111,6 +111,39 @@ std::string mirrorDigest(AMirror* mirror, const ChurnedList& list) {
     out += " " + std::to_string(objects[i]->getId()) + ":" + hash;
   }
   return out;
+}
+
+// The working set's samples judged: those taken after the warm-up and away from a reload
+// (from a reconnection on for settleSeconds, while the lists are loaded anew: the peak of a
+// reload is no drift) are settled; over them the working set may vary by 5%. One settled
+// sample proves nothing: at least LEAST of them are needed.
+struct WorkingSet {
+  static constexpr uint32_t LEAST = 2;
+  uint32_t judged = 0;
+  uint64_t low = 0, high = 0;
+  std::string all;  // every sample, " 24s:51234", the unsettled ones marked
+  bool enough() const { return judged >= LEAST; }
+  bool steady() const { return enough() && high * 100 <= low * 105; }
+};
+
+// samples: (seconds since the start, KiB); reconnectedAt: seconds since the start.
+WorkingSet judgeWorkingSet(const std::vector<std::pair<uint32_t, uint64_t>>& samples,
+                           const std::vector<uint32_t>& reconnectedAt, uint32_t warmup, uint32_t settleSeconds) {
+  auto settled = [&](uint32_t at) {
+    for (uint32_t r : reconnectedAt)
+      if (at >= r && at < r + settleSeconds) return false;
+    return true;
+  };
+  WorkingSet w;
+  for (const auto& s : samples) {
+    const bool counted = s.first >= warmup && s.second && settled(s.first);
+    w.all += " " + std::to_string(s.first) + "s:" + std::to_string(s.second) + (counted ? "" : "(not settled)");
+    if (!counted) continue;
+    ++w.judged;
+    w.low = w.low ? std::min(w.low, s.second) : s.second;
+    w.high = std::max(w.high, s.second);
+  }
+  return w;
 }
 
 // The session of the run: a lost connection closes its windows and panes, as the
@@ -286,17 +319,49 @@ protected:
   }
 };
 
+// The judgement of the samples, without the run: which samples count, and that fewer than
+// two settled ones fail the run whatever they hold.
+TEST(SoakWorkingSet, JudgedOnTwoSettledSamplesAtLeast) {
+  using Samples = std::vector<std::pair<uint32_t, uint64_t>>;
+  struct Case {
+    const char* what;
+    Samples samples;
+    std::vector<uint32_t> reconnectedAt;
+    uint32_t judged;
+    bool steady;
+  };
+  // The warm-up 20 s, a reload settled 10 s after its reconnection.
+  const Case cases[] = {
+      {"no samples", {}, {}, 0, false},
+      {"all in the warm-up", {{0, 100}, {10, 100}, {18, 100}}, {}, 0, false},
+      {"one settled sample", {{10, 100}, {20, 100}}, {}, 1, false},
+      {"one settled, the others in reloads", {{20, 100}, {22, 100}, {24, 100}, {30, 100}, {42, 100}}, {22, 40}, 1, false},
+      {"two settled, the same", {{20, 100}, {22, 100}}, {}, 2, true},
+      {"two settled, 5% apart", {{20, 100}, {22, 105}}, {}, 2, true},
+      {"two settled, 6% apart", {{20, 100}, {22, 106}}, {}, 2, false},
+      {"a reload's peak left out", {{20, 100}, {25, 150}, {34, 150}, {35, 102}}, {25}, 2, true},
+      {"growth after a reload's settling counts", {{20, 100}, {25, 100}, {35, 110}}, {25}, 2, false},
+      {"a failed reading is no sample", {{20, 100}, {22, 0}}, {}, 1, false},
+  };
+  for (const Case& c : cases) {
+    const WorkingSet w = judgeWorkingSet(c.samples, c.reconnectedAt, 20, 10);
+    EXPECT_EQ(w.judged, c.judged) << c.what << ":" << w.all;
+    EXPECT_EQ(w.enough(), c.judged >= 2) << c.what;
+    EXPECT_EQ(w.steady(), c.steady) << c.what << ":" << w.all;
+  }
+}
+
 TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   const uint32_t seconds = envNumber("ZELK_SOAK_SECONDS", 60);
   const uint32_t dropSeconds = envNumber("ZELK_SOAK_DROP_SECONDS", 20);
   const uint32_t rate = envNumber("ZELK_SOAK_RATE", 1000);
-  const uint32_t warmup = envNumber("ZELK_SOAK_WARMUP_SECONDS", 20);
+  const uint32_t warmup = envNumber("ZELK_SOAK_WARMUP_SECONDS", 10);
   const uint32_t seed = envNumber("ZELK_SOAK_SEED", 1);
-  // The working set is sampled every 10 s (every 2 s in a run of a few minutes, so that it
+  // The working set is sampled every 10 s (every second in a run of a few minutes, so that it
   // has samples enough between its drops), and a sample is settled from half the drop period
   // (at most 30 s) after a reconnection on: the lists are loaded anew then, and the peak of a
   // reload is no drift.
-  const uint32_t sampleSeconds = std::max<uint32_t>(2, std::min<uint32_t>(10, seconds / 30));
+  const uint32_t sampleSeconds = std::max<uint32_t>(1, std::min<uint32_t>(10, seconds / 60));
   const uint32_t settleSeconds = std::min<uint32_t>(30, dropSeconds / 2);
   std::cout << "soak: " << seconds << " s, " << rate << " changes a second, a drop every " << dropSeconds
             << " s, seed " << seed << std::endl;
@@ -399,14 +464,17 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
     }
     // The working set every ten seconds, taken while connected with the panes and windows
     // open (a sample that falls into a reconnection waits for it), so that samples compare.
-    if (now >= nextSample && state == CONNECTED && session->getStatus() == 2) {
+    // The time is read again: reopening the panes and windows above takes seconds, and a
+    // sample taken right after it must be dated then, within the reload's settling time.
+    const uint64_t sampled = nettest::LiveLoop::nowMs();
+    if (sampled >= nextSample && state == CONNECTED && session->getStatus() == 2) {
       const uint64_t kib = workingSetKiB();
-      const uint32_t due = (uint32_t)((nextSample - start) / 1000), at = (uint32_t)((now - start) / 1000);
+      const uint32_t due = (uint32_t)((nextSample - start) / 1000), at = (uint32_t)((sampled - start) / 1000);
       samples.push_back({at, kib});
       if (due % 60 == 0)
         std::cout << "soak: " << at / 60 << " min " << at % 60 << " s: working set " << kib << " KiB, " << applied
                   << " changes applied, " << reconnects << " reconnects" << std::endl;
-      while (nextSample <= now) nextSample += sampleSeconds * 1000;
+      while (nextSample <= sampled) nextSample += sampleSeconds * 1000;
     }
     return stopped || now >= end;
   };
@@ -490,24 +558,11 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
     if (sameFields && shownName) ++current;
   }
 
-  // The working set after the warm-up stays within 5% over the settled samples: the time
-  // after a reconnection (settleSeconds) is left out.
-  auto settled = [&](uint32_t at) {
-    for (uint32_t r : reconnectedAt)
-      if (at >= r && at < r + settleSeconds) return false;
-    return true;
-  };
-  uint64_t low = 0, high = 0;
-  uint32_t judged = 0;
-  std::string all;
-  for (const auto& s : samples) {
-    const bool counted = s.first >= warmup && s.second && settled(s.first);
-    all += " " + std::to_string(s.first) + "s:" + std::to_string(s.second) + (counted ? "" : "(not settled)");
-    if (!counted) continue;
-    ++judged;
-    low = low ? std::min(low, s.second) : s.second;
-    high = std::max(high, s.second);
-  }
+  // The working set after the warm-up stays within 5% over the settled samples.
+  const WorkingSet memory = judgeWorkingSet(samples, reconnectedAt, warmup, settleSeconds);
+  const uint64_t low = memory.low, high = memory.high;
+  const uint32_t judged = memory.judged;
+  const std::string& all = memory.all;
   std::cout << "soak: working set samples (KiB):" << all << std::endl;
   // The working set at 10, 30 and 60 minutes: the first sample at or after each.
   for (uint32_t minute : {10u, 30u, 60u})
@@ -525,9 +580,10 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
             << ", failed connection attempts: " << failedConnects << ")" << std::endl;
   std::cout << "soak: windows open at the end: " << open << ", showing their object's current fields: " << current
             << std::endl;
-  ASSERT_GE(judged, 2u) << "the working set needs two settled samples after the warm-up at least:" << all;
-  EXPECT_LE(high * 100, low * 105) << "the working set grew from " << low << " to " << high << " KiB over " << judged
-                                   << " settled samples:" << all;
+  ASSERT_TRUE(memory.enough()) << "the working set needs " << WorkingSet::LEAST << " settled samples after the warm-up at least, it has "
+                               << judged << ":" << all;
+  EXPECT_TRUE(memory.steady()) << "the working set grew from " << low << " to " << high << " KiB over " << judged
+                               << " settled samples:" << all;
   EXPECT_GT(applied, 0u);
   if (seconds > dropSeconds + RECONNECT_MS / 1000) {
     EXPECT_GT(reconnects, 0u);

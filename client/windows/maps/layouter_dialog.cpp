@@ -18,6 +18,7 @@
 #include "gui/view_factories.h"
 #include "message/vocabulary.h"
 #include "model/types/netmap.h"
+#include <chrono>
 
 const char LAYOUT_DIALOG[] = "layout dialog";
 
@@ -42,6 +43,12 @@ Size estimatedBox(NetworkMapElement* e) {
   }
   int32_t w = 14 + 7 * (int32_t)longest, h = 10 + 14 * (int32_t)lines;
   return Size(w < 30 ? 30 : w, h);
+}
+
+// The slices' clock: the GUI thread waits for a slice no longer than its time, whatever the
+// machine.
+double nowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -132,7 +139,7 @@ void LayouterDialog::start(bool selectionOnly) {
   engine->setGravity(30);
   engine->setRepulsion(100, density * 10);
   engine->setSpring(200, density * 10);
-  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP);
+  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP, &nowMs, LAYOUT_SLICE_MS);
   progress = 0;
   cout << LOG_PREFIX << "passes to be done: " << run->levels() << endl;
   runSlice();

@@ -56,7 +56,7 @@ double nowMs() {
 LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& selected, const BoxOf& boxes,
                                IWindow* parent)
     : session(s), mapId(id), selection(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
-      progress(0), slices(0), closed(false) {
+      progress(0), slices(0), ownerHandle(nullptr), closed(false) {
   mapMirror = session ? session->mirrorOf<NetworkMap>() : nullptr;
   elementMirror = session ? session->mirrorOf<NetworkMapElement>() : nullptr;
   settings = new NetworkMap;
@@ -65,6 +65,7 @@ LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& 
   top = newTopWindow(parent ? parent : getMainWindow(), "Layouter", nullptr, 0, 0, false, &size);
   IWindow* window = top ? top->getWindow() : nullptr;
   if (!window) return;
+  ownerHandle = GetWindow(window->getHandle(), GW_OWNER);
   subscriptions->add(window->getDestroyEvent(), makeMemberListener(this, &LayouterDialog::onDestroy));
   buttons = newButtonBar(top.get(), true);
   buttons->setMargins(5, 4, 3, 3);

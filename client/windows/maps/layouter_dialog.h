@@ -20,6 +20,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include <cstdint>
+#include <windows.h>
 
 class AMirror;
 class ButtonBar;
@@ -65,6 +66,8 @@ public:
   bool isClosed() const { return closed; }
   uint32_t getProgress() const { return (uint32_t)progress; }
   uint32_t getLevels() const;
+  // The window the dialog's window was made over (its owner; null for none).
+  HWND getOwnerHandle() const { return ownerHandle; }
   // Slices run so far in this dialog.
   uint32_t slicesRun() const { return slices; }
 
@@ -95,6 +98,7 @@ private:
   Ptr<LayoutRun> run;
   Ptr<Timer> sliceTimer;
   uint32_t slices;
+  HWND ownerHandle;
   bool closed;
 };
 

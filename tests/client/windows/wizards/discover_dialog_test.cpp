@@ -115,7 +115,7 @@ TEST_F(DiscoverDialogTest, CommandCarriesTheTypedScan) {
   EXPECT_EQ(std::string::npos, sent[0].body.find(std::to_string(ip("127.0.5.0")))) << "the typed scan replaced it";
   EXPECT_EQ(devicesBefore + 3, count(15));
   EXPECT_EQ(elementsBefore + 3, count(74));
-  EXPECT_TRUE(layouts().empty()) << "no layout asked for";
+  EXPECT_FALSE(dialog->layoutAfterDiscovery()) << "a layout asked for";
 }
 
 // A scan the server refuses: its reason in the dialog's status line, the dialog stays, and

@@ -348,8 +348,7 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   })) << "no layout dialog";
   // The editor's: over the editor's window, kept by it.
   EXPECT_EQ(static_cast<IBase*>(layouter.get()), editor->getLayoutDialog());
-  if (IWindow* w = layouter->getWindow())
-    EXPECT_EQ(GetAncestor(canvas()->getHandle(), GA_ROOT), GetWindow(w->getHandle(), GW_OWNER)) << "not over the editor";
+  EXPECT_EQ(GetAncestor(canvas()->getHandle(), GA_ROOT), layouter->getOwnerHandle()) << "not over the editor";
   ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 30000)) << "the layout did not end";
   ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() == nullptr; }));
   ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
@@ -360,6 +359,19 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   EXPECT_TRUE(mentions(tx, {ED_A, ED_B, ED_C, ED_D, LAN}));
   for (const Received& r : receivedFrom(from, {wizardtest::SET}))
     EXPECT_NE("103, 74", r.to) << "an element changed besides the transaction";
+
+  // The server scans the map again (a discovery that repeats): it shows, and when it ends the
+  // map is not scattered once more.
+  Ptr<IBase> first(editor->getLayoutDialog());
+  const std::string record = "set 11 " + std::to_string(EDITOR_MAP);
+  EXPECT_EQ("ok", control(record + " scanning=yes scanString=again scanProgress=10").substr(0, 2));
+  ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() != nullptr; })) << "the second scan not shown";
+  EXPECT_EQ("ok", control(record + " scanning=no").substr(0, 2));
+  ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() == nullptr; }));
+  ASSERT_TRUE(roundTrip());
+  settle(200);
+  EXPECT_EQ(first.get(), editor->getLayoutDialog()) << "laid out again after a later scan";
+  EXPECT_FALSE(windows->activate(LAYOUT_DIALOG, (int32_t)EDITOR_MAP, false));
 }
 
 // The editor keeps what it opened: its last wizard (under the key 0), its discovery dialog (a
@@ -388,7 +400,8 @@ TEST_F(EditorJourneyTest, TheEditorClosesWhatItOpenedWhenItGoes) {
   ASSERT_TRUE(dialog && dialog->getWindow()) << "no discovery dialog";
   EXPECT_EQ(static_cast<IBase*>(dialog.get()), editor->getDiscoverDialog());
   settle(100);
-  pressItem(editor->getToolbar(), NetMapEditor::ID_DISCOVER);
+  // Again (the dialog may cover the toolbar now): the same window.
+  editor->openDiscoverDialog();
   settle(200);
   EXPECT_EQ(1u, discoveryWindows()) << "a second discovery window of the map";
   EXPECT_EQ(static_cast<IBase*>(dialog.get()), editor->getDiscoverDialog());

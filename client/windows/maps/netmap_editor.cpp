@@ -118,7 +118,7 @@ NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, boo
 }
 
 void NetMapEditor::closeKeptWindows() {
-  // A wizard closed before its end takes back what it added; a layout stops sending nothing.
+  // A wizard closed before its end takes back what it added; a layout stops and sends nothing.
   Ptr<IBase> kept[] = {lastWizard, discoverDialog, layoutDialog};
   lastWizard = discoverDialog = layoutDialog = nullptr;
   layoutDoneFor = nullptr;

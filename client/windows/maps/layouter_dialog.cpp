@@ -18,6 +18,7 @@
 #include "gui/view_factories.h"
 #include "message/vocabulary.h"
 #include "model/types/netmap.h"
+#include <algorithm>
 #include <chrono>
 
 const char LAYOUT_DIALOG[] = "layout dialog";
@@ -56,7 +57,7 @@ double nowMs() {
 LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& selected, const BoxOf& boxes,
                                IWindow* parent)
     : session(s), mapId(id), selection(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
-      progress(0), slices(0), ownerHandle(nullptr), closed(false) {
+      progress(0), slices(0), longestSlice(0), ownerHandle(nullptr), closed(false) {
   mapMirror = session ? session->mirrorOf<NetworkMap>() : nullptr;
   elementMirror = session ? session->mirrorOf<NetworkMapElement>() : nullptr;
   settings = new NetworkMap;
@@ -150,10 +151,12 @@ void LayouterDialog::runSlice() {
   sliceTimer = nullptr;
   if (!run) return;
   Ptr<LayouterDialog> self(this);
+  const double begun = nowMs();
   bool finished = run->slice();
   ++slices;
   progress = (int32_t)run->progress();
   if (form) form->refresh();
+  longestSlice = std::max(longestSlice, nowMs() - begun);
   if (!finished) {
     sliceTimer = new Timer(0, Timer::Callback(this, &LayouterDialog::runSlice));
     return;

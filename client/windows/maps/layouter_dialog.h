@@ -68,8 +68,9 @@ public:
   uint32_t getLevels() const;
   // The window the dialog's window was made over (its owner; null for none).
   HWND getOwnerHandle() const { return ownerHandle; }
-  // Slices run so far in this dialog.
+  // Slices run so far in this dialog, and the longest one with its progress shown (ms).
   uint32_t slicesRun() const { return slices; }
+  double longestSliceMs() const { return longestSlice; }
 
   // The steps, public for tests.
   LayoutEngine* buildLayoutEngine(bool selectionOnly);
@@ -98,6 +99,7 @@ private:
   Ptr<LayoutRun> run;
   Ptr<Timer> sliceTimer;
   uint32_t slices;
+  double longestSlice;
   HWND ownerHandle;
   bool closed;
 };

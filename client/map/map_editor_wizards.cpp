@@ -6,7 +6,6 @@ MapEditorWizards::AtPoint MapEditorWizards::addSubmap;
 MapEditorWizards::Between MapEditorWizards::addLink;
 MapEditorWizards::Discovery MapEditorWizards::discover;
 std::function<bool(IBase*)> MapEditorWizards::layoutAfterDiscovery;
-std::function<void(Session*, uint32_t)> MapEditorWizards::openLayoutDialog;
 
 void MapEditorWizards::clear() {
   addDevice = nullptr;
@@ -15,5 +14,4 @@ void MapEditorWizards::clear() {
   addLink = nullptr;
   discover = nullptr;
   layoutAfterDiscovery = nullptr;
-  openLayoutDialog = nullptr;
 }

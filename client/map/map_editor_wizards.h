@@ -1,6 +1,5 @@
 // What the map editor opens that lives in the rooms above it: the add device, add network,
-// add submap and add link wizards at a point of the map, the device discovery dialog, and
-// (the other way round) the layout of a map that a finished discovery asks for. The
+// add submap and add link wizards at a point of the map and the device discovery dialog. The
 // program fills the entries at start-up; an empty entry opens nothing.
 //
 //   if (MapEditorWizards::addDevice) MapEditorWizards::addDevice(session, elements, map, x, y);
@@ -29,14 +28,12 @@ struct MapEditorWizards {
   static AtPoint addNetwork;
   static AtPoint addSubmap;
   static Between addLink;
-  // The "Device Discovery" window of the map; its opener keeps it (it follows the discovery
-  // for the layout after it).
+  // The "Device Discovery" window of the map (the open one comes to the front and is
+  // answered).
   static Discovery discover;
-  // Whether a discovery dialog asked for the layout after the discovery.
+  // Whether a discovery dialog asked for the layout after the discovery (the map editor
+  // that opened the dialog follows the discovery and opens the layout).
   static std::function<bool(IBase* dialog)> layoutAfterDiscovery;
-  // Filled by the map editor's room: the layout dialog of the map (a discovery with the
-  // layout flag calls it when the scan has ended).
-  static std::function<void(Session* session, uint32_t mapId)> openLayoutDialog;
 
   // Empties every entry (tear-down).
   static void clear();

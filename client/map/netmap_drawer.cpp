@@ -355,6 +355,10 @@ void NetMapDrawer::onMapEvent(uint32_t event, void* object) {
       invalidateItem(item, false);
     }
   }
+  if ((uint32_t)m->id == mapId && event == ENUM_REMOVED) {
+    onMapRemoved();
+    return;
+  }
   if ((uint32_t)m->id != mapId || !mapSnapshot) return;
   bool statusChanged = m->devicesCount != mapSnapshot->devicesCount || m->devicesUnknown != mapSnapshot->devicesUnknown ||
                        m->devicesUp != mapSnapshot->devicesUp || m->devicesPartiallyDown != mapSnapshot->devicesPartiallyDown ||

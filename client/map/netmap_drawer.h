@@ -47,6 +47,8 @@ public:
   // A view rectangle to repaint; empty means everything.
   virtual void invalidate(const Rect& r) {}
   virtual void onMapChanged() {}
+  // The server has removed the drawn map.
+  virtual void onMapRemoved() {}
   virtual void onExtentChanged() {}
   virtual bool isDragging() { return false; }
   virtual void onViewChanged(Size painted, Size extent) {}

@@ -18,6 +18,8 @@
 #include "gui/view_factories.h"
 #include "message/vocabulary.h"
 #include "model/types/netmap.h"
+#include <algorithm>
+#include <chrono>
 
 const char LAYOUT_DIALOG[] = "layout dialog";
 
@@ -44,12 +46,18 @@ Size estimatedBox(NetworkMapElement* e) {
   return Size(w < 30 ? 30 : w, h);
 }
 
+// The slices' clock: the GUI thread waits for a slice no longer than its time, whatever the
+// machine.
+double nowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& selected, const BoxOf& boxes,
                                IWindow* parent)
     : session(s), mapId(id), selection(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
-      progress(0), slices(0), closed(false) {
+      progress(0), slices(0), longestSlice(0), ownerHandle(nullptr), closed(false) {
   mapMirror = session ? session->mirrorOf<NetworkMap>() : nullptr;
   elementMirror = session ? session->mirrorOf<NetworkMapElement>() : nullptr;
   settings = new NetworkMap;
@@ -58,6 +66,7 @@ LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& 
   top = newTopWindow(parent ? parent : getMainWindow(), "Layouter", nullptr, 0, 0, false, &size);
   IWindow* window = top ? top->getWindow() : nullptr;
   if (!window) return;
+  ownerHandle = GetWindow(window->getHandle(), GW_OWNER);
   subscriptions->add(window->getDestroyEvent(), makeMemberListener(this, &LayouterDialog::onDestroy));
   buttons = newButtonBar(top.get(), true);
   buttons->setMargins(5, 4, 3, 3);
@@ -132,7 +141,7 @@ void LayouterDialog::start(bool selectionOnly) {
   engine->setGravity(30);
   engine->setRepulsion(100, density * 10);
   engine->setSpring(200, density * 10);
-  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP);
+  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP, &nowMs, LAYOUT_SLICE_MS);
   progress = 0;
   cout << LOG_PREFIX << "passes to be done: " << run->levels() << endl;
   runSlice();
@@ -142,10 +151,12 @@ void LayouterDialog::runSlice() {
   sliceTimer = nullptr;
   if (!run) return;
   Ptr<LayouterDialog> self(this);
+  const double begun = nowMs();
   bool finished = run->slice();
   ++slices;
   progress = (int32_t)run->progress();
   if (form) form->refresh();
+  longestSlice = std::max(longestSlice, nowMs() - begun);
   if (!finished) {
     sliceTimer = new Timer(0, Timer::Callback(this, &LayouterDialog::runSlice));
     return;

@@ -20,6 +20,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include <cstdint>
+#include <windows.h>
 
 class AMirror;
 class ButtonBar;
@@ -65,8 +66,11 @@ public:
   bool isClosed() const { return closed; }
   uint32_t getProgress() const { return (uint32_t)progress; }
   uint32_t getLevels() const;
-  // Slices run so far in this dialog.
+  // The window the dialog's window was made over (its owner; null for none).
+  HWND getOwnerHandle() const { return ownerHandle; }
+  // Slices run so far in this dialog, and the longest one with its progress shown (ms).
   uint32_t slicesRun() const { return slices; }
+  double longestSliceMs() const { return longestSlice; }
 
   // The steps, public for tests.
   LayoutEngine* buildLayoutEngine(bool selectionOnly);
@@ -95,6 +99,8 @@ private:
   Ptr<LayoutRun> run;
   Ptr<Timer> sliceTimer;
   uint32_t slices;
+  double longestSlice;
+  HWND ownerHandle;
   bool closed;
 };
 

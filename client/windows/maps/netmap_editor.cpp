@@ -13,6 +13,7 @@
 #include "client/session/confirmer.h"
 #include "client/session/session.h"
 #include "client/windows/maps/element_popup.h"
+#include "client/windows/maps/layouter_dialog.h"
 #include "client/windows/maps/netmap_editor_pane.h"
 #include "common/mirror.h"
 #include "gui/buttonbar.h"
@@ -21,10 +22,12 @@
 #include "gui/findbar.h"
 #include "gui/layout.h"
 #include "gui/menu.h"
+#include "gui/persist_manager.h"
 #include "gui/resource.h"
 #include "gui/statusbar.h"
 #include "gui/textview.h"
 #include "gui/window_event_registry.h"
+#include "message/vocabulary.h"
 #include "model/types/config.h"
 #include "model/types/device.h"
 #include "model/types/discovery.h"
@@ -88,6 +91,7 @@ NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, boo
       mapObject(map),
       pane(nullptr),
       container(c),
+      layoutDoneFor(nullptr),
       currentCursor(nullptr),
       embedded(isEmbedded),
       pendingDefaultZoom(!isEmbedded),
@@ -134,6 +138,15 @@ NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, boo
   if (container && container->getWindow()) container->getWindow()->layout();
   if (!loading) onLoaded();
   --count;
+}
+
+void NetMapEditor::closeKeptWindows() {
+  // A wizard closed before its end takes back what it added; a layout stops and sends nothing.
+  Ptr<IBase> kept[] = {lastWizard, discoverDialog, layoutDialog};
+  lastWizard = discoverDialog = layoutDialog = nullptr;
+  layoutDoneFor = nullptr;
+  for (Ptr<IBase>& k : kept)
+    if (IWindow* w = k ? static_cast<IWindow*>(k->queryInterface(1)) : nullptr) w->destroy();
 }
 
 NetMapEditor::~NetMapEditor() {
@@ -345,6 +358,17 @@ void NetMapEditor::onLoaded() {
     ClipboardWatcher* watcher = getClipboardWatcher();
     if (watcher)
       clipboardSubscription = subscribe(watcher->getDependee(), makeMemberListener(this, &NetMapEditor::onClipboardChanged));
+  }
+  // The server's first connection: its maps are new, so the operator is offered a
+  // discovery of this one.
+  Config* config = getSession() ? getSession()->getConfig() : nullptr;
+  if (!embedded && config && config->firstConnection) {
+    config->firstConnection = false;
+    if (AMirror* configs = getSession()->mirrorOf<Config>())
+      configs->sendCommand(nv::CMD_SETOBJ, PendingRequest::Callback(), config, false);
+    openDiscoverDialog(true);
+  }
+  if (!embedded) {
     onClipboardChanged(nullptr);
     titleTimer = new Timer(0, function<void()>(this, &NetMapEditor::onTitleTimer));
   }
@@ -374,6 +398,12 @@ void NetMapEditor::invalidate(const Rect& r) {
 void NetMapEditor::onMapChanged() {
   NetworkMap* m = getNetworkMap();
   if (toolbar && m) toolbar->setItemDown(ID_LOCK, m->locked);
+}
+
+void NetMapEditor::onMapRemoved() {
+  // A wizard would add to a map that is no more (its device kept without an element), a
+  // discovery or a layout would work on nothing.
+  closeKeptWindows();
 }
 
 void NetMapEditor::onExtentChanged() { updateScrollBars(); }
@@ -465,16 +495,29 @@ void NetMapEditor::onDiscoverInfoChanged(uint32_t event, BaseObject* changed) {
     int32_t width = statusRow->getWidthInChars();
     for (uint32_t i = 0; i < 5; ++i) statusRow->setFieldWidth((int32_t)i, i < k ? width / (int32_t)(k ? k : 1) : 0);
   }
+  // The layout after the discovery: the scan of this map has run and ended. (Running is
+  // only what was seen scanning: a change before the scan starts ends nothing.)
+  if (discoveryAsksLayout()) layoutAfterDiscovery = true;
   if (!text.empty() || !discoveryRunning) {
     discoveryRunning = !text.empty() || discoveryRunning;
   } else {
     discoveryRunning = false;
     if (layoutAfterDiscovery) {
       layoutAfterDiscovery = false;
-      openLayoutDialog(true);
+      layoutDoneFor = discoverDialog.get();
+      Session* session = getSession();
+      WindowManager* windows = session ? session->windowManager() : nullptr;
+      if (!windows || !windows->activate(LAYOUT_DIALOG, (int32_t)m->id, false)) openLayoutDialog(true);
     }
   }
   if (!m->reportScanning || text.empty()) dropDiscoveryStatus();
+}
+
+bool NetMapEditor::discoveryAsksLayout() {
+  // A dialog lays the map out after its own discovery only, not after every later scan of
+  // the map (a repeating discovery would scatter the map again and again).
+  if (!discoverDialog || discoverDialog.get() == layoutDoneFor || !mapEditorHooks().asksLayoutAfter) return false;
+  return mapEditorHooks().asksLayoutAfter(discoverDialog);
 }
 
 void NetMapEditor::dropDiscoveryStatus() {
@@ -706,6 +749,7 @@ void NetMapEditor::onContainerDestroyed(IEvent*) {
   }
   findSubscription = nullptr;
   findBar = nullptr;
+  closeKeptWindows();
   held.clear();
   lastFound = nullptr;
   torchLink = nullptr;

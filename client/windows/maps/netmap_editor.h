@@ -107,6 +107,8 @@ public:
   void onLoaded() override;
   void invalidate(const Rect& r) override;
   void onMapChanged() override;
+  // What was opened for the map closes with it.
+  void onMapRemoved() override;
   void onExtentChanged() override;
   bool isDragging() override;
   void onViewChanged(Size painted, Size extent) override;
@@ -176,7 +178,8 @@ public:
   bool canPaste();
   void toggleLock();
   void openSettings();
-  void openDiscoverDialog();
+  // isNew: for a map the server made at its first connection.
+  void openDiscoverDialog(bool isNew = false);
   void openLayoutDialog(bool runAtOnce);
   void exportAs(uint32_t format);
   void openSelected();
@@ -209,6 +212,11 @@ public:
   bool isButtonDown() const { return buttonDown; }
   // The row of the running discoveries (null while none is shown).
   StatusBar* getDiscoveryStatus() const { return statusRow.get(); }
+  // What the editor opened and keeps until its tear-down, which closes their windows: the
+  // last add wizard, the discovery dialog and the layout dialog (null before the first).
+  IBase* getLastWizard() const { return lastWizard.get(); }
+  IBase* getDiscoverDialog() const { return discoverDialog.get(); }
+  IBase* getLayoutDialog() const { return layoutDialog.get(); }
 
   // Tear-down when the container's window goes.
   void onContainerDestroyed(IEvent*);
@@ -235,6 +243,9 @@ private:
   MapElementItem* firstSelectedElement();
   void checkTool(int32_t id);
   void dropDiscoveryStatus();
+  // Whether the kept discovery dialog asks for a layout after its discovery (once a dialog).
+  bool discoveryAsksLayout();
+  void closeKeptWindows();
 
   Ptr<Session> sessionRef;
   Ptr<NetworkMap> mapObject;
@@ -260,6 +271,9 @@ private:
   Ptr<IBase> popup;
   Ptr<IBase> lastPopup;
   Ptr<IBase> ownerToken;
+  Ptr<IBase> lastWizard, discoverDialog, layoutDialog;
+  // The discovery dialog whose layout has been opened (compared only).
+  IBase* layoutDoneFor;
   Ptr<Icon> cursors[9];
   Icon* currentCursor;
   bool embedded, pendingDefaultZoom, painting, discoveryRunning, layoutAfterDiscovery, showingChoice;

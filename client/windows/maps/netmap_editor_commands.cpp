@@ -128,7 +128,8 @@ void NetMapEditor::addElement(uint32_t kind, Point p) {
   NetworkMap* m = getNetworkMap();
   if (!m) return;
   if (kind < MAP_ITEM_STATIC) {
-    if (mapEditorHooks().addElement) mapEditorHooks().addElement(this, kind, position);
+    Ptr<IBase> wizard = mapEditorHooks().addElement ? mapEditorHooks().addElement(this, kind, position) : nullptr;
+    if (wizard) lastWizard = wizard;
     return;
   }
   AMirror* mirror = getElementMirror();
@@ -147,7 +148,8 @@ void NetMapEditor::addElement(uint32_t kind, Point p) {
 }
 
 void NetMapEditor::openLinkWizard(MapElementItem* from, MapElementItem* to) {
-  if (mapEditorHooks().addLink) mapEditorHooks().addLink(this, from->getElement(), to->getElement());
+  Ptr<IBase> wizard = mapEditorHooks().addLink ? mapEditorHooks().addLink(this, from->getElement(), to->getElement()) : nullptr;
+  if (wizard) lastWizard = wizard;
 }
 
 void NetMapEditor::addDependency(MapElementItem* from, MapElementItem* to) {
@@ -256,12 +258,15 @@ void NetMapEditor::openSettings() {
   opener->openById(maps, (uint32_t)m->id, canvas);
 }
 
-void NetMapEditor::openDiscoverDialog() {
-  if (mapEditorHooks().discover) mapEditorHooks().discover(this, false);
+void NetMapEditor::openDiscoverDialog(bool isNew) {
+  // The open one comes to the front and is kept as well.
+  Ptr<IBase> dialog = mapEditorHooks().discover ? mapEditorHooks().discover(this, isNew) : nullptr;
+  if (dialog) discoverDialog = dialog;
 }
 
 void NetMapEditor::openLayoutDialog(bool runAtOnce) {
-  if (mapEditorHooks().layout) mapEditorHooks().layout(this, runAtOnce);
+  Ptr<IBase> dialog = mapEditorHooks().layout ? mapEditorHooks().layout(this, runAtOnce) : nullptr;
+  if (dialog) layoutDialog = dialog;
 }
 
 void NetMapEditor::exportAs(uint32_t format) {

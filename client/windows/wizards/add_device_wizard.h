@@ -62,6 +62,6 @@ private:
 IBase* newAddDeviceWizard(Session* session, uint32_t address);
 // The map editor's entry: a new device element at (x, y) on the map of the element mirror.
 IBase* newAddDeviceWizardOnMap(Session* session, AMirror* elements, NetworkMap* map, uint32_t x, uint32_t y);
-// Opens it in the session's window manager under "add device wizard" and the map's id:
+// Opens it in the session's window manager under "add device wizard" and the key 0:
 // answers the wizard. Each call opens a wizard of its own (one still open keeps its place).
 IBase* openAddDeviceWizardOnMap(Session* session, AMirror* elements, NetworkMap* map, uint32_t x, uint32_t y);

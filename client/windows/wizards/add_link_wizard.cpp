@@ -120,7 +120,8 @@ IBase* newAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, Ne
 IBase* openAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,
                          NetworkMapElement* to) {
   WindowManager* manager = session ? session->windowManager() : nullptr;
-  int32_t key = map ? (int32_t)map->getId() : 0;
+  // Key 0: one name for every map; each add opens a wizard of its own all the same.
+  const int32_t key = 0;
   if (!manager) return nullptr;
   Ptr<IBase> wizard(newAddLinkWizard(session, elements, map, from, to));
   manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));

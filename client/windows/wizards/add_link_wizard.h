@@ -53,7 +53,7 @@ private:
 
 IBase* newAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,
                         NetworkMapElement* to);
-// Opens it in the session's window manager under "add link wizard" and the map's id
+// Opens it in the session's window manager under "add link wizard" and the key 0.
 // Each call opens a wizard of its own (one still open keeps its ends).
 IBase* openAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,
                          NetworkMapElement* to);

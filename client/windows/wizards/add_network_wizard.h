@@ -40,6 +40,6 @@ private:
 };
 
 IBase* newAddNetworkWizard(Session* session, AMirror* elements, NetworkMap* map, uint32_t x, uint32_t y);
-// Opens it in the session's window manager under "add network wizard" and the map's id
+// Opens it in the session's window manager under "add network wizard" and the key 0.
 // Each call opens a wizard of its own (one still open keeps its place).
 IBase* openAddNetworkWizard(Session* session, AMirror* elements, NetworkMap* map, uint32_t x, uint32_t y);

@@ -1,7 +1,6 @@
 #include "client/windows/wizards/discover_dialog.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
-#include "client/map/map_editor_wizards.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
 #include "client/windows/discover_info_window.h"
@@ -42,7 +41,7 @@ IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 DiscoverDialog::DiscoverDialog(Session* s, IWindow* parent, uint32_t map, bool fresh)
     : session(s), mapId(map), newMap(fresh), layoutAfter(fresh), info(new ClientDiscoverInfo), closed(false),
-      sent(false), scanSeen(false), layoutDone(false) {
+      sent(false) {
   Config* config = s && s->getStatus() == 2 ? s->getConfig() : nullptr;
   if (config) fillDiscoveryFromConfig(info, *config, mapId, newMap);
   else info->id = (int32_t)mapId;
@@ -101,7 +100,6 @@ DiscoverDialog::DiscoverDialog(Session* s, IWindow* parent, uint32_t map, bool f
 
 DiscoverDialog::~DiscoverDialog() {
   request = nullptr;
-  discoveryWatch = nullptr;
   subscriptions = nullptr;
   buttons = nullptr;
   form = nullptr;
@@ -125,11 +123,6 @@ bool DiscoverDialog::discover() {
       LIST_CMD_DISCOVER, PendingRequest::Callback(this, &DiscoverDialog::onReply), info, false));
   if (!sentRequest) return false;
   request = sentRequest;
-  if (layoutAfter && !discoveryWatch) {
-    // Follows the map's discovery from now on (the server reports it in the list, maybe
-    // before its answer), until its scan has ended; then lays the map out.
-    discoveryWatch = discoveries->subscribe(EnumCallback(this, &DiscoverDialog::onDiscoveryEvent));
-  }
   setStatus("discovering...");
   if (buttons) buttons->setItemEnabled(BUTTON_DISCOVER, false);
   return true;
@@ -144,35 +137,11 @@ void DiscoverDialog::onReply(nv::message& reply) {
     if (text.empty()) text = nv::errorText(reply);
     cout << "DiscoverDialog: " << text << endl;
     setStatus(text);
-    discoveryWatch = nullptr;
-    scanSeen = false;
     if (buttons && !closed) buttons->setItemEnabled(BUTTON_DISCOVER, true);
     return;
   }
   sent = true;
-  // Kept while it follows the discovery, also when its opener lets it go.
-  if (discoveryWatch && !layoutDone) selfWhileWatching = this;
   if (IWindow* w = getWindow()) w->destroy();
-}
-
-void DiscoverDialog::onDiscoveryEvent(uint32_t code, void* object) {
-  DiscoverInfo* d = static_cast<DiscoverInfo*>(static_cast<BaseObject*>(object));
-  // The map's discovery: the record of the map's id, or one that names the map.
-  if (!d || (d->getId() != mapId && d->netMapID != mapId) || layoutDone) return;
-  bool scanning = code != 2 && d->scanning;
-  if (scanning) {
-    scanSeen = true;
-    return;
-  }
-  if (!scanSeen) return;
-  layoutDone = true;
-  Ptr<DiscoverDialog> self(this);
-  discoveryWatch = nullptr;
-  selfWhileWatching = nullptr;
-  if (MapEditorWizards::openLayoutDialog)
-    MapEditorWizards::openLayoutDialog(session, mapId);
-  else
-    cout << "DiscoverDialog: no layout dialog to open for map " << mapId << endl;
 }
 
 void DiscoverDialog::cancel() {

@@ -3,12 +3,12 @@
 // "Services", "Device Types", "Advanced"), sent to the server with command 32 on the
 // Discover Info list. "Discover" waits for the server's answer: an accepted discovery
 // closes the window, a refused one shows the server's error in the window's status line
-// and leaves it open. With "Layout Map After Discovery Complete" the dialog, kept by its
-// opener, follows the map's discovery in the Discover Info list and, when the scan has
-// ended, opens the layout of the map through MapEditorWizards::openLayoutDialog.
+// and leaves it open. "Layout Map After Discovery Complete" is for the map editor that
+// opened the dialog and keeps it: it follows the map's discovery in the Discover Info list
+// and, when the scan has ended, opens the layout of the map.
 //
 //   Ptr<DiscoverDialog> d(openDiscoverDialog(session, editorWindow, mapId, newMap));
-//   ... d->layoutAfterDiscovery()
+//   ... d->wasSent() && d->layoutAfterDiscovery()
 //
 // GUI thread only.
 #pragma once
@@ -51,18 +51,17 @@ public:
   DiscoverInfo* getInfo() const { return info.get(); }
   uint32_t getMapId() const { return mapId; }
   bool layoutAfterDiscovery() const { return layoutAfter; }
+  // Whether the server has taken the discovery.
+  bool wasSent() const { return sent; }
   bool isClosed() const { return closed; }
   bool isRequestPending() const { return request.get() != nullptr; }
   // The status line's text ("" when none).
   string getStatusText() const { return statusText; }
-  // Whether the layout was asked for after the discovery ended.
-  bool layoutOpened() const { return layoutDone; }
 
 private:
   void onButton(IEvent* event);
   void onDestroyed(IEvent* event);
   void onReply(nv::message& reply);
-  void onDiscoveryEvent(uint32_t code, void* object);
   void setStatus(const string& text);
 
   Ptr<Session> session;
@@ -78,13 +77,9 @@ private:
   Ptr<AMirror> blackListNames;
   Ptr<AMirror> discoveries;
   Ptr<PendingRequest> request;
-  Ptr<IBase> discoveryWatch;
-  Ptr<IBase> selfWhileWatching;
   string statusText;
   bool closed;
   bool sent;
-  bool scanSeen;
-  bool layoutDone;
 };
 
 DiscoverDialog* newDiscoverDialog(Session* session, IWindow* parent, uint32_t mapId, bool newMap);

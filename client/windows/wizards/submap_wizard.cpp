@@ -119,7 +119,8 @@ IBase* newAddSubmapWizard(Session* session, AMirror* elements, NetworkMap* map, 
 
 IBase* openAddSubmapWizard(Session* session, AMirror* elements, NetworkMap* map, uint32_t x, uint32_t y) {
   WindowManager* manager = session ? session->windowManager() : nullptr;
-  int32_t key = map ? (int32_t)map->getId() : 0;
+  // Key 0: one name for every map; each add opens a wizard of its own all the same.
+  const int32_t key = 0;
   if (!manager) return nullptr;
   Ptr<IBase> wizard(newAddSubmapWizard(session, elements, map, x, y));
   manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));

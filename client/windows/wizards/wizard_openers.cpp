@@ -29,29 +29,34 @@ vector<uint32_t> selectedElements(NetMapEditor* editor) {
 // discovery and its layout.
 void installEditorHooks() {
   MapEditorHooks& hooks = mapEditorHooks();
-  hooks.addElement = [](NetMapEditor* editor, uint32_t kind, Point at) {
+  hooks.addElement = [](NetMapEditor* editor, uint32_t kind, Point at) -> IBase* {
     NetworkMap* map = editor->getNetworkMap();
     AMirror* elements = editor->getElementMirror();
-    if (!map || !elements) return;
+    if (!map || !elements) return nullptr;
     const uint32_t x = (uint32_t)std::max<int32_t>(at.x, 0), y = (uint32_t)std::max<int32_t>(at.y, 0);
     const MapEditorWizards::AtPoint* open[] = {&MapEditorWizards::addDevice, &MapEditorWizards::addNetwork,
                                                &MapEditorWizards::addSubmap};
-    if (kind < 3 && *open[kind]) (*open[kind])(editor->getSession(), elements, map, x, y);
+    if (kind < 3 && *open[kind]) return (*open[kind])(editor->getSession(), elements, map, x, y);
+    return nullptr;
   };
-  hooks.addLink = [](NetMapEditor* editor, NetworkMapElement* from, NetworkMapElement* to) {
+  hooks.addLink = [](NetMapEditor* editor, NetworkMapElement* from, NetworkMapElement* to) -> IBase* {
     NetworkMap* map = editor->getNetworkMap();
     AMirror* elements = editor->getElementMirror();
-    if (map && elements && MapEditorWizards::addLink) MapEditorWizards::addLink(editor->getSession(), elements, map, from, to);
+    if (map && elements && MapEditorWizards::addLink) return MapEditorWizards::addLink(editor->getSession(), elements, map, from, to);
+    return nullptr;
   };
-  hooks.discover = [](NetMapEditor* editor, bool isNew) {
-    openDiscoverDialog(editor->getSession(), editor->getCanvas(), editor->getMapId(), isNew);
+  hooks.discover = [](NetMapEditor* editor, bool isNew) -> IBase* {
+    return openDiscoverDialog(editor->getSession(), editor->getCanvas(), editor->getMapId(), isNew);
   };
-  hooks.layout = [](NetMapEditor* editor, bool runAtOnce) {
-    openLayouter(editor->getSession(), editor->getMapId(), runAtOnce ? vector<uint32_t>() : selectedElements(editor),
-                 runAtOnce, editor->getCanvas());
+  hooks.asksLayoutAfter = [](IBase* dialog) {
+    // Only a discovery sent to the server (taken, or its answer still on its way: the list
+    // may report the scan first) has an end to follow.
+    DiscoverDialog* d = dynamic_cast<DiscoverDialog*>(dialog);
+    return d && (d->wasSent() || d->isRequestPending()) && d->layoutAfterDiscovery();
   };
-  MapEditorWizards::openLayoutDialog = [](Session* session, uint32_t mapId) {
-    openLayouter(session, mapId, vector<uint32_t>(), true, nullptr);
+  hooks.layout = [](NetMapEditor* editor, bool runAtOnce) -> IBase* {
+    return openLayouter(editor->getSession(), editor->getMapId(),
+                        runAtOnce ? vector<uint32_t>() : selectedElements(editor), runAtOnce, editor->getCanvas());
   };
 }
 

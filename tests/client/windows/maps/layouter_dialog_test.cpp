@@ -83,8 +83,8 @@ TEST_F(LayouterTest, ProgressRunsAndOneTransactionCarriesThePositions) {
     if (dialog->isRunning() && (seen.empty() || seen.back() != p)) seen.push_back(p);
     return !dialog->isRunning();
   }, 120000));
-  std::cout << "layout of " << ELEMENTS << " elements: " << dialog->slicesRun() << " slices, the longest wait "
-            << longest << " ms" << std::endl;
+  std::cout << "layout of " << ELEMENTS << " elements: " << dialog->slicesRun() << " slices, the longest "
+            << dialog->longestSliceMs() << " ms, the longest wait " << longest << " ms" << std::endl;
   EXPECT_GE(seen.size(), 5u);
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
   EXPECT_GE(dialog->slicesRun(), 8u);

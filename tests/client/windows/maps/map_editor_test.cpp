@@ -107,8 +107,9 @@ TEST_F(MapEditorTest, ALockedMapSendsNothing) {
 
 TEST_F(MapEditorTest, DrawingALinkHandsBothEndsToTheLinkWizard) {
   std::vector<std::pair<uint32_t, uint32_t>> asked;
-  mapEditorHooks().addLink = [&](NetMapEditor*, NetworkMapElement* a, NetworkMapElement* b) {
+  mapEditorHooks().addLink = [&](NetMapEditor*, NetworkMapElement* a, NetworkMapElement* b) -> IBase* {
     asked.push_back({a->getId(), b->getId()});
+    return nullptr;
   };
   editor->setTool(NetMapEditor::TOOL_ADD_LINK);
   size_t from = received().size();

@@ -1,11 +1,11 @@
 // The device discovery dialog under wine with real input against the test server (which
 // plays a discovery on loopback): its start values come from the server configuration,
 // command 32 carries the scan the operator typed and the server's devices arrive, a refused
-// scan shows the server's reason in the dialog, and with "Layout Map After Discovery
-// Complete" the layout of the map follows the end of the scan.
+// scan shows the server's reason in the dialog, and "Layout Map After Discovery Complete"
+// goes with the discovery the server took (the map editor that keeps the dialog lays the
+// map out when the scan ends: the editor's journeys).
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"
 #include "base/ipv4text.h"
-#include "client/map/map_editor_wizards.h"
 #include "client/windows/wizards/discover_dialog.h"
 #include "gui/buttonbar.h"
 #include "gui/optionalviews.h"
@@ -20,11 +20,6 @@ uint32_t ip(const char* text) {
   uint32_t a = 0;
   EXPECT_TRUE(parseIpv4(text, a)) << text;
   return a;
-}
-
-std::vector<uint32_t>& layouts() {
-  static std::vector<uint32_t> l;
-  return l;
 }
 
 class DiscoverDialogTest : public WizardPeerTest {
@@ -42,11 +37,8 @@ protected:
     AMirror* discoveries = session->mirrorOf<DiscoverInfo>();
     ASSERT_TRUE(discoveries);
     ASSERT_TRUE(pump([&] { return discoveries->isSynced(); }));
-    layouts().clear();
-    MapEditorWizards::openLayoutDialog = [](Session*, uint32_t map) { layouts().push_back(map); };
   }
   void TearDown() override {
-    MapEditorWizards::openLayoutDialog = nullptr;
     if (dialog && !dialog->isClosed()) dialog->cancel();
     dialog = nullptr;
     WizardPeerTest::TearDown();
@@ -123,7 +115,7 @@ TEST_F(DiscoverDialogTest, CommandCarriesTheTypedScan) {
   EXPECT_EQ(std::string::npos, sent[0].body.find(std::to_string(ip("127.0.5.0")))) << "the typed scan replaced it";
   EXPECT_EQ(devicesBefore + 3, count(15));
   EXPECT_EQ(elementsBefore + 3, count(74));
-  EXPECT_TRUE(layouts().empty()) << "no layout asked for";
+  EXPECT_FALSE(dialog->layoutAfterDiscovery()) << "a layout asked for";
 }
 
 // A scan the server refuses: its reason in the dialog's status line, the dialog stays, and
@@ -144,17 +136,20 @@ TEST_F(DiscoverDialogTest, ARefusedScanShowsTheServersReason) {
   EXPECT_EQ(devicesBefore + 3, count(15));
 }
 
-// With the layout flag, the end of the map's scan opens the layout of the map.
-TEST_F(DiscoverDialogTest, LayoutFollowsTheEndOfTheScan) {
+// With the layout flag, the discovery the server took carries it to the editor that keeps
+// the dialog; before "Discover" nothing was sent.
+TEST_F(DiscoverDialogTest, LayoutFlagGoesWithTheSentDiscovery) {
   // Only loopback subnets, so that every range a new map offers is one the server scans.
   control("set 3 100 localAddrs=127.0.5.1/24");
   ASSERT_TRUE(pump([&] { return session->getConfig()->localAddrs.size() == 2; }));
   open(BRANCH, true);
   ASSERT_TRUE(dialog->layoutAfterDiscovery());
+  EXPECT_FALSE(dialog->wasSent());
   typeScan("127.0.11.0/24");
   pressDiscover([&] { return dialog->isRequestPending() || dialog->isClosed(); });
-  ASSERT_TRUE(pump([&] { return !layouts().empty(); }, 10000)) << text(dialog->getStatusText());
-  EXPECT_EQ(layouts(), (std::vector<uint32_t>{BRANCH}));
+  ASSERT_TRUE(pump([&] { return dialog->isClosed(); }, 10000)) << text(dialog->getStatusText());
+  EXPECT_TRUE(dialog->wasSent());
+  EXPECT_TRUE(dialog->layoutAfterDiscovery());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // add while the first wizard is open getting a wizard of its own for its place; the link
 // wizard of the link tool with both ends from the elements joined; Cancel rolling back; the
 // discovery dialog of the toolbar, the running discovery in the editor's status row and the
-// layout that follows it as one transaction.
+// layout that follows it as one transaction, over the editor's window; what the editor
+// opened (its last wizard, the discovery and layout dialogs) closed when the editor goes.
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"
 #include "client/map/map_editor_wizards.h"
@@ -59,7 +60,8 @@ protected:
 
   MapWizard* wizardOf(const char* kind) {
     WindowManager* m = session ? session->windowManager() : nullptr;
-    return m ? static_cast<MapWizard*>(static_cast<IBase*>(m->find(kind, (int32_t)EDITOR_MAP))) : nullptr;
+    // Every map's wizards of a kind share the key 0.
+    return m ? static_cast<MapWizard*>(static_cast<IBase*>(m->find(kind, 0))) : nullptr;
   }
 
   // The map at 200 % and scrolled away from the origin, so that a click's map point differs
@@ -344,6 +346,9 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   ASSERT_TRUE(pump([&] {
     return (layouter = static_cast<LayouterDialog*>(windows->find(LAYOUT_DIALOG, (int32_t)EDITOR_MAP))) != nullptr;
   })) << "no layout dialog";
+  // The editor's: over the editor's window, kept by it.
+  EXPECT_EQ(static_cast<IBase*>(layouter.get()), editor->getLayoutDialog());
+  EXPECT_EQ(GetAncestor(canvas()->getHandle(), GA_ROOT), layouter->getOwnerHandle()) << "not over the editor";
   ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 30000)) << "the layout did not end";
   ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() == nullptr; }));
   ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
@@ -354,6 +359,129 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   EXPECT_TRUE(mentions(tx, {ED_A, ED_B, ED_C, ED_D, LAN}));
   for (const Received& r : receivedFrom(from, {wizardtest::SET}))
     EXPECT_NE("103, 74", r.to) << "an element changed besides the transaction";
+
+  // The server scans the map again (a discovery that repeats): it shows, and when it ends the
+  // map is not scattered once more.
+  Ptr<IBase> laidOut(editor->getLayoutDialog());
+  AMirror* infos = session->mirrorOf<DiscoverInfo>();
+  ASSERT_TRUE(infos);
+  uint32_t job = 0;
+  for (BaseObject* o = infos->next(nullptr); o; o = infos->next(o))
+    if (static_cast<DiscoverInfo*>(o)->netMapID == EDITOR_MAP) job = o->getId();
+  ASSERT_NE(0u, job) << "no discovery of the map listed";
+  const std::string record = "set 11 " + std::to_string(job);
+  control(record + " scanning=yes scanString=again scanProgress=10");
+  ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() != nullptr; })) << "the second scan not shown";
+  control(record + " scanning=no");
+  ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() == nullptr; }));
+  ASSERT_TRUE(roundTrip());
+  settle(200);
+  EXPECT_EQ(laidOut.get(), editor->getLayoutDialog()) << "laid out again after a later scan";
+  EXPECT_FALSE(windows->activate(LAYOUT_DIALOG, (int32_t)EDITOR_MAP, false));
+}
+
+// The editor keeps what it opened: its last wizard (under the key 0), its discovery dialog (a
+// second "Discover" brings the same window to the front) and its layout dialog. When the
+// editor's window goes, their windows close: the wizard takes back the device it added.
+TEST_F(EditorJourneyTest, TheEditorClosesWhatItOpenedWhenItGoes) {
+  Ptr<NetMapEditor> keep(editor);
+  WindowManager* windows = session->windowManager();
+  chooseFromMenu(Point(150, 340), ADD_DEVICE);
+  Ptr<AddDeviceWizard> w(waitForWizard<AddDeviceWizard>("add device wizard"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(static_cast<IBase*>(w.get()), editor->getLastWizard());
+  std::vector<size_t> before = counts();
+  size_t from = received().size();
+  deviceNext(w, "10.77.1.5");
+
+  auto discoveryWindows = [&] {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < windows->size(); ++i) n += text(windows->windowAt(i)->getText()) == "Device Discovery";
+    return n;
+  };
+  Ptr<DiscoverDialog> dialog;
+  pressItem(editor->getToolbar(), NetMapEditor::ID_DISCOVER, [&] {
+    return (dialog = static_cast<DiscoverDialog*>(windows->find("discover dialog", (int32_t)EDITOR_MAP))) != nullptr;
+  });
+  ASSERT_TRUE(dialog && dialog->getWindow()) << "no discovery dialog";
+  EXPECT_EQ(static_cast<IBase*>(dialog.get()), editor->getDiscoverDialog());
+  settle(100);
+  // Again (the dialog may cover the toolbar now): the same window.
+  editor->openDiscoverDialog();
+  settle(200);
+  EXPECT_EQ(1u, discoveryWindows()) << "a second discovery window of the map";
+  EXPECT_EQ(static_cast<IBase*>(dialog.get()), editor->getDiscoverDialog());
+
+  editor->openLayoutDialog(false);
+  Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(windows->find(LAYOUT_DIALOG, (int32_t)EDITOR_MAP)));
+  ASSERT_TRUE(layouter && layouter->getWindow());
+  EXPECT_EQ(static_cast<IBase*>(layouter.get()), editor->getLayoutDialog());
+
+  // The editor goes.
+  IWindow* host = canvas()->getParent();
+  ASSERT_TRUE(host);
+  host->destroy();
+  ASSERT_TRUE(pump([&] { return w->isClosed() && dialog->isClosed() && layouter->isClosed(); }, 10000))
+      << "wizard " << w->isClosed() << " discovery " << dialog->isClosed() << " layout " << layouter->isClosed();
+  EXPECT_FALSE(windows->activate("discover dialog", (int32_t)EDITOR_MAP, false));
+  EXPECT_FALSE(windows->activate(LAYOUT_DIALOG, (int32_t)EDITOR_MAP, false));
+  EXPECT_EQ(nullptr, editor->getLastWizard());
+  ASSERT_TRUE(pump([&] { return !w->isRequestPending(); }, 10000));
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(chain(from), (std::vector<std::string>{"add 15", "remove 15"}));
+  EXPECT_EQ(before, counts());
+  editor = nullptr;
+}
+
+// At the server's first connection an editor offers a discovery of its map, as for a new map
+// (the layout after it on, three hops), keeps the dialog, and tells the server that the
+// first connection is over; one dialog a map.
+TEST_F(EditorJourneyTest, FirstConnectionOffersADiscoveryOfTheMap) {
+  auto firstConnection = [&] {
+    std::string all = control("get 3 100");
+    size_t at = all.find("firstConnection=");
+    return at == std::string::npos ? std::string() : all.substr(at, all.find(' ', at) - at);
+  };
+  control("set 3 100 firstConnection=yes");
+  ASSERT_TRUE(pump([&] { return session->getConfig() && session->getConfig()->firstConnection; }));
+  std::string before = firstConnection();
+  ASSERT_FALSE(before.empty());
+  WindowManager* windows = session->windowManager();
+  NetMapEditorPane* other = openMap(TARGET_MAP);
+  ASSERT_TRUE(other);
+  Ptr<DiscoverDialog> dialog;
+  ASSERT_TRUE(pump([&] {
+    return (dialog = static_cast<DiscoverDialog*>(windows->find("discover dialog", (int32_t)TARGET_MAP))) != nullptr;
+  })) << "no discovery offered";
+  EXPECT_EQ(static_cast<IBase*>(dialog.get()), other->getEditor()->getDiscoverDialog());
+  EXPECT_TRUE(dialog->layoutAfterDiscovery());
+  EXPECT_EQ(3u, dialog->getInfo()->hops);
+  EXPECT_FALSE(session->getConfig()->firstConnection);
+  ASSERT_TRUE(pump([&] { return firstConnection() != before; })) << firstConnection();
+  EXPECT_EQ(nullptr, windows->find("discover dialog", (int32_t)EDITOR_MAP)) << "the editor loaded before offered one";
+  dialog->cancel();
+}
+
+// The server removes the map: what the editor opened for it closes, and the wizard takes
+// back the device it had added for the map.
+TEST_F(EditorJourneyTest, RemovingTheMapClosesWhatTheEditorOpenedForIt) {
+  chooseFromMenu(Point(150, 340), ADD_DEVICE);
+  Ptr<AddDeviceWizard> w(waitForWizard<AddDeviceWizard>("add device wizard"));
+  ASSERT_TRUE(w);
+  size_t from = received().size();
+  deviceNext(w, "10.77.1.6");
+  editor->openLayoutDialog(false);
+  Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
+  ASSERT_TRUE(layouter && layouter->getWindow());
+  control("remove 10 " + std::to_string(EDITOR_MAP));
+  ASSERT_TRUE(pump([&] { return w->isClosed() && layouter->isClosed(); }, 10000))
+      << "wizard " << w->isClosed() << " layout " << layouter->isClosed();
+  ASSERT_TRUE(pump([&] { return !w->isRequestPending(); }, 10000));
+  ASSERT_TRUE(roundTrip());
+  std::vector<std::string> c = chain(from);
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_EQ(c[0], "add 15");
+  EXPECT_EQ(c.back(), "remove 15");
 }
 
 }  // namespace

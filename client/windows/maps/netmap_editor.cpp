@@ -91,7 +91,6 @@ NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, boo
       mapObject(map),
       pane(nullptr),
       container(c),
-      layoutDoneFor(nullptr),
       currentCursor(nullptr),
       embedded(isEmbedded),
       pendingDefaultZoom(!isEmbedded),
@@ -144,7 +143,6 @@ void NetMapEditor::closeKeptWindows() {
   // A wizard closed before its end takes back what it added; a layout stops and sends nothing.
   Ptr<IBase> kept[] = {lastWizard, discoverDialog, layoutDialog};
   lastWizard = discoverDialog = layoutDialog = nullptr;
-  layoutDoneFor = nullptr;
   for (Ptr<IBase>& k : kept)
     if (IWindow* w = k ? static_cast<IWindow*>(k->queryInterface(1)) : nullptr) w->destroy();
 }
@@ -504,7 +502,6 @@ void NetMapEditor::onDiscoverInfoChanged(uint32_t event, BaseObject* changed) {
     discoveryRunning = false;
     if (layoutAfterDiscovery) {
       layoutAfterDiscovery = false;
-      layoutDoneFor = discoverDialog.get();
       Session* session = getSession();
       WindowManager* windows = session ? session->windowManager() : nullptr;
       if (!windows || !windows->activate(LAYOUT_DIALOG, (int32_t)m->id, false)) openLayoutDialog(true);
@@ -514,9 +511,9 @@ void NetMapEditor::onDiscoverInfoChanged(uint32_t event, BaseObject* changed) {
 }
 
 bool NetMapEditor::discoveryAsksLayout() {
-  // A dialog lays the map out after its own discovery only, not after every later scan of
-  // the map (a repeating discovery would scatter the map again and again).
-  if (!discoverDialog || discoverDialog.get() == layoutDoneFor || !mapEditorHooks().asksLayoutAfter) return false;
+  // The operator's choice in the dialog the editor holds: every scan of the map that ends
+  // while the editor holds it is laid out (a repeating discovery too).
+  if (!discoverDialog || !mapEditorHooks().asksLayoutAfter) return false;
   return mapEditorHooks().asksLayoutAfter(discoverDialog);
 }
 

@@ -272,8 +272,6 @@ private:
   Ptr<IBase> lastPopup;
   Ptr<IBase> ownerToken;
   Ptr<IBase> lastWizard, discoverDialog, layoutDialog;
-  // The discovery dialog whose layout has been opened (compared only).
-  IBase* layoutDoneFor;
   Ptr<Icon> cursors[9];
   Icon* currentCursor;
   bool embedded, pendingDefaultZoom, painting, discoveryRunning, layoutAfterDiscovery, showingChoice;

@@ -361,7 +361,7 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
     EXPECT_NE("103, 74", r.to) << "an element changed besides the transaction";
 
   // The server scans the map again (a discovery that repeats): it shows, and when it ends the
-  // map is not scattered once more.
+  // map is laid out again, as the dialog the editor holds asks.
   Ptr<IBase> laidOut(editor->getLayoutDialog());
   AMirror* infos = session->mirrorOf<DiscoverInfo>();
   ASSERT_TRUE(infos);
@@ -372,12 +372,16 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   const std::string record = "set 11 " + std::to_string(job);
   control(record + " scanning=yes scanString=again scanProgress=10");
   ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() != nullptr; })) << "the second scan not shown";
+  from = received().size();
   control(record + " scanning=no");
   ASSERT_TRUE(pump([&] { return editor->getDiscoveryStatus() == nullptr; }));
-  ASSERT_TRUE(roundTrip());
-  settle(200);
-  EXPECT_EQ(laidOut.get(), editor->getLayoutDialog()) << "laid out again after a later scan";
-  EXPECT_FALSE(windows->activate(LAYOUT_DIALOG, (int32_t)EDITOR_MAP, false));
+  Ptr<LayouterDialog> again;
+  ASSERT_TRUE(pump([&] {
+    again = static_cast<LayouterDialog*>(windows->find(LAYOUT_DIALOG, (int32_t)EDITOR_MAP));
+    return again && static_cast<IBase*>(again.get()) != laidOut.get();
+  })) << "the later scan was not laid out";
+  ASSERT_TRUE(pump([&] { return again->isClosed(); }, 30000)) << "the second layout did not end";
+  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction after the later scan";
 }
 
 // The editor keeps what it opened: its last wizard (under the key 0), its discovery dialog (a

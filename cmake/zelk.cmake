@@ -158,11 +158,13 @@ endfunction()
 # winelib build keep _WIN64 (Wine sizes WPARAM and pointers by it) but drop the rest.
 set(ZELK_TEST_UNDEFS -U_WIN32 -UWIN32 -U__WIN32 -U__WIN32__)
 
-# Compile options of test sources. Under wine they need no optimisation (the libraries they
-# test keep theirs); natively -O1 keeps the sanitizers' runs quick, and the tests carry no
-# coverage instrumentation (only the libraries that fuzz targets link do).
+# Compile options of test sources. They need no optimisation: the libraries they test keep
+# theirs. Natively, under the sanitizers, -O1 more than doubled the test sources' compile time
+# (21 sources: 97 s of CPU against 43 s) for about a quarter more run time of the tests' own
+# code. The tests carry no coverage instrumentation (only the libraries that fuzz targets link
+# do).
 if(ZELK_NATIVE)
-  set(ZELK_TEST_OPTIONS -O1)
+  set(ZELK_TEST_OPTIONS -O0)
   if(ZELK_SANITIZE AND ZELK_IS_CLANG)
     list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
   endif()

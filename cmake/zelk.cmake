@@ -158,17 +158,33 @@ endfunction()
 # winelib build keep _WIN64 (Wine sizes WPARAM and pointers by it) but drop the rest.
 set(ZELK_TEST_UNDEFS -U_WIN32 -UWIN32 -U__WIN32 -U__WIN32__)
 
-# Compile options of test sources. Under wine they need no optimisation (the libraries they
-# test keep theirs); natively -O1 keeps the sanitizers' runs quick, and the tests carry no
-# coverage instrumentation (only the libraries that fuzz targets link do).
+# Compile options of test sources. They need no optimisation: the libraries they test keep
+# theirs. Natively, under the sanitizers, -O1 more than doubled the test sources' compile time
+# (21 sources: 97 s of CPU against 43 s) for about a quarter more run time of the tests' own
+# code. The tests carry no coverage instrumentation (only the libraries that fuzz targets link
+# do).
 if(ZELK_NATIVE)
-  set(ZELK_TEST_OPTIONS -O1)
+  set(ZELK_TEST_OPTIONS -O0)
   if(ZELK_SANITIZE AND ZELK_IS_CLANG)
     list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
   endif()
 else()
   set(ZELK_TEST_OPTIONS -O0 ${ZELK_TEST_UNDEFS})
 endif()
+
+# A test program's sources are compiled in batches, each one source that includes several
+# (a unity build): a window test's own code is small beside what its headers instantiate and
+# generate (templates, inline functions), which a batch does once for all its files. Four
+# window tests compiled as one took a quarter of the compiler's time of the four apart. Each
+# test file keeps its helpers in a namespace of its own (or static), so that files can share a
+# batch; the tests still tell their own files (__FILE__) and run per file (ENTRIES). Only the
+# winelib build batches its tests: natively, without optimisation, a test source's own code is
+# most of its compile time.
+option(ZELK_TEST_UNITY "Compile the winelib test programs in batches (unity builds)" ON)
+set(ZELK_TEST_UNITY_BATCH 8 CACHE STRING "Test sources in one batch of a unity build")
+# Test sources that compile alone: they define helpers under names that other test files of
+# their program use too (tests/unity-alone.txt, one path a line).
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-alone.txt ZELK_TEST_ALONE REGEX "^[^#]")
 
 # zelk_test_objects(<object library> SOURCES ...): sources compiled once for the many test
 # programs that link them.
@@ -234,6 +250,19 @@ function(zelk_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
+  if(ZELK_TEST_UNITY AND ZELK_WINE)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELK_TEST_UNITY_BATCH})
+    foreach(src ${T_SOURCES})
+      if(src MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(full ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${full})
+      if(rel IN_LIST ZELK_TEST_ALONE)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   target_compile_options(${name} PRIVATE ${ZELK_TEST_OPTIONS})
   set(pch ${ZELK_TEST_PCH})
   if(T_WIN32_PCH AND ZELK_WINE)

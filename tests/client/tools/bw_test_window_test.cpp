@@ -28,7 +28,7 @@ using namespace clienttest;
 
 namespace {
 
-const uint32_t DEVICE_TYPE = 15;
+const uint32_t DEVICE_LIST = 15;
 
 nv::message router(uint32_t id, const char* name, uint32_t address, const char* user) {
   nv::message r = record(id, name);
@@ -43,7 +43,7 @@ protected:
   void SetUp() override {
     installSessionUi(session);
     toConnected();
-    ASSERT_TRUE(loadList(DEVICE_TYPE, {router(7, "gw", 0x0100000A, "admin"), router(8, "far", 0x0200000A, "tester")}));
+    ASSERT_TRUE(loadList(DEVICE_LIST, {router(7, "gw", 0x0100000A, "admin"), router(8, "far", 0x0200000A, "tester")}));
   }
   void TearDown() override {
     if (WindowManager* m = session->windowManager()) m->closeAll();
@@ -133,7 +133,7 @@ bool holds(const Section& s, const std::string& text) {
 // "From" and "To" each hold the router's own rows; the untitled sections the rest. The
 // device rows choose among the routers only.
 TEST_F(RouterTools, BandwidthTestSectionsHoldTheirRows) {
-  ASSERT_TRUE(loadList(DEVICE_TYPE, {router(7, "gw", 0x0100000A, "admin"), router(8, "far", 0x0200000A, "tester"),
+  ASSERT_TRUE(loadList(DEVICE_LIST, {router(7, "gw", 0x0100000A, "admin"), router(8, "far", 0x0200000A, "tester"),
                                      record(9, "printer")}));
   Ptr<BwTestWindow> w(new BwTestWindow(session, 7, 8));
   ASSERT_TRUE(w->getWindow());

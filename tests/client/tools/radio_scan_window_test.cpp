@@ -26,7 +26,7 @@ using namespace clienttest;
 
 namespace {
 
-const uint32_t DEVICE_TYPE = 15;
+const uint32_t DEVICE_LIST = 15;
 const uint32_t NONE = 0xFFFFFFFFu;
 
 nv::message router(uint32_t id, const char* name) {
@@ -63,7 +63,7 @@ protected:
   void SetUp() override {
     installSessionUi(session);
     toConnected();
-    ASSERT_TRUE(loadList(DEVICE_TYPE, {router(7, "gw"), router(8, "ap")}));
+    ASSERT_TRUE(loadList(DEVICE_LIST, {router(7, "gw"), router(8, "ap")}));
   }
   void TearDown() override {
     if (WindowManager* m = session->windowManager()) m->closeAll();

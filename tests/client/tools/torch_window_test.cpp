@@ -32,7 +32,7 @@ using namespace clienttest;
 
 namespace {
 
-const uint32_t DEVICE_TYPE = 15;
+const uint32_t DEVICE_LIST = 15;
 const uint32_t NONE = 0xFFFFFFFFu;
 
 nv::message router(uint32_t id, const char* name, uint32_t address) {
@@ -74,7 +74,7 @@ protected:
   void SetUp() override {
     installSessionUi(session);
     toConnected();
-    ASSERT_TRUE(loadList(DEVICE_TYPE, {router(7, "gw", 0x0100000A), router(8, "far", 0x0200000A)}));
+    ASSERT_TRUE(loadList(DEVICE_LIST, {router(7, "gw", 0x0100000A), router(8, "far", 0x0200000A)}));
   }
   void TearDown() override {
     if (WindowManager* m = session->windowManager()) m->closeAll();

@@ -473,14 +473,27 @@ void CairoDrawer::dropBackBuffer() {
   backPixels = nullptr;
 }
 
+// A failed drawing leaves its context or the back buffer in an error state: said in the log.
+static void logDrawStatus(cairo_t* cr, cairo_surface_t* surface) {
+  cairo_status_t contextStatus = cairo_status(cr);
+  cairo_status_t surfaceStatus = cairo_surface_status(surface);
+  if (contextStatus != CAIRO_STATUS_SUCCESS || surfaceStatus != CAIRO_STATUS_SUCCESS)
+    cout << "draw context: " << (int32_t)contextStatus << ", surface: " << (int32_t)surfaceStatus << endl;
+}
+
+// Clears what the context may paint (all of it, or its clip), its state kept.
+static void clearPaintable(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 void CairoDrawer::redraw(cairo_t* cr, Size size) {
   cairo_identity_matrix(cr);
   cairo_reset_clip(cr);
   draw(cr, size);
-  cairo_status_t contextStatus = cairo_status(cr);
-  cairo_status_t surfaceStatus = cairo_surface_status(backBuffer);
-  if (contextStatus != CAIRO_STATUS_SUCCESS || surfaceStatus != CAIRO_STATUS_SUCCESS)
-    cout << "draw context: " << (int32_t)contextStatus << ", surface: " << (int32_t)surfaceStatus << endl;
+  logDrawStatus(cr, backBuffer);
   lastSize = size;
 }
 
@@ -492,10 +505,7 @@ void CairoDrawer::paintTo(DC* dc, Size size) {
     makeBackBuffer(size);
   }
   // Every paint redraws the whole content, over a cleared buffer.
-  cairo_save(backContext);
-  cairo_set_operator(backContext, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(backContext);
-  cairo_restore(backContext);
+  clearPaintable(backContext);
   redraw(backContext, size);
   cairo_surface_flush(backBuffer);
   blitBack(dc, Rect(0, 0, size.width, size.height));
@@ -531,15 +541,9 @@ void CairoDrawer::paintRectsTo(DC* dc, Size size, const std::vector<Rect>& rects
     if (r.bottom > bounds.bottom) bounds.bottom = r.bottom;
   }
   cairo_clip(backContext);
-  cairo_save(backContext);
-  cairo_set_operator(backContext, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(backContext);
-  cairo_restore(backContext);
+  clearPaintable(backContext);
   draw(backContext, size);
-  cairo_status_t contextStatus = cairo_status(backContext);
-  cairo_status_t surfaceStatus = cairo_surface_status(backBuffer);
-  if (contextStatus != CAIRO_STATUS_SUCCESS || surfaceStatus != CAIRO_STATUS_SUCCESS)
-    cout << "draw context: " << (int32_t)contextStatus << ", surface: " << (int32_t)surfaceStatus << endl;
+  logDrawStatus(backContext, backBuffer);
   cairo_restore(backContext);
   cairo_reset_clip(backContext);
   lastSize = size;

@@ -11,6 +11,7 @@
 #include "message/vocabulary.h"
 #include "model/types/config.h"
 #include "tests/client/session_fixture.h"
+#include "tests/client/chart_records.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
@@ -20,17 +21,6 @@ using namespace clienttest;
 
 namespace {
 
-nv::message source(uint32_t id, const char* name, const char* unit) {
-  nv::message r = record(id, name);
-  r.setString(0x10BF6A, string(unit));
-  return r;
-}
-nv::message service(uint32_t id, uint32_t device, uint32_t src) {
-  nv::message r = record(id, "service");
-  r.setU32(0x102EE1, device);
-  r.setU32(0x102EEC, src);
-  return r;
-}
 
 class PopupCharts : public SessionTest {
 protected:
@@ -42,9 +32,9 @@ protected:
     connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
     ASSERT_EQ(session->getStatus(), 2u);
     StreamCapture quiet(cout);
-    loadList(41, {source(10, "tx", "bps"), source(11, "rx", "bps"), source(12, "latency", "ms"),
-                  source(13, "loss", "%")});
-    loadList(17, {service(100, 7, 12), service(101, 7, 13), service(102, 8, 10)});
+    loadList(41, {dataSourceRecord(10, "tx", "bps"), dataSourceRecord(11, "rx", "bps"), dataSourceRecord(12, "latency", "ms"),
+                  dataSourceRecord(13, "loss", "%")});
+    loadList(17, {serviceRecord(100, 7, 12), serviceRecord(101, 7, 13), serviceRecord(102, 8, 10)});
     Size size(640, 480);
     top = newTopWindow(nullptr, string("popup"), nullptr, 0, 0, true, &size);
     ASSERT_TRUE(top && top->getWindow());
@@ -53,17 +43,6 @@ protected:
     if (top && top->getWindow()) top->getWindow()->destroy();
     top = nullptr;
     SessionTest::TearDown();
-  }
-  // The data sources whose rows were (un)subscribed from the index of sent on.
-  std::set<uint64_t> sources(uint32_t command, size_t from) {
-    std::set<uint64_t> out;
-    for (size_t i = from; i < connection->sent.size(); ++i) {
-      const nv::message& m = connection->sent[i];
-      if (m.getU32(nv::SYS_CMD, 0) != command) continue;
-      vector<uint64_t> filter = m.getU64Array(DB_FILTER);
-      if (!filter.empty()) out.insert(filter[0]);
-    }
-    return out;
   }
   // Drops the chart and its view's window, as a popup's window does when it goes.
   void release(Ptr<PopupChart>& chart) {
@@ -94,10 +73,10 @@ TEST_F(PopupCharts, ALinksChartHoldsItsTransmitThenReceiveRate) {
   ASSERT_EQ(graph->seriesCount(), 2u);
   EXPECT_EQ(text(graph->seriesData(0)->getName()), "tx");
   EXPECT_EQ(text(graph->seriesData(1)->getName()), "rx");
-  EXPECT_EQ(sources(nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10, 11}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10, 11}));
   const size_t shown = connection->sent.size();
   release(chart);
-  EXPECT_EQ(sources(nv::CMD_UNSUBSCRIBE, shown), (std::set<uint64_t>{10, 11}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_UNSUBSCRIBE, shown), (std::set<uint64_t>{10, 11}));
 }
 
 TEST_F(PopupCharts, ADevicesChartStacksAGraphPerUnitOfItsServices) {
@@ -113,8 +92,8 @@ TEST_F(PopupCharts, ADevicesChartStacksAGraphPerUnitOfItsServices) {
   EXPECT_EQ(text(feeder->units()[1]), "%");
   EXPECT_EQ(stack->graphCount(), 2u);
   // Only the device's own services: not device 8's transmit rate.
-  EXPECT_EQ(sources(nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{12, 13}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{12, 13}));
   const size_t shown = connection->sent.size();
   release(chart);
-  EXPECT_EQ(sources(nv::CMD_UNSUBSCRIBE, shown), (std::set<uint64_t>{12, 13}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_UNSUBSCRIBE, shown), (std::set<uint64_t>{12, 13}));
 }

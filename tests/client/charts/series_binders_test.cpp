@@ -15,6 +15,7 @@
 #include "model/types/chart.h"
 #include "model/types/config.h"
 #include "model/types/service.h"
+#include "tests/client/chart_records.h"
 #include "tests/client/chart_test_util.h"
 #include "tests/client/session_fixture.h"
 #include "tests/model/capture.h"
@@ -26,23 +27,12 @@ namespace {
 
 const uint32_t RED = 0x0000FF, GREEN = 0x00FF00;
 
-nv::message source(uint32_t id, const char* name, const char* unit) {
-  nv::message r = record(id, name);
-  r.setString(0x10BF6A, string(unit));
-  return r;
-}
 nv::message line(uint32_t id, uint32_t chart, uint32_t src, uint32_t colour, int64_t next = -2) {
   nv::message r = record(id, "line", next);
   r.setU32(0x10C350, chart);
   r.setU32(0x10C351, src);
   r.setU32(0x10C353, colour);
   r.setU32(0x10C355, colour);
-  return r;
-}
-nv::message service(uint32_t id, uint32_t device, uint32_t src) {
-  nv::message r = record(id, "service");
-  r.setU32(0x102EE1, device);
-  r.setU32(0x102EEC, src);
   return r;
 }
 
@@ -60,8 +50,8 @@ protected:
     config->chartLineColors = vector<uint32_t>{RED, GREEN};
     graph = new ChartDrawer(session);
     StreamCapture quiet(cout);
-    loadList(41, {source(10, "latency", "ms"), source(11, "loss", "%"), source(12, "jitter", "ms"),
-                  source(13, "cpu", "%")});
+    loadList(41, {dataSourceRecord(10, "latency", "ms"), dataSourceRecord(11, "loss", "%"), dataSourceRecord(12, "jitter", "ms"),
+                  dataSourceRecord(13, "cpu", "%")});
   }
   AMirror* services() { return session->mirrorOf<Service>(); }
   void push(uint32_t typeId, const std::vector<nv::message>& records) {
@@ -78,7 +68,7 @@ TEST_F(Binders, ASeriesPerObjectFollowsTheCollection) {
   Ptr<ChartSeriesBinder> binder(new ChartSeriesBinder(session, graph));
   binder->bind(services(), ZELK_FIELD_OFFSET(Service, dataSourceID));
   EXPECT_EQ(graph->seriesCount(), 0u);
-  push(17, {service(100, 1, 10), service(101, 1, 11)});
+  push(17, {serviceRecord(100, 1, 10), serviceRecord(101, 1, 11)});
   ASSERT_EQ(graph->seriesCount(), 2u);
   EXPECT_EQ(binder->sourceOf(100), 10u);
   // The configured colours in order: line and fill, 50 % and 20 %, width 1.
@@ -96,7 +86,7 @@ TEST_F(Binders, ASeriesPerObjectFollowsTheCollection) {
   push(17, {renamed});
   EXPECT_EQ(binder->seriesOf(100), before);
   // Another data source: new data, the same colour.
-  push(17, {service(100, 1, 12)});
+  push(17, {serviceRecord(100, 1, 12)});
   EXPECT_NE(binder->seriesOf(100), before);
   EXPECT_EQ(binder->sourceOf(100), 12u);
   EXPECT_EQ(binder->styleOf(100), first);
@@ -107,11 +97,11 @@ TEST_F(Binders, ASeriesPerObjectFollowsTheCollection) {
   EXPECT_FALSE(binder->seriesOf(101));
   // Beyond the configured colours: random ones, the same for the same seed.
   seedRandom15(1);
-  push(17, {service(102, 2, 13), service(103, 2, 10)});
+  push(17, {serviceRecord(102, 2, 13), serviceRecord(103, 2, 10)});
   EXPECT_EQ(binder->styleOf(102)->getLineColor(), GREEN);  // the second series held
   EXPECT_EQ(binder->styleOf(103)->getLineColor(), 0x2923BEu);
   // An object without a data source: a series that stays empty.
-  push(17, {service(104, 2, 0xFFFFFFFFu)});
+  push(17, {serviceRecord(104, 2, 0xFFFFFFFFu)});
   EXPECT_EQ(graph->seriesCount(), 4u);
   EXPECT_EQ(binder->seriesOf(104)->getBounds(), ChartPair::none());
   // Series others add to the graph are left alone by the binder, and go with it.
@@ -123,7 +113,7 @@ TEST_F(Binders, ASeriesPerObjectFollowsTheCollection) {
 
 TEST_F(Binders, AResetShowsEverySeriesAgainFromTheFirstColour) {
   StreamCapture quiet(cout);
-  loadList(17, {service(100, 1, 10), service(101, 1, 11)});
+  loadList(17, {serviceRecord(100, 1, 10), serviceRecord(101, 1, 11)});
   Ptr<ChartSeriesBinder> binder(new ChartSeriesBinder(session, graph));
   Ptr<SwitchableEnum> list(new SwitchableEnum);
   list->setSource(services());
@@ -199,8 +189,8 @@ TEST_F(Binders, DataSourcesAddedOneByOne) {
 
 TEST_F(Binders, AGraphPerUnitStackedForADevicesServices) {
   StreamCapture quiet(cout);
-  loadList(17, {service(100, 7, 10), service(101, 7, 11), service(102, 7, 0xFFFFFFFFu), service(103, 8, 13),
-                service(104, 7, 12)});
+  loadList(17, {serviceRecord(100, 7, 10), serviceRecord(101, 7, 11), serviceRecord(102, 7, 0xFFFFFFFFu), serviceRecord(103, 8, 13),
+                serviceRecord(104, 7, 12)});
   Ptr<ObjectGraphDrawer> stack(new ObjectGraphDrawer(session));
   Ptr<SeriesFeeder> feeder(new SeriesFeeder(session, stack));
   ASSERT_TRUE(feeder->isReady());

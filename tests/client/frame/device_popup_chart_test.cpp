@@ -9,6 +9,7 @@
 #include "gui/window.h"
 #include "message/vocabulary.h"
 #include "model/types/types.h"
+#include "tests/client/chart_records.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/capture.h"
@@ -25,17 +26,6 @@ nv::message popupDevice(uint32_t id, const char* name, std::vector<uint32_t> ele
   r.setU32Array(0x101F50, vector<uint32_t>(elements.data(), elements.data() + elements.size()));
   return r;
 }
-nv::message popupService(uint32_t id, uint32_t device, uint32_t src) {
-  nv::message r = record(id, "service");
-  r.setU32(0x102EE1, device);
-  r.setU32(0x102EEC, src);
-  return r;
-}
-nv::message popupSource(uint32_t id, const char* name, const char* unit) {
-  nv::message r = record(id, name);
-  r.setString(0x10BF6A, string(unit));
-  return r;
-}
 
 class DevicePopupChartTest : public SessionTest {
 protected:
@@ -47,19 +37,8 @@ protected:
     ASSERT_EQ(session->getStatus(), 2u);
     StreamCapture quiet(cout);
     loadList(15, {popupDevice(7, "core", {100, 101}), popupDevice(8, "edge", {})});
-    loadList(41, {popupSource(10, "latency", "ms"), popupSource(11, "loss", "%")});
-    loadList(17, {popupService(50, 7, 10), popupService(51, 8, 11)});
-  }
-  // The data sources whose chart tables were (un)subscribed from the index of sent on.
-  std::set<uint64_t> sources(uint32_t command, size_t from = 0) {
-    std::set<uint64_t> out;
-    for (size_t i = from; i < connection->sent.size(); ++i) {
-      const nv::message& m = connection->sent[i];
-      if (m.getU32(nv::SYS_CMD, 0) != command) continue;
-      vector<uint64_t> filter = m.getU64Array(DB_FILTER);
-      if (!filter.empty()) out.insert(filter[0]);
-    }
-    return out;
+    loadList(41, {dataSourceRecord(10, "latency", "ms"), dataSourceRecord(11, "loss", "%")});
+    loadList(17, {serviceRecord(50, 7, 10), serviceRecord(51, 8, 11)});
   }
   // The description requests sent from the index on: their element ids.
   std::vector<uint32_t> describes(size_t from = 0) {
@@ -96,12 +75,12 @@ TEST_F(DevicePopupChartTest, ADeviceOnAMapShowsItsDescriptionAndItsServicesChart
   EXPECT_GE(size.width, 400);
   EXPECT_GT(size.height, 300);
   // Only the device's own service is charted: its data source's table is subscribed.
-  EXPECT_EQ(sources(nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10}));
   // The popup goes with its window: the chart's subscription is withdrawn.
   const size_t shown = connection->sent.size();
   popup->destroy();
   toolkit::pumpUntil([] { return false; }, 20);
-  EXPECT_EQ(sources(nv::CMD_UNSUBSCRIBE, shown), (std::set<uint64_t>{10}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_UNSUBSCRIBE, shown), (std::set<uint64_t>{10}));
 }
 
 TEST_F(DevicePopupChartTest, NoPopupForADeviceOnNoMapOrUnknown) {
@@ -111,7 +90,7 @@ TEST_F(DevicePopupChartTest, NoPopupForADeviceOnNoMapOrUnknown) {
   EXPECT_EQ(showPopupChart(99, session), nullptr);
   EXPECT_EQ(showPopupChart(7, nullptr), nullptr);
   EXPECT_TRUE(describes(from).empty());
-  EXPECT_TRUE(sources(nv::CMD_SUBSCRIBE, from).empty());
+  EXPECT_TRUE(chartSources(connection->sent, nv::CMD_SUBSCRIBE, from).empty());
 }
 
 // The tables' tooltips show it once the program installs it.
@@ -123,6 +102,6 @@ TEST_F(DevicePopupChartTest, TheTooltipsHookShowsThePopupChart) {
   DevicePopup::show = nullptr;
   ASSERT_TRUE(popup);
   EXPECT_EQ(describes(from), (std::vector<uint32_t>{100}));
-  EXPECT_EQ(sources(nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10}));
+  EXPECT_EQ(chartSources(connection->sent, nv::CMD_SUBSCRIBE, from), (std::set<uint64_t>{10}));
   popup->destroy();
 }

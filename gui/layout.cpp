@@ -22,7 +22,10 @@ void place(const Ptr<IWindow>* items, const vector<Placement>& placements) {
   Ptr<WindowPosBatch> batch(newWindowPosBatch());
   for (const Placement& p : placements) {
     Rect r = p.rect;
-    items[p.index]->setRect(batch, &r, SWP_NOACTIVATE);
+    // A moved child draws itself anew at its new place: the pixels copied from the old one
+    // can hold parts of it that were never painted (a pane moved before its rows had drawn
+    // showed them as black boxes beside its labels).
+    items[p.index]->setRect(batch, &r, SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
 }
 

@@ -33,6 +33,9 @@ const MapEntry PROTOCOLS[] = {{0, "udp"}, {1, "tcp"}, {0, nullptr}};
 const MapEntry DIRECTIONS[] = {{BWTEST_SEND, "send -->"}, {BWTEST_BOTH, "both <-->"}, {BWTEST_RECEIVE, "receive <--"},
                                {0, nullptr}};
 const char* const SIZE_PRESETS[] = {"64", "256", "512", "1024", "1500", "64-512", "64-1500", "1024-1500", nullptr};
+// The rate fields are as wide as about eleven wide characters (some 120 pixels): room for
+// "999.9 Mbps" without taking the window's width.
+const uint32_t RATE_CHARS = 11;
 const char* const SPEED_PRESETS[] = {"unlimited", "64k", "128k", "256k", "512k", "1M", "2M",
                                      "5M",        "10M", "20M",  "50M",  "100M", nullptr};
 
@@ -145,9 +148,9 @@ BwTestWindow::BwTestWindow(Session* s, uint32_t fromDevice, uint32_t toDevice)
   Ptr<FlowPane> rates(newFlowPane(north.get(), 6, true));
   north->setSouth(rates.get());
   rateForm1 = newForm(rates.get(), o, false);
-  rateForm1->addView(newInfoView("Rate", &o->txRate, newBitrate64Convertor(), 120, 1));
+  rateForm1->addView(newInfoView("Rate", &o->txRate, newBitrate64Convertor(), RATE_CHARS, 1));
   rateForm2 = newForm(rates.get(), o, false);
-  rateForm2->addView(newInfoView("Rate", &o->rxRate, newBitrate64Convertor(), 120, 1));
+  rateForm2->addView(newInfoView("Rate", &o->rxRate, newBitrate64Convertor(), RATE_CHARS, 1));
   form->load();
   form2->load();
   rateForm1->load();

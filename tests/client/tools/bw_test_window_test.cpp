@@ -319,4 +319,33 @@ TEST_F(RouterTools, LaunchersReuseTheBandwidthTestAndOpenANewTerminalEachTime) {
   EXPECT_EQ(manager->size(), 0u);
 }
 
+// Opened as the launcher opens it, the window takes the size it asks for, not the screen's
+// width, and each settings section lies within its client area, "To" beside "From".
+TEST_F(RouterTools, BandwidthTestOpensAtItsOwnSizeWithBothFormsShown) {
+  WindowManager* manager = session->windowManager();
+  Ptr<BwTestWindow> w(new BwTestWindow(session, 7, 0xFFFFFFFFu));
+  ASSERT_TRUE(w->getWindow());
+  manager->open(w, string("bwtest"), 7, nullptr);
+  HWND top = w->getWindow()->getHandle();
+  RECT frame, client;
+  GetWindowRect(top, &frame);
+  GetClientRect(top, &client);
+  EXPECT_EQ(frame.right - frame.left, 760);
+  ASSERT_EQ(w->getSections().size(), 4u);
+  RECT placed[4];
+  for (size_t i = 0; i < 4; ++i) {
+    HWND pane = w->getSections()[i]->getWindow()->getHandle();
+    ASSERT_TRUE(IsWindowVisible(pane)) << i;
+    GetWindowRect(pane, &placed[i]);
+    MapWindowPoints(nullptr, top, (POINT*)&placed[i], 2);
+    EXPECT_GE(placed[i].left, client.left) << i;
+    EXPECT_LE(placed[i].right, client.right) << i << ": " << placed[i].left << ".." << placed[i].right << " of "
+                                             << client.right;
+    EXPECT_GT(placed[i].right - placed[i].left, 0) << i;
+  }
+  // "To" stands to the right of "From", on the same band.
+  EXPECT_GE(placed[2].left, placed[0].right);
+  EXPECT_LT(placed[2].top, placed[0].bottom);
+}
+
 }  // namespace

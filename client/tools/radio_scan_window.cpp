@@ -136,7 +136,7 @@ SpectralScanWindow::SpectralScanWindow(Session* s, uint32_t deviceId, uint32_t i
   form2->addView(newNumberView("Sample Time", &o->sampleTime, 10, 1, 20), "ms");
   form2->addView(new EditView("Peak Hold Time", &o->peakHoldTime, newTimeIntervalConvertor(0, 60, 1)));
   form2->addView(newNumberView("Memory Usage Limit", &o->memoryLimit, 10, 1, 4000), "MB");
-  memoryView = newInfoView("Memory Usage", &o->memoryUsage, newBytes64Convertor(), 100, 1);
+  memoryView = newInfoView("Memory Usage", &o->memoryUsage, newBytes64Convertor(), 12, 1);
   form2->addView(memoryView);
 
   tabs = newTabbedPane(body.get(), false);

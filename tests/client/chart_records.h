@@ -7,14 +7,13 @@
 #include "tests/client/client_test_util.h"
 #include <cstdint>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace clienttest {
 
 inline nv::message dataSourceRecord(uint32_t id, const char* name, const char* unit) {
   nv::message r = record(id, name);
-  r.setString(0x10BF6A, std::string(unit));
+  r.setString(0x10BF6A, string(unit));
   return r;
 }
 inline nv::message serviceRecord(uint32_t id, uint32_t device, uint32_t source) {
@@ -28,7 +27,7 @@ inline std::set<uint64_t> chartSources(const std::vector<nv::message>& sent, uin
   for (size_t i = from; i < sent.size(); ++i) {
     const nv::message& m = sent[i];
     if (m.getU32(nv::SYS_CMD, 0) != command) continue;
-    std::vector<uint64_t> filter = m.getU64Array(DB_FILTER);
+    vector<uint64_t> filter = m.getU64Array(DB_FILTER);
     if (!filter.empty()) out.insert(filter[0]);
   }
   return out;

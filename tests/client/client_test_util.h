@@ -9,6 +9,7 @@
 #include "net/connection.h"
 #include "tests/base/loop_test_util.h"
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ inline nv::message errorTo(const nv::message& request, uint32_t code, const char
   r.setU32(nv::SYS_REQID, request.getU32(nv::SYS_REQID, 0xFFFFFFFFu));
   r.setU32(nv::SYS_TYPE, nv::TYPE_REPLY);
   return r;
+}
+// Signal levels (dBm) of a radio scan's sample, written as plain numbers.
+inline vector<int8_t> levels(std::initializer_list<int> l) {
+  vector<int8_t> v;
+  for (int x : l) v.push_back((int8_t)x);
+  return v;
 }
 // A record {STD_ID, STD_NAME} with STD_NEXTID when next is given.
 inline nv::message record(uint32_t id, const char* name, int64_t next = -2) {

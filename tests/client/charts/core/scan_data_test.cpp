@@ -9,16 +9,6 @@
 
 using namespace clienttest;
 
-namespace {
-
-vector<int8_t> levels(std::initializer_list<int> l) {
-  vector<int8_t> v;
-  for (int x : l) v.push_back((int8_t)x);
-  return v;
-}
-
-}  // namespace
-
 TEST(SpectrumLine, ChangesAreAnnouncedOncePerThirtyMilliseconds) {
   DrivenTimers timers;
   Ptr<SpectrumLine> line = new SpectrumLine("max");

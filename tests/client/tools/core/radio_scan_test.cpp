@@ -9,12 +9,6 @@ using namespace clienttest;
 
 namespace {
 
-vector<int8_t> levels(std::initializer_list<int> l) {
-  vector<int8_t> v;
-  for (int x : l) v.push_back((int8_t)x);
-  return v;
-}
-
 nv::message sample(uint64_t micros, std::initializer_list<int> max, uint32_t from = 2400, uint32_t to = 2500) {
   nv::message m;
   m.setU64(SPECTRAL_TIME, micros);

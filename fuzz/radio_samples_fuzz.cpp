@@ -1,4 +1,4 @@
-// The spectral scan's reading of fetch replies and the run's data behind the views: any
+// The radio scan's reading of fetch replies and the run's data behind the views: any
 // samples (0, 1 or an odd number of bins, average and maximum of different lengths,
 // interference arrays of unequal lengths, bands of any order, any times) must be read or
 // left out without a crash, and the run's data must stay consistent: the peak line as long

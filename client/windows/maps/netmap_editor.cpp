@@ -144,7 +144,7 @@ void NetMapEditor::closeKeptWindows() {
   Ptr<IBase> kept[] = {lastWizard, discoverDialog, layoutDialog};
   lastWizard = discoverDialog = layoutDialog = nullptr;
   for (Ptr<IBase>& k : kept)
-    if (IWindow* w = k ? static_cast<IWindow*>(k->queryInterface(1)) : nullptr) w->destroy();
+    if (IWindow* w = k ? queryAs<IWindow>(k.get(), IID_WINDOW) : nullptr) w->destroy();
 }
 
 NetMapEditor::~NetMapEditor() {

@@ -169,7 +169,10 @@ if(ZELK_NATIVE)
     list(APPEND ZELK_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
   endif()
 else()
-  set(ZELK_TEST_OPTIONS -O0 ${ZELK_TEST_UNDEFS})
+  # A unity batch puts several files' anonymous namespaces in one source: g++ then warns of
+  # every class of one file that holds a type of another file's namespace, which is harmless
+  # (the batch is one translation unit, never linked against itself).
+  set(ZELK_TEST_OPTIONS -O0 -Wno-subobject-linkage ${ZELK_TEST_UNDEFS})
 endif()
 
 # A test program's sources are compiled in batches, each one source that includes several

@@ -488,7 +488,7 @@ TEST(Map, RandomMultimapSequencesAgreeWithStdMultimap) {
   std::mt19937 rng(777);
   map<uint32_t, uint32_t> m;
   std::multimap<uint32_t, uint32_t> model;
-  std::map<uint32_t, const void*> where;  // by serial (the value)
+  std::vector<const void*> where(20001);  // by serial (the value); serials count from 1
   uint32_t serial = 0;
   for (int step = 0; step < 20000; ++step) {
     uint32_t k = rng() % 40;
@@ -506,7 +506,7 @@ TEST(Map, RandomMultimapSequencesAgreeWithStdMultimap) {
         bool present = mit != model.end() && mit->first == k;
         if (present) {
           ASSERT_EQ(m.find(k)->value, mit->second);
-          where.erase(mit->second);
+          where[mit->second] = nullptr;
           model.erase(mit);
         }
         ASSERT_EQ(m.erase(k), present ? 1u : 0u);
@@ -516,7 +516,7 @@ TEST(Map, RandomMultimapSequencesAgreeWithStdMultimap) {
         if (model.empty()) break;
         uint32_t i = rng() % model.size();
         auto mit = std::next(model.begin(), i);
-        where.erase(mit->second);
+        where[mit->second] = nullptr;
         model.erase(mit);
         m.erase(nth(m, i));
         break;

@@ -449,3 +449,25 @@ TEST_F(SpectralScanTest, EveryLaunchOpensAScanOfItsOwn) {
 }
 
 }  // namespace
+
+// Opened as the launcher opens it, the window takes the width its forms ask for, not the
+// screen's: the second form (the sample time, peak hold, memory limit and the "Memory Usage"
+// reading) lies within the client area, beside the first.
+TEST_F(SpectralScanTest, OpensAtItsOwnWidthWithBothFormsShown) {
+  WindowManager* manager = session->windowManager();
+  Ptr<SpectralScanWindow> w(new SpectralScanWindow(session, 7, 3));
+  ASSERT_TRUE(w->getWindow());
+  manager->open(w, string("spectral scan"), 0, nullptr);
+  HWND top = w->getWindow()->getHandle();
+  RECT frame, client, form;
+  GetWindowRect(top, &frame);
+  GetClientRect(top, &client);
+  EXPECT_LT(frame.right - frame.left, 1000);
+  HWND second = w->getSecondForm()->getLayout()->getWindow()->getHandle();
+  ASSERT_TRUE(IsWindowVisible(second));
+  GetWindowRect(second, &form);
+  MapWindowPoints(nullptr, top, (POINT*)&form, 2);
+  EXPECT_GT(form.left, client.left);
+  EXPECT_LE(form.right, client.right) << form.left << ".." << form.right << " of " << client.right;
+  EXPECT_LT(form.right - form.left, 500);
+}

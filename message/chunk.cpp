@@ -129,14 +129,55 @@ void putChunkBytes(bytes& out, const void* data, uint32_t length, uint32_t align
     }
   } else {
     uint32_t header = 1 + integerSize(length);
-    uint32_t x = out.size();
-    uint32_t prefix = ((alignment - 1) & (0u - header - x)) + header;
+    uint32_t prefix = chunkPrefixSize(length, alignment, out.size());
     for (uint32_t i = header; i < prefix; ++i) out.push_back(0xFF);
     uint8_t h = alignment >= 16 ? 0xFA : alignment >= 8 ? 0xFB : alignment >= 4 ? 0xFC : 0xFD;
     out.push_back(h);
     putChunkInteger(out, length);
   }
   if (length) out.insert(out.end(), p, p + length);
+}
+
+uint32_t chunkSizeClass(uint32_t length) {
+  if (length < 32) return 0;
+  if (length < 208) return 1;
+  if (length < 256) return 2;
+  if (length < 0x10000) return 3;
+  if (length <= 0xFFFFFF) return 4;
+  return 5;
+}
+
+uint32_t chunkPrefixSize(uint32_t length, uint32_t alignment, uint32_t position) {
+  uint32_t header = alignment <= 1 && length < 32 ? 1 : 1 + integerSize(length);
+  if (alignment <= 1) return header;
+  return ((alignment - 1) & (0u - header - position)) + header;
+}
+
+bool chunkHeaderSelfTest(ostream& out) {
+  static const uint32_t BOUNDARIES[] = {32, 208, 256, 0x10000, 0x1000000};
+  static const uint32_t ALIGNMENTS[] = {1, 2, 4, 8};
+  bool changed = false;
+  for (uint32_t length : BOUNDARIES) {
+    changed = false;
+    for (uint32_t a : ALIGNMENTS) {
+      for (uint32_t x = 0; x < a; ++x) {
+        auto sizeClass = chunkSizeClass;
+        uint32_t before = chunkPrefixSize(length - 1, a, x), after = chunkPrefixSize(length, a, x);
+        if (sizeClass(length - 2) != sizeClass(length - 1) || chunkPrefixSize(length - 2, a, x) != before) return false;
+        if (sizeClass(length) != sizeClass(length + 1) || chunkPrefixSize(length + 1, a, x) != after) return false;
+        // The prefix changes only where the size class does; not at every such place, since
+        // the padding may take up a longer header (and an aligned length below 32 has no
+        // short header of its own).
+        if (before != after && sizeClass(length - 1) == sizeClass(length)) return false;
+        if (before != after) {
+          out << "bp@" << length << " a" << a << "o" << x << " " << before << "->" << after << "\n";
+          changed = true;
+        }
+      }
+    }
+    if (!changed) break;
+  }
+  return changed;
 }
 
 uint64_t chunkTag(uint32_t key, uint32_t previous, uint32_t kind) {
@@ -244,7 +285,7 @@ bool readsAsRecords(byte_view view) {
 // ---- the buffer ------------------------------------------------------------------------------
 
 chunk_buffer::chunk_buffer()
-    : block(nullptr), capacity(0), start(0), end(0), previous(0), blockStart(0xFFFFFFFF), blockKey(0), blockKind(0),
+    : readers(nullptr), block(nullptr), capacity(0), start(0), end(0), previous(0), blockStart(0xFFFFFFFF), blockKey(0), blockKind(0),
       blockPrevious(0), bad(false), reading(false), consumed(0) {}
 
 chunk_buffer::~chunk_buffer() { free(block); }
@@ -424,7 +465,66 @@ bool chunk_buffer::consume(const function<uint32_t(const uint8_t*, uint32_t)>& r
   }
   start += n;
   consumed += n;
+  for (chunk_buffer_reader* r = readers; r; r = r->next) {
+    if (r->position >= n) {
+      r->position -= n;
+      continue;
+    }
+    // The records it had not reached yet are gone: their keys still count for the next.
+    byte_view skipped(block + start - n + r->position, n - r->position);
+    uint32_t kind, key;
+    byte_view value;
+    while (skipped.length && readChunkRecord(skipped, r->previous, kind, key, value)) {
+    }
+    r->position = 0;
+  }
   return true;
+}
+
+uint32_t chunk_buffer::readerCount() const {
+  uint32_t n = 0;
+  for (chunk_buffer_reader* r = readers; r; r = r->next) ++n;
+  return n;
+}
+
+void chunk_buffer::addReader(chunk_buffer_reader* reader) {
+  reader->next = readers;
+  readers = reader;
+}
+
+void chunk_buffer::removeReader(chunk_buffer_reader* reader) {
+  for (chunk_buffer_reader** at = &readers; *at; at = &(*at)->next) {
+    if (*at == reader) {
+      *at = reader->next;
+      return;
+    }
+  }
+}
+
+int walkChunkBuffer(const chunk_buffer::Holder& holder, const function<int(const chunk_record&)>& callback,
+                    bool withNamed) {
+  if (!holder) return 0;
+  // Held for the walk: a holder writing from the callback makes a copy of its own.
+  Ptr<chunk_buffer> buffer(holder);
+  struct Registration {
+    chunk_buffer* buffer;
+    chunk_buffer_reader reader;
+    explicit Registration(chunk_buffer* b) : buffer(b), reader{nullptr, 0, 0} { buffer->addReader(&reader); }
+    ~Registration() { buffer->removeReader(&reader); }
+  } registration(buffer.get());
+  uint32_t& previous = registration.reader.previous;
+  for (;;) {
+    byte_view all = buffer->view();
+    if (all.isFailed() || buffer->failed()) return 4;
+    uint32_t at = registration.reader.position;
+    if (at >= all.length) return 0;
+    byte_view rest(all.data + at, all.length - at);
+    chunk_record r;
+    if (!readChunkRecord(rest, previous, r.kind, r.key, r.value)) return 4;
+    registration.reader.position = all.length - rest.length;
+    if (r.kind == CHUNK_KIND_NAMED && !withNamed) continue;
+    if (int stop = callback(r)) return stop;
+  }
 }
 
 chunk_buffer::layout chunk_buffer::getLayout() const {

@@ -77,6 +77,18 @@ void chunkNamesWithPrefix(byte_view view, strview prefix, const function<void(st
 // True when the whole view reads as a sequence of values.
 bool isChunkList(byte_view view);
 
+class chunk_buffer;
+
+// A walk over the records of a buffer (walkChunkBuffer) is registered on the buffer while it
+// runs. The walk holds the buffer, so a holder that writes during the walk gets a copy; what
+// the buffer still tells its readers is a consume from its front: a walk whose next record
+// was consumed goes on with the first unread one.
+struct chunk_buffer_reader {
+  chunk_buffer_reader* next;
+  uint32_t position;  // from the buffer's data start: the next record
+  uint32_t previous;  // the key of the record before it (delta tags count from it)
+};
+
 // A counted, copy-on-write buffer of records. Holders detach before writing.
 class chunk_buffer : public IBase {
 public:
@@ -105,6 +117,10 @@ public:
 
   byte_view view() const;
   uint32_t size() const { return end - start; }
+  // The walks registered on the buffer now.
+  uint32_t readerCount() const;
+  void addReader(chunk_buffer_reader* reader);
+  void removeReader(chunk_buffer_reader* reader);
   bool failed() const { return bad; }
   uint32_t previousKey() const { return previous; }
 
@@ -121,6 +137,7 @@ public:
   layout getLayout() const;
 
 private:
+  chunk_buffer_reader* readers;  // the walks under way, newest first
   uint8_t* block;  // the allocation
   uint32_t capacity;
   uint32_t start;  // data start (a multiple of 16 from the block)
@@ -139,6 +156,24 @@ private:
   void append(const bytes& b);
   void rewriteBlock();
 };
+
+// Walks the records of a buffer as walkChunk walks a view, registered on the buffer for the
+// walk's duration (see chunk_buffer_reader). The callback may write to the buffer through a
+// holder or consume from its front.
+int walkChunkBuffer(const chunk_buffer::Holder& buffer, const function<int(const chunk_record&)>& callback,
+                    bool withNamed = false);
+
+// The size class of a value's length in a header: 0 below 32, 1 below 208, 2 below 256, 3
+// below 0x10000, 4 up to 0xFFFFFF, 5 above.
+uint32_t chunkSizeClass(uint32_t length);
+// The bytes before a value's data (padding and header) for data of the length and alignment
+// written at the position.
+uint32_t chunkPrefixSize(uint32_t length, uint32_t alignment, uint32_t position);
+// Checks the header arithmetic around each size class boundary (32, 208, 256, 0x10000,
+// 0x1000000) for the alignments 1, 2, 4 and 8 and every start offset below the alignment,
+// printing a line "bp@LENGTH aALIGNMENToOFFSET OLD->NEW" for every change of the prefix.
+// False at the first inconsistency; else whether the last boundary tested showed a change.
+bool chunkHeaderSelfTest(ostream& out);
 
 // Conversions. The record key of a message field is (key & 0xFFFFFF) << 3 | (type & 7);
 // arrays are list records. Nested messages become their own chunk forms.

@@ -452,3 +452,113 @@ TEST(Chunk, Printing) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the header arithmetic ---------------------------------------------------------------------
+
+TEST(ChunkHeader, SelfTestPrintsEveryBoundaryAndPasses) {
+  ostringstream os;
+  EXPECT_TRUE(chunkHeaderSelfTest(os));
+  std::string text(os.str().c_str());
+  // Without alignment the prefix is the header, which grows at every boundary.
+  for (const char* line : {"bp@32 a1o0 1->2\n", "bp@208 a1o0 2->3\n", "bp@256 a1o0 3->4\n", "bp@65536 a1o0 4->5\n",
+                           "bp@16777216 a1o0 5->6\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  // Aligned, a length below 32 has the header of the lengths up to 207: nothing changes at 32.
+  // The text checks the header written for each length as well (a short header kept for
+  // aligned values would show here).
+  EXPECT_EQ(text.find("bp@32 a2"), std::string::npos) << text;
+  // At 4-byte alignment from offset 0 the padding takes up the longer header at 208 (4 bytes
+  // either way); from offset 2 it does not (2 bytes, then 6).
+  EXPECT_EQ(text.find("bp@208 a4o0 "), std::string::npos) << text;
+  EXPECT_NE(text.find("bp@208 a4o2 2->6\n"), std::string::npos) << text;
+}
+
+// The prefix that the arithmetic gives is where the writer puts the data, aligned.
+TEST(ChunkHeader, PrefixSizeIsWhereTheWriterPutsTheData) {
+  std::vector<uint8_t> data(300, 0x41);
+  for (uint32_t length : {2u, 31u, 32u, 207u, 208u, 255u, 256u, 300u}) {
+    for (uint32_t a : {1u, 2u, 4u, 8u, 16u}) {
+      for (uint32_t x = 0; x < 16; ++x) {
+        bytes out;
+        out.resize(x);
+        putChunkBytes(out, data.data(), std::min<uint32_t>(length, data.size()), a);
+        uint32_t n = std::min<uint32_t>(length, data.size());
+        uint32_t prefix = chunkPrefixSize(n, a, x);
+        ASSERT_EQ(out.size(), x + prefix + n) << length << " a" << a << " o" << x;
+        EXPECT_EQ((x + prefix) % a, 0u) << length << " a" << a << " o" << x;
+        // The value reads back from where it stands.
+        byte_view v(out.data() + x, out.size() - x), value;
+        ASSERT_TRUE(readChunkValue(v, value, 1));
+        EXPECT_EQ(value.data, out.data() + x + prefix);
+      }
+    }
+  }
+}
+
+// ---- walks over a buffer --------------------------------------------------------------------------
+
+TEST(ChunkBufferWalk, RegisteredWhileItRunsAndGoneAfter) {
+  chunk_buffer::Holder h;
+  chunk_buffer& b = chunk_buffer::detach(h);
+  for (uint32_t k = 100; k < 104; ++k) b.addInteger(k, k - 90);
+  std::vector<uint32_t> seen, counts;
+  EXPECT_EQ(walkChunkBuffer(h, [&](const chunk_record& r) {
+              seen.push_back(r.key);
+              counts.push_back(h->readerCount());
+              if (r.key == 101) walkChunkBuffer(h, [&](const chunk_record&) { return counts.push_back(h->readerCount()), 1; });
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{100, 101, 102, 103}));
+  EXPECT_EQ(counts, (std::vector<uint32_t>{1, 1, 2, 1, 1}));
+  EXPECT_EQ(h->readerCount(), 0u);
+  // A stop answer is the walk's; a broken buffer reads as 4.
+  EXPECT_EQ(walkChunkBuffer(h, [](const chunk_record& r) { return r.key == 102 ? 7 : 0; }), 7);
+  EXPECT_EQ(h->readerCount(), 0u);
+}
+
+// Records consumed from the front while a walk runs: it goes on with the first unread one,
+// its key still counted from the records it never saw (the keys are delta tags).
+TEST(ChunkBufferWalk, AConsumeFromTheFrontMovesTheWalkOn) {
+  chunk_buffer::Holder h;
+  chunk_buffer& b = chunk_buffer::detach(h);
+  std::vector<uint32_t> ends;
+  for (uint32_t k : {100u, 101u, 105u, 104u, 110u}) {
+    b.addInteger(k, k);
+    ends.push_back(h->size());
+  }
+  std::vector<uint32_t> keys, values;
+  walkChunkBuffer(h, [&](const chunk_record& r) {
+    keys.push_back(r.key);
+    values.push_back(r.value.u32());
+    // At the first record, the first three go: the walk never sees 101 and 105.
+    if (r.key == 100) EXPECT_TRUE(h->consume([&](const uint8_t*, uint32_t) { return ends[2]; }));
+    return 0;
+  });
+  EXPECT_EQ(keys, (std::vector<uint32_t>{100, 104, 110}));
+  EXPECT_EQ(values, (std::vector<uint32_t>{100, 104, 110}));
+}
+
+// A holder that writes during a walk gets a copy: the walk reads the records it started on.
+TEST(ChunkBufferWalk, AWriteThroughAHolderDuringTheWalkMakesACopy) {
+  chunk_buffer::Holder h;
+  chunk_buffer::detach(h).addInteger(100, 1);
+  chunk_buffer::detach(h).addInteger(101, 2);
+  const chunk_buffer* walked = h.get();
+  std::vector<uint32_t> keys;
+  walkChunkBuffer(h, [&](const chunk_record& r) {
+    keys.push_back(r.key);
+    // Enough to move the data of a buffer written in place.
+    for (uint32_t k = 0; k < 200; ++k) chunk_buffer::detach(h).addBytes(200 + k, "0123456789abcdef", 16, 8);
+    return 0;
+  });
+  EXPECT_EQ(keys, (std::vector<uint32_t>{100, 101}));
+  EXPECT_NE(h.get(), walked);
+  uint32_t n = 0;
+  walkChunkBuffer(h, [&](const chunk_record&) { return ++n, 0; });
+  EXPECT_EQ(n, 2u + 400u);
+}
+
+}  // namespace

@@ -54,6 +54,14 @@ void ChartView::scrollBy(int64_t seconds) {
   if (window) window->invalidate(false);
 }
 
+void ChartView::paintScrolled() {
+  // The system makes a paint message only when no input waits in the queue: arrow clicks,
+  // an arrow held down or a dragged thumb that come faster than the chart paints (a loaded
+  // machine, a year of samples) would leave the old picture on screen until the input stops.
+  // Painting here shows each step as it is taken.
+  if (window) window->update();
+}
+
 bool ChartView::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
     case WM_ERASEBKGND:
@@ -91,11 +99,13 @@ bool ChartView::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESUL
           scrollBy(total - page);
           break;
       }
+      paintScrolled();
       *result = 0;
       return true;
     }
     case WM_MOUSEWHEEL:
       scrollBy(scroll.wheelStep((int16_t)HIWORD(wParam)));
+      paintScrolled();
       *result = 0;
       return true;
     case WM_MOUSEMOVE:

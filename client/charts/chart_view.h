@@ -57,6 +57,8 @@ public:
 
 private:
   void onDrawerChanged(IEvent*);
+  // Paints what a scroll by the operator's input left invalid, at once.
+  void paintScrolled();
 
   Ptr<AbstractDrawer> drawer;
   Ptr<IBase> drawerSubscription;

@@ -125,6 +125,91 @@ TEST_F(ChartViews, AnHourOfTenHoursFollowsAndScrolls) {
   EXPECT_EQ(drawer->getFixedX(), ChartPair(T0, T0 + 3600));
 }
 
+namespace {
+
+// The pixels a window's DC reads from what the window has drawn: rows of 0x00RRGGBB.
+std::vector<uint32_t> canvasPixels(HWND canvas) {
+  RECT r = {};
+  GetClientRect(canvas, &r);
+  std::vector<uint32_t> px;
+  HDC window = GetDC(canvas);
+  HDC memory = CreateCompatibleDC(window);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = r.right;
+  info.bmiHeader.biHeight = -r.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    if (BitBlt(memory, 0, 0, r.right, r.bottom, window, 0, 0, SRCCOPY)) {
+      GdiFlush();
+      const uint32_t* p = static_cast<const uint32_t*>(bits);
+      px.assign(p, p + (size_t)r.right * r.bottom);
+      for (uint32_t& v : px) v &= 0xFFFFFF;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+  }
+  DeleteDC(memory);
+  ReleaseDC(canvas, window);
+  return px;
+}
+
+}  // namespace
+
+// The window system makes a paint message only when no input waits, so a view that merely
+// invalidated itself on each arrow click shows its old picture for as long as clicks keep
+// coming faster than it paints. Each scroll by the bar or the wheel is painted before the
+// message returns: nothing is left to paint, and the view shows what a whole repaint of the
+// new state shows.
+TEST_F(ChartViews, EachScrollStepIsPaintedBeforeTheNextInput) {
+  // Samples without a period that a step could match.
+  Ptr<ChartDrawer> uneven(new ChartDrawer(session));
+  Ptr<LocalChartData> values(new LocalChartData("uneven", "bps", ChartPair::none()));
+  {
+    StreamCapture quiet(cout);
+    for (int i = 0; i <= 600; ++i) values->add(T0 + 60 * i, 100 + (i * i) % 211);
+  }
+  uneven->addSeries(values, newSeriesStyle(0x0000FF, 50, 0xFFFFFFFFu));
+  Ptr<ChartView> view(new ChartView(top, uneven, Size(0, 0)));
+  showIn(view);
+  view->setInterval(3600);
+  paint(view);
+  HWND canvas = view->getWindow()->getHandle();
+  ASSERT_TRUE(view->isFollowing());
+  struct Step {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    int64_t position;  // the left end afterwards, seconds from the first sample
+  } steps[] = {
+      {"wheel away", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 31500},
+      {"left arrow", WM_HSCROLL, SB_LINELEFT, 30600},
+      {"page left", WM_HSCROLL, SB_PAGELEFT, 27000},
+      {"far left", WM_HSCROLL, SB_LEFT, 0},
+      {"page right", WM_HSCROLL, SB_PAGERIGHT, 3600},
+      {"right arrow", WM_HSCROLL, SB_LINERIGHT, 4500},
+      {"wheel towards", WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 5400},
+      {"far right", WM_HSCROLL, SB_RIGHT, 32400},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::vector<uint32_t> before = canvasPixels(canvas);
+    view->getWindow()->sendMessage(step.message, step.wParam, MAKELPARAM(100, 100));
+    EXPECT_EQ(view->getScroll().getPosition(), step.position);
+    EXPECT_FALSE(GetUpdateRect(canvas, nullptr, FALSE)) << "a paint is left pending";
+    std::vector<uint32_t> shown = canvasPixels(canvas);
+    EXPECT_TRUE(!shown.empty() && shown != before) << "the old picture still shows";
+    paint(view);
+    EXPECT_TRUE(shown == canvasPixels(canvas)) << "not the picture a repaint gives";
+  }
+  EXPECT_TRUE(view->isFollowing());
+}
+
 TEST_F(ChartViews, AViewWithoutDataKeepsItsState) {
   Ptr<ChartDrawer> empty(new ChartDrawer(session));
   Ptr<LocalChartData> none(new LocalChartData("none", "bps", ChartPair::none()));

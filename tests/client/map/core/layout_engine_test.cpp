@@ -619,7 +619,7 @@ TEST(LayoutEngine, CrowdedBoxesAreSpreadApartKeepingTheDrawing) {
     }
   // Three boxes apart and one pair on each other: only the pair moves.
   Ptr<LayoutEngine> few = newLayoutEngine();
-  const LayoutPoint places[] = {at(75, 50), at(1000, 150), at(2000, 250), at(3000, 350), at(3010, 360)};
+  const LayoutPoint places[] = {at(75, 50), at(1000, 150), at(2000, 250), at(3000, 350), at(3040, 350)};
   for (uint32_t i = 0; i < 5; ++i) {
     few->addNode(i + 1, places[i].x, places[i].y, false);
     few->setNodeSize(i + 1, 60, 24);

@@ -1,7 +1,7 @@
 // The multi-level force-directed layout (see layout_engine.h). Nodes live in flat arrays by
 // slot (the order of adding); `order` lists the slots in id order for the passes whose
-// order matters. One force iteration sorts the nodes into a grid of cells at least the
-// repulsion range wide (a counting sort), compares each pair of neighbouring cells once and
+// order matters. One force iteration sorts the nodes into a grid of cells at least half the
+// repulsion range wide (a counting sort), compares each pair of cells within reach once and
 // gives both nodes their share, adds the springs once per edge and the gravity per node.
 #include "client/map/core/layout_engine.h"
 #include "base/random15.h"
@@ -424,7 +424,8 @@ private:
     // Repulsion within the range (a range of 0 repels nothing): (R - d) * S / R along the
     // line between the two, d the Manhattan distance but at least 1. The grid's cells are
     // squares of the turned plane (x + y, x - y), in which the nodes within a Manhattan
-    // distance form a square: neighbouring cells hold nearly half of what they hold there.
+    // distance form a square: nearly two thirds of the nodes in the 5 x 5 cells of half the
+    // range around a node are within its range.
     if (R > 0) {
       buildRangeGrid();
       uint32_t m = grid.slot.size();
@@ -559,7 +560,7 @@ private:
     fy[i] += sumY;
   }
 
-  // The grid of the repulsion: cells of the range's width in the turned plane.
+  // The grid of the repulsion: cells of half the range's width in the turned plane.
   void buildRangeGrid() {
     uint32_t n = ids.size();
     U.resize(n);

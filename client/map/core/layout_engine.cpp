@@ -1,7 +1,7 @@
 // The multi-level force-directed layout (see layout_engine.h). Nodes live in flat arrays by
 // slot (the order of adding); `order` lists the slots in id order for the passes whose
-// order matters. One force iteration sorts the nodes into a grid of cells at least the
-// repulsion range wide (a counting sort), compares each pair of neighbouring cells once and
+// order matters. One force iteration sorts the nodes into a grid of cells at least half the
+// repulsion range wide (a counting sort), compares each pair of cells within reach once and
 // gives both nodes their share, adds the springs once per edge and the gravity per node.
 #include "client/map/core/layout_engine.h"
 #include "base/random15.h"
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,19 @@
 namespace {
 
 const float MAP_MAX = 65535;
+const uint32_t NO_SLOT = 0xFFFFFFFFu;
+// A level of more than MERGE_ABOVE nodes that dropping its leaves would leave with more than
+// KEEP_MOST / KEEP_DENOMINATOR of its nodes also merges neighbouring nodes in pairs.
+const uint32_t MERGE_ABOVE = 100;
+const uint64_t KEEP_MOST = 4, KEEP_DENOMINATOR = 5;
+// The repulsion's grid has cells of a fraction of its range: the cells within reach of a
+// node then cover less ground beyond the range (a 5 x 5 block of cells half the range wide
+// in place of a 3 x 3 block of full ones), so fewer pairs out of range are compared.
+const uint32_t MAX_REACH = 2;
+// A position beyond any repulsion's range (and still finite in every sum).
+const float FAR_AWAY = 1e7f;
+// The most a crowded layout is spread out before its boxes are pushed apart.
+const float SPREAD_MOST = 4;
 
 float clampToMap(float v) {
   if (!(v >= 0)) return 0;  // NaN as well
@@ -27,13 +41,17 @@ float clampToMap(float v) {
 struct CellGrid {
   float originX = 0, originY = 0, size = 1;
   uint32_t columns = 1, rows = 1;
+  // How many cells away (each way) a pair within the range may lie.
+  uint32_t reach = 1;
   std::vector<uint32_t> start;
   std::vector<uint32_t> slot;  // node slots in cell order
+  std::vector<uint32_t> cellOf, fill;
 
   // Sorts `count` nodes (slots where `take` is set, all when it is empty) into cells at
   // least `minSize` wide; at most about two cells a node, so sparse layouts stay cheap.
+  // Pairs within `range` (at least the cells' width when 0) lie `reach` cells apart at most.
   void build(const std::vector<float>& px, const std::vector<float>& py, const std::vector<uint8_t>* take,
-             float minSize) {
+             float minSize, float range = 0) {
     uint32_t n = px.size();
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     uint32_t count = 0;
@@ -57,8 +75,9 @@ struct CellGrid {
     size = (float)s;
     columns = (uint32_t)(w / s) + 1;
     rows = (uint32_t)(h / s) + 1;
+    reach = range > s ? (uint32_t)std::ceil(range / s) : 1;
     start.assign((size_t)columns * rows + 1, 0);
-    std::vector<uint32_t> cellOf(n, 0);
+    cellOf.assign(n, 0);
     for (uint32_t i = 0; i < n; ++i) {
       if (take && !(*take)[i]) continue;
       cellOf[i] = cellAt(px[i], py[i]);
@@ -66,7 +85,7 @@ struct CellGrid {
     }
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     slot.resize(count);
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     for (uint32_t i = 0; i < n; ++i) {
       if (take && !(*take)[i]) continue;
       slot[fill[cellOf[i]]++] = i;
@@ -81,23 +100,23 @@ struct CellGrid {
   }
 
   // Calls ranges(a0, a1, b0, b1) for every cell [a0, a1) that holds nodes (in cell order):
-  // once with itself (b0 == a0) and once with each of its forward neighbours (east, and the
-  // three below) [b0, b1), so that every pair of neighbouring cells comes once.
+  // once with itself (b0 == a0), once with the cells east of it within reach, and once
+  // with each row below within reach (the cells from `reach` west to `reach` east of it),
+  // each a range [b0, b1) of neighbouring cells; every pair of cells within reach comes once.
   template <class Ranges>
   void eachCellPair(Ranges ranges) const {
-    const int32_t dc[4] = {1, -1, 0, 1};
-    const int32_t dr[4] = {0, 1, 1, 1};
     for (uint32_t r = 0; r < rows; ++r) {
       for (uint32_t c = 0; c < columns; ++c) {
         uint32_t cell = r * columns + c;
         uint32_t a0 = start[cell], a1 = start[cell + 1];
         if (a0 == a1) continue;
         ranges(a0, a1, a0, a1);
-        for (int k = 0; k < 4; ++k) {
-          int64_t nc = (int64_t)c + dc[k], nr = (int64_t)r + dr[k];
-          if (nc < 0 || nc >= columns || nr >= rows) continue;
-          uint32_t other = (uint32_t)nr * columns + (uint32_t)nc;
-          if (start[other] != start[other + 1]) ranges(a0, a1, start[other], start[other + 1]);
+        uint32_t west = c >= reach ? c - reach : 0, east = std::min(columns - 1, c + reach);
+        if (east > c && start[cell + east - c + 1] != a1) ranges(a0, a1, a1, start[cell + east - c + 1]);
+        for (uint32_t dr = 1; dr <= reach && r + dr < rows; ++dr) {
+          uint32_t row = (r + dr) * columns;
+          uint32_t b0 = start[row + west], b1 = start[row + east + 1];
+          if (b0 != b1) ranges(a0, a1, b0, b1);
         }
       }
     }
@@ -182,25 +201,61 @@ public:
 
   LayoutEngine* makeCoarser() override {
     prepare();
+    uint32_t n = ids.size();
+    partner.assign(n, NO_SLOT);
+    // The nodes of degree 1 (and 0) are dropped; they come back beside their neighbour.
+    uint32_t kept = 0;
+    for (uint32_t s = 0; s < n; ++s)
+      if (degree[s] > 1) ++kept;
+    // What that leaves of a large graph may hardly shrink (paths and rings do not lose
+    // their nodes): then neighbouring kept nodes are also merged in pairs.
+    bool merge = kept > MERGE_ABOVE && (uint64_t)kept * KEEP_DENOMINATOR > (uint64_t)n * KEEP_MOST;
+    if (merge) merge = matchPairs() > 0;
+    // A level that drops nothing would be the same graph again.
+    if (kept == n && !merge) return nullptr;
     Engine* coarse = new Engine;  // count 0: the caller adopts it
     coarse->setSeed(seedValue);
-    bool leftOut = false;
-    for (uint32_t s : order) {
-      if (degree[s] > 1)
+    for (uint32_t s : order)
+      if (degree[s] > 1 && partner[s] == NO_SLOT)
         coarse->addNode(ids[s], (uint32_t)(int32_t)X[s], (uint32_t)(int32_t)Y[s], fixedOf[s] != 0);
-      else
-        leftOut = true;
+    std::unordered_set<uint64_t> joined;
+    for (const Edge& e : edges) {
+      if (degree[e.a] <= 1 || degree[e.b] <= 1) continue;
+      uint32_t a = partner[e.a] == NO_SLOT ? e.a : partner[e.a];
+      uint32_t b = partner[e.b] == NO_SLOT ? e.b : partner[e.b];
+      if (merge) {
+        if (a == b) continue;
+        uint64_t key = a < b ? ((uint64_t)a << 32 | b) : ((uint64_t)b << 32 | a);
+        if (!joined.insert(key).second) continue;
+      }
+      coarse->addEdge(e.id, ids[a], ids[b]);
     }
-    // A level that drops nothing would be the same graph again.
-    if (!leftOut) {
-      delete coarse;
-      return nullptr;
-    }
-    for (const Edge& e : edges)
-      if (degree[e.a] > 1 && degree[e.b] > 1) coarse->addEdge(e.id, ids[e.a], ids[e.b]);
     coarse->setRepulsion((uint32_t)S, (uint32_t)R);
     coarse->setSpring((uint32_t)P, (uint32_t)L);
     return coarse;
+  }
+
+  // Pairs of movable kept nodes joined by an edge, each node in one pair at most: in id
+  // order, an unpaired node takes its unpaired neighbour of the smallest degree (the first
+  // in its edge order among equals) and stands for both in the coarser level.
+  uint32_t matchPairs() {
+    uint32_t pairs = 0;
+    for (uint32_t s : order) {
+      if (degree[s] <= 1 || fixedOf[s] || partner[s] != NO_SLOT) continue;
+      uint32_t best = NO_SLOT;
+      for (uint32_t i = adjacencyStart[s]; i < adjacencyStart[s + 1]; ++i) {
+        uint32_t q = adjacency[i];
+        if (q == s || degree[q] <= 1 || fixedOf[q] || partner[q] != NO_SLOT) continue;
+        if (best == NO_SLOT || degree[q] < degree[best]) best = q;
+      }
+      if (best == NO_SLOT) continue;
+      partner[s] = s;
+      partner[best] = s;
+      ++pairs;
+    }
+    for (uint32_t s = 0; s < partner.size(); ++s)
+      if (partner[s] == s) partner[s] = NO_SLOT;
+    return pairs;
   }
 
   void initFromCoarser(LayoutEngine* coarser) override {
@@ -214,6 +269,14 @@ public:
         Y[s] = (float)p.y;
       }
     }
+    // A node merged into its partner there starts beside it.
+    if (partner.size() == ids.size())
+      for (uint32_t s : order) {
+        uint32_t q = partner[s];
+        if (q == NO_SLOT || fixedOf[s]) continue;
+        X[s] = X[q] + randomUpTo(10.0) - 5;
+        Y[s] = Y[q] + randomUpTo(10.0) - 5;
+      }
     // A leaf starts beside its only neighbour (seen at its new place when placed already).
     for (uint32_t s : order) {
       if (degree[s] != 1 || fixedOf[s]) continue;
@@ -273,6 +336,11 @@ public:
     prepare();
     if (boxes.phase == BoxWork::DONE || boxes.gapUnits != gap) beginBoxes(gap);
     uint64_t spent = 0;
+    // A crowded layout is first spread out as a whole, so that the pushes find room.
+    if (boxes.phase == BoxWork::SPREAD) {
+      spent += spreadOut();
+      boxes.phase = BoxWork::PUSH;
+    }
     // Pushes: each overlapping pair apart along its shallower overlap, shared between two
     // movable nodes; a few passes settle nearly every layout.
     while (boxes.phase == BoxWork::PUSH && spent < work) {
@@ -356,19 +424,23 @@ private:
     // Repulsion within the range (a range of 0 repels nothing): (R - d) * S / R along the
     // line between the two, d the Manhattan distance but at least 1. The grid's cells are
     // squares of the turned plane (x + y, x - y), in which the nodes within a Manhattan
-    // distance form a square: neighbouring cells hold nearly half of what they hold there.
+    // distance form a square: nearly two thirds of the nodes in the 5 x 5 cells of half the
+    // range around a node are within its range.
     if (R > 0) {
       buildRangeGrid();
       uint32_t m = grid.slot.size();
-      GXs.resize(m);
-      GYs.resize(m);
+      // Room for a last part of four read beyond the end (far away: out of any range).
+      GXs.resize(m + 3);
+      GYs.resize(m + 3);
       for (uint32_t i = 0; i < m; ++i) {
         GXs[i] = X[grid.slot[i]];
         GYs[i] = Y[grid.slot[i]];
       }
-      GX.assign(m, 0);
-      GY.assign(m, 0);
+      for (uint32_t i = m; i < m + 3; ++i) GXs[i] = GYs[i] = FAR_AWAY;
+      GX.assign(m + 3, 0);
+      GY.assign(m + 3, 0);
       const float r = R, sr = S / R;
+      const uint32_t reach = std::min(grid.reach, MAX_REACH);
       const float* gx = GXs.data();
       const float* gy = GYs.data();
       float* fx = GX.data();
@@ -378,18 +450,21 @@ private:
           uint32_t cell = row * grid.columns + col;
           uint32_t a0 = grid.start[cell], a1 = grid.start[cell + 1];
           if (a0 == a1) continue;
-          // The rest of this cell and the next one east lie together in cell order, and
-          // so do the three cells below (south-west to south-east).
-          uint32_t east = col + 1 < grid.columns ? grid.start[cell + 2] : a1;
-          uint32_t b0 = a1, b1 = a1;
-          if (row + 1 < grid.rows) {
-            uint32_t below = cell + grid.columns;
-            b0 = grid.start[col > 0 ? below - 1 : below];
-            b1 = grid.start[col + 1 < grid.columns ? below + 2 : below + 1];
+          // The rest of this cell and the cells east of it within reach lie together in
+          // cell order, and so do the cells of each row below within reach.
+          uint32_t west = col >= reach ? col - reach : 0, eastmost = std::min(grid.columns - 1, col + reach);
+          uint32_t east = grid.start[cell + eastmost - col + 1];
+          uint32_t below[2 * MAX_REACH], belowCount = 0;
+          for (uint32_t dr = 1; dr <= reach && row + dr < grid.rows; ++dr) {
+            uint32_t first = (row + dr) * grid.columns;
+            uint32_t b0 = grid.start[first + west], b1 = grid.start[first + eastmost + 1];
+            if (b0 == b1) continue;
+            below[belowCount++] = b0;
+            below[belowCount++] = b1;
           }
           for (uint32_t i = a0; i < a1; ++i) {
             repel(gx, gy, fx, fy, i, i + 1, east, r, sr);
-            if (b0 != b1) repel(gx, gy, fx, fy, i, b0, b1, r, sr);
+            for (uint32_t b = 0; b < belowCount; b += 2) repel(gx, gy, fx, fy, i, below[b], below[b + 1], r, sr);
           }
         }
       }
@@ -441,17 +516,22 @@ private:
     float sumX = 0, sumY = 0;
     uint32_t j = b0;
 #if defined(__SSE2__)
-    if (b1 - b0 >= 4) {
+    // Four pairs at a time; the last part reads past b1 (the arrays have room for that)
+    // and its lanes past b1 count for nothing.
+    if (b0 < b1) {
       const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vr = _mm_set1_ps(r), vsr = _mm_set1_ps(sr);
       const __m128 one = _mm_set1_ps(1), sign = _mm_set1_ps(-0.0f);
+      const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
       __m128 accX = _mm_setzero_ps(), accY = _mm_setzero_ps();
-      for (; j + 4 <= b1; j += 4) {
+      for (; j < b1; j += 4) {
         __m128 dx = _mm_sub_ps(vx, _mm_loadu_ps(gx + j));
         __m128 dy = _mm_sub_ps(vy, _mm_loadu_ps(gy + j));
         __m128 dist = _mm_add_ps(_mm_andnot_ps(sign, dx), _mm_andnot_ps(sign, dy));
         __m128 d = _mm_max_ps(dist, one);
         __m128 f = _mm_div_ps(_mm_mul_ps(_mm_sub_ps(vr, d), vsr), d);
-        f = _mm_and_ps(f, _mm_cmple_ps(dist, vr));
+        __m128 in = _mm_cmple_ps(dist, vr);
+        if (b1 - j < 4) in = _mm_and_ps(in, _mm_castsi128_ps(_mm_cmplt_epi32(lane, _mm_set1_epi32((int)(b1 - j)))));
+        f = _mm_and_ps(f, in);
         __m128 px = _mm_mul_ps(dx, f), py = _mm_mul_ps(dy, f);
         accX = _mm_add_ps(accX, px);
         accY = _mm_add_ps(accY, py);
@@ -464,7 +544,7 @@ private:
       _mm_storeu_ps(lanes, accY);
       sumY = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
-#endif
+#else
     for (; j < b1; ++j) {
       float dx = xi - gx[j], dy = yi - gy[j];
       float dist = std::fabs(dx) + std::fabs(dy);
@@ -475,11 +555,12 @@ private:
       fx[j] -= dx * f;
       fy[j] -= dy * f;
     }
+#endif
     fx[i] += sumX;
     fy[i] += sumY;
   }
 
-  // The grid of the repulsion: cells of the range's width in the turned plane.
+  // The grid of the repulsion: cells of half the range's width in the turned plane.
   void buildRangeGrid() {
     uint32_t n = ids.size();
     U.resize(n);
@@ -488,7 +569,7 @@ private:
       U[s] = X[s] + Y[s];
       V[s] = X[s] - Y[s];
     }
-    grid.build(U, V, nullptr, R);
+    grid.build(U, V, nullptr, R / MAX_REACH, R);
   }
 
   bool overlap(uint32_t a, uint32_t b, float g) const {
@@ -506,7 +587,7 @@ private:
 
   // The state of a removal of overlaps that runs in parts (removeOverlapsStep).
   struct BoxWork {
-    enum Phase { DONE, PUSH, SETTLE } phase = DONE;
+    enum Phase { DONE, SPREAD, PUSH, SETTLE } phase = DONE;
     uint32_t gapUnits = 0, passes = 0, lastOverlaps = 0;
     float gap = 0, cell = 1;
     std::vector<uint8_t> boxed;
@@ -521,7 +602,7 @@ private:
 
   void beginBoxes(uint32_t gap) {
     boxes = BoxWork();
-    boxes.phase = BoxWork::PUSH;
+    boxes.phase = BoxWork::SPREAD;
     boxes.gapUnits = gap;
     boxes.gap = (float)gap;
     boxes.boxed.assign(ids.size(), 0);
@@ -531,6 +612,53 @@ private:
       widest = std::max(widest, std::max(W[s], H[s]));
     }
     boxes.cell = widest + boxes.gap + 1;
+  }
+
+  // When every node is movable and more than a quarter as many pairs of boxes as there are
+  // boxes overlap, pushing them apart one pair at a time shoves whole neighbourhoods across
+  // each other and tangles the links. Moving every node away from the layout's corner by
+  // one factor keeps the drawing as it is (no link comes to cross another) and only
+  // separates: the factor is the least that leaves at most that many pairs overlapping
+  // (a pair parts once the factor stretches its distance along one axis to the room its
+  // boxes need), at most SPREAD_MOST and what the map holds. Pairs that only a larger factor
+  // would part are left to the pushes. Answers the pairs it compared.
+  uint64_t spreadOut() {
+    uint32_t n = ids.size();
+    if (!n || movableCount != n) return 0;
+    const float g = boxes.gap;
+    grid.build(X, Y, &boxes.boxed, boxes.cell);
+    uint64_t pairs = 0;
+    std::vector<float> parting;
+    grid.eachNearPair([&](uint32_t i, uint32_t j) {
+      ++pairs;
+      uint32_t a = grid.slot[i], b = grid.slot[j];
+      float dx = std::fabs(X[a] - X[b]), dy = std::fabs(Y[a] - Y[b]);
+      float needX = (W[a] + W[b]) / 2 + g, needY = (H[a] + H[b]) / 2 + g;
+      if (dx >= needX || dy >= needY) return;
+      float f = std::min(dx > 0 ? needX / dx : INFINITY, dy > 0 ? needY / dy : INFINITY);
+      if (f <= SPREAD_MOST) parting.push_back(f);
+    });
+    size_t allowed = grid.slot.size() / 4;
+    if (parting.size() <= allowed) return pairs;
+    // The factor that parts all but `allowed` of these pairs.
+    std::nth_element(parting.begin(), parting.end() - allowed - 1, parting.end());
+    float factor = parting[parting.size() - allowed - 1];
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (uint32_t s = 0; s < n; ++s) {
+      minX = std::min(minX, X[s]);
+      minY = std::min(minY, Y[s]);
+      maxX = std::max(maxX, X[s] + W[s] / 2);
+      maxY = std::max(maxY, Y[s] + H[s] / 2);
+    }
+    // Room on the map after the shift to (75, 50).
+    if (maxX - minX > 0) factor = std::min(factor, (MAP_MAX - 75) / (maxX - minX));
+    if (maxY - minY > 0) factor = std::min(factor, (MAP_MAX - 50) / (maxY - minY));
+    if (!(factor > 1)) return pairs;
+    for (uint32_t s = 0; s < n; ++s) {
+      X[s] = minX + (X[s] - minX) * factor;
+      Y[s] = minY + (Y[s] - minY) * factor;
+    }
+    return pairs;
   }
 
   // One pass of pushes; answers the pairs it compared.
@@ -673,6 +801,8 @@ private:
   std::vector<uint32_t> order;
   std::vector<uint32_t> degree;
   std::vector<uint32_t> adjacencyStart, adjacency;
+  // By slot, after makeCoarser: the node that stands for this one in the coarser level.
+  std::vector<uint32_t> partner;
   // Scratch of the iterations.
   CellGrid grid;
   BoxWork boxes;

@@ -1,7 +1,8 @@
 // Automatic placement of network map elements: a multi-level force-directed layout over a
 // graph of nodes (elements) and edges (links). Nodes of degree 1 are dropped level by level
-// (makeCoarser), the coarsest level is laid out first, and each finer level starts from
-// the positions of the level above it (initFromCoarser). Forces use Manhattan distances:
+// (makeCoarser; a large level that this hardly shrinks also merges neighbours in pairs),
+// the coarsest level is laid out first, and each finer level starts from the positions of
+// the level above it (initFromCoarser). Forces use Manhattan distances:
 // repulsion between nearby nodes, springs along edges and a pull towards the centre of
 // gravity. Coordinates are map units; positions stay in [0, 65535] after every step.
 //
@@ -13,9 +14,9 @@
 //   coarse->step(500); e->initFromCoarser(coarse); e->step(500);
 //   e->removeOverlaps(10);                           // boxes apart, at least 10 units
 //
-// Repulsion acts only within its range: nodes are sorted into a grid of cells at least that
-// wide, so one iteration costs the pairs of neighbouring cells (iterationWork), not every
-// pair. Random starts and the jitter of placed leaves come from the engine's own seeded
+// Repulsion acts only within its range: nodes are sorted into a grid of cells at least half
+// that wide, so one iteration costs the pairs of cells within reach (iterationWork), not
+// every pair. Random starts and the jitter of placed leaves come from the engine's own seeded
 // 15-bit generator (base/random15.h): the same graph and seed give the same layout on any
 // machine. GUI thread only; an engine is not shared.
 #pragma once
@@ -44,10 +45,18 @@ public:
   // The next coarser level: the nodes of degree above 1 and the edges between them, with the
   // repulsion and spring settings (no gravity) and the same seed; null when it would drop no
   // node. A level may hold no node at all (the next call on it gives null).
+  // Rings, paths and meshes lose no node that way, so the levels of a large network would
+  // stop at thousands of nodes, whose layout from random starts stays tangled. A level of
+  // more than 100 nodes that would keep more than four fifths of them therefore also merges
+  // its kept movable nodes in pairs along edges (in id order, each with its unpaired
+  // neighbour of the least degree): the node of the smaller id stands for both, and their
+  // edges join there (once, none within a pair). A level of 100 nodes or fewer in which
+  // every node has two edges or more has no coarser level.
   virtual LayoutEngine* makeCoarser() = 0;
   // Takes the positions of the coarser level for the movable nodes (a position of (0, 0)
-  // counts as none there), then places each movable node of degree 1 at its neighbour plus
-  // a jitter of at most 5 each way. Fixed nodes never move.
+  // counts as none there), places each node merged into another there beside that one (a
+  // jitter of at most 5 each way), then places each movable node of degree 1 at its
+  // neighbour plus such a jitter. Fixed nodes never move.
   virtual void initFromCoarser(LayoutEngine* coarser) = 0;
   // Runs the force iteration n times; when every node is movable the layout is then moved
   // so that its smallest x is 75 and its smallest y 50. Positions are clamped to [0, 65535].
@@ -65,9 +74,12 @@ public:
   // (none) until set. An unknown id is ignored.
   virtual void setNodeSize(uint32_t id, uint32_t width, uint32_t height) = 0;
   // Moves movable nodes until no two boxes (grown by half the gap on each side) overlap,
-  // each as little as it can: pairs are pushed apart along their shallower overlap, and
-  // what pushing leaves is settled by moving the node to the nearest free place. Boxes of
-  // two fixed nodes may stay overlapped. Then shifted and clamped as after a step.
+  // each as little as it can: a crowded layout of movable nodes alone (more overlapping
+  // pairs than a quarter of its boxes) is first spread as a whole from its corner, by the
+  // least factor (at most 4) that leaves no more than that many overlapping, so that the
+  // drawing stays what it was; then pairs are pushed apart along their shallower overlap,
+  // and what pushing leaves is settled by moving the node to the nearest free place. Boxes
+  // of two fixed nodes may stay overlapped. Then shifted and clamped as after a step.
   // Answers the number of overlapping pairs left (0 unless fixed boxes overlap).
   virtual uint32_t removeOverlaps(uint32_t gap) = 0;
   // The same in parts: does about `work` of it (pairs of boxes compared) and answers true

@@ -478,3 +478,152 @@ TEST(LayoutEngine, RangedRepulsionMatchesEveryPairWorkedOut) {
     EXPECT_NEAR(p.y, ny[n] + 50 - minY, 1.01) << n;
   }
 }
+
+namespace {
+
+// The chain of ever coarser levels of an engine, finest first.
+std::vector<Ptr<LayoutEngine>> chainOf(LayoutEngine* finest) {
+  std::vector<Ptr<LayoutEngine>> chain{finest};
+  for (Ptr<LayoutEngine> c = finest->makeCoarser(); c; c = c->makeCoarser()) chain.push_back(c);
+  return chain;
+}
+
+// Pairs of links that cross away from a shared end.
+uint32_t crossingLinks(LayoutEngine* e, const std::vector<std::pair<uint32_t, uint32_t>>& links) {
+  auto side = [](LayoutPoint p, LayoutPoint q, LayoutPoint r) {
+    int64_t v = (int64_t)(q.x - p.x) * (r.y - p.y) - (int64_t)(q.y - p.y) * (r.x - p.x);
+    return (v > 0) - (v < 0);
+  };
+  uint32_t count = 0;
+  for (size_t i = 0; i < links.size(); ++i)
+    for (size_t j = i + 1; j < links.size(); ++j) {
+      uint32_t a = links[i].first, b = links[i].second, c = links[j].first, d = links[j].second;
+      if (a == c || a == d || b == c || b == d) continue;
+      LayoutPoint p1 = e->getPosition(a), q1 = e->getPosition(b), p2 = e->getPosition(c), q2 = e->getPosition(d);
+      if (side(p1, q1, p2) * side(p1, q1, q2) < 0 && side(p2, q2, p1) * side(p2, q2, q1) < 0) ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+// Dropping leaves alone stops at the graph's rings: a large level where every node has two
+// links or more merges neighbours in pairs instead, until a level of at most 100 nodes
+// remains; small levels keep to leaves alone (a ring of 4 or of 100 has no coarser level).
+TEST(LayoutEngine, LargeLevelsWithoutLeavesMergeNeighbours) {
+  struct Case {
+    uint32_t ring;   // nodes of the ring
+    uint32_t tails;  // a leaf hung from every this-many-th ring node (0: none)
+    uint32_t levels; // of the chain
+    uint32_t coarsest;
+  } cases[] = {
+      {4, 0, 1, 4}, {100, 0, 1, 100}, {101, 0, 2, 51}, {400, 0, 3, 100}, {400, 50, 3, 100},
+  };
+  for (const Case& c : cases) {
+    Ptr<LayoutEngine> e = newLayoutEngine();
+    for (uint32_t i = 1; i <= c.ring; ++i) e->addNode(i, i * 10, 100, false);
+    uint32_t id = 1;
+    for (uint32_t i = 1; i <= c.ring; ++i) e->addEdge(id++, i, i % c.ring + 1);
+    for (uint32_t i = 1; c.tails && i <= c.ring; i += c.tails) {
+      e->addNode(1000 + i, i * 10, 200, false);
+      e->addEdge(id++, i, 1000 + i);
+    }
+    std::vector<Ptr<LayoutEngine>> chain = chainOf(e);
+    EXPECT_EQ(chain.size(), c.levels) << c.ring;
+    EXPECT_EQ(chain.back()->nodeCount(), c.coarsest) << c.ring;
+    for (size_t level = 1; level < chain.size(); ++level) {
+      LayoutEngine* fine = chain[level - 1];
+      LayoutEngine* coarse = chain[level];
+      // A ring stays a ring (no link lost or doubled), each level at most half as large as
+      // the one it was made from (its leaves gone first).
+      EXPECT_EQ(coarse->edgeCount(), coarse->nodeCount()) << c.ring << " level " << level;
+      uint32_t inRing = level == 1 ? c.ring : fine->nodeCount();
+      EXPECT_LE(coarse->nodeCount(), (inRing + 1) / 2) << c.ring << " level " << level;
+    }
+  }
+  // The network graphs: every level made from more than 100 nodes has at most four fifths
+  // of them, and the coarsest is small.
+  for (uint32_t nodes : {1000u, 5000u}) {
+    layoutgraphs::Graph g = layoutgraphs::networkGraph(nodes, 7);
+    Ptr<LayoutEngine> e = newLayoutEngine();
+    for (uint32_t i = 1; i <= g.nodes; ++i) e->addNode(i, LAYOUT_RANDOM, LAYOUT_RANDOM, false);
+    uint32_t id = g.nodes + 1;
+    for (auto& l : g.links) e->addEdge(id++, l.first, l.second);
+    std::vector<Ptr<LayoutEngine>> chain = chainOf(e);
+    for (size_t level = 1; level < chain.size(); ++level)
+      if (chain[level - 1]->nodeCount() > 100)
+        EXPECT_LE(chain[level]->nodeCount() * 5, chain[level - 1]->nodeCount() * 4) << nodes << " level " << level;
+    EXPECT_LE(chain.back()->nodeCount(), 100u) << nodes;
+    EXPECT_LE(chain.size(), 10u) << nodes;
+  }
+}
+
+TEST(LayoutEngine, MergedNodesStartBesideTheNodeThatStoodForThem) {
+  // A ring of 200 with a fixed node: merged pairs are never fixed, and a merged node starts
+  // within 5 of its partner's place in the coarser level.
+  Ptr<LayoutEngine> fine = newLayoutEngine();
+  const uint32_t N = 200;
+  for (uint32_t i = 1; i <= N; ++i) fine->addNode(i, 100 + i * 10, 100, i == 7);
+  for (uint32_t i = 1; i <= N; ++i) fine->addEdge(i, i, i % N + 1);
+  Ptr<LayoutEngine> coarse = fine->makeCoarser();
+  ASSERT_TRUE(coarse);
+  EXPECT_LE(coarse->nodeCount(), 101u);
+  EXPECT_TRUE(coarse->isFixed(7));
+  EXPECT_EQ(coarse->getPosition(7), at(170, 100));
+  // The coarser level moves its nodes far away (to y 5000 + 10 × id).
+  for (uint32_t i = 1; i <= N; ++i)
+    if (!coarse->isFixed(i) || i == 7) coarse->addNode(i, 100 + i * 10, 5000 + i * 10, i == 7);
+  fine->initFromCoarser(coarse);
+  EXPECT_EQ(fine->getPosition(7), at(170, 100));
+  for (uint32_t i = 1; i <= N; ++i) {
+    if (i == 7) continue;
+    LayoutPoint p = fine->getPosition(i);
+    if (!coarse->isFixed(i)) {
+      EXPECT_EQ(p, at(100 + i * 10, 5000 + i * 10)) << i;
+      continue;
+    }
+    // Merged into a ring neighbour that the coarser level holds.
+    uint32_t before = i == 1 ? N : i - 1, after = i % N + 1;
+    uint32_t partner = !coarse->isFixed(before) ? before : after;
+    ASSERT_FALSE(coarse->isFixed(partner)) << i;
+    LayoutPoint q = coarse->getPosition(partner);
+    EXPECT_NEAR(p.x, q.x, 6) << i;
+    EXPECT_NEAR(p.y, q.y, 6) << i;
+  }
+}
+
+// A crowded layout is spread as a whole before its boxes are pushed apart, so the drawing
+// stays what it was: a lattice whose every neighbouring box overlaps ends with no overlap,
+// no crossing link and each row and column in its order. A layout with few overlaps is not
+// spread.
+TEST(LayoutEngine, CrowdedBoxesAreSpreadApartKeepingTheDrawing) {
+  const uint32_t side = 20;
+  Ptr<LayoutEngine> e = newLayoutEngine();
+  std::vector<std::pair<uint32_t, uint32_t>> links;
+  auto node = [](uint32_t r, uint32_t c) { return r * side + c + 1; };
+  for (uint32_t r = 0; r < side; ++r)
+    for (uint32_t c = 0; c < side; ++c) {
+      e->addNode(node(r, c), 1000 + c * 40, 1000 + r * 20, false);
+      e->setNodeSize(node(r, c), 60, 24);
+      if (c) links.push_back({node(r, c - 1), node(r, c)});
+      if (r) links.push_back({node(r - 1, c), node(r, c)});
+    }
+  uint32_t id = 1;
+  for (auto& l : links) e->addEdge(id++, l.first, l.second);
+  EXPECT_EQ(e->removeOverlaps(10), 0u);
+  EXPECT_EQ(crossingLinks(e, links), 0u);
+  for (uint32_t r = 0; r < side; ++r)
+    for (uint32_t c = 1; c < side; ++c) {
+      EXPECT_LT(e->getPosition(node(r, c - 1)).x, e->getPosition(node(r, c)).x) << r << " " << c;
+      EXPECT_LT(e->getPosition(node(c - 1, r)).y, e->getPosition(node(c, r)).y) << r << " " << c;
+    }
+  // Three boxes apart and one pair on each other: only the pair moves.
+  Ptr<LayoutEngine> few = newLayoutEngine();
+  const LayoutPoint places[] = {at(75, 50), at(1000, 150), at(2000, 250), at(3000, 350), at(3040, 350)};
+  for (uint32_t i = 0; i < 5; ++i) {
+    few->addNode(i + 1, places[i].x, places[i].y, false);
+    few->setNodeSize(i + 1, 60, 24);
+  }
+  EXPECT_EQ(few->removeOverlaps(10), 0u);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(few->getPosition(i + 1), places[i]) << i;
+}

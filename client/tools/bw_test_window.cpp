@@ -259,7 +259,8 @@ void BwTestWindow::stop() {
 void BwTestWindow::load(const StringMap& s) {
   settings->protocol = (uint32_t)s.getInt("protocol", (int32_t)settings->protocol);
   settings->direction = (uint32_t)s.getInt("direction", (int32_t)settings->direction);
-  settings->randomData = s.getInt("randomData", settings->randomData) != 0;
+  // A bool; stores written before it was one hold it as a u32.
+  settings->randomData = s.getBool("randomData", s.getInt("randomData", settings->randomData) != 0);
   if (chart) chart->loadSettings(s);
   if (form) form->load();
   if (form2) form2->load();
@@ -268,6 +269,6 @@ void BwTestWindow::load(const StringMap& s) {
 void BwTestWindow::save(StringMap::Holder& s) {
   StringMap::set(s, "protocol", settings->protocol);
   StringMap::set(s, "direction", settings->direction);
-  StringMap::set(s, "randomData", (uint32_t)settings->randomData);
+  StringMap::set(s, "randomData", settings->randomData);
   if (chart) chart->saveSettings(s);
 }

@@ -1,6 +1,8 @@
 // The SNMP table window: one table of the MIB (an entry node and its columns) walked from an
 // agent through the server, one row per index, one column per readable column of the entry
-// (index columns decoded from the row's index). "Refresh" (and F5) walks it again.
+// (index columns decoded from the row's index). "Refresh" (and F5) walks it again. Address
+// columns tell the device behind an address in their tooltips; enumerated columns get a
+// filter of their named values. The focus given to the window goes to the table.
 //
 //   Ptr<SnmpTableWindow> w(new SnmpTableWindow(session, address, profileId, agent, ifEntryId));
 //   windowManager->open(w, "snmptable", key, nullptr);        // walks at once
@@ -38,6 +40,7 @@ private:
   void onButton(IEvent* event);
   void onKey(IEvent* event);
   void onDestroy(IEvent* event);
+  void onFocus(IEvent* event);
 
   Ptr<Session> session;
   Ptr<SnmpTableWaker> waker;

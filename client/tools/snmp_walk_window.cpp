@@ -3,6 +3,7 @@
 #include "base/enum.h"
 #include "base/ipv4text.h"
 #include "base/member_listener.h"
+#include "client/panes/address_tooltips.h"
 #include "client/panes/table_view.h"
 #include "base/ostream.h"
 #include "client/session/object_opener.h"
@@ -100,6 +101,25 @@ private:
   string SnmpTableInfo::*tableField = nullptr;
 };
 
+// A result's value text; when the text is an IPv4 address (the row's address key), its
+// tooltip tells what the session knows of that address: the device that has it, else the
+// address with its MAC addresses.
+class WalkValueCell : public StringCell {
+public:
+  explicit WalkValueCell(Session* session)
+      : StringCell(&SnmpWalkNode::valueText), session(session), holder(session ? session->sessionObject() : nullptr) {}
+  IWindow* toolTip(IWindow* parent, DC* dc, BaseObject* o, const Point& point, const Rect& cell) override {
+    uint32_t address = static_cast<SnmpWalkNode*>(o)->addressKey;
+    if (address && session)
+      if (IWindow* w = addressTooltip(address, session)) return w;
+    return StringCell::toolTip(parent, dc, o, point, cell);
+  }
+
+private:
+  Session* session;
+  Ptr<IBase> holder;
+};
+
 }  // namespace
 
 // The walk itself: its status texts go to the status bar, its default button to the bar.
@@ -161,7 +181,7 @@ SnmpWalkWindow::SnmpWalkWindow(Session* s, uint32_t address, uint32_t profileId)
   listView->addColumn(new WalkOidCell(mib, true), "Oid", 200, true, false);
   listView->addColumn(new WalkOidCell(mib, false), "Simple Oid", 200, false, false);
   listView->addColumn(new WalkTypeCell, "Type", 80, true, false);
-  listView->addColumn(new StringCell(&SnmpWalkNode::valueText), "Value", 100, true, false);
+  listView->addColumn(new WalkValueCell(session), "Value", 100, true, false);
   listView->addColumn(modulesColumn(ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules), "Modules", 100, false, false);
   listView->addFieldFilter("Module", ZELK_FIELD_OFFSET(SnmpWalkNode, moduleIds), modules, true);
   listView->addAddressField((int32_t)ZELK_FIELD_OFFSET(SnmpWalkNode, addressKey));

@@ -132,7 +132,9 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
   tableView->addColumn(newBitrateColumn(ZELK_FIELD_OFFSET(ZibTorch, rxBytes)), "Rx Bps", 55, true, false);
   tableView->addColumn(newUIntColumn(ZELK_FIELD_OFFSET(ZibTorch, txPackets), 10), "Tx Pps", 55, true, false);
   tableView->addColumn(newUIntColumn(ZELK_FIELD_OFFSET(ZibTorch, rxPackets), 10), "Rx Pps", 55, true, false);
+  // The row menu acts on the device of the address nearest to the column it opens over.
   tableView->addAddressField((int32_t)at[2]);
+  tableView->addAddressField((int32_t)at[3]);
   // By source address, then by destination address.
   table->setSortOrder({3, 1, 5, 1});
   tabs->addTab("Table", tableView.get());

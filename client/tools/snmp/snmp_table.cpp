@@ -223,7 +223,8 @@ SnmpTableWaker::~SnmpTableWaker() {
   rows->clear();
 }
 
-string SnmpTableWaker::getTitle() const { return description->name + " Table " + ipv4ToText(networkOrder(address)); }
+// The address is kept as the walk sends it (the first component first in memory).
+string SnmpTableWaker::getTitle() const { return description->name + " Table " + ipv4ToText(address); }
 
 void SnmpTableWaker::refresh() {
   stop();

@@ -22,6 +22,7 @@
 #include "tests/client/session_fixture.h"
 #include "tests/gui/toolkit_fixture.h"
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace clienttest;
@@ -233,6 +234,48 @@ TEST_F(RouterTools, ClosingARunningBandwidthTestStopsIt) {
   timers.tick(5000);
   EXPECT_EQ(sentTo(29, 1).size(), 1u);
   EXPECT_EQ(w->getTx()->size(), 0u);
+}
+
+// The window keeps "randomData" as a bool beside the u32 protocol and direction; a store
+// written when it was a u32 still loads. The loaded value goes with the next start.
+TEST_F(RouterTools, BandwidthTestKeepsRandomDataAsABoolAndReadsTheOlderU32) {
+  Ptr<BwTestWindow> w(new BwTestWindow(session, 7, 8));
+  ASSERT_TRUE(w->getWindow());
+  struct Case {
+    const char* what;
+    std::function<void(StringMap::Holder&)> write;
+    bool random;
+  } cases[] = {
+      {"bool on", [](StringMap::Holder& m) { StringMap::set(m, "randomData", true); }, true},
+      {"bool off", [](StringMap::Holder& m) { StringMap::set(m, "randomData", false); }, false},
+      {"older u32 1", [](StringMap::Holder& m) { StringMap::set(m, "randomData", (uint32_t)1); }, true},
+      {"older u32 0", [](StringMap::Holder& m) { StringMap::set(m, "randomData", (uint32_t)0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->getButtons()->clickItem(1);
+    ASSERT_FALSE(w->isRunning());
+    StringMap::Holder stored;
+    StringMap::make(stored);
+    StringMap::set(stored, "protocol", (uint32_t)1);
+    c.write(stored);
+    w->load(*stored);
+    w->getButtons()->clickItem(0);
+    ASSERT_TRUE(w->isRunning());
+    nv::message start = sentTo(29, 2).back();
+    ASSERT_TRUE(start.hasBool(40));
+    EXPECT_EQ(start.getBool(40), c.random);
+    EXPECT_EQ(start.getU32(31), 1u);  // "tcp"
+    // Saved back as a bool: one byte.
+    StringMap::Holder saved;
+    StringMap::make(saved);
+    w->save(saved);
+    const string* value = saved->find("randomData");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->length(), 1u);
+    EXPECT_EQ(saved->getBool("randomData", !c.random), c.random);
+    EXPECT_EQ(saved->getInt("protocol", -1), 1);
+  }
 }
 
 TEST_F(RouterTools, TerminalOpensSizesTypesShowsAndEnds) {

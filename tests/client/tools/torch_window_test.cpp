@@ -346,6 +346,33 @@ TEST_F(TorchTest, CheckingOnlyThePortGivesBothPortTabsAndARestartDropsTheOldChar
   EXPECT_EQ(w->getBars().size(), 4u);
 }
 
+// Both addresses key the row menu: over a column nearer the destination it acts on the
+// destination's device, elsewhere on the source's.
+TEST_F(TorchTest, TheRowMenuActsOnTheDeviceOfTheAddressNearestItsColumn) {
+  Ptr<TorchWindow> w(new TorchWindow(session, 7, 5));
+  answerStart(42);
+  connection->deliver(page(entryReads()[0], {entry({1, 2048, 6, 0x0100000A, 22, 0x0200000A, 40000, 800, 1600}),
+                                             entry({2, 2048, 17, 0x0100000A, 53, 0x0101A8C0, 53, 10, 10})}));
+  ASSERT_EQ(w->getEntries()->size(), 2u);
+  struct Case {
+    uint32_t entry;
+    int32_t column;  // 3 "Src Address", 5 "Dst Address"
+    uint32_t address;
+    uint32_t device;  // -1: nobody's address
+  } cases[] = {
+      {1, 0, 0x0100000A, 7},  {1, 3, 0x0100000A, 7}, {1, 5, 0x0200000A, 8},
+      {1, 6, 0x0200000A, 8},  {1, 12, 0x0200000A, 8}, {2, 5, 0x0101A8C0, NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "entry " << c.entry << " column " << c.column);
+    Ptr<BaseObject> device;
+    uint32_t address = 0;
+    EXPECT_TRUE(w->getTableView()->deviceOf(w->getEntries()->find(c.entry), c.column, device, address));
+    EXPECT_EQ(address, c.address);
+    EXPECT_EQ(device ? device->getId() : NONE, c.device);
+  }
+}
+
 TEST_F(TorchTest, TheLauncherRaisesTheOpenWindowOfTheSameDevice) {
   WindowManager* manager = session->windowManager();
   AMirror* devices = session->mirrorOf<Device>();

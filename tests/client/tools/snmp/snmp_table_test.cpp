@@ -2,6 +2,7 @@
 // indexes, columns left out), the column titles, and a table walked over a connected
 // session (in-process connection) into rows, with the index decoded into index columns.
 #include "client/tools/snmp/snmp_table.h"
+#include "client/session/snmp_querier.h"
 #include "client/tools/snmp/snmp_text.h"
 #include "model/objectinterface.h"
 #include "model/types/mib.h"
@@ -155,7 +156,8 @@ TEST(SnmpColumnPrefix, SharedStarts) {
 
 TEST_F(SnmpTableTest, DescriptionFromTheMib) {
   StreamCapture capture(cout);
-  waker = new SnmpTableWaker(session, 0x0A000001, -1, -1, mib.ifEntry);
+  // 10.0.0.1 as the walk window hands it on (the first component first in memory).
+  waker = new SnmpTableWaker(session, 0x0100000A, -1, -1, mib.ifEntry);
   EXPECT_NE(capture.text().find("unsupported type: 12"), std::string::npos) << capture.text();
   EXPECT_EQ(columns(), (std::vector<std::string>{"ifIndex", "ifDescr", "ifType", "ifSpeed", "ifPhysAddress", "ifSpecific"}));
   MibTableDescription* d = waker->getDescription();
@@ -167,7 +169,9 @@ TEST_F(SnmpTableTest, DescriptionFromTheMib) {
   std::vector<std::string> titles;
   for (const string& t : snmpTableColumnTitles(d)) titles.push_back(s(t));
   EXPECT_EQ(titles, (std::vector<std::string>{"Index", "Descr", "Type", "Speed", "PhysAddress", "Specific"}));
+  // The title names the address the walk goes to.
   EXPECT_EQ(s(waker->getTitle()), "ifEntry Table 10.0.0.1");
+  EXPECT_EQ(lastWalk().getU32(SNMP_QUERY_TARGET), 0x0100000Au);
   EXPECT_EQ(s(waker->getTableOid().toString()), "1.3.6.1.2.1.2.2");
 }
 

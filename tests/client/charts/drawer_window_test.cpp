@@ -103,7 +103,9 @@ TEST_F(DrawerWindowTest, TakesTheClicksTheWheelAndTheKeysAndGivesTheDrawerThePoi
   for (const Case& c : cases) {
     LRESULT result = 77;
     EXPECT_EQ(view->onMessage(c.message, 0, MAKELPARAM(5, 6), &result), c.handled) << std::hex << c.message;
-    if (c.handled) EXPECT_EQ(result, 0) << std::hex << c.message;
+    if (c.handled) {
+      EXPECT_EQ(result, 0) << std::hex << c.message;
+    }
   }
   EXPECT_EQ(graph->getPointer(), Point()) << "only mouse moves reach the drawer";
   // A move passes the client position, left and above the window too.

@@ -14,7 +14,6 @@
 #pragma once
 #include "base/enum.h"
 #include "gui/core/presence_cells.h"
-#include "gui/pane_flag_cell.h"
 #include "gui/suffix_cell.h"
 #include "gui/table_cells.h"
 

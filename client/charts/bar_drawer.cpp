@@ -116,4 +116,4 @@ void BarDrawer::draw(cairo_t* cr, const Size& size) {
   cairo_restore(cr);
 }
 
-BarView::BarView(Session* session, IBase* parent) : ChartDrawerView(parent, new BarDrawer(session)) {}
+BarView::BarView(Session* session, IBase* parent) : DrawerWindow(parent, new BarDrawer(session)) {}

@@ -53,7 +53,7 @@ private:
   BarPlacement placement;
 };
 
-class BarView : public ChartDrawerView {
+class BarView : public DrawerWindow {
 public:
   BarView(Session* session, IBase* parent);
   BarDrawer* getBars() const { return static_cast<BarDrawer*>(getDrawer()); }

@@ -167,43 +167,4 @@ void PieDrawer::draw(cairo_t* cr, const Size& size) {
 
 // ---- views ---------------------------------------------------------------------------------
 
-ChartDrawerView::ChartDrawerView(IBase* parent, CairoDrawer* d) : drawer(d) {
-  window = createCanvasWindow(parent, this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, false, true);
-  if (drawer)
-    drawerSubscription = subscribe(drawer->getChangeSource(), makeMemberListener(this, &ChartDrawerView::onDrawerChanged));
-}
-
-ChartDrawerView::~ChartDrawerView() { drawerSubscription = nullptr; }
-
-void ChartDrawerView::onDrawerChanged(IEvent*) {
-  if (window) window->invalidate(false);
-}
-
-Size ChartDrawerView::getPreferredSize(int32_t width, int32_t height) {
-  return Size(width > 100 ? width : 100, height > 70 ? height : 70);
-}
-
-bool ChartDrawerView::onMessage(uint32_t message, WPARAM, LPARAM, LRESULT* result) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
-    case WM_PAINT: {
-      Ptr<DC> dc(newPaintDC(window));
-      if (drawer) drawer->paintTo(dc, window->getClientRect().size());
-      *result = 0;
-      return true;
-    }
-    case WM_MOUSEMOVE:
-      SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
-      *result = 0;
-      return true;
-    case WM_LBUTTONDOWN:
-      window->setFocus();
-      *result = 0;
-      return true;
-  }
-  return false;
-}
-
-PieView::PieView(Session* session, IBase* parent) : ChartDrawerView(parent, new PieDrawer(session)) {}
+PieView::PieView(Session* session, IBase* parent) : DrawerWindow(parent, new PieDrawer(session)) {}

@@ -17,6 +17,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include "client/charts/core/pie_slices.h"
+#include "client/charts/drawer_window.h"
 #include "client/draw/image.h"
 #include "gui/window.h"
 #include <cstdint>
@@ -88,25 +89,7 @@ private:
   int32_t legendWidth;
 };
 
-// The child window of a chart drawer (pie or bar): painted through the drawer's back
-// buffer, repainted when the drawer asks, the arrow cursor, the focus on a click; at least
-// 100 x 70.
-class ChartDrawerView : public WidgetBase {
-public:
-  ChartDrawerView(IBase* parent, CairoDrawer* drawer);
-  ~ChartDrawerView() override;
-  bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  Size getPreferredSize(int32_t width, int32_t height) override;
-  CairoDrawer* getDrawer() const { return drawer; }
-
-private:
-  void onDrawerChanged(IEvent*);
-
-  Ptr<CairoDrawer> drawer;
-  Ptr<IBase> drawerSubscription;
-};
-
-class PieView : public ChartDrawerView {
+class PieView : public DrawerWindow {
 public:
   PieView(Session* session, IBase* parent);
   PieDrawer* getPie() const { return static_cast<PieDrawer*>(getDrawer()); }

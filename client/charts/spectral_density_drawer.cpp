@@ -209,4 +209,4 @@ void SpectralDensityDrawer::draw(cairo_t* cr, const Size& size) {
 }
 
 SpectralDensityView::SpectralDensityView(Session* session, IBase* parent)
-    : ChartDrawerView(parent, new SpectralDensityDrawer(session)) {}
+    : DrawerWindow(parent, new SpectralDensityDrawer(session)) {}

@@ -57,7 +57,7 @@ private:
 };
 
 // The drawer in a child window of its own.
-class SpectralDensityView : public ChartDrawerView {
+class SpectralDensityView : public DrawerWindow {
 public:
   SpectralDensityView(Session* session, IBase* parent);
   SpectralDensityDrawer* getDensity() const { return static_cast<SpectralDensityDrawer*>(getDrawer()); }

@@ -2,6 +2,7 @@
 #include "client/panes/list_pane.h"
 #include "base/member_listener.h"
 #include "base/ostream.h"
+#include "client/panes/marks_cell.h"
 #include "client/panes/pane_openers.h"
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
@@ -38,16 +39,6 @@ string withoutBlanks(const string& text) {
   s.replaceAll(" ", "");
   return s;
 }
-
-// Rows marked in the "Flag" column: those with notes.
-class NotesMarker : public IRowMarker {
-public:
-  explicit NotesMarker(NoteIndex* notes) : notes(notes) {}
-  bool isMarked(uint32_t id) override { return notes && notes->hasNotes(id); }
-
-private:
-  Ptr<NoteIndex> notes;
-};
 
 // "Notes": the names of the row's notes, joined with ", ".
 class NotesCell : public TextCell {
@@ -136,9 +127,8 @@ void ListPane::buildCommands() {
     subscriptions->add(table->selectionEvent(), makeMemberListener(this, &ListPane::updateCommandState));
   }
   if (!(flags & NO_FLAG) && mirror) {
-    Ptr<IRowMarker> marker;
-    if ((flags & NOTES) && session) marker = new NotesMarker(session->noteIndex());
-    addColumn(newPaneFlagColumn(marker, mirror), "Flag", 32, true, true);
+    // The notes of the rows show in the column of a pane that has notes.
+    addColumn(new MarksCell((flags & NOTES) ? session.get() : nullptr, mirror), "Flag", 32, true, true);
   }
   bool any = false;
   if (flags & ADD) {

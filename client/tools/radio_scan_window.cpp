@@ -202,7 +202,7 @@ void SpectralScanWindow::buildViews(IBase* parent) {
     target->view = densities[i] = new SpectralDensityView(session, timePages[i]->getContainer());
     densities[i]->getDensity()->setColourScale(densityScale());
     timePages[i]->getContainer()->setCenter(densities[i].get());
-    graphs[i] = new ChartDrawerView(i == 0 ? static_cast<IBase*>(lower.get()) : parent, drawers[i]);
+    graphs[i] = new DrawerWindow(i == 0 ? static_cast<IBase*>(lower.get()) : parent, drawers[i].get());
   }
   panes.push_back(all.get());
   panes.push_back(lower.get());

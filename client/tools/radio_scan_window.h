@@ -22,7 +22,7 @@
 
 class AMirror;
 class ChartDataProxy;
-class ChartDrawerView;
+class DrawerWindow;
 class SpectralDensityView;
 class SpectralTimePage;
 class SwitchableEnum;
@@ -59,7 +59,7 @@ public:
   WaterfallControls* getWaterfall(uint32_t i) const { return i < VIEWS ? waterfalls[i].get() : nullptr; }
   SpectralDensityView* getDensity(uint32_t i) const { return i < VIEWS ? densities[i].get() : nullptr; }
   SpectralTimePage* getTimePage(uint32_t i) const { return i < VIEWS ? timePages[i].get() : nullptr; }
-  ChartDrawerView* getGraph(uint32_t i) const { return i < VIEWS ? graphs[i].get() : nullptr; }
+  DrawerWindow* getGraph(uint32_t i) const { return i < VIEWS ? graphs[i].get() : nullptr; }
   TabbedPane* getTabs() const { return tabs; }
   Form* getSecondForm() const { return form2; }
   // The slider values of the two GHz ranges: [minimum, maximum, from, to, step] in Hz.
@@ -102,7 +102,7 @@ private:
   Ptr<WaterfallControls> waterfalls[VIEWS];
   Ptr<SpectralDensityView> densities[VIEWS];
   Ptr<SpectralTimePage> timePages[VIEWS];
-  Ptr<ChartDrawerView> graphs[VIEWS];
+  Ptr<DrawerWindow> graphs[VIEWS];
   vector<Ptr<IBase>> panes;
   Ptr<PendingRequest> pendingStart, pendingFetch;
   Ptr<Timer> watchdog, startTimer;

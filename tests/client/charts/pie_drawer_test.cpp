@@ -136,7 +136,7 @@ TEST_F(Pies, ExportedPictureAndView) {
   ASSERT_TRUE(top->getWindow());
   Ptr<PieView> view(new PieView(session, top));
   ASSERT_TRUE(view->getWindow());
-  EXPECT_EQ(view->getPreferredSize(0, 0), Size(100, 70));
+  EXPECT_EQ(view->getPreferredSize(0, 0), Size(100, 100));
   Rect frame(40, 40, 360, 240);
   top->getWindow()->setRect(nullptr, &frame, SWP_NOACTIVATE);
   Rect inner(0, 0, 320, 200);

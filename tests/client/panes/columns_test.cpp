@@ -8,6 +8,9 @@
 // device that owns them; an address without a device lists its MAC addresses.
 #include "client/panes/address_tooltips.h"
 #include "client/panes/connection_columns.h"
+#include "client/panes/list_pane.h"
+#include "client/panes/marks_cell.h"
+#include "client/panes/table_view.h"
 #include "gui/dc.h"
 #include "gui/layout.h"
 #include "gui/mark_drawing.h"
@@ -20,10 +23,13 @@
 #include "model/marks.h"
 #include "model/snmp/snmp_types.h"
 #include "model/types/types.h"
+#include "tests/client/drawing_test_util.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/gui_test_util.h"
 #include "tests/gui/toolkit_fixture.h"
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -567,45 +573,179 @@ TEST_F(ColumnsTest, AddressAndPortInfoViews) {
 
 // ---- the flag column of the list panes -----------------------------------------------------
 
-// Marks the rows of one id (a pane that knows notes of that object, say).
-struct MarkOne : IRowMarker {
-  explicit MarkOne(uint32_t id) : id(id) {}
-  bool isMarked(uint32_t row) override { return row == id; }
-  uint32_t id;
+nv::message noteRecord(uint32_t id, const char* name, uint32_t owner, uint32_t added) {
+  nv::message r = record(id, name);
+  r.setU32(0x105208, owner);
+  r.setU32(0x105209, added);
+  return r;
+}
+nv::message deviceState(uint32_t id, const char* name, uint32_t status, bool probing) {
+  nv::message r = record(id, name);
+  r.setU32(0x101F5B, status);
+  r.setBool(0x101F51, probing);
+  return r;
+}
+
+// The server's clock: Sep/09/2001 01:46:40 UTC, 02:46:40 on the server (UTC + 1 h).
+const uint32_t NOW = 1000000000;
+
+// A list pane with notes over a mirror: "Flag" and "Name".
+class NotesListPane : public ListPane {
+public:
+  NotesListPane(IBase* parent, Session* s, AMirror* m) : ListPane(parent, s, m, nullptr) {
+    buildCommands();
+    addColumn(newStringColumn(ZELK_FIELD_OFFSET(BaseObject, name)), "Name", 150, true, false);
+  }
+  uint32_t getFlags() override { return 0x40; }
+  string getTitle() override { return string("Devices"); }
 };
 
-TEST_F(ColumnsTest, PaneFlagsAreTheRowsMarksAndTheInfoMarkOfThePane) {
-  fillRows();
-  Ptr<TableCell> flags(newPaneFlagColumn(new MarkOne(3), devices));
+// A session that lists notes: "Replace the fan" (today) and "Call the vendor" (a year
+// before) of device 3, "Check the cables" (twelve days before) of device 2.
+class MarksTest : public ColumnsTest {
+protected:
+  AMirror* notes = nullptr;
+
+  void SetUp() override {
+    ColumnsTest::SetUp();
+    std::vector<nv::message> entries = loginEntries();
+    entries.push_back(rootEntry(9, "Note"));
+    toRoot(entries);
+    connection->deliver(page(last(103, nv::CMD_GETALL), {record(1, "config")}));
+    Config* config = session->getConfig();
+    ASSERT_TRUE(config);
+    config->timeZoneHistory = vector<uint32_t>{0, 3600};
+    config->currentSeconds = NOW;
+    ASSERT_EQ(config->serverLocalTime(), NOW + 3600);
+    notes = loadList(9, {noteRecord(50, "Replace the fan", 3, NOW - 1000), noteRecord(51, "Check the cables", 2, 999000000),
+                         noteRecord(52, "Call the vendor", 3, 946684800)});
+    ASSERT_TRUE(notes && notes->isSynced());
+    fillRows();
+  }
+};
+
+TEST_F(MarksTest, TheFlagsAreTheRowsMarksAndTheInfoMarkOfRowsWithNotes) {
+  Ptr<TableCell> flags(new MarksCell(session, devices));
   Ptr<DC> screen(createScreenDC());
   Ptr<DC> dc(createCompatibleDC(screen));
   HBITMAP bitmap = CreateCompatibleBitmap(screen->getHandle(), 200, 20);
   dc->selectBitmap(newBitmap(bitmap));
   dc->selectFont(getDefaultGuiFont());
   Rect cell(0, 0, 100, 15);
-  // Device 2 is disabled ('X'), device 3 is marked by the pane (the 12-pixel "info" icon),
-  // device 1 has no mark.
+  // Device 1 has no mark; device 2 is disabled ('X') and has a note (the 12-pixel "info"
+  // icon after the 'X'); device 3 has notes.
+  int32_t x = dc->getTextExtent("X").width;
   EXPECT_EQ(flags->draw(dc, devices->find(1), 0, cell), 0);
-  EXPECT_EQ(flags->draw(dc, devices->find(2), 0, cell), dc->getTextExtent("X").width);
+  EXPECT_EQ(flags->draw(dc, devices->find(2), 0, cell), x + 12);
   EXPECT_EQ(flags->draw(dc, devices->find(3), 0, cell), 12);
   // Too narrow for the icon: nothing.
   EXPECT_EQ(flags->draw(dc, devices->find(3), 0, Rect(0, 0, 8, 15)), 0);
-  Ptr<IWindow> x(flags->toolTip(nullptr, dc, devices->find(2), Point(), cell));
-  Ptr<IWindow> info(flags->toolTip(nullptr, dc, devices->find(3), Point(), cell));
-  EXPECT_TRUE(shows(x, "X - disabled"));
-  EXPECT_TRUE(shows(info, "info"));
-  EXPECT_EQ(flags->toolTip(nullptr, dc, devices->find(1), Point(), cell), nullptr);
-  // Rows without marks first.
+  // Rows without marks first; a prefix first.
   EXPECT_TRUE(flags->less(devices->find(1), devices->find(2)));
   EXPECT_TRUE(flags->less(devices->find(1), devices->find(3)));
   EXPECT_FALSE(flags->less(devices->find(2), devices->find(1)));
-  // Without a marker only the rows' own marks.
-  Ptr<TableCell> plain(newPaneFlagColumn(nullptr, devices));
+  EXPECT_FALSE(flags->less(devices->find(3), devices->find(3)));
+  // Without a session only the rows' own marks, and nothing to follow.
+  Ptr<MarksCell> plain(new MarksCell(nullptr, devices));
   EXPECT_EQ(plain->draw(dc, devices->find(3), 0, cell), 0);
-  for (IWindow* w : {x.get(), info.get()})
-    if (w) w->destroy();
+  EXPECT_EQ(plain->draw(dc, devices->find(2), 0, cell), x);
+  EXPECT_EQ(s(plain->toolTipLines(devices->find(2))), "X - disabled");
+  EXPECT_EQ(plain->changeSource(), nullDependee());
   dc = nullptr;
   DeleteObject(bitmap);
+}
+
+// The tooltip: one line per mark, the "info" mark replaced by a line per note with its
+// time on the server's clock, the time of day alone for today's note. The text (CSV,
+// print-out, find) holds the own marks alone; the tooltip text is empty.
+TEST_F(MarksTest, TheTooltipHasALinePerMarkAndPerNoteAtTheServersTime) {
+  Ptr<MarksCell> flags(new MarksCell(session, devices));
+  struct Case {
+    uint32_t id;
+    std::string tip, text;
+  };
+  const Case cases[] = {
+      {1, "", ""},
+      {2, "X - disabled\r\nAug/28 13:00:00 - Check the cables", "X - disabled"},
+      {3, "02:30:00 - Replace the fan\r\nJan/01/2000 01:00:00 - Call the vendor", ""},
+  };
+  ASSERT_TRUE(openTop("marks", Rect(40, 40, 400, 200)));
+  for (const Case& c : cases) {
+    BaseObject* row = devices->find(c.id);
+    EXPECT_EQ(s(flags->toolTipLines(row)), c.tip) << c.id;
+    EXPECT_EQ(s(flags->text(row)), c.text) << c.id;
+    EXPECT_EQ(s(flags->toolTipText(row)), "") << c.id;
+    Ptr<IWindow> tip(flags->toolTip(top->getWindow(), nullptr, row, Point(), Rect(0, 0, 32, 15)));
+    if (c.tip.empty()) {
+      EXPECT_EQ(tip, nullptr) << c.id;
+    } else {
+      EXPECT_TRUE(shows(tip, c.tip.c_str())) << c.id;
+    }
+    if (tip) tip->destroy();
+  }
+}
+
+// "Export CSV" of a list pane with notes: the Flag field lists the marks' tooltip texts
+// (the status icon's name and the 'X' of a device not probed) and never the notes mark.
+TEST_F(MarksTest, TheCsvTextOfAFlagColumnListsTheMarksButNotTheNotesMark) {
+  AMirror* mirror = loadList(15, {deviceState(1, "gamma", 1, true), deviceState(2, "alpha", 3, false),
+                                  deviceState(3, "beta", 1, true)});
+  ASSERT_TRUE(mirror && mirror->isSynced());
+  ASSERT_TRUE(openTop("csv", Rect(40, 40, 500, 300)));
+  Ptr<NotesListPane> pane(new NotesListPane(top.get(), session, mirror));
+  std::string file = drawtest::unixPath("marks.csv");
+  ::remove(file.c_str());
+  pane->getTableView()->writeCsv(drawtest::winPath("marks.csv"));
+  std::ifstream in(file, std::ios::binary);
+  std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(csv, "Flag,Name\r\nup,gamma\r\n\"down, X - disabled\",alpha\r\nup,beta\r\n");
+  if (pane->getContainerWindow()) pane->getContainerWindow()->destroy();
+}
+
+// A note that comes or goes changes the Flag cells of its object's rows, with no change of
+// the rows' objects: the table sorted by the column re-sorts and repaints.
+TEST_F(MarksTest, ANoteThatComesOrGoesRepaintsTheFlagCellWithoutOtherChanges) {
+  ASSERT_TRUE(openTop("notes", Rect(0, 0, 400, 200)));
+  Ptr<Table> table(newTable(top->getWindow()));
+  Rect r(4, 4, 304, 104);
+  table->getWindow()->setRect(nullptr, &r, 0);
+  table->addColumn(newStringColumn(ZELK_FIELD_OFFSET(BaseObject, name)), "Name", 60, true);
+  table->addColumn(new MarksCell(session, devices), "Flag", 40, true);
+  table->setSource(devices);
+  table->setSortOrder(vector<uint32_t>{1, 1});
+  int deviceChanges = 0;
+  Ptr<IBase> sub(devices->subscribe(EnumCallback([&deviceChanges](uint32_t, void*) { ++deviceChanges; })));
+  COLORREF window = GetSysColor(COLOR_WINDOW);
+  // Whether the Flag cell of the device shows ink, and the shown order.
+  auto shot = [&](const char* name, std::map<uint32_t, bool>& ink, std::vector<uint32_t>& order) {
+    table->getWindow()->update();
+    pumpUntil([] { return false; }, 100);
+    Screenshot shot;
+    std::string base = std::string(ZELK_BINARY_DIR) + "/" + name;
+    ASSERT_TRUE(shot.take(base + ".ppm", base + ".png"));
+    Point origin = table->getWindow()->clientToScreen(Point(0, 0));
+    int32_t left = origin.x + table->columnLeft(2);
+    order.clear();
+    for (TableRow* row = table->rows->firstShown(); row; row = table->rows->nextShown(row)) {
+      Rect rr = table->rowRect(row);
+      order.push_back(row->id());
+      ink[row->id()] = anyInk(shot, left + 1, left + 38, origin.y + rr.top, origin.y + rr.bottom - 1, window);
+    }
+  };
+  std::map<uint32_t, bool> ink;
+  std::vector<uint32_t> order;
+  shot("marks_before", ink, order);
+  EXPECT_EQ(ink, (std::map<uint32_t, bool>{{1, false}, {2, true}, {3, true}}));
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], 1u) << "no marks first";
+  // Device 3's notes go, device 1 gets one.
+  connection->deliver(notification(notes->handlerId(), {deadRecord(50), deadRecord(52), noteRecord(53, "Reboot", 1, NOW)}));
+  shot("marks_after", ink, order);
+  EXPECT_EQ(ink, (std::map<uint32_t, bool>{{1, true}, {2, true}, {3, false}}));
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], 3u) << "no marks first";
+  EXPECT_EQ(deviceChanges, 0);
+  table->getWindow()->destroy();
 }
 
 // ---- tooltips --------------------------------------------------------------------------------

@@ -35,13 +35,15 @@ protected:
   std::string shown(ObjectRefView* v) { return text(choice(v)->getCombo()->getText()); }
   bool editEnabled(ObjectRefView* v) { return v->getButtons()->findItem(ObjectRefView::EDIT_ITEM)->enabled; }
   ViewLabel* caption(ObjectRefView* v) { return choice(v)->getCaption(); }
-  // A real click on an item of the view's button bar.
+  // A real click on an item of the view's button bar, judged once the click has opened
+  // something (a loaded machine may take longer than any fixed wait).
   void clickItem(ButtonBar* bar, int32_t id) {
     Rect r = bar->itemRect(id);
     Point p = bar->getWindow()->clientToScreen(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     formtest::xdoMove(p);
     formtest::xdo("click 1");
-    settle(200);
+    EXPECT_TRUE(pump([] { return !Opened::get().calls.empty(); }, 5000)) << "the click opened nothing";
+    settle(100);
   }
 };
 

@@ -93,14 +93,17 @@ protected:
     cmd += " mouseup " + b;
     run(cmd);
   }
-  // Selects the elements with a click and Ctrl-clicks, checked in the selection.
+  // Selects the elements with a click and Ctrl-clicks, checked in the selection. Each click
+  // is done when the canvas has also had its release: the selection changes at the press,
+  // and a release still on its way would otherwise meet the tool the test takes next.
   void selectElements(const std::vector<uint32_t>& ids) {
     for (size_t i = 0; i < ids.size(); ++i) {
       Point p = at(ids[i]);
       clickAt(p, i == 0 ? "" : "ctrl");
       std::vector<uint32_t> want(ids.begin(), ids.begin() + i + 1);
       std::sort(want.begin(), want.end());
-      ASSERT_TRUE(pump([&] { return selected() == want; }, 5000)) << "selecting " << ids[i];
+      ASSERT_TRUE(pump([&] { return selected() == want && !editor->isButtonDown() && !canvas()->hasCapture(); }, 5000))
+          << "selecting " << ids[i];
     }
   }
   // The element's place as the server has it.

@@ -2,7 +2,7 @@
 // what the server received: opening a map through the pane registry and from the Network
 // Maps list, dragging two selected elements (one transaction; a refused move puts them back
 // where the server has them, and the mirror never held a place the server did not give),
-// the rubber band, wheel zoom through the zoom table, a locked map
+// the rubber band, aligning three in a line, wheel zoom through the zoom table, a locked map
 // sending nothing, drawing a link, removing a mixed selection in one transaction, copy and
 // paste into another map, "Show On Map", the hover popup's server text and the exports.
 #include "tests/client/windows/maps/map_editor_fixture.h"
@@ -69,6 +69,24 @@ TEST_F(MapEditorTest, BandSelectsTheTouchedElementsAndSendsNothing) {
   ASSERT_TRUE(roundTrip());
   EXPECT_TRUE(changesFrom(from).empty());
   EXPECT_EQ(Point(100, 100), serverPlace(ED_A));
+}
+
+TEST_F(MapEditorTest, AlignThreeInALine) {
+  selectElements({ED_A, ED_B, ED_C});
+  editor->setTool(NetMapEditor::TOOL_ALIGN_LINE);
+  size_t from = received().size();
+  Point start = at(ED_A) + Point(0, 100);
+  drag(start, start + Point(200, 0));
+  ASSERT_TRUE(pump([&] { return serverPlace(ED_C).y == 200 && serverPlace(ED_A).y == 200 && serverPlace(ED_B).y == 200; }));
+  std::vector<Received> tx = transactionFrom(from);
+  EXPECT_LE(1u, count(tx, "14"));
+  EXPECT_EQ(1u, count(tx, "16"));
+  EXPECT_TRUE(mentions(tx, {ED_A, ED_B, ED_C}));
+  EXPECT_EQ(100, serverPlace(ED_A).x);
+  EXPECT_EQ(200, serverPlace(ED_B).x);
+  EXPECT_EQ(300, serverPlace(ED_C).x);
+  // The tool returns to Select after the release.
+  EXPECT_EQ(NetMapEditor::TOOL_SELECT, editor->getTool());
 }
 
 TEST_F(MapEditorTest, WheelZoomStepsThroughTheTable) {

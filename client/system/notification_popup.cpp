@@ -1,6 +1,8 @@
 // The notification popup's window.
 #include "client/system/notification_popup.h"
 #include "client/system/tray_icon.h"
+#include "client/panes/table_view.h"
+#include "client/session/session.h"
 #include "gui/mainwindow.h"
 #include "gui/table.h"
 #include "gui/table_cells.h"
@@ -17,21 +19,26 @@ NotificationPopup::NotificationPopup(ISessionServices* s)
   top = newTopWindow(nullptr, "Attention", nullptr, 0, 0, true, nullptr);
   IWindow* window = top ? top->getWindow() : nullptr;
   if (!window) return;
-  table = newTable(window);
+  // The client's session gives the rows their device menu; a stand-in without one shows
+  // the plain table.
+  view = new TableView(top.get(), dynamic_cast<Session*>(s), events.get(), "Attention");
+  table = view->getTable();
   table->setPreferredRows(20);
   table->setPreferredWidth(600);
   IServerConfig* config = session ? session->getConfig() : nullptr;
-  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(NotificationEvent, time), newDateConvertor(config, false), true),
-                   "Time", 110, true);
-  table->addColumn(new FieldCell(ZELK_FIELD_OFFSET(NotificationEvent, text), newTextConvertor(0, 0xFFFFFFFFu), true),
-                   "Event", 450, true);
-  table->setSource(events.get());
-  top->setCenter(table.get());
+  view->addColumn(new FieldCell(ZELK_FIELD_OFFSET(NotificationEvent, time), newDateConvertor(config, false), true),
+                  "Time", 110, true, false);
+  view->addColumn(new FieldCell(ZELK_FIELD_OFFSET(NotificationEvent, text), newTextConvertor(0, 0xFFFFFFFFu), true),
+                  "Event", 450, true, false);
+  // The row menu offers the actions of the event's device.
+  view->addDeviceField((int32_t)ZELK_FIELD_OFFSET(NotificationEvent, deviceId));
+  top->setCenter(view.get());
 }
 
 NotificationPopup::~NotificationPopup() {
   events = nullptr;
   table = nullptr;
+  view = nullptr;
   top = nullptr;
   sessionObject = nullptr;
 }

@@ -1,7 +1,8 @@
 // The "Attention" window: collects the popup notifications of one server connection in a
 // table of time and text. Each new event comes to the top of the z-order without taking
 // the focus; while the main window is minimised it raises a balloon at the tray icon
-// instead.
+// instead. The table is a table view: "Find", and on a row of an event that names a
+// device the device's menu ("Device Settings", "Show On Map", its tools).
 //
 //   Ptr<NotificationPopup> popup = new NotificationPopup(session);   // hidden
 //   windowManager->open(popup->getTopWindow(), "popup", 0, popup);
@@ -17,13 +18,15 @@
 class ISessionServices;
 class ObjectCollection;
 class Table;
+class TableView;
 class TopWindow;
 class IWindow;
 
 class NotificationPopup : public IBase {
 public:
   // Builds the window (hidden until a window manager shows it) over the session's
-  // configuration, which gives the server's time zone.
+  // configuration, which gives the server's time zone. The rows' device menu needs the
+  // client's Session; other services give the table without it.
   explicit NotificationPopup(ISessionServices* session);
   ~NotificationPopup() override;
 
@@ -36,12 +39,14 @@ public:
   bool hasWindow();
   IWindow* getWindow();
   Table* getTable() { return table.get(); }
+  TableView* getTableView() { return view.get(); }
   ObjectCollection* getEvents() { return events.get(); }
 
 private:
   Ptr<IBase> sessionObject;
   ISessionServices* session;
   Ptr<TopWindow> top;
+  Ptr<TableView> view;
   Ptr<Table> table;
   Ptr<ObjectCollection> events;
 };

@@ -1,6 +1,7 @@
 // The property windows of the router rows.
 #include "client/windows/routers/router_row_windows.h"
 #include "base/member_listener.h"
+#include "client/tools/device_address_field.h"
 #include "client/tools/tool_launcher.h"
 #include "client/widgets/enum_menu.h"
 #include "gui/buttonbar.h"
@@ -21,6 +22,7 @@
 #include "model/number_convertors.h"
 #include "model/router/zib_types.h"
 #include "model/text_convertors.h"
+#include "model/valuetype.h"
 
 #define OFFSET(Class, member) ZELK_FIELD_OFFSET(Class, member)
 
@@ -92,11 +94,11 @@ ZibArpWindow::ZibArpWindow(IWindow* parent, Session* s, AMirror* m, ObjectArray*
   ZibArp* row = static_cast<ZibArp*>(getWorkingCopy());
   Form* form = getForm();
   if (row->dynamic) {
-    form->addView(newIpInfoView("IP", &row->ip));
+    form->addView(newDeviceAddressInfoField("IP", &row->ip, s));
     form->addView(newMacAddressInfoView("MAC", &row->mac));
     form->addView(newNamedNumberInfoView("Interface", &row->dev, interfaceChoices()));
   } else {
-    form->addView(newAddressView("IP", &row->ip, false));
+    form->addView(newDeviceAddressField("IP", &row->ip, s, false));
     form->addView(newMacView("MAC", &row->mac));
     form->addView(newChoiceView("Interface", &row->dev, interfaceChoices(), true));
   }
@@ -182,7 +184,8 @@ ZibSimpleQueueWindow::ZibSimpleQueueWindow(IWindow* parent, Session* s, AMirror*
   form->addTabPage("General", 1);
   form->addView(newTextView("Name", &row->name, 0, NO_LIMIT));
   form->addView(newTextView("Comment", &row->comment, 0, NO_LIMIT));
-  form->addView(newUnsignedListView("Target", &row->srcs, 0, 30, 10, 0, 0xFFFFFFFFu, 10));
+  // The addresses as the pane shows them; 0.0.0.0 (any) is a target the router may hold.
+  form->addView(newU32MultiView("Target", &row->srcs, newIpAddressConvertor(true), 0, 30));
   form->addView(newCheckedNumberView("Rx Limit Max", &row->limitOutMax, 10, 0, 0xFFFFFFFFu));
   form->addView(newCheckedNumberView("Tx Limit Max", &row->limitInMax, 10, 0, 0xFFFFFFFFu));
   form->addView(newCheckedNumberView("Total Limit Max", &row->limitTotalMax, 10, 0, 0xFFFFFFFFu));
@@ -190,7 +193,7 @@ ZibSimpleQueueWindow::ZibSimpleQueueWindow(IWindow* parent, Session* s, AMirror*
   form->addView(newCheckedNumberView("Tx Limit", &row->limitIn, 10, 0, 0xFFFFFFFFu));
   form->addView(newCheckedNumberView("Total Limit", &row->limitTotal, 10, 0, 0xFFFFFFFFu));
   form->addTabPage("Advanced", 1);
-  form->addView(newTextListInfoView("Packet Marks", &row->flows));
+  form->addView(newEditMultiView("Packet Marks", &row->flows, newStringValueType(), newTextConvertor(0, NO_LIMIT), 0, 30));
   form->addView(newChoiceView("Direction", &row->direction, getArrayEnum(zibQueueDirectionChoices), false));
   form->addView(newNumberView("Priority", &row->priority, 10, 0, 0xFFFFFFFFu));
   form->addView(newNetworkView("Destination", &row->dst, true, false));
@@ -219,7 +222,7 @@ ZibWirelessRegistrationWindow::ZibWirelessRegistrationWindow(IWindow* parent, Se
   form->addView(newNumberInfoView("AP Tx Limit", &row->rxLimit, 10));
   form->addView(newNumberInfoView("Client Tx Limit", &row->txLimit, 10));
   form->addSeparator();
-  form->addView(newIpInfoView("Last IP", &row->lastIP));
+  form->addView(newDeviceAddressInfoField("Last IP", &row->lastIP, s));
   form->addSeparator();
   form->addView(newInfoView("AP", &row->ap, newBoolConvertor("yes", "no"), 0, 1));
   form->addView(newInfoView("WDS", &row->wds, newBoolConvertor("yes", "no"), 0, 1));

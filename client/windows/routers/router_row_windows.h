@@ -14,7 +14,10 @@
 //   ZibWirelessRegistrationWindow   "Pallix Wireless Registration"  read-only pages "General", "Signal",
 //                                                                   "Streamlink", "Statistics"
 //
-// A dynamic address or ARP entry (the router made it) opens read-only. GUI thread only.
+// A dynamic address or ARP entry (the router made it) opens read-only. The ARP entry's "IP"
+// and the registration's "Last IP" are device address fields: their "Action" menu runs the
+// tools on the address and opens or adds its device. The queue's "Target" is a list of
+// addresses and its "Packet Marks" a list of texts, 0 to 30 each. GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
 #include "gui/menu.h"

@@ -1,19 +1,26 @@
 // The "Attention" window on the test display: hidden until shown, its table of time and
 // text (the time in the server's zone), events that raise the window without activating
 // it, and, while the main window is minimised, the balloon at the tray icon instead. One
-// screenshot is kept as build/.../tests/client/notification_popup.png.
+// screenshot is kept as build/.../tests/client/notification_popup.png. Over a session of the
+// test server (demo seed), a right click on the row of an event of a known device offers
+// that device's menu, and "Device Settings" opens the device's settings.
+#include "tests/client/system/system_test_util.h"  // first: Winsock's headers before the C library's
+#include "client/panes/table_view.h"
 #include "client/system/notification_popup.h"
 #include "client/system/tray_icon.h"
 #include "gui/gdi.h"
 #include "gui/mainwindow.h"
 #include "gui/table.h"
 #include "gui/toplevel.h"
+#include "gui/menu.h"
 #include "model/collection.h"
+#include "tests/client/menu_picker.h"
 #include "tests/client/system/recording_tray.h"
 #include "tests/gui/layout_test_util.h"
 #include "tests/gui/toolkit_fixture.h"
 #include "tests/model/session_standin.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -170,6 +177,91 @@ TEST_F(NotificationPopupTest, WithoutTrayIconTheMinimisedCaseOnlyAddsTheRow) {
   pumpUntil([&] { return IsIconic(main->getHandle()) != FALSE; }, 3000);
   popup->addEvent(5, "x", 0, 0);
   EXPECT_EQ(popup->getEvents()->size(), 1u);
+}
+
+// The popup over the client's session: the rows name their event's device.
+class NotificationPopupDeviceMenuTest : public systemtest::LiveSessionTest {
+protected:
+  void SetUp() override {
+    ZELK_REQUIRE_TOOLS("xdotool");
+    start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}, 2);
+    if (HasFatalFailure()) return;
+    calls().clear();
+    TableViewOpeners::openObjectWindow = [](Session* s, IEnum* list, uint32_t id, IWindow* parent) {
+      calls().push_back("settings " + std::to_string(id) + (list == s->getDeviceMirror() ? " of the devices" : "") +
+                        (parent ? " from a window" : ""));
+    };
+    TableViewOpeners::showObjectOnMap = [](Session*, uint32_t id) { calls().push_back("map " + std::to_string(id)); };
+    popup = new NotificationPopup(session.get());
+    ASSERT_NE(popup->getWindow(), nullptr);
+    HWND h = popup->getWindow()->getHandle();
+    SetWindowPos(h, HWND_TOP, 120, 120, 640, 420, SWP_SHOWWINDOW);
+    popup->getWindow()->layout();
+    loop->idle(100);
+  }
+  void TearDown() override {
+    TableViewOpeners::openObjectWindow = nullptr;
+    TableViewOpeners::showObjectOnMap = nullptr;
+    if (popup && popup->getWindow()) popup->getWindow()->destroy();
+    popup = nullptr;
+    LiveSessionTest::TearDown();
+  }
+  static std::vector<std::string>& calls() {
+    static std::vector<std::string> c;
+    return c;
+  }
+  // The entries of the row menu built for the event, as the table's context menu asks.
+  std::vector<std::string> menuOf(uint32_t event) {
+    Ptr<IMenu> menu(newMenu());
+    TableMenuEvent e(menu, popup->getEvents()->find(event), 1);
+    popup->getTableView()->fillTableMenu(&e);
+    std::vector<std::string> out;
+    HMENU h = menu->getHandle();
+    for (int i = 0; i < GetMenuItemCount(h); ++i) {
+      WCHAR caption[64] = {0};
+      GetMenuStringW(h, i, caption, 63, MF_BYPOSITION);
+      std::string narrow;
+      for (const WCHAR* c = caption; *c; ++c) narrow += (char)*c;
+      out.push_back(narrow);
+    }
+    return out;
+  }
+  Ptr<NotificationPopup> popup;
+};
+
+TEST_F(NotificationPopupDeviceMenuTest, TheRowOfAKnownDeviceOffersItsMenu) {
+  ASSERT_TRUE(loop->run([&] { return session->getDeviceMirror()->find(2009) != nullptr; }, 10000));
+  popup->addEvent(1700000000, "server-01 is down", 0, 2009);
+  popup->addEvent(1700000001, "a notification of no device", 0, 0xFFFFFFFFu);
+  popup->addEvent(1700000002, "a device the server no longer has", 0, 987654);
+  struct Case {
+    uint32_t event;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {1, {"Device Settings", "Show On Map", "Tools"}},
+      {2, {}},
+      {3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    EXPECT_EQ(menuOf(c.event), c.entries);
+  }
+  EXPECT_TRUE(calls().empty());
+
+  // The operator right-clicks the first row and chooses "Device Settings".
+  Table* table = popup->getTable();
+  table->rows->rebuildIfPending();
+  TableRow* row = table->rows->rowOf(1);
+  ASSERT_TRUE(row);
+  Rect r = table->rowRect(row);
+  Point at = table->getWindow()->clientToScreen(Point(r.left + 60, (r.top + r.bottom) / 2));
+  SetForegroundWindow(popup->getWindow()->getHandle());
+  loop->idle(100);
+  clienttest::MenuPicker pick({"Device Settings"});
+  std::system(("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.2 click 3").c_str());
+  ASSERT_TRUE(loop->run([&] { return pick.done() && !calls().empty(); }, 15000))
+      << "last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+  EXPECT_EQ(calls(), (std::vector<std::string>{"settings 2009 of the devices from a window"}));
 }
 
 }  // namespace

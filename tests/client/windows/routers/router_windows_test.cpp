@@ -5,10 +5,14 @@
 // list of every router (with the interfaces of its own router); the device window of the
 // router has the page "Pallix" with the router's tables, and a table hidden behind another
 // page of the window sends no refreshes; a neighbour's "Tools", pressed and answered with
-// the mouse, pings the neighbour's address (the server's transcript).
+// the mouse, pings the neighbour's address (the server's transcript); the ARP entry's "IP"
+// and the registration's "Last IP" are device address fields whose "Action" menu opens the
+// settings of the device at the typed address; the simple queue's targets are addresses and
+// its packet marks texts, both edited and sent to the server as lists.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/menu_picker.h"
 #include "base/ipv4text.h"
+#include "client/tools/device_address_field.h"
 #include "client/tools/ping_window.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
@@ -21,6 +25,8 @@
 #include "client/windows/routers/router_row_windows.h"
 #include "client/windows/routers/signal_strengths_view.h"
 #include "gui/form.h"
+#include "gui/optionalviews.h"
+#include "gui/segmentbar.h"
 #include "gui/table.h"
 #include "gui/tabbedpane.h"
 #include "gui/textviews.h"
@@ -33,6 +39,26 @@ using namespace panetest;
 namespace {
 
 const uint32_t CORE_ROUTER = 2000;
+
+uint32_t addressOf(const char* dotted) {
+  uint32_t a = 0;
+  EXPECT_TRUE(parseIpv4(dotted, a)) << dotted;
+  return a;
+}
+
+// The captions of a menu's entries.
+std::vector<std::string> captionsOf(IMenu* menu) {
+  std::vector<std::string> out;
+  HMENU h = menu ? menu->getHandle() : nullptr;
+  for (int i = 0; h && i < GetMenuItemCount(h); ++i) {
+    WCHAR caption[64] = {0};
+    GetMenuStringW(h, i, caption, 63, MF_BYPOSITION);
+    std::string narrow;
+    for (const WCHAR* ch = caption; *ch; ++ch) narrow += (char)*ch;
+    out.push_back(narrow);
+  }
+  return out;
+}
 
 class RouterWindowsTest : public windowtest::WindowPeerTest {
 protected:
@@ -247,6 +273,134 @@ TEST_F(RouterWindowsTest, TheRoutersDeviceWindowHasItsTablesAndAHiddenPageSendsN
   settle(2000);
   ASSERT_TRUE(roundTrip());
   EXPECT_EQ(countTo(from, getall, path), 0u);
+}
+
+// The ARP entry's "IP" (editable on a static entry, shown on a dynamic one) and the wireless
+// registration's "Last IP" offer the "Action" menu for their address. On the static entry
+// the operator types a device's address, opens the menu with the mouse and chooses "Device
+// Settings": the device's window opens; Ok sends the typed address.
+TEST_F(RouterWindowsTest, AddressRowsOfArpAndRegistrationOfferTheActionMenu) {
+  record<newDeviceWindow>("Device");
+  TableViewOpeners::openObjectWindow = [](Session* s, IEnum* list, uint32_t id, IWindow* parent) {
+    vector<uint32_t> ids;
+    ids.push_back(id);
+    s->objectOpener()->openByIds(dynamic_cast<AMirror*>(list), ids, parent);
+  };
+  ZibArpsPane* arps = showPane(new ZibArpsPane(session, top->getWindow(), CORE_ROUTER));
+  ASSERT_TRUE(pump([&] { return shownCount(arps) == 2; }));
+  ZibRegistrationsPane* registrations = showPane(new ZibRegistrationsPane(session, top->getWindow(), CORE_ROUTER));
+  ASSERT_TRUE(pump([&] { return shownCount(registrations) == 1; }));
+  struct Case {
+    AMirror* rows;
+    uint32_t id;
+    const char* row;
+    bool readOnly;
+    const char* address;
+  } cases[] = {
+      {arps->getMirror(), 6500, "IP", false, "10.1.0.2"},
+      {arps->getMirror(), 6501, "IP", true, "192.168.88.20"},
+      {registrations->getMirror(), 6700, "Last IP", true, "192.168.88.30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.row);
+    ObjectWindow* w = open<ObjectWindow>(c.rows, {c.id});
+    ASSERT_TRUE(w);
+    Ptr<ObjectWindow> hold(w);
+    DeviceAddressField* field = dynamic_cast<DeviceAddressField*>(viewrows::viewNamed(w->getForm()->getViewGroup(), c.row));
+    ASSERT_TRUE(field) << "no device address field";
+    EXPECT_EQ(field->isReadOnly(), c.readOnly);
+    EXPECT_EQ(field->getCurrent(), addressOf(c.address));
+    ASSERT_TRUE(field->getButtons() && field->getButtons()->findItem(DeviceAddressField::ACTION_ITEM));
+    field->showActionMenu(nullptr);
+    field->closeActionMenu();
+    EXPECT_EQ(captionsOf(field->getMenu()), (std::vector<std::string>{"Tools", "Add Device"}));
+    if (c.readOnly) {
+      w->close();
+      continue;
+    }
+    // The operator types the address of server-01 and asks for its settings.
+    EditBox* edit = static_cast<EditBox*>(field->queryInterface(IID_TEXT_EDIT));
+    ASSERT_TRUE(edit);
+    typeInto(edit->getWindow(), "10.2.0.10");
+    recordedWindow() = nullptr;
+    {
+      clienttest::MenuPicker pick({"Device Settings"});
+      pressItem(field->getButtons(), DeviceAddressField::ACTION_ITEM);
+      ASSERT_TRUE(pump([&] { return pick.done() && recordedWindow() != nullptr; }, 15000))
+          << "no device window; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+    }
+    DeviceWindow* device = dynamic_cast<DeviceWindow*>(recordedWindow());
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->getObjects()->objects.front()->getId(), 2009);
+    device->close();
+    std::vector<Received> sent = okAndSent(w);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, "103, 78, 2000, 20, 8");
+    EXPECT_TRUE(sent[0].has("STD_ID", "6500")) << sent[0].body;
+    EXPECT_NE(sent[0].body.find(std::to_string(addressOf("10.2.0.10"))), std::string::npos) << sent[0].body;
+  }
+  TableViewOpeners::openObjectWindow = nullptr;
+}
+
+// The simple queue shows its targets as addresses, as its table does; a target and the
+// packet marks edited in the window reach the server as the lists typed.
+TEST_F(RouterWindowsTest, TheSimpleQueuesTargetsAreAddressesAndItsPacketMarksTexts) {
+  control("set 103,78,2000,20,9 6800 0x69=ua:10.5.0.7,10.5.0.8 0xC=sa:voip");
+  ZibSimpleQueuePane* pane = showPane(new ZibSimpleQueuePane(session, top->getWindow(), CORE_ROUTER));
+  AMirror* rows = pane->getMirror();
+  ASSERT_TRUE(pump([&] {
+    ZibSimpleQueue* q = static_cast<ZibSimpleQueue*>(rows->find(6800));
+    return q && q->srcs.size() == 2 && q->flows.size() == 1;
+  }));
+  ZibSimpleQueueWindow* w = open<ZibSimpleQueueWindow>(rows, {6800});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  auto list = [&](const char* caption) {
+    for (const Ptr<View>& v : w->getForm()->getViewGroup()->getViews())
+      if (MultiView* m = dynamic_cast<MultiView*>(v.get()))
+        if (text(m->getName()) == caption) return m;
+    return (MultiView*)nullptr;
+  };
+  auto edits = [&](MultiView* m) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; m && i < m->rowCount(); ++i) {
+      EditBox* box = static_cast<EditBox*>(m->getRow(i).view->queryInterface(IID_TEXT_EDIT));
+      out.push_back(box && box->getWindow() ? text(box->getWindow()->getText()) : "(no edit)");
+    }
+    return out;
+  };
+  MultiView* targets = list("Target");
+  MultiView* marks = list("Packet Marks");
+  ASSERT_TRUE(targets && marks);
+  EXPECT_EQ(edits(targets), (std::vector<std::string>{"10.5.0.7", "10.5.0.8"}));
+  EXPECT_EQ(edits(marks), (std::vector<std::string>{"voip"}));
+
+  // The second target retyped; on page "Advanced" a second mark added and typed.
+  EditBox* second = static_cast<EditBox*>(targets->getRow(1).view->queryInterface(IID_TEXT_EDIT));
+  ASSERT_TRUE(second);
+  typeInto(second->getWindow(), "10.5.0.9");
+  w->getForm()->getTabbedPane()->select(1);
+  settle(100);
+  // The add segment (the lower one) of the mark's row: a new row after it.
+  IWindow* add = marks->getRow(0).bar ? marks->getRow(0).bar->getWindow() : nullptr;
+  ASSERT_TRUE(add && IsWindowVisible(add->getHandle()));
+  bringToFront(w->getWindow());
+  Rect bar = add->getClientRect();
+  ASSERT_TRUE(clickUntil(add, Point(bar.width() / 2, bar.height() * 3 / 4), [&] { return marks->rowCount() == 2; }));
+  EXPECT_EQ(edits(marks), (std::vector<std::string>{"voip", ""}));
+  EditBox* mark = static_cast<EditBox*>(marks->getRow(1).view->queryInterface(IID_TEXT_EDIT));
+  ASSERT_TRUE(mark);
+  typeInto(mark->getWindow(), "bulk");
+  std::vector<Received> sent = okAndSent(w);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to, "103, 78, 2000, 20, 9");
+  // Only the two lists changed: the targets as addresses (u32, network order), the marks as
+  // texts.
+  EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x88000069", "0xa000000c", "STD_ID"})) << sent[0].body;
+  EXPECT_TRUE(sent[0].has("0x88000069", std::to_string(addressOf("10.5.0.7")) + ", " +
+                                            std::to_string(addressOf("10.5.0.9"))))
+      << sent[0].body;
+  EXPECT_TRUE(sent[0].has("0xa000000c", "\"voip\", \"bulk\"")) << sent[0].body;
 }
 
 }  // namespace

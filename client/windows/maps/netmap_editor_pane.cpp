@@ -22,7 +22,7 @@ public:
       if (view) c->setCenter(view);
     }
   }
-  string getTitle() override { return string("Overview"); }
+  // The title stays the view pane's own ("(unknown)").
 };
 
 IPane* makeEditorPane(Session* session, IWindow* parent, BaseObject* object) {

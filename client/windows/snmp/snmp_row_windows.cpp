@@ -44,7 +44,7 @@ void SnmpRowWindow::addInterface(const string& caption, uint32_t* index) {
 
 void SnmpRowWindow::addPair(const string& caption, uint32_t first, uint32_t second, IConvertor* convertor) {
   Ptr<IConvertor> hold(convertor);
-  getForm()->addView(newPairInfoView(caption, getWorkingCopy(), first, convertor, second, convertor, " rx: "));
+  getForm()->addView(newPairInfoView(caption, getWorkingCopy(), first, convertor, second, convertor, " rx:"));
 }
 
 SnmpRegistrationTableEntryWindow::SnmpRegistrationTableEntryWindow(IWindow* parent, Session* s, AMirror* m,

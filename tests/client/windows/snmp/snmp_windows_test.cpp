@@ -191,7 +191,7 @@ TEST_F(SnmpWindowsTest, TheRowsOfTheSnmpTablesReadOnly) {
   ASSERT_TRUE(w);
   Ptr<ObjectWindow> hold(w);
   EXPECT_EQ(info(w, "Interface"), "wlan1");
-  EXPECT_NE(info(w, "Packets tx").find("10 rx: 20"), std::string::npos) << info(w, "Packets tx");
+  EXPECT_NE(info(w, "Packets tx").find("10 rx:20"), std::string::npos) << info(w, "Packets tx");
   w->close();
   w = open<ObjectWindow>(session->getTypeMirror(39), {7490});
   ASSERT_TRUE(w);

@@ -161,8 +161,18 @@ public:
   }
 
   // The slot a key's search starts at (for tests of the probing).
-  // The high bits of the product are the well-mixed ones: as many as the slot count needs.
-  uint32_t homeOf(K key) const { return (uint32_t)((keyBits(key) * 0x9E3779B97F4A7C15ull) >> shift) & mask; }
+  // Integer keys are mostly ids that a server hands out one after the other: they keep
+  // their low bits, with the bits above the slot count folded in, so that consecutive ids
+  // take consecutive slots (a walk in id order reads the array in order, and a run of ids
+  // never collides). Pointers, aligned and scattered, are mixed by a multiplication whose
+  // high bits are taken.
+  uint32_t homeOf(K key) const {
+    uint64_t k = keyBits(key);
+    if constexpr (std::is_pointer<K>::value) return (uint32_t)((k * 0x9E3779B97F4A7C15ull) >> shift) & mask;
+    uint32_t bits = 64 - shift;
+    for (uint64_t high = k >> bits; high; high >>= bits) k ^= high;
+    return (uint32_t)k & mask;
+  }
 
 private:
   static uint64_t keyBits(K key) {

@@ -68,9 +68,13 @@ TEST_P(HashMapSequences, AgreeWithTheStandardMapAfterEveryStep) {
     auto m = model.find(key);
     const uint32_t* got = h.get(key);
     ASSERT_EQ(got != nullptr, m != model.end()) << s.what << ", step " << step;
-    if (got) ASSERT_EQ(*got, m->second) << s.what << ", step " << step;
+    if (got) {
+      ASSERT_EQ(*got, m->second) << s.what << ", step " << step;
+    }
     ASSERT_EQ(h.size(), model.size());
-    if (step % 61 == 0 || model.size() < 16) ASSERT_NO_FATAL_FAILURE(expectSame(h, model)) << s.what << ", step " << step;
+    if (step % 61 == 0 || model.size() < 16) {
+      ASSERT_NO_FATAL_FAILURE(expectSame(h, model)) << s.what << ", step " << step;
+    }
   }
   ASSERT_NO_FATAL_FAILURE(expectSame(h, model)) << s.what;
 }

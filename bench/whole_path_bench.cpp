@@ -4,10 +4,12 @@
 //   - the login from connect to the session's status 2 "connected";
 //   - the Device mirror loaded after it (and the Service mirror after that);
 //   - the flat Devices list pane sorted by name: made, laid out and first painted;
-//   - a tenth and a hundredth of the devices' count of pushed changes (10,000 and 100,000
-//     for a million): from the control line that makes the server send them to the mirror
-//     having applied the last, then the repaint of what they invalidated, and the two
-//     together (the first change sent to the repaint done);
+//   - a hundredth and a tenth of the devices' count of pushed changes (10,000 and 100,000
+//     for a million): the server makes and seals them with its output held ("send-hold
+//     on"; that time is shown apart, as the server's), then they are timed from the
+//     control line that lets them go to the mirror having applied the last, then the
+//     repaint of what they invalidated, and the two together (the first change sent to
+//     the repaint done): the client's figures, not the test server's;
 //   - the re-sort by "Addresses" with its paint;
 //   - one scroll step (a line down) with its paint.
 // Times are medians of RUNS runs (ZELK_BENCH_RUNS, 3 by default); each run logs in anew.
@@ -82,7 +84,7 @@ protected:
 
 struct Figures {
   std::vector<double> connected, devices, services, firstPaint, resort, scroll, scrollPaint, repaintAll;
-  std::vector<double> apply[2], repaint[2];
+  std::vector<double> made[2], apply[2], repaint[2];
   std::vector<double> followed[2];  // applied and repainted: from the control line to the paint done
 };
 
@@ -135,9 +137,14 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     for (int k = 0; k < 2; ++k) {
       uint32_t seen = 0;
       Ptr<IBase> sub(devices->subscribe(EnumCallback([&seen](uint32_t code, void*) { seen += code == ENUM_CHANGED; })));
+      // The server makes the burst first and sends it when let go.
+      control("send-hold on");
+      auto tm = std::chrono::steady_clock::now();
+      control("touch 15 " + std::to_string(changes[k]));
+      f.made[k].push_back(msSince(tm));
       mark(k ? "changes-b" : "changes-a");
       auto t2 = std::chrono::steady_clock::now();
-      control("touch 15 " + std::to_string(changes[k]));
+      control("send-hold off");
       ASSERT_TRUE(pump([&] { return seen >= changes[k]; }, WAIT_MS)) << "only " << seen << " changes arrived";
       f.apply[k].push_back(msSince(t2));
       auto t3 = std::chrono::steady_clock::now();
@@ -186,6 +193,8 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
   printf("  %-58s %9.1f\n", "Devices pane by name: made, laid out, first painted", median(f.firstPaint));
   for (int k = 0; k < 2; ++k) {
     char what[80];
+    snprintf(what, sizeof what, "%u pushed changes made by the test server", (unsigned)changes[k]);
+    printf("  %-58s %9.1f\n", what, median(f.made[k]));
     snprintf(what, sizeof what, "%u pushed changes applied", (unsigned)changes[k]);
     printf("  %-58s %9.1f\n", what, median(f.apply[k]));
     printf("  %-58s %9.1f\n", "  and the repaint after them", median(f.repaint[k]));

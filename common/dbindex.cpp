@@ -56,7 +56,7 @@ void DBCollection::removeRecord(const uint8_t* data, uint32_t length) {
       break;
     }
   if (byId.find(row->getId()) != row.get()) return;
-  byId.unlink(row);
+  unlinkElement(row);
   row->id = -1;
   row->release();
 }

@@ -9,6 +9,8 @@
 
 AMirror::AMirror() : refreshing(false), filter(7), objectId(-1), synced(false) {
   id = -1;
+  // Every pushed change finds its object by id: a million-object list asks its index.
+  indexIds();
   ReadyList::create(readyCallbacks);
 }
 
@@ -151,7 +153,7 @@ void AMirror::removeObject(BaseObject* object) {
   Ptr<BaseObject> hold(object);
   if (synced) emit(ENUM_REMOVED, object);
   if (!object->inTree() || find(object->getId()) != object) return;  // a listener took it out already
-  byId.unlink(object);
+  unlinkElement(object);
   if (ordered) static_cast<OrderedObject*>(object)->orderHook()->unlink();
   object->setStale(false);
   object->id = -1;

@@ -128,7 +128,7 @@ public:
       type = i->name;
     }
   }
-  BaseObject* find(uint32_t id) override { return byId.find(id); }
+  BaseObject* find(uint32_t id) override { return findById(id); }
   BaseObject* create() override { return new PooledObject<T>; }
   void copy(BaseObject* target, BaseObject* source) override {
     if (!target || !source || target == source) return;

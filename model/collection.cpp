@@ -44,7 +44,7 @@ ObjectCollection::~ObjectCollection() {
   listeners = nullptr;
 }
 
-BaseObject* ObjectCollection::find(uint32_t id) { return byId.find(id); }
+BaseObject* ObjectCollection::find(uint32_t id) { return findById(id); }
 
 BaseObject* ObjectCollection::next(BaseObject* item) {
   if (!ordered) return byId.next(item);
@@ -65,11 +65,28 @@ IBase* ObjectCollection::subscribe(const EnumCallback& callback) {
 
 bool ObjectCollection::insert(BaseObject* element) {
   if (!byId.insertUnique(element).second) return false;
+  if (indexed) idIndex.insert((uint32_t)element->getId(), element);
   element->addRef();
   return true;
 }
 
+void ObjectCollection::unlinkElement(BaseObject* element) {
+  if (indexed && element->inTree()) {
+    BaseObject** e = idIndex.get((uint32_t)element->getId());
+    if (e && *e == element) idIndex.erase((uint32_t)element->getId());
+  }
+  byId.unlink(element);
+}
+
+void ObjectCollection::indexIds() {
+  if (indexed) return;
+  indexed = true;
+  idIndex.reserve(byId.size());
+  for (BaseObject* e = byId.first(); e; e = byId.next(e)) idIndex.insert((uint32_t)e->getId(), e);
+}
+
 void ObjectCollection::clear() {
+  idIndex.clear();
   while (BaseObject* e = byId.first()) {
     byId.unlink(e);
     if (ordered) static_cast<OrderedObject*>(e)->orderHook()->unlink();

@@ -17,6 +17,7 @@
 // GUI thread only.
 #pragma once
 #include "base/callback_list.h"
+#include "base/hash_map.h"
 #include "base/map.h"
 #include "base/vector.h"
 #include "model/enum.h"
@@ -49,6 +50,13 @@ public:
   // Takes a reference and inserts into the id tree; the caller announces it. An element
   // whose id is taken already is not inserted (false).
   bool insert(BaseObject* element);
+  // Takes an element out of the id tree (and the id index) without releasing it; the
+  // caller drops the reference.
+  void unlinkElement(BaseObject* element);
+  // Keeps an index of the elements by id beside the tree from now on, so that find is one
+  // hash look-up instead of a walk down the tree: for the large lists that are searched by
+  // id for every change (the mirrors). The tree still gives the id order.
+  void indexIds();
   // Removes every element from the lowest id up: each gets id -1 and loses the
   // collection's reference. Nothing is announced.
   void clear();
@@ -59,14 +67,26 @@ public:
   // Announces a change to the listeners.
   void emit(uint32_t code, BaseObject* element);
   uint32_t size() const { return byId.size(); }
+  // find without the virtual call.
+  BaseObject* findById(uint32_t id) {
+    if (!indexed) return byId.find(id);
+    BaseObject** e = idIndex.get(id);
+    return e ? *e : nullptr;
+  }
 
   // Links an element (an OrderedObject of this collection) into the order ring before
   // `before` (at the end for null); a linked element moves.
   void placeInOrder(OrderedObject* element, OrderedObject* before);
 
   Ptr<callback_list<>> listeners;
+  // The elements in id order. Elements leave it through unlinkElement, which keeps the id
+  // index right.
   ObjectIdTree byId;
   list_node inOrder;
+
+private:
+  bool indexed = false;
+  hash_map<uint32_t, BaseObject*> idIndex;
 };
 
 // A collection of one model class T, named after T's type.
@@ -232,8 +252,9 @@ private:
   Ptr<IBase> memberSubscription;
   Ptr<ObjectRelation> relationA, relationB;
   Ptr<ICondition> chosenA, chosenB;
-  map<uint32_t, uint32_t> memberElement;
-  map<uint32_t, uint32_t> counts;
+  // The element each member was counted under, by member id; the count of each element.
+  hash_map<uint32_t, uint32_t> memberElement;
+  hash_map<uint32_t, uint32_t> counts;
   Ptr<callback_list<>> listeners;
   Ptr<IBase> sourceSubscription;
 };
@@ -298,7 +319,7 @@ void TypedCollection<T>::removeElement(uint32_t id) {
   Ptr<BaseObject> hold(e);
   emit(ENUM_REMOVED, e);
   if (byId.find(id) != e) return;  // a listener took it out already
-  byId.unlink(e);
+  unlinkElement(e);
   if (ordered) static_cast<OrderedObject*>(e)->orderHook()->unlink();
   e->id = -1;
   e->release();

@@ -170,7 +170,7 @@ private:
   Ptr<IBase> subscription;
   ObjectIdTree items;
   // The values each row carried when last seen, by row id.
-  map<uint32_t, vector<uint32_t>> carried;
+  hash_map<uint32_t, vector<uint32_t>> carried;
 };
 
 namespace {

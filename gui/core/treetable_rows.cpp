@@ -564,14 +564,19 @@ void TableRows::collapse(TableRow* row) {
 }
 
 void TableRows::setCollapsedItems(const vector<uint32_t>& ids) {
-  for (auto it = rowsById.begin(); it != rowsById.end(); ++it) {
+  // Row by row in id order, so that the scroll position ends where it always does.
+  std::vector<std::pair<uint32_t, TableRow*>> rows;
+  rows.reserve(rowsById.size());
+  for (auto it = rowsById.begin(); it != rowsById.end(); ++it) rows.emplace_back(it->key, it->value);
+  std::sort(rows.begin(), rows.end());
+  for (const auto& r : rows) {
     bool collapsed = false;
     for (uint32_t id : ids)
-      if (id == it->key) collapsed = true;
+      if (id == r.first) collapsed = true;
     if (collapsed)
-      collapse(it->value);
+      collapse(r.second);
     else
-      expand(it->value);
+      expand(r.second);
   }
 }
 
@@ -579,6 +584,7 @@ void TableRows::getCollapsedItems(vector<uint32_t>& out) {
   out.clear();
   for (auto it = rowsById.begin(); it != rowsById.end(); ++it)
     if (!it->value->expanded) out.push_back(it->key);
+  std::sort(out.begin(), out.end());
 }
 
 void TableRows::showItem(uint32_t id) {

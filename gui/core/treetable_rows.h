@@ -16,6 +16,7 @@
 // vertical scroll position is the index of the top row in the display order. GUI thread
 // only.
 #pragma once
+#include "base/hash_map.h"
 #include "base/ibase.h"
 #include "base/list.h"
 #include "base/map.h"
@@ -177,7 +178,7 @@ public:
   Ptr<IBase> sourceSubscription;
   bool strictOrdering = false;
   bool hasHierarchy = false;
-  map<uint32_t, TableRow*> rowsById;
+  hash_map<uint32_t, TableRow*> rowsById;
   ranked_tree displayed;
   list_node roots;
   list_node orphans;

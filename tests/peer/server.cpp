@@ -300,6 +300,13 @@ std::string Server::control(const std::string& line) {
     if (!users_.add(arg, rng, &why)) return "error: " + why;
     return "ok";
   }
+  if (cmd == "send-hold") {
+    // What the clients are sent waits in the server, made and sealed, until "off": a
+    // benchmark times the client's side of a burst apart from the server's making of it.
+    if (arg != "on" && arg != "off") return "error: send-hold takes on or off";
+    sendHold_ = arg == "on";
+    return "ok";
+  }
   if (cmd == "version") {
     engine_.setVersion(arg);
     return "ok";
@@ -461,7 +468,7 @@ void Server::run() {
     for (auto& [id, c] : clients_) {
       short events = POLLIN;
       auto& out = c.conn->output();
-      if (!out.empty()) {
+      if (!out.empty() && !sendHold_) {
         if (out.front().notBeforeUs <= now)
           events |= POLLOUT;
         else
@@ -514,7 +521,7 @@ void Server::run() {
         readClient(c);
         if (clients_.find(ids[i]) == clients_.end()) continue;
       }
-      if (!writeClient(c, now)) {
+      if (!sendHold_ && !writeClient(c, now)) {
         finish(ids[i], std::string("send failed: ") + std::strerror(errno));
         continue;
       }

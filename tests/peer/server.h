@@ -95,6 +95,7 @@ class Server : public Outbox {
   std::map<uint64_t, Client> clients_;
   std::map<int, Controller> controllers_;
   bool stopping_ = false;
+  bool sendHold_ = false;  // control "send-hold on": nothing is written to the clients
   Churn churn_;
   uint64_t dropEveryUs_ = 0, nextDropUs_ = 0, drops_ = 0;  // drops_: connections closed by the period
 };

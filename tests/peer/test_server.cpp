@@ -401,6 +401,46 @@ TEST(PeerServer, ListsOverTcp) {
   EXPECT_TRUE(c.waitClosed(kWait));
 }
 
+// With the clients' output held, a burst is made and waits in the server; released, it
+// arrives whole and in order.
+TEST(PeerServer, HeldOutputWaitsForTheRelease) {
+  ServerConfig config;
+  config.startup = {"seed @minimal", "generate devices 10"};
+  RunningServer s(config);
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(9), kWait), TestClient::Login::Ok);
+  Msg sub = request({103, 15}, CMD_SUBSCRIBE, 0);
+  sub.remove(SYS_REPLYEXP);
+  sub.remove(SYS_REQID);
+  sub.remove(SYS_TYPE);
+  sub.setU32Array(SYS_FROM, {1001});
+  ASSERT_TRUE(c.sendMessage(sub));
+  for (int i = 0; i < 100 && s.control("list-subscribers 15") != "ok 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(s.control("list-subscribers 15"), "ok 1");
+  EXPECT_EQ(s.control("send-hold on"), "ok");
+  EXPECT_EQ(s.control("touch 15 3"), "ok 3");
+  // A later control line passes the server's loop once more: unheld, the burst would have
+  // been written to the socket by then.
+  EXPECT_EQ(s.control("count 15").rfind("ok ", 0), 0u);
+  Msg push;
+  std::string why;
+  EXPECT_FALSE(c.receiveMessage(push, 0, &why)) << "a held message arrived";
+  EXPECT_EQ(s.control("send-hold off"), "ok");
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(c.receiveMessage(push, kWait, &why)) << why;
+    EXPECT_EQ(push.getU32(SYS_CMD), CMD_NOTIFY);
+    std::vector<Msg> objs;
+    ASSERT_TRUE(push.getMessageArray(STD_OBJS, objs));
+    ASSERT_EQ(objs.size(), 1u);
+    ids.push_back(objs[0].getU32(STD_ID));
+  }
+  EXPECT_TRUE(ids[0] < ids[1] && ids[1] < ids[2]) << "the records in id order";
+  EXPECT_EQ(s.control("send-hold maybe"), "error: send-hold takes on or off");
+}
+
 TEST(PeerProgram, SeedOptionsAndTheirErrors) {
   auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
     char errPath[] = "/tmp/zelk-peer-errXXXXXX";

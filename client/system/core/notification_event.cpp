@@ -21,7 +21,7 @@ uint32_t addNotificationEvent(ObjectCollection* events, NotificationEvent* event
     Ptr<BaseObject> oldest(events->byId.first());
     events->emit(ENUM_REMOVED, oldest.get());
     if (!oldest->inTree() || events->find(oldest->getId()) != oldest.get()) continue;  // a listener took it out
-    events->byId.unlink(oldest.get());
+    events->unlinkElement(oldest.get());
     oldest->id = -1;
     oldest->release();
   }

@@ -111,7 +111,7 @@ NetMapEditor::NetMapEditor(Session* session, BorderPane* c, NetworkMap* map, boo
   if (container && container->getWindow())
     destroySubscription = subscribe(getWindowEventRegistry()->getEvent(container->getWindow(), WM_DESTROY, 0),
                                     makeMemberListener(this, &NetMapEditor::onContainerDestroyed));
-  if (!embedded) buildToolbar();
+  buildToolbar();
   ownerToken = new OwnerToken;
   if (container) {
     south = newBorderPane(container, 0, 0);
@@ -195,7 +195,8 @@ void NetMapEditor::buildToolbar() {
   layerBox->select(0);
   zoomLabel = newPlainTextView(toolRow, "Zoom:", false);
   zoomBox = newComboBox(toolRow, getArrayEnum(zoomEntries()), false, false, nullptr, -1, -1);
-  zoomBox->select(100);
+  // An editor in a popup starts fitted to its window.
+  zoomBox->select(embedded ? MAP_ZOOM_FIT : 100);
   subscriptions->add(layerBox->getSelectEvents(), makeMemberListener(this, &NetMapEditor::onLayerChosen));
   subscriptions->add(zoomBox->getSelectEvents(), makeMemberListener(this, &NetMapEditor::onZoomChosen));
   container->setNorth(toolRow);

@@ -7,6 +7,7 @@
 // paste into another map, "Show On Map", the hover popup's server text and the exports.
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "client/map/core/map_geometry.h"
+#include "client/map/core/zoom_steps.h"
 #include "client/panes/network_maps_pane.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/panel_frame.h"
@@ -87,6 +88,25 @@ TEST_F(MapEditorTest, AlignThreeInALine) {
   EXPECT_EQ(300, serverPlace(ED_C).x);
   // The tool returns to Select after the release.
   EXPECT_EQ(NetMapEditor::TOOL_SELECT, editor->getTool());
+}
+
+// The editor an element popup holds for a submap has the toolbar too, its zoom at "Fit", and
+// no overview.
+TEST_F(MapEditorTest, AnEmbeddedEditorHasItsToolbarAndStartsFitted) {
+  AMirror* maps = session->mirrorOf<NetworkMap>();
+  ASSERT_TRUE(maps && maps->find(TARGET_MAP));
+  Ptr<NetMapEditorPane> embedded(new NetMapEditorPane(session, top.get(), static_cast<NetworkMap*>(maps->find(TARGET_MAP)), true));
+  NetMapEditor* e = embedded->getEditor();
+  ASSERT_TRUE(e->getToolbar());
+  EXPECT_TRUE(e->getToolbar()->findItem(NetMapEditor::TOOL_SELECT));
+  ASSERT_TRUE(e->getZoomBox());
+  uint32_t zoom = 0;
+  ASSERT_TRUE(e->getZoomBox()->getSelected(&zoom));
+  EXPECT_EQ((int32_t)zoom, MAP_ZOOM_FIT);
+  EXPECT_EQ(e->getOverviewPane(top->getWindow()), nullptr);
+  // The editor of the frame starts at 100 %.
+  ASSERT_TRUE(editor->getZoomBox()->getSelected(&zoom));
+  EXPECT_EQ(zoom, 100u);
 }
 
 TEST_F(MapEditorTest, WheelZoomStepsThroughTheTable) {

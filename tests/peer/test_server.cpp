@@ -335,6 +335,16 @@ TEST(PeerProgram, RejectsBadArguments) {
   }
 }
 
+// A subscription to the device list as the client sends it: no reply asked for, from 1001.
+static Msg deviceSubscription() {
+  Msg sub = request({103, 15}, CMD_SUBSCRIBE, 0);
+  sub.remove(SYS_REPLYEXP);
+  sub.remove(SYS_REQID);
+  sub.remove(SYS_TYPE);
+  sub.setU32Array(SYS_FROM, {1001});
+  return sub;
+}
+
 // The lists over TCP: pages, notifications caused by control lines, delayed replies, closes.
 TEST(PeerServer, ListsOverTcp) {
   ServerConfig config;
@@ -343,12 +353,7 @@ TEST(PeerServer, ListsOverTcp) {
   TestClient c;
   ASSERT_TRUE(c.connect(s.port()));
   ASSERT_EQ(c.login("admin", "secret", randomBytes(9), kWait), TestClient::Login::Ok);
-  Msg sub = request({103, 15}, CMD_SUBSCRIBE, 0);
-  sub.remove(SYS_REPLYEXP);
-  sub.remove(SYS_REQID);
-  sub.remove(SYS_TYPE);
-  sub.setU32Array(SYS_FROM, {1001});
-  ASSERT_TRUE(c.sendMessage(sub));
+  ASSERT_TRUE(c.sendMessage(deviceSubscription()));
   // Every page of 500 devices, 100 at a time.
   size_t records = 0, pages = 0;
   uint32_t cookie = 0xFFFFFFFF;
@@ -410,12 +415,7 @@ TEST(PeerServer, HeldOutputWaitsForTheRelease) {
   TestClient c;
   ASSERT_TRUE(c.connect(s.port()));
   ASSERT_EQ(c.login("admin", "secret", randomBytes(9), kWait), TestClient::Login::Ok);
-  Msg sub = request({103, 15}, CMD_SUBSCRIBE, 0);
-  sub.remove(SYS_REPLYEXP);
-  sub.remove(SYS_REQID);
-  sub.remove(SYS_TYPE);
-  sub.setU32Array(SYS_FROM, {1001});
-  ASSERT_TRUE(c.sendMessage(sub));
+  ASSERT_TRUE(c.sendMessage(deviceSubscription()));
   for (int i = 0; i < 100 && s.control("list-subscribers 15") != "ok 1"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(s.control("list-subscribers 15"), "ok 1");

@@ -7,6 +7,7 @@
 // the picture: a column of many samples reduced to its four points paints exactly the
 // pixels that painting every sample paints.
 #include "client/charts/cairo_series_canvas.h"
+#include "tests/gui/client_pixels.h"
 #include "client/charts/core/area_coverage.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/series_painter.h"
@@ -127,37 +128,8 @@ TEST_F(ChartViews, AnHourOfTenHoursFollowsAndScrolls) {
 
 namespace {
 
-// The pixels a window's DC reads from what the window has drawn: rows of 0x00RRGGBB.
-std::vector<uint32_t> canvasPixels(HWND canvas) {
-  RECT r = {};
-  GetClientRect(canvas, &r);
-  std::vector<uint32_t> px;
-  HDC window = GetDC(canvas);
-  HDC memory = CreateCompatibleDC(window);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = r.right;
-  info.bmiHeader.biHeight = -r.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib && bits) {
-    HGDIOBJ old = SelectObject(memory, dib);
-    if (BitBlt(memory, 0, 0, r.right, r.bottom, window, 0, 0, SRCCOPY)) {
-      GdiFlush();
-      const uint32_t* p = static_cast<const uint32_t*>(bits);
-      px.assign(p, p + (size_t)r.right * r.bottom);
-      for (uint32_t& v : px) v &= 0xFFFFFF;
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-  }
-  DeleteDC(memory);
-  ReleaseDC(canvas, window);
-  return px;
-}
+// The pixels a window's DC reads from what the window has drawn.
+std::vector<uint32_t> canvasPixels(HWND canvas) { return clientPixels(canvas); }
 
 }  // namespace
 

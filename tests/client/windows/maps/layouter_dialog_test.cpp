@@ -159,8 +159,11 @@ TEST_F(LayouterTest, TheSelectionAloneMovesAndARejectionMovesNothing) {
   EXPECT_EQ(idsIn(receivedFrom(index, {"14"})), std::set<uint32_t>(two.begin(), two.end()));
   ASSERT_TRUE(pump([&] { return positions()[two[0]] != before[two[0]] || positions()[two[1]] != before[two[1]]; }));
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> after = positions();
-  for (auto& p : after)
-    if (p.first != two[0] && p.first != two[1]) EXPECT_EQ(p.second, before[p.first]) << p.first;
+  for (auto& p : after) {
+    if (p.first != two[0] && p.first != two[1]) {
+      EXPECT_EQ(p.second, before[p.first]) << p.first;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "client/map/core/map_geometry.h"
 #include "gui/dc.h"
+#include "tests/gui/client_pixels.h"
 #include <windows.h>
 #include <fstream>
 
@@ -31,32 +32,11 @@ struct Shot {
 
 Shot readCanvas(HWND canvas, Size size) {
   Shot shot;
-  HDC window = GetDC(canvas);
-  HDC memory = CreateCompatibleDC(window);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size.width;
-  info.bmiHeader.biHeight = -size.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib && bits) {
-    HGDIOBJ old = SelectObject(memory, dib);
-    if (BitBlt(memory, 0, 0, size.width, size.height, window, 0, 0, SRCCOPY)) {
-      GdiFlush();
-      shot.width = size.width;
-      shot.height = size.height;
-      const uint32_t* p = static_cast<const uint32_t*>(bits);
-      shot.px.assign(p, p + (size_t)size.width * size.height);
-      for (uint32_t& v : shot.px) v &= 0xFFFFFF;
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
+  shot.px = clientPixels(canvas, size.width, size.height);
+  if (!shot.px.empty()) {
+    shot.width = size.width;
+    shot.height = size.height;
   }
-  DeleteDC(memory);
-  ReleaseDC(canvas, window);
   return shot;
 }
 

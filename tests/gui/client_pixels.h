@@ -1,0 +1,43 @@
+// What a window has drawn in its client area, read back through its DC: rows of 0x00RRGGBB,
+// top down. Empty when the window cannot be read.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <vector>
+
+inline std::vector<uint32_t> clientPixels(HWND window, int width, int height) {
+  std::vector<uint32_t> px;
+  if (width <= 0 || height <= 0) return px;
+  HDC source = GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    if (BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY)) {
+      GdiFlush();
+      const uint32_t* p = static_cast<const uint32_t*>(bits);
+      px.assign(p, p + (size_t)width * height);
+      for (uint32_t& v : px) v &= 0xFFFFFF;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+  }
+  DeleteDC(memory);
+  ReleaseDC(window, source);
+  return px;
+}
+
+// The whole client area.
+inline std::vector<uint32_t> clientPixels(HWND window) {
+  RECT r = {};
+  GetClientRect(window, &r);
+  return clientPixels(window, r.right, r.bottom);
+}

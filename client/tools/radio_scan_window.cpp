@@ -9,7 +9,7 @@
 #include "client/charts/graph_drawer.h"
 #include "client/charts/interval_band_drawer.h"
 #include "client/charts/pie_drawer.h"
-#include "client/charts/spectral_density_drawer.h"
+#include "client/charts/density_drawer.h"
 #include "client/charts/waterfall_drawer.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"

@@ -2,7 +2,7 @@
 // in the histogram's time window, as percent of the window's spectra, coloured by the
 // scale. The count cells (bins x rows) are summed into the pixels they fall on, so an
 // image smaller than the histogram shows the sum of its cells. Pure code;
-// client/charts/spectral_density_drawer.h draws it.
+// client/charts/density_drawer.h draws it.
 //
 //   DensityImage image;
 //   computeDensityImage(histogram, windowFrom, windowTo, colours, 300, 100, image);

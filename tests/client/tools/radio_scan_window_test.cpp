@@ -6,7 +6,7 @@
 // limit, the persisted settings and the launcher (a new window at every launch).
 #include "client/charts/core/chart_data.h"
 #include "client/charts/core/scan_data.h"
-#include "client/charts/spectral_density_drawer.h"
+#include "client/charts/density_drawer.h"
 #include "client/charts/waterfall_drawer.h"
 #include "client/draw/session_ui_services.h"
 #include "client/tools/radio_scan_window.h"

@@ -2,7 +2,7 @@
 // background without spectra, the interference band in the scale's top colour where it
 // was put, the image computed once per size, window, data or scale change and cached
 // between paints, and the time window read back.
-#include "client/charts/spectral_density_drawer.h"
+#include "client/charts/density_drawer.h"
 #include "tests/client/charts/chart_session_fixture.h"
 
 using namespace charttest;

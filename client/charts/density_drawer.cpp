@@ -1,5 +1,5 @@
 // The density picture of a spectral scan.
-#include "client/charts/spectral_density_drawer.h"
+#include "client/charts/density_drawer.h"
 #include "base/member_listener.h"
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/graph_drawer.h"

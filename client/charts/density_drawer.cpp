@@ -8,24 +8,6 @@
 #include "model/types/config.h"
 #include <cairo.h>
 
-namespace {
-
-void setSourceArgb(cairo_t* cr, uint32_t c) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                        ((c >> 24) & 0xFF) / 255.0);
-}
-
-int32_t widestLabel(AxisLabelLayout* layout, AxisFont* font) {
-  int32_t widest = 0;
-  for (uint32_t i = 0; i < layout->tickCount(); ++i) {
-    int32_t w = font->textWidth(layout->tick(i).text);
-    if (w > widest) widest = w;
-  }
-  return widest;
-}
-
-}  // namespace
-
 SpectralDensityDrawer::SpectralDensityDrawer(Session* s)
     : session(s), legendLabelWidth(0), levelLabelWidth(0), windowFrom(0), windowTo(0), computations(0) {}
 
@@ -113,7 +95,7 @@ void SpectralDensityDrawer::draw(cairo_t* cr, const Size& size) {
   scale.range(&first, &last);
   Ptr<ValueAxisLabelLayout> legend(new ValueAxisLabelLayout("%", false, false, false));
   if (legend->layout(ChartPair(first, last), h, P, h, &measure, false)) {
-    int32_t widest = widestLabel(legend, &measure);
+    int32_t widest = legend->widestTick(&measure);
     if (widest > legendLabelWidth) legendLabelWidth = widest;
     setSourceColour(cr, text);
     for (uint32_t i = 0; i < legend->tickCount(); ++i) {
@@ -138,7 +120,7 @@ void SpectralDensityDrawer::draw(cairo_t* cr, const Size& size) {
   Ptr<ValueAxisLabelLayout> levels(new ValueAxisLabelLayout(yUnit, false, false, false));
   bool haveLevels = levels->layout(levelRange, 0, P, 0, &measure, false);
   if (haveLevels) {
-    int32_t widest = widestLabel(levels, &measure);
+    int32_t widest = levels->widestTick(&measure);
     if (widest > levelLabelWidth) levelLabelWidth = widest;
     setSourceColour(cr, text);
     for (uint32_t i = 0; i < levels->tickCount(); ++i) {

@@ -68,6 +68,11 @@ private:
 
 AxisLabelLayout* newSessionTimeAxisLayout(Session* session) { return new SessionTimeAxisLabelLayout(session); }
 
+void setSourceArgb(cairo_t* cr, uint32_t c) {
+  cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                        ((c >> 24) & 0xFF) / 255.0);
+}
+
 int32_t ScaledAxisFont::textWidth(const string& text) { return font->measure(text).width; }
 int32_t ScaledAxisFont::lineHeight() { return (int32_t)font->getLineHeight(); }
 

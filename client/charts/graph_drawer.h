@@ -31,6 +31,9 @@
 class Session;
 class Config;
 
+// A colour 0xAARRGGBB as the cairo source.
+void setSourceArgb(cairo_t* cr, uint32_t argb);
+
 // What the chart views ask of any chart drawer.
 class AbstractDrawer : public CairoDrawer {
 public:

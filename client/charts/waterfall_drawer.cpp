@@ -16,12 +16,6 @@
 
 namespace {
 
-// A colour 0xAARRGGBB as the cairo source.
-void setSourceArgb(cairo_t* cr, uint32_t c) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                        ((c >> 24) & 0xFF) / 255.0);
-}
-
 // The newest spectrum of the finest level and the time of the one before it (MAX without).
 bool newestLines(WaterfallHistory* history, TimedSpectrum* newest, double* before) {
   SpectrumTimeSeries* level = history->level(0);
@@ -35,15 +29,6 @@ bool newestLines(WaterfallHistory* history, TimedSpectrum* newest, double* befor
     *before = previous->key;
   }
   return true;
-}
-
-int32_t widestTick(AxisLabelLayout* layout, AxisFont* font) {
-  int32_t widest = 0;
-  for (uint32_t i = 0; i < layout->tickCount(); ++i) {
-    int32_t w = font->textWidth(layout->tick(i).text);
-    if (w > widest) widest = w;
-  }
-  return widest;
 }
 
 }  // namespace
@@ -235,7 +220,7 @@ void WaterfallDrawer::draw(cairo_t* cr, const Size& size) {
   const int32_t L1 = H - 2 * F;
   Ptr<ValueAxisLabelLayout> levels(new ValueAxisLabelLayout(levelUnit, false, false, false));
   if (levels->layout(ChartPair(first, last), F, L1, F, &measure, false)) {
-    int32_t widest = widestTick(levels, &measure);
+    int32_t widest = levels->widestTick(&measure);
     if (widest > colourLabelWidth) colourLabelWidth = widest;
     setSourceColour(cr, text);
     for (uint32_t i = 0; i < levels->tickCount(); ++i) {
@@ -276,7 +261,7 @@ void WaterfallDrawer::draw(cairo_t* cr, const Size& size) {
       timeRange = ChartPair(timeRange.first - timeRange.second, 0);
   }
   if (times && L2 > 0 && times->layout(timeRange, 0, L2, F, &measure, false)) {
-    int32_t widest = widestTick(times, &measure);
+    int32_t widest = times->widestTick(&measure);
     if (widest > timeLabelWidth) timeLabelWidth = widest;
     setSourceColour(cr, text);
     for (uint32_t i = 0; i < times->tickCount(); ++i) {

@@ -42,6 +42,15 @@ void AxisLabelLayout::setRange(double lo, double hi, int32_t length) {
   scale = hi != lo ? length / (hi - lo) : 0;
 }
 
+int32_t AxisLabelLayout::widestTick(AxisFont* font) {
+  int32_t widest = 0;
+  for (uint32_t i = 0; i < tickCount(); ++i) {
+    int32_t w = font->textWidth(tick(i).text);
+    if (w > widest) widest = w;
+  }
+  return widest;
+}
+
 // ---- values --------------------------------------------------------------------------------
 
 ValueAxisLabelLayout::ValueAxisLabelLayout(const string& u, bool snap, bool sticky, bool nearZero)

@@ -47,6 +47,8 @@ public:
   virtual uint32_t tickCount() = 0;
   // (0, "") past the end.
   virtual AxisTick tick(uint32_t i) = 0;
+  // The width of the widest tick text in the font (0 without ticks).
+  int32_t widestTick(AxisFont* font);
 
   // The range finally used and the pixels per unit (0 when max equals min), valid after a
   // successful layout.

@@ -120,11 +120,13 @@ TEST(NamedAxisLabelLayout, CrowdedLabelsGiveWayToTheFirst) {
   EXPECT_EQ(values(x), (std::vector<double>{1}));
   ASSERT_TRUE(x->layout(ChartPair(1, 3), 0, 1000, 0, &font, true));
   EXPECT_EQ(ticksOf(x), (std::vector<std::pair<double, std::string>>{{1, "one"}, {2, "TWO"}, {3, "three"}}));
+  EXPECT_EQ(x->widestTick(&font), 6 * 5);  // "three", wherever it stands
   ASSERT_TRUE(x->layout(ChartPair(1.5, 2.5), 0, 1000, 0, &font, true));
   EXPECT_EQ(values(x), (std::vector<double>{2}));
   EXPECT_EQ(x->format(3), string("three"));
   EXPECT_EQ(x->format(4), string("4"));
   EXPECT_FALSE(x->layout(ChartPair(3, 1), 0, 10, 0, &font, false));
+  EXPECT_EQ(Ptr<NamedAxisLabelLayout>(new NamedAxisLabelLayout)->widestTick(&font), 0);
 }
 
 TEST(RoundTimeToStep, CalendarBoundaries) {

@@ -179,5 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   closeSub = nullptr;
   conn = nullptr;
   medium = nullptr;
+  // The fake socket layer keeps a record of every socket: this input's goes with it, so that
+  // no input leaves memory behind (libFuzzer would otherwise scan the whole heap for leaks
+  // after nearly every input).
+  w.sockets.sockets.clear();
   return 0;
 }

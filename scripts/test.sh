@@ -29,11 +29,21 @@ EOT
 cd "$build"
 # ctest starts the tests that took longest first; on a first run it knows their times from
 # the committed table of an earlier run (tests/ctest-costs.txt), so that a long test does not
-# start last and hold the end of the run.
+# start last and hold the end of the run. A test that ctest has no time of counts as the
+# shortest of all and would start last whatever it costs: the build's own table takes the
+# committed times of the tests it lacks (tests added since its last run).
 costs="$build/Testing/Temporary/CTestCostData.txt"
-if [ ! -s "$costs" ] && [ -f "$here/tests/ctest-costs.txt" ]; then
+if [ -f "$here/tests/ctest-costs.txt" ]; then
   mkdir -p "$(dirname "$costs")"
-  cp "$here/tests/ctest-costs.txt" "$costs"
+  touch "$costs"
+  awk 'FNR == 1 { part = FILENAME == ARGV[1] ? 1 : 2; section = 0 }
+       /^---$/ { section = 1; next }
+       part == 1 && !section && NF == 3 { known[$1] = 1; times[++n] = $0; next }
+       part == 1 && section { failed[++f] = $0; next }
+       part == 2 && !section && NF == 3 && !($1 in known) { times[++n] = $0 }
+       END { for (i = 1; i <= n; i++) print times[i]; print "---"; for (i = 1; i <= f; i++) print failed[i] }' \
+    "$costs" "$here/tests/ctest-costs.txt" >"$costs.new"
+  mv "$costs.new" "$costs"
 fi
 retried="$build/retried.txt"
 rm -rf "$retried" "$retried.d" "$build"/native/test-results "$build"/wine/test-results

@@ -642,18 +642,29 @@ const char* terminalKeySequence(uint32_t virtualKey, bool applicationCursorKeys)
 }
 
 string terminalCopyText(const TerminalScreen* screen, TerminalPos from, TerminalPos to) {
+  // Two passes: the length first, so that the text is allocated once (growing it character
+  // by character copied it over and over: a copy of the whole history cost its square).
   string text;
-  for (int32_t n = from.line; n <= to.line; ++n) {
-    const TerminalLine& l = screen->line(n);
-    int32_t length = (int32_t)l.size();
-    int32_t first = n == from.line ? from.col : 0;
-    int32_t end = length;
-    if (n == to.line) end = std::min(end, to.col);
-    for (int32_t i = std::max(first, 0); i < end; ++i) {
-      uint16_t ch = l[(uint32_t)i].ch;
-      text.push_back(ch > 0xFF ? '?' : (char)(uint8_t)ch);
+  for (int pass = 0; pass < 2; ++pass) {
+    uint64_t total = 0;
+    for (int32_t n = from.line; n <= to.line; ++n) {
+      const TerminalLine& l = screen->line(n);
+      int32_t length = (int32_t)l.size();
+      int32_t first = n == from.line ? from.col : 0;
+      int32_t end = length;
+      if (n == to.line) end = std::min(end, to.col);
+      const bool lineEnd = length >= first && (n != to.line || to.col > length);
+      if (pass == 0) {
+        total += (uint64_t)std::max(end - std::max(first, 0), 0) + (lineEnd ? 2 : 0);
+        continue;
+      }
+      for (int32_t i = std::max(first, 0); i < end; ++i) {
+        uint16_t ch = l[(uint32_t)i].ch;
+        text.push_back(ch > 0xFF ? '?' : (char)(uint8_t)ch);
+      }
+      if (lineEnd) text += "\r\n";
     }
-    if (length >= first && (n != to.line || to.col > length)) text += "\r\n";
+    if (pass == 0 && total) text.reserve((uint32_t)std::min<uint64_t>(total, 0xFFFFFFFFu));
   }
   return text;
 }

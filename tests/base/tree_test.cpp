@@ -488,9 +488,12 @@ TEST(Map, RandomMultimapSequencesAgreeWithStdMultimap) {
   std::mt19937 rng(777);
   map<uint32_t, uint32_t> m;
   std::multimap<uint32_t, uint32_t> model;
-  std::vector<const void*> where(20001);  // by serial (the value); serials count from 1
+  // Every step checks the whole map, which grows by an eighth of a node a step: 5,000 steps
+  // reach some 600 nodes, sixteen to a key, at a sixteenth of the checking that 20,000 cost.
+  const int STEPS = 5000;
+  std::vector<const void*> where(STEPS + 1);  // by serial (the value); serials count from 1
   uint32_t serial = 0;
-  for (int step = 0; step < 20000; ++step) {
+  for (int step = 0; step < STEPS; ++step) {
     uint32_t k = rng() % 40;
     switch (rng() % 8) {
       case 0:

@@ -2,6 +2,7 @@
 // history, alternate screen, replies, resizing, key sequences, copying and cell colours.
 // Expected screens are hand-checked against the VT102 user guide's descriptions.
 #include "base/event_records.h"
+#include "base/memory.h"
 #include "gui/core/vt102.h"
 #include "tests/base/loop_test_util.h"
 #include <gtest/gtest.h>
@@ -635,6 +636,25 @@ TEST_F(Vt102Test, CopyTextOfTheHistory) {
   for (int i = 0; i < 30; ++i) expected += "l" + std::to_string(i) + "\r\n";
   expected += "\r\n";  // the empty screen line the last line feed made
   EXPECT_EQ(expected, all);
+}
+
+// A copy of the whole history takes one block for its text, however long the text is.
+int copyAllocations = 0;
+void* countingAlloc(void* owner, uint64_t size) {
+  ++copyAllocations;
+  return defaultAlloc(owner, size);
+}
+
+TEST_F(Vt102Test, CopyTextAllocatesItsTextOnce) {
+  for (int i = 0; i < 200; ++i) feed(std::string(79, (char)('a' + i % 26)) + "\r\n");
+  MemoryHooks hooks = defaultMemoryHooks();
+  hooks.alloc = &countingAlloc;
+  copyAllocations = 0;
+  MemoryHooks before = setMemoryHooks(hooks);
+  string all = terminalCopyText(t, TerminalPos(0, 0), TerminalPos(0, t->lineCount()));
+  setMemoryHooks(before);
+  EXPECT_EQ(copyAllocations, 1);
+  EXPECT_EQ(all.length(), 200u * 81 + 2);
 }
 
 TEST_F(Vt102Test, CellColours) {

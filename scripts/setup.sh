@@ -48,7 +48,7 @@ commands=(
   gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils pdfimages:poppler-utils
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
-  cmp:diffutils diff:diffutils pkill:procps timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
+  cmp:diffutils diff:diffutils pkill:procps flock:util-linux timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
   gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
   snmpd:snmpd snmpwalk:snmp snmpget:snmp snmpgetnext:snmp snmptable:snmp
   sfdp:graphviz

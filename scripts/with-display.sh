@@ -63,6 +63,26 @@ start_keeper() {
 sleepers=()
 starting=()
 
+# A slot's prefix belongs to one run at a time: two runs side by side (several copies of a test
+# started at once, each with its own display) sharing a prefix would share its Wine server, and
+# with it one Wine desktop, one foreground window and one keyboard focus, so that keys pressed on
+# one display reach the program of another. Each run claims the first of "$WINEPREFIX-x0",
+# "-x1", ... whose lock no other run holds, and holds the lock until it ends.
+#   claim_prefix: sets claimed to the prefix's path; k is the next number to try.
+claim_prefix() {
+  local lock fd
+  while :; do
+    lock="$WINEPREFIX-x$k.lock"
+    k=$((k + 1))
+    exec {fd}>"$lock"
+    if flock -n "$fd"; then
+      claimed="$WINEPREFIX-x$((k - 1))"
+      return
+    fi
+    exec {fd}>&-
+  done
+}
+
 cleanup() {
   # A keeper ends at the end of its input; each wineserver then leaves by itself when idle.
   for p in "${sleepers[@]}"; do kill "$p" 2>/dev/null; done
@@ -90,8 +110,10 @@ if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
   wineserver -w >/dev/null 2>&1 || true
   slotversion=3
   resources="{\"version\":{\"major\":1,\"minor\":0},\"local\":[{\"xslot\":["
+  k=0
   for ((i = 0; i < slots; i++)); do
-    p="$WINEPREFIX-x$i"
+    claim_prefix
+    p=$claimed
     if [ ! -f "$p/system.reg" ] || [ "$WINEPREFIX/.zelk-config" -nt "$p/.zelk-copied" ] ||
       [ "$(cat "$p/.zelk-copied" 2>/dev/null)" != "$slotversion" ]; then
       # The system folder (700 MB of Wine's libraries, never written by the tests) is shared

@@ -137,15 +137,18 @@ class ChartJourneyTest(pt.ProgramCase):
                          "the chart at the picked preset")
         pt.click(cell[0] + cell[2] - 200, preset[1])
         pt.xdo("key", "Left")
-        pt.wait(lambda: screenshot(shots + "-z.png", self.plot()) != picked, 20, "the chart zoomed by the slider")
-        # "00:07:00" typed into the preset box.
+        zoomed = pt.wait(lambda: (lambda s: s if s != picked else None)(screenshot(shots + "-z.png", self.plot())), 20,
+                         "the chart zoomed by the slider")
+        # "00:07:00" typed into the preset box: judged once the pane's interval of 420 s has
+        # reached the server (the picture before it is the zoomed one, not the picked one).
         pt.click(*preset)
         pt.xdo("key", "End")
         for _ in range(12):
             pt.xdo("key", "BackSpace")
         pt.type_text("00:07:00")
         pt.xdo("key", "Return")
-        seven = pt.wait(lambda: (lambda s: s if s != picked else None)(screenshot(shots + "-1.png", self.plot())), 20,
+        pt.wait(lambda: self.cell_interval(transcript, new_cell) == 420.0, 20, "the typed interval sent")
+        seven = pt.wait(lambda: (lambda s: s if s != zoomed else None)(screenshot(shots + "-1.png", self.plot())), 20,
                         "the chart at seven minutes")
 
         # Values appended while the pane is open: the picture follows them.
@@ -213,6 +216,11 @@ class ChartJourneyTest(pt.ProgramCase):
         if not sent:
             return {}
         return pt.read_store(bytes.fromhex(sent[-1].get("0x30104a3f", "")))
+
+    def cell_interval(self, transcript, cell):
+        """The interval in the pane settings of the cell's newest change; None before any."""
+        interval = self.cell_settings(transcript, cell).get("interval")
+        return struct.unpack("<d", interval)[0] if interval and len(interval) == 8 else None
 
     def scroll_bar_y(self, cell):
         """The scroll bar's row: the bottom of the cell, under the legend."""

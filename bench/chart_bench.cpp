@@ -147,6 +147,12 @@ protected:
     printf("  %-52s %9.2f (max %.2f)\n", "repaint at one hour", median(hour), *std::max_element(hour.begin(), hour.end()));
     printf("  %-52s %9.2f (max %.2f)\n", "scroll step with its repaint", median(scroll),
            *std::max_element(scroll.begin(), scroll.end()));
+    std::string name = std::string(lines == 1 ? "chart of one line" : "chart of ten lines");
+    // The first paint's goal is the year's, the chart of one source of a year of samples.
+    if (lines == 1) printGoal((name + ": first paint").c_str(), firstMs, 1000);
+    printGoal((name + ": repaint at \"all\"").c_str(), median(all_), 16);
+    printGoal((name + ": repaint at one hour").c_str(), median(hour), 16);
+    printGoal((name + ": scroll step").c_str(), median(scroll), 16);
     fflush(stdout);
     closePane(pane);
     made = nullptr;

@@ -80,6 +80,9 @@ TEST_F(MapDragBench, OneFrameOfADragOfFiftyElements) {
   editor->releaseHeld();
   double frame = median(frames);
   printf("map drag: %u elements, 50 selected: one frame %.2f ms (median of %u)\n", ELEMENTS, frame, FRAMES);
+  char what[80];
+  snprintf(what, sizeof what, "map drag of 50 on %s elements, one frame", thousands(ELEMENTS).c_str());
+  printGoal(what, frame, 16);
   RecordProperty("frame_ms", std::to_string(frame));
 }
 

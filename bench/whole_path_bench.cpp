@@ -207,6 +207,14 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
   printf("  %-58s %9.0f\n", "bytes per mirrored object (first run)", mirrorBytes);
   printf("  %-58s %9.0f\n", "bytes per table row (first run)", rowBytes);
   printf("  (%u mirrored objects, %u rows)\n", (unsigned)objects, (unsigned)rowCount);
+  char what[80];
+  for (int k = 0; k < 2; ++k) {
+    snprintf(what, sizeof what, "%s pushed changes applied and repainted", thousands(changes[k]).c_str());
+    printGoal(what, median(f.followed[k]), k ? 300 : 30);
+  }
+  snprintf(what, sizeof what, "re-sort %s rows", thousands(rowCount).c_str());
+  printGoal(what, median(f.resort), 250);
+  printGoal("one scroll step", median(f.scroll), 8);
 }
 
 }  // namespace

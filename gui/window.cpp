@@ -219,17 +219,13 @@ public:
   }
   int getVScrollPos() override { return handle ? GetScrollPos(handle, SB_VERT) : 0; }
   int getVTrackPos() override { return trackPos(SB_VERT); }
-  void setVScrollPos(int pos) override {
-    if (handle) SetScrollPos(handle, SB_VERT, pos, TRUE);
-  }
+  void setVScrollPos(int pos) override { setScrollPos(SB_VERT, pos); }
   void setVTrackPos(int pos) override { setTrackPos(SB_VERT, pos); }
   void setVScrollRange(int min, int max, bool hide) override { setRange(SB_VERT, min, max, hide); }
   void setVScrollPage(uint32_t page) override { setPage(SB_VERT, page); }
   int getHScrollPos() override { return handle ? GetScrollPos(handle, SB_HORZ) : 0; }
   int getHTrackPos() override { return trackPos(SB_HORZ); }
-  void setHScrollPos(int pos) override {
-    if (handle) SetScrollPos(handle, SB_HORZ, pos, TRUE);
-  }
+  void setHScrollPos(int pos) override { setScrollPos(SB_HORZ, pos); }
   void setHTrackPos(int pos) override { setTrackPos(SB_HORZ, pos); }
   void setHScrollRange(int min, int max, bool hide) override { setRange(SB_HORZ, min, max, hide); }
   void setHScrollPage(uint32_t page) override { setPage(SB_HORZ, page); }
@@ -266,6 +262,35 @@ private:
     si.fMask = SIF_TRACKPOS;
     si.nTrackPos = pos;
     SetScrollInfo(handle, bar, &si, TRUE);
+  }
+  // Moves the bar's thumb, redrawing the bar only when that changes its picture. A redraw
+  // of the bar costs more than most paints of the window itself, and over a long range (a
+  // line in a table of a million rows) a step leaves the thumb on the same pixels.
+  void setScrollPos(int bar, int pos) {
+    if (!handle) return;
+    const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
+    SCROLLBARINFO before = {}, after = {};
+    before.cbSize = after.cbSize = sizeof(SCROLLBARINFO);
+    const int old = GetScrollPos(handle, bar);
+    const bool known = GetScrollBarInfo(handle, object, &before);
+    SetScrollPos(handle, bar, pos, FALSE);
+    if (known && GetScrollBarInfo(handle, object, &after) && sameBarPicture(before, after)) return;
+    // The thumb moved on the screen: the bar's own redraw, from the old place to the new.
+    SetScrollPos(handle, bar, old, FALSE);
+    SetScrollPos(handle, bar, pos, TRUE);
+  }
+  static bool sameBarPicture(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
+    if (!EqualRect(&a.rcScrollBar, &b.rcScrollBar) || a.dxyLineButton != b.dxyLineButton ||
+        a.xyThumbTop != b.xyThumbTop || a.xyThumbBottom != b.xyThumbBottom)
+      return false;
+    // The page areas (2 above the thumb, 4 below) are called invisible where they have no
+    // pixels, which the places compared above already tell; the system says so by the
+    // position, not the pixels (at the top, but not a line further down, on the same pixels).
+    for (int i = 0; i <= CCHILDREN_SCROLLBAR; ++i) {
+      const DWORD ignored = i == 2 || i == 4 ? STATE_SYSTEM_INVISIBLE : 0;
+      if ((a.rgstate[i] & ~ignored) != (b.rgstate[i] & ~ignored)) return false;
+    }
+    return true;
   }
   void setRange(int bar, int min, int max, bool hide) {
     if (!handle) return;

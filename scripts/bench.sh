@@ -42,7 +42,7 @@ ZELK_TEST_PROGRAM=bench_devices_pane ZELK_PEER="$build/peer-run/zelk-peer" ZELK_
 echo "== whole_path_bench"
 ZELK_TEST_PROGRAM=bench_whole_path ZELK_PEER="$build/peer-run/zelk-peer" WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" \
   "$here/scripts/with-display.sh" taskset -c 0-1 wine "$build/wine/bench/bench_whole_path.exe.so" |
-  sed -n '/^Whole path/,/mirrored objects,/p'
+  sed -n '/^Whole path/,/^one scroll step:/p'
 # The outages pane over a million outages under wine (bench/outages_pane_bench.cpp): first
 # rows, the whole table, a scroll step and 10,000 pushed outages, beside a table of 10,000.
 echo "== outages_pane_bench"

@@ -8,7 +8,40 @@
 
 namespace {
 const uint32_t BADID = 0xFFFFFFFFu;  // no object, no parent
+
+// A row and its sort key (the primary column's, inverted for a descending order).
+struct KeyedRow {
+  uint64_t key;
+  TableRow* row;
+};
+
+// Sorts by key alone, rows of equal keys keeping their order: a radix sort, least significant
+// byte first, that leaves out the bytes every key shares (where a million rows would take
+// some twenty comparisons each, every one reaching into two rows).
+void radixSortByKey(std::vector<KeyedRow>& rows) {
+  const size_t n = rows.size();
+  if (n < 2) return;
+  std::vector<uint32_t> counts(8 * 256, 0);
+  for (const KeyedRow& k : rows)
+    for (uint32_t b = 0; b < 8; ++b) ++counts[b * 256 + ((k.key >> (8 * b)) & 0xFF)];
+  std::vector<KeyedRow> spare(n);
+  KeyedRow* from = rows.data();
+  KeyedRow* to = spare.data();
+  for (uint32_t b = 0; b < 8; ++b) {
+    uint32_t* c = &counts[b * 256];
+    if (c[(from[0].key >> (8 * b)) & 0xFF] == n) continue;
+    uint32_t sum = 0;
+    for (uint32_t d = 0; d < 256; ++d) {
+      const uint32_t t = c[d];
+      c[d] = sum;
+      sum += t;
+    }
+    for (size_t i = 0; i < n; ++i) to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != rows.data()) std::copy(from, from + n, rows.data());
 }
+}  // namespace
 
 TableRows::TableRows(TableCell* numberCell, TableRowsHost* host, int32_t numberWidth)
     : header(new TableHeader(1)), host(host ? host : &quietHost) {
@@ -470,12 +503,8 @@ bool TableRows::sortByKeys(std::vector<ranked_node*>& order) {
   if (strictOrdering || sortKeyCount == 0 || order.size() < 2) return false;
   TableColumn* column = sortKeys[0].column;
   const bool ascending = sortKeys[0].ascending;
-  struct Keyed {
-    uint64_t key;
-    TableRow* row;
-  };
-  std::vector<Keyed> keyed(order.size());
-  bool distinct = false;
+  std::vector<KeyedRow> keyed(order.size());
+  bool distinct = false, oneParent = true;
   for (size_t i = 0; i < order.size(); ++i) {
     TableRow* row = TableRow::fromDisplay(order[i]);
     uint64_t key;
@@ -483,13 +512,27 @@ bool TableRows::sortByKeys(std::vector<ranked_node*>& order) {
     keyed[i].key = ascending ? key : ~key;
     keyed[i].row = row;
     distinct = distinct || keyed[i].key != keyed[0].key;
+    oneParent = oneParent && row->parent == keyed[0].row->parent;
   }
   // Keys that are all alike (texts with a long common start) decide nothing.
   if (!distinct) return false;
-  std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key && a.row->parent == b.row->parent) return a.key < b.key;
-    return less(a.row, b.row);
-  });
+  if (oneParent) {
+    // Siblings all (a flat list): by key, then each run of equal keys by the comparison,
+    // in the order the rows came, as the stable sort below would leave them.
+    radixSortByKey(keyed);
+    for (size_t i = 0, j; i < keyed.size(); i = j) {
+      for (j = i + 1; j < keyed.size() && keyed[j].key == keyed[i].key; ++j) {
+      }
+      if (j - i > 1)
+        std::stable_sort(keyed.begin() + i, keyed.begin() + j,
+                         [this](const KeyedRow& a, const KeyedRow& b) { return less(a.row, b.row); });
+    }
+  } else {
+    std::stable_sort(keyed.begin(), keyed.end(), [this](const KeyedRow& a, const KeyedRow& b) {
+      if (a.key != b.key && a.row->parent == b.row->parent) return a.key < b.key;
+      return less(a.row, b.row);
+    });
+  }
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<TableRowDisplay*>(keyed[i].row);
   return true;
 }

@@ -8,8 +8,10 @@
 #include "gui_test_util.h"
 #include "tests/gui/message_recorder.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -422,6 +424,95 @@ TEST_F(WindowTest, MinimumTrackSizeOfTopLevelWindows) {
   EXPECT_EQ(frame, Size(102 + GetSystemMetrics(SM_CXVSCROLL), 52));
   EXPECT_EQ(top->getWindow()->getClientSizeFor(&frame), client);
   top->getWindow()->destroy();
+}
+
+namespace {
+
+// The window's pixels in a rectangle of window coordinates (non-client area included), read
+// back through its window DC: rows of 0x00RRGGBB.
+std::vector<uint32_t> windowPixels(HWND window, const RECT& r) {
+  std::vector<uint32_t> px;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return px;
+  HDC source = GetWindowDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    if (BitBlt(memory, 0, 0, width, height, source, r.left, r.top, SRCCOPY)) {
+      GdiFlush();
+      const uint32_t* p = static_cast<const uint32_t*>(bits);
+      px.assign(p, p + (size_t)width * height);
+      for (uint32_t& v : px) v &= 0xFFFFFF;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+  }
+  DeleteDC(memory);
+  ReleaseDC(window, source);
+  return px;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, AScrollPositionRedrawsTheBarOnlyWhenTheThumbMoves) {
+  Recorder* top = new Recorder("top");
+  Ptr<IBase> keepTop(top);
+  top->topLevel = true;
+  ASSERT_TRUE(top->create(nullptr, TOP_CLASS, WS_POPUP | WS_VISIBLE | WS_VSCROLL, "top"));
+  IWindow* w = top->getWindow();
+  HWND h = w->getHandle();
+  SetWindowPos(h, HWND_TOP, 40, 40, 200, 300, SWP_SHOWWINDOW);
+  // A table of a million rows, twenty to a page.
+  w->setVScrollRange(0, 999999, false);
+  w->setVScrollPage(20);
+  w->setVScrollPos(0);
+  pumpMessages(50);
+  SCROLLBARINFO bar = {};
+  bar.cbSize = sizeof bar;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &bar));
+  RECT frame;
+  GetWindowRect(h, &frame);
+  // The bar in window coordinates.
+  RECT barRect = bar.rcScrollBar;
+  OffsetRect(&barRect, -frame.left, -frame.top);
+  ASSERT_GT(barRect.bottom - barRect.top, 100);
+  const uint32_t MARK = 0xFF0000;  // red, as 0x00RRGGBB
+  struct Case {
+    int pos;
+    bool thumbMoves;
+  } cases[] = {{1, false}, {2, false}, {500000, true}, {500001, false}, {999980, true}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("position " + std::to_string(c.pos));
+    // Red over the bar, so that a redraw of the bar shows.
+    HDC dc = GetWindowDC(h);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &barRect, red);
+    DeleteObject(red);
+    ReleaseDC(h, dc);
+    w->setVScrollPos(c.pos);
+    EXPECT_EQ(w->getVScrollPos(), c.pos);
+    std::vector<uint32_t> after = windowPixels(h, barRect);
+    ASSERT_FALSE(after.empty());
+    const size_t red_ = (size_t)std::count(after.begin(), after.end(), MARK);
+    if (!c.thumbMoves) {
+      EXPECT_EQ(red_, after.size()) << "the bar was redrawn though its thumb stayed";
+    } else {
+      EXPECT_EQ(red_, 0u) << "the bar was not redrawn though its thumb moved";
+      // And it shows what a full redraw of the frame shows.
+      RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+      EXPECT_EQ(after, windowPixels(h, barRect));
+    }
+  }
+  w->destroy();
 }
 
 TEST_F(WindowTest, TabStopsAndFirstFocus) {

@@ -655,17 +655,20 @@ TEST(TableRowsRandom, IncrementalOrderEqualsTheOrderFromScratch) {
 TEST(TableRowsKeyed, SortingByKeysGivesTheOrderOfTheComparison) {
   // The same objects in a table whose value column has keys (exact or coarse) and in one
   // whose column has none: every order of two keys, in both directions, over flat rows,
-  // rows nested under parents and orphans, gives the same rows in the same order.
+  // rows nested under parents and orphans, gives the same rows in the same order. Values
+  // are small (many ties) or over the whole range (keys differing in every byte, a tenth
+  // of them one value).
   std::mt19937 rng(5);
   for (int32_t shift : {0, 3}) {
-    for (bool nested : {false, true}) {
+    for (int variant = 0; variant < 4; ++variant) {
+      const bool nested = variant & 1, wide = variant & 2;
       Ptr<TypedCollection<Item>> items(new TypedCollection<Item>);
       Ptr<IEnum> source(withParentField(items, parentOffset()));
       const uint32_t N = 3000;
       for (uint32_t id = 1; id <= N; ++id) {
         uint32_t parent = nested && id > 1 && rng() % 3 ? 1 + rng() % (id - 1) : 0xFFFFFFFFu;
         if (nested && rng() % 50 == 0) parent = N + 1 + rng() % 10;  // an orphan
-        Item* it = new Item((int32_t)id, parent, rng() % 40);
+        Item* it = new Item((int32_t)id, parent, !wide ? rng() % 40 : rng() % 10 ? (uint32_t)rng() : 0x81234567u);
         char name[16];
         snprintf(name, sizeof name, "n%u", (unsigned)(rng() % 25));
         it->name = name;
@@ -691,7 +694,8 @@ TEST(TableRowsKeyed, SortingByKeysGivesTheOrderOfTheComparison) {
         uint32_t before = keyed->keysRead;
         a->setSortOrder(pairs);
         b->setSortOrder(pairs);
-        ASSERT_EQ(ids(a), ids(b)) << "shift " << shift << (nested ? " nested" : " flat") << " order " << o[0] << "/" << o[1];
+        ASSERT_EQ(ids(a), ids(b)) << "shift " << shift << (nested ? " nested" : " flat") << (wide ? " wide" : "")
+                                  << " order " << o[0] << "/" << o[1];
         // The keys were read where the value column leads, once a row.
         EXPECT_EQ(keyed->keysRead - before, o[0] == 0 ? a->shownCount() : 0u);
       }

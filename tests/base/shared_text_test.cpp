@@ -8,15 +8,15 @@
 
 namespace {
 
-struct Change {
+struct SharedTextChange {
   const char* what;
   std::function<void(string&)> change;
   const char* result;
 };
 
-void PrintTo(const Change& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SharedTextChange& c, std::ostream* os) { *os << c.what; }
 
-class SharedTextChanges : public ::testing::TestWithParam<Change> {};
+class SharedTextChanges : public ::testing::TestWithParam<SharedTextChange> {};
 
 TEST_P(SharedTextChanges, GiveTheCopyItsOwnBlockAndLeaveTheSharedOneAlone) {
   static const string text = string::shared("shared-text");
@@ -39,29 +39,29 @@ TEST_P(SharedTextChanges, GiveTheCopyItsOwnBlockAndLeaveTheSharedOneAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SharedTextChanges,
-    ::testing::Values(Change{"append", [](string& s) { s.append("+1"); }, "shared-text+1"},
-                      Change{"append of its own text", [](string& s) { s.append(s.c_str(), 6); }, "shared-textshared"},
-                      Change{"push_back", [](string& s) { s.push_back('!'); }, "shared-text!"},
-                      Change{"pop_back", [](string& s) { s.pop_back(); }, "shared-tex"},
-                      Change{"insert", [](string& s) { s.insert(0, "a "); }, "a shared-text"},
-                      Change{"insert at a position", [](string& s) { s.insert(s.begin() + 6, '_'); }, "shared_-text"},
-                      Change{"erase", [](string& s) { s.erase(6, 5); }, "shared"},
-                      Change{"erase of a range", [](string& s) { s.erase(s.begin(), s.begin() + 7); }, "text"},
-                      Change{"replace", [](string& s) { s.replace(0, 6, "plain"); }, "plain-text"},
-                      Change{"replaceAll", [](string& s) { s.replaceAll("-", "+"); }, "shared+text"},
-                      Change{"resize down", [](string& s) { s.resize(3); }, "sha"},
-                      Change{"resize up", [](string& s) { s.resize(13, '.'); }, "shared-text.."},
-                      Change{"assign", [](string& s) { s = "other"; }, "other"},
-                      Change{"clear", [](string& s) { s.clear(); }, ""},
-                      Change{"write through []", [](string& s) { s[0] = 'S'; }, "Shared-text"},
-                      Change{"write through data", [](string& s) { s.data()[1] = 'H'; }, "sHared-text"},
-                      Change{"write through begin", [](string& s) { *s.begin() = 'z'; }, "zhared-text"},
-                      Change{"reserve, then write", [](string& s) {
+    ::testing::Values(SharedTextChange{"append", [](string& s) { s.append("+1"); }, "shared-text+1"},
+                      SharedTextChange{"append of its own text", [](string& s) { s.append(s.c_str(), 6); }, "shared-textshared"},
+                      SharedTextChange{"push_back", [](string& s) { s.push_back('!'); }, "shared-text!"},
+                      SharedTextChange{"pop_back", [](string& s) { s.pop_back(); }, "shared-tex"},
+                      SharedTextChange{"insert", [](string& s) { s.insert(0, "a "); }, "a shared-text"},
+                      SharedTextChange{"insert at a position", [](string& s) { s.insert(s.begin() + 6, '_'); }, "shared_-text"},
+                      SharedTextChange{"erase", [](string& s) { s.erase(6, 5); }, "shared"},
+                      SharedTextChange{"erase of a range", [](string& s) { s.erase(s.begin(), s.begin() + 7); }, "text"},
+                      SharedTextChange{"replace", [](string& s) { s.replace(0, 6, "plain"); }, "plain-text"},
+                      SharedTextChange{"replaceAll", [](string& s) { s.replaceAll("-", "+"); }, "shared+text"},
+                      SharedTextChange{"resize down", [](string& s) { s.resize(3); }, "sha"},
+                      SharedTextChange{"resize up", [](string& s) { s.resize(13, '.'); }, "shared-text.."},
+                      SharedTextChange{"assign", [](string& s) { s = "other"; }, "other"},
+                      SharedTextChange{"clear", [](string& s) { s.clear(); }, ""},
+                      SharedTextChange{"write through []", [](string& s) { s[0] = 'S'; }, "Shared-text"},
+                      SharedTextChange{"write through data", [](string& s) { s.data()[1] = 'H'; }, "sHared-text"},
+                      SharedTextChange{"write through begin", [](string& s) { *s.begin() = 'z'; }, "zhared-text"},
+                      SharedTextChange{"reserve, then write", [](string& s) {
                                s.reserve(40);
                                s.end()[-1] = 'T';
                              },
                              "shared-texT"}),
-    [](const ::testing::TestParamInfo<Change>& info) {
+    [](const ::testing::TestParamInfo<SharedTextChange>& info) {
       std::string n;
       for (const char* c = info.param.what; *c; ++c) n += isalnum((unsigned char)*c) ? *c : '_';
       return n;

@@ -65,17 +65,17 @@ TEST(SmallBlocks, LargeSizesAndAFullPartGiveNull) {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define HEAP_ONLY 1
+#define SMALL_BLOCKS_TEST_HEAP_ONLY 1
 #endif
 #endif
-#if !defined(HEAP_ONLY) && defined(__SANITIZE_ADDRESS__)
-#define HEAP_ONLY 1
+#if !defined(SMALL_BLOCKS_TEST_HEAP_ONLY) && defined(__SANITIZE_ADDRESS__)
+#define SMALL_BLOCKS_TEST_HEAP_ONLY 1
 #endif
 
 TEST(SmallBlocks, TextsAndListsTakeThemThroughTheDefaultHooks) {
   string name("device-000001");
   const char* first = name.c_str() - 4;
-#ifdef HEAP_ONLY
+#ifdef SMALL_BLOCKS_TEST_HEAP_ONLY
   EXPECT_FALSE(SmallBlocks::instance().owns(first));
 #else
   EXPECT_TRUE(SmallBlocks::instance().owns(first));

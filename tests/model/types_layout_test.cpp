@@ -13,14 +13,14 @@ namespace {
 #define ZELK_TEST_MEMBER_BYTES(Binding, fieldName, member, key, kind, convertor, flags, def) +sizeof(Self::member)
 
 template <class Self>
-struct Layout;
+struct FieldLayout;
 template <>
-struct Layout<Device> {
+struct FieldLayout<Device> {
   typedef Device Self;
   static const size_t fieldBytes = 0 DEVICE_FIELDS(ZELK_TEST_MEMBER_BYTES);
 };
 template <>
-struct Layout<Service> {
+struct FieldLayout<Service> {
   typedef Service Self;
   static const size_t fieldBytes = 0 SERVICE_FIELDS(ZELK_TEST_MEMBER_BYTES);
 };
@@ -33,8 +33,8 @@ TEST(TypesLayout, DevicesAndServicesHaveNoHolesBetweenFields) {
     size_t added;
     size_t fields;
   } rows[] = {
-      {"Device", sizeof(Device) - sizeof(BaseObject), Layout<Device>::fieldBytes},
-      {"Service", sizeof(Service) - sizeof(BaseObject), Layout<Service>::fieldBytes},
+      {"Device", sizeof(Device) - sizeof(BaseObject), FieldLayout<Device>::fieldBytes},
+      {"Service", sizeof(Service) - sizeof(BaseObject), FieldLayout<Service>::fieldBytes},
   };
   for (const Row& r : rows) {
     EXPECT_GE(r.added, r.fields) << r.what;

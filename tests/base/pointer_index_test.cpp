@@ -70,7 +70,9 @@ TEST_P(PointerIndexSequences, AgreeWithTheStandardMapAfterEveryStep) {
       model.emplace(t->key, t);
     }
     ASSERT_EQ(index.get(t->key), model.count(t->key) ? t : nullptr) << "step " << step;
-    if (step % 64 == 0 || step + 1 == s.steps) ASSERT_NO_FATAL_FAILURE(expectSameIndex(index, model, s.keyRange, s.keyStep));
+    if (step % 64 == 0 || step + 1 == s.steps) {
+      ASSERT_NO_FATAL_FAILURE(expectSameIndex(index, model, s.keyRange, s.keyStep));
+    }
   }
 }
 

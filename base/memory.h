@@ -36,7 +36,8 @@ MemoryHooks setMemoryHooks(const MemoryHooks& hooks);
 MemoryHooks defaultMemoryHooks();
 
 // Usable size of a block of the default heap; 0 for null. Blocks of the default heap
-// report exactly the size that was requested.
+// report exactly the size that was requested, rounded up to a multiple of 8 for blocks of
+// up to 64 bytes (base/small_blocks.h); strings and vectors ask for multiples of 8.
 extern "C" uint64_t sizeOfAllocatedMem(const void* block);
 // One past the usable end of a default-heap block; null for null.
 void* allocatedEnd(const void* block);

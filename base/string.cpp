@@ -1,4 +1,5 @@
 #include "base/string.h"
+#include <atomic>
 
 namespace {
 // The shared empty block: length 0 and a NUL; never written or freed.
@@ -35,7 +36,12 @@ string::string(uint32_t n, char c) : block(EMPTY) {
   setLength(n);
 }
 string::string(strview v) : block(EMPTY) { init(v.data, v.length); }
-string::string(const string& other) : block(EMPTY) { init(other.data(), other.length()); }
+string::string(const string& other) : block(EMPTY) {
+  if (other.isShared())
+    block = other.block;
+  else
+    init(other.data(), other.length());
+}
 string::string(string&& other) : block(other.block) {
   moveHook(this, &other);
   other.block = EMPTY;
@@ -57,18 +63,51 @@ void string::init(const char* text, uint32_t length) {
 }
 
 void string::destroy() {
-  if (block != EMPTY) freeHook(this, block);
+  if (!isShared()) freeHook(this, block);
 }
 
 bool string::isSharedEmpty() const { return block == EMPTY; }
+bool string::isShared() const { return block == EMPTY || isSharedText(); }
 
 uint32_t string::capacity() const {
-  return block == EMPTY ? 0 : sizeHook(const_cast<string*>(this), block) - 9;
+  return isShared() ? 0 : sizeHook(const_cast<string*>(this), block) - 9;
+}
+
+// ---- shared texts -------------------------------------------------------------------------
+
+alignas(8) char string::sharedRoom[string::SHARED_ROOM];
+
+namespace {
+// The bytes of the shared room handed out so far; blocks are taken whole, 8-byte aligned.
+std::atomic<uint32_t> sharedUsed{0};
+}  // namespace
+
+string string::shared(strview text) {
+  if (text.length == 0) return string();
+  uint64_t size = ((uint64_t)text.length + 12) & ~(uint64_t)7;  // {length, bytes, NUL}
+  if (size > SHARED_ROOM) return string(text);
+  uint32_t at = sharedUsed.fetch_add((uint32_t)size);
+  if ((uint64_t)at + size > SHARED_ROOM) return string(text);
+  char* b = sharedRoom + at;
+  *reinterpret_cast<uint32_t*>(b) = text.length;
+  memcpy(b + 4, text.data, text.length);
+  b[4 + text.length] = 0;
+  string s;
+  s.block = b;
+  return s;
+}
+
+void string::own() {
+  const char* shared = block;
+  uint32_t length = *reinterpret_cast<const uint32_t*>(shared);
+  block = EMPTY;
+  init(shared + 4, length);
 }
 
 void string::reserve(uint32_t n) {
-  if (block != EMPTY && capacity() >= n) return;
+  if (!isShared() && capacity() >= n) return;
   if (n > MAX_TEXT) abortWith(RESERVE_OOM);
+  if (n < length()) n = length();  // a shared text keeps its bytes in its own block
   uint32_t size = ((n < 15 ? 15 : n) + 16) & ~7u;
   char* b = (char*)allocHook(this, size);
   if (!b) abortWith(RESERVE_OOM);
@@ -92,9 +131,26 @@ string& string::operator=(string&& other) {
   return *this;
 }
 
-string& string::assign(const string& other) { return assign(other.data(), other.length()); }
+string& string::assign(const string& other) {
+  if (other.isSharedText()) {
+    if (block != other.block) {
+      destroy();
+      block = other.block;
+    }
+    return *this;
+  }
+  return assign(other.data(), other.length());
+}
 
 string& string::assign(const char* text, uint32_t length) {
+  // A shared text stays shared when it is given the text it holds.
+  if (isSharedText()) {
+    if (length == this->length() && memcmp(text, block + 4, length) == 0) return *this;
+    if (length == 0) {
+      block = EMPTY;
+      return *this;
+    }
+  }
   if (length && inside(text)) {  // a part of our own text
     string copy(text, length);
     swap(copy);
@@ -173,9 +229,9 @@ string& string::append(const char* first, const char* last) {
   if (n == 0) return *this;
   uint32_t total = grownLength(len, n);
   if (inside(first)) {  // appending a part of our own text: the block may move
-    uint32_t offset = (uint32_t)(first - data());
+    uint32_t offset = (uint32_t)(first - (block + 4));
     reserve(total);
-    first = data() + offset;
+    first = block + 4 + offset;
   } else {
     reserve(total);
   }
@@ -202,7 +258,10 @@ void string::push_back(char c) {
   setLength(total);
 }
 
-void string::pop_back() { setLength(length() - 1); }
+void string::pop_back() {
+  if (isSharedText()) own();
+  setLength(length() - 1);
+}
 
 string& string::insert(uint32_t index, const char* first, const char* last) {
   uint32_t n = (uint32_t)(last - first);
@@ -236,7 +295,7 @@ char* string::openGap(uint32_t index, uint32_t n) {
 }
 
 char* string::insert(char* position, char c) {
-  uint32_t index = (uint32_t)(position - data());
+  uint32_t index = (uint32_t)(position - (block + 4));
   insert(index, 1, c);
   return data() + index;
 }
@@ -244,6 +303,12 @@ char* string::insert(char* position, char c) {
 char* string::erase(char* first, const char* last) {
   uint32_t n = (uint32_t)(last - first);
   if (n == 0) return first;
+  if (isSharedText()) {  // the positions move to the string's own block
+    uint32_t at = (uint32_t)(first - (block + 4));
+    own();
+    first = block + 4 + at;
+    last = first + n;
+  }
   uint32_t len = length();
   memmove(first, last, (size_t)(end() - last) + 1);
   *reinterpret_cast<uint32_t*>(block) = len - n;
@@ -253,6 +318,7 @@ char* string::erase(char* first, const char* last) {
 string& string::erase(uint32_t pos, uint32_t n) {
   if (pos > length()) pos = length();
   n = clip(pos, n, length());
+  if (n == 0) return *this;
   erase(data() + pos, data() + pos + n);
   return *this;
 }
@@ -324,7 +390,10 @@ void string::resize(uint32_t n, char c) {
 }
 
 void string::clear() {
-  if (length() != 0) setLength(0);
+  if (isSharedText())
+    block = EMPTY;
+  else if (length() != 0)
+    setLength(0);
 }
 
 vector<strview> string::split(strview text, strview separator, uint32_t maxParts) {

@@ -1,7 +1,18 @@
 // The one text type of the client: UTF-8 (or any bytes) in a heap block {u32 length, bytes,
-// NUL} that carries its own length. Every string owns its block alone (copies copy the
+// NUL} that carries its own length. A string owns its heap block alone (copies copy the
 // bytes; only a move hands a block over); empty strings that never held text share one
 // static block. Block memory goes through the memory hooks with the string as owner.
+//
+// Shared texts: string::shared makes a text that lives in a static block for the rest of the
+// process (the defaults of model fields: a million devices that all say "admin" hold one
+// block between them). Copies of a shared text share its block; the first change of such a
+// string, or a pointer to its bytes that allows writing (non-const data, begin, end, [] ),
+// gives it a heap block of its own first, so a shared block is never written. Assigning a
+// shared string the very text it holds changes nothing.
+//
+//   static const string defaultUser = string::shared("admin");
+//   string user = defaultUser;       // no heap block
+//   user += "2";                     // now its own block "admin2"
 #pragma once
 #include "base/memory.h"
 #include "base/vector.h"
@@ -56,22 +67,29 @@ public:
     other.block = b;
   }
 
+  // A text in a static block shared by every copy (see above); when the static room is
+  // used up, an ordinary string of the text.
+  static string shared(strview text);
+
   // Reading.
   uint32_t length() const { return *reinterpret_cast<const uint32_t*>(block); }
   uint32_t size() const { return length(); }
   bool empty() const { return length() == 0; }
   const char* c_str() const { return block + 4; }
   const char* data() const { return block + 4; }
-  char* data() { return block + 4; }
-  char* begin() { return block + 4; }
-  char* end() { return block + 4 + length(); }
+  char* data() { return writable() + 4; }
+  char* begin() { return writable() + 4; }
+  char* end() { return writable() + 4 + length(); }
   const char* begin() const { return block + 4; }
   const char* end() const { return block + 4 + length(); }
   char operator[](uint32_t i) const { return block[4 + i]; }
-  char& operator[](uint32_t i) { return block[4 + i]; }
+  char& operator[](uint32_t i) { return writable()[4 + i]; }
   char back() const { return block[4 + length() - 1]; }
+  // 0 for the shared empty block and shared texts.
   uint32_t capacity() const;
   bool isSharedEmpty() const;
+  // Whether the string holds a static block: the shared empty one or a shared text.
+  bool isShared() const;
 
   int64_t find(const char* needle, uint32_t pos = 0) const;
   int64_t find(const string& needle, uint32_t pos = 0) const;
@@ -142,6 +160,17 @@ public:
 
 private:
   char* block;
+  // The block, given a heap block of its own first when it holds a shared text (the
+  // shared empty block stays: nothing can be written into an empty text but its NUL).
+  char* writable() {
+    if (isSharedText()) own();
+    return block;
+  }
+  bool isSharedText() const { return (uintptr_t)block - (uintptr_t)sharedRoom < SHARED_ROOM; }
+  void own();
+  // The static room of the shared texts (string::shared hands it out from the start on).
+  static const uint32_t SHARED_ROOM = 16384;
+  alignas(8) static char sharedRoom[SHARED_ROOM];
   void init(const char* text, uint32_t length);
   void allocateBlock(uint32_t length);
   void destroy();

@@ -26,3 +26,10 @@ uint32_t sysUtf16ToUtf8(const uint16_t* text, uint32_t length, char* buffer, uin
 const uint32_t SYS_SLAB_BYTES = 64 * 1024;
 void* sysSlabAlloc();
 void sysSlabFree(void* slab);
+
+// A stretch of address space with nothing behind it yet (null when none is left), pages of
+// it made usable (zero-filled, as they are first touched), and the whole stretch given
+// back. Sizes are multiples of 64 KiB.
+void* sysReserveRegion(uint64_t bytes);
+bool sysCommitRegion(void* at, uint64_t bytes);
+void sysReleaseRegion(void* region, uint64_t bytes);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 static const size_t HEADER = 16;
@@ -35,6 +36,17 @@ void sysHeapFree(void* block) {
 void* sysSlabAlloc() { return aligned_alloc(SYS_SLAB_BYTES, SYS_SLAB_BYTES); }
 
 void sysSlabFree(void* slab) { free(slab); }
+
+void* sysReserveRegion(uint64_t bytes) {
+  void* p = mmap(nullptr, (size_t)bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+bool sysCommitRegion(void* at, uint64_t bytes) { return mprotect(at, (size_t)bytes, PROT_READ | PROT_WRITE) == 0; }
+
+void sysReleaseRegion(void* region, uint64_t bytes) {
+  if (region) munmap(region, (size_t)bytes);
+}
 
 uint64_t sysHeapSize(const void* block) {
   uint64_t size;

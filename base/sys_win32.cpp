@@ -31,6 +31,19 @@ void sysSlabFree(void* slab) {
   if (slab) VirtualFree(slab, 0, MEM_RELEASE);
 }
 
+void* sysReserveRegion(uint64_t bytes) {
+  if (bytes > (uint64_t)(SIZE_T)-1) return nullptr;
+  return VirtualAlloc(nullptr, (SIZE_T)bytes, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+bool sysCommitRegion(void* at, uint64_t bytes) {
+  return VirtualAlloc(at, (SIZE_T)bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void sysReleaseRegion(void* region, uint64_t) {
+  if (region) VirtualFree(region, 0, MEM_RELEASE);
+}
+
 uint64_t sysHeapSize(const void* block) { return HeapSize(GetProcessHeap(), 0, block); }
 
 void sysAbort(const char* message) {

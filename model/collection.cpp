@@ -65,16 +65,13 @@ IBase* ObjectCollection::subscribe(const EnumCallback& callback) {
 
 bool ObjectCollection::insert(BaseObject* element) {
   if (!byId.insertUnique(element).second) return false;
-  if (indexed) idIndex.insert((uint32_t)element->getId(), element);
+  if (indexed) idIndex.insert(element);
   element->addRef();
   return true;
 }
 
 void ObjectCollection::unlinkElement(BaseObject* element) {
-  if (indexed && element->inTree()) {
-    BaseObject** e = idIndex.get((uint32_t)element->getId());
-    if (e && *e == element) idIndex.erase((uint32_t)element->getId());
-  }
+  if (indexed && element->inTree()) idIndex.erase(element);
   byId.unlink(element);
 }
 
@@ -82,7 +79,7 @@ void ObjectCollection::indexIds() {
   if (indexed) return;
   indexed = true;
   idIndex.reserve(byId.size());
-  for (BaseObject* e = byId.first(); e; e = byId.next(e)) idIndex.insert((uint32_t)e->getId(), e);
+  for (BaseObject* e = byId.first(); e; e = byId.next(e)) idIndex.insert(e);
 }
 
 void ObjectCollection::clear() {

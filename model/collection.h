@@ -19,6 +19,7 @@
 #include "base/callback_list.h"
 #include "base/hash_map.h"
 #include "base/map.h"
+#include "base/pointer_index.h"
 #include "base/vector.h"
 #include "model/enum.h"
 #include "model/objectinterface.h"
@@ -69,9 +70,7 @@ public:
   uint32_t size() const { return byId.size(); }
   // find without the virtual call.
   BaseObject* findById(uint32_t id) {
-    if (!indexed) return byId.find(id);
-    BaseObject** e = idIndex.get(id);
-    return e ? *e : nullptr;
+    return indexed ? idIndex.get(id) : byId.find(id);
   }
 
   // Links an element (an OrderedObject of this collection) into the order ring before
@@ -85,8 +84,12 @@ public:
   list_node inOrder;
 
 private:
+  // The id of an element as the index reads it (the tree's key).
+  struct IdOf {
+    uint32_t operator()(const BaseObject& o) const { return (uint32_t)o.id; }
+  };
   bool indexed = false;
-  hash_map<uint32_t, BaseObject*> idIndex;
+  pointer_index<BaseObject, IdOf> idIndex;
 };
 
 // A collection of one model class T, named after T's type.

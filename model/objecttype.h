@@ -113,6 +113,53 @@ public:
 #define ZELK_DECLARE_FIELD(Binding, fieldName, member, key, kind, convertor, flags, def) \
   ZELK_FIELD_DECL_##Binding(member, def)
 
+// The members of a whole table, grouped by width: pointer-sized members (texts, lists, 64-bit
+// numbers) first, then 32-bit ones, then bytes, so that a class of many mixed fields has no
+// padding between them. The interface still lists the fields in table order; only the
+// object's layout differs.
+//
+//   class Device : public BaseObject {
+//     ZELK_OBJECT_CLASS(Device)
+//     ZELK_DECLARE_FIELDS(DEVICE_FIELDS)
+//   };
+#define ZELK_DECLARE_FIELDS(FIELDS) FIELDS(ZELK_DECLARE_WIDE_FIELD) FIELDS(ZELK_DECLARE_WORD_FIELD) FIELDS(ZELK_DECLARE_BYTE_FIELD)
+#define ZELK_DECLARE_WIDE_FIELD(Binding, fieldName, member, key, kind, convertor, flags, def) \
+  ZELK_FIELD_IN_GROUP(W, ZELK_FIELD_GROUP_##Binding, Binding, member, def)
+#define ZELK_DECLARE_WORD_FIELD(Binding, fieldName, member, key, kind, convertor, flags, def) \
+  ZELK_FIELD_IN_GROUP(4, ZELK_FIELD_GROUP_##Binding, Binding, member, def)
+#define ZELK_DECLARE_BYTE_FIELD(Binding, fieldName, member, key, kind, convertor, flags, def) \
+  ZELK_FIELD_IN_GROUP(1, ZELK_FIELD_GROUP_##Binding, Binding, member, def)
+#define ZELK_FIELD_IN_GROUP(pass, group, Binding, member, def) ZELK_FIELD_IN_GROUP_(pass, group, Binding, member, def)
+#define ZELK_FIELD_IN_GROUP_(pass, group, Binding, member, def) ZELK_FIELD_PICK_##pass##_##group(Binding, member, def)
+#define ZELK_FIELD_PICK_W_W(Binding, member, def) ZELK_FIELD_DECL_##Binding(member, def)
+#define ZELK_FIELD_PICK_W_4(Binding, member, def)
+#define ZELK_FIELD_PICK_W_1(Binding, member, def)
+#define ZELK_FIELD_PICK_4_W(Binding, member, def)
+#define ZELK_FIELD_PICK_4_4(Binding, member, def) ZELK_FIELD_DECL_##Binding(member, def)
+#define ZELK_FIELD_PICK_4_1(Binding, member, def)
+#define ZELK_FIELD_PICK_1_W(Binding, member, def)
+#define ZELK_FIELD_PICK_1_4(Binding, member, def)
+#define ZELK_FIELD_PICK_1_1(Binding, member, def) ZELK_FIELD_DECL_##Binding(member, def)
+// The width group of each binding: W pointer-sized, 4 for 32-bit words (and the byte arrays
+// of IPv6 addresses, which need no alignment), 1 for bytes.
+#define ZELK_FIELD_GROUP_Bool 1
+#define ZELK_FIELD_GROUP_U32 4
+#define ZELK_FIELD_GROUP_Int 4
+#define ZELK_FIELD_GROUP_Id 4
+#define ZELK_FIELD_GROUP_U64 W
+#define ZELK_FIELD_GROUP_U64As32 4
+#define ZELK_FIELD_GROUP_String W
+#define ZELK_FIELD_GROUP_Raw W
+#define ZELK_FIELD_GROUP_U32List W
+#define ZELK_FIELD_GROUP_StringList W
+#define ZELK_FIELD_GROUP_Ip 4
+#define ZELK_FIELD_GROUP_IpList W
+#define ZELK_FIELD_GROUP_Ip6 4
+#define ZELK_FIELD_GROUP_Range 4
+#define ZELK_FIELD_GROUP_IpHalf 4
+#define ZELK_FIELD_GROUP_ObjectRef W
+#define ZELK_FIELD_GROUP_ObjectRefs W
+
 // One add from a table row (inside ZELK_DEFINE_OBJECT_TYPE, where Self is the class and i
 // the interface).
 #define ZELK_ADD_FIELD(Binding, fieldName, member, key, kind, convertor, flags, def)                        \
@@ -154,9 +201,14 @@ bool objectBaseOffsetIsZero() {
 #define ZELK_FIELD_DECL_Id(m, d) uint32_t m = d;
 #define ZELK_FIELD_DECL_U64(m, d) uint64_t m = d;
 #define ZELK_FIELD_DECL_U64As32(m, d) uint32_t m = d;
-// An empty default keeps the shared empty block, so a text field costs no heap until it holds text.
-inline string zelkDefaultText(const char* d) { return *d ? string(d) : string(); }
-#define ZELK_FIELD_DECL_String(m, d) string m = zelkDefaultText(d);
+// A text field starts as its default in a shared static block (made once, on the first
+// object), so that a field that keeps its default costs no heap block at all: an empty
+// default is the shared empty block, "admin" in a million devices one block between them.
+#define ZELK_FIELD_DECL_String(m, d)                  \
+  string m = [] {                                     \
+    static const string sharedDefault = string::shared(d); \
+    return sharedDefault;                             \
+  }();
 #define ZELK_FIELD_DECL_Raw(m, d) vector<uint8_t> m = d;
 #define ZELK_FIELD_DECL_U32List(m, d) vector<uint32_t> m = d;
 #define ZELK_FIELD_DECL_StringList(m, d) vector<string> m = d;

@@ -10,17 +10,25 @@ ZELK_DEFINE_OBJECT_TYPE(DeviceGroup, BaseObject, 49, "Device Group", DEVICE_GROU
 ZELK_DEFINE_OBJECT_TYPE(DeviceType, OrderedObject, 14, "Device Type", DEVICE_TYPE_FIELDS)
 ZELK_DEFINE_OBJECT_TYPE(Network, BaseObject, 16, "Network", NETWORK_FIELDS)
 
-ClientDevice::ClientDevice() { passwordCopy = devicePasswordPlaceholder; }
+namespace {
+// The placeholder as a shared text: every device holds the same block.
+const string& placeholderText() {
+  static const string text = string::shared(devicePasswordPlaceholder);
+  return text;
+}
+}  // namespace
+
+ClientDevice::ClientDevice() { passwordCopy = placeholderText(); }
 
 void ClientDevice::getFields(const nv::message& msg, uint32_t mask) {
   Device::getFields(msg, mask);
-  passwordCopy = devicePasswordPlaceholder;
+  passwordCopy = placeholderText();
 }
 
 void ClientDevice::putFields(nv::message& msg, uint32_t mask) {
   if (passwordCopy != devicePasswordPlaceholder) {
     pwd = passwordCopy;
-    passwordCopy = devicePasswordPlaceholder;
+    passwordCopy = placeholderText();
   }
   Device::putFields(msg, mask);
 }

@@ -60,7 +60,7 @@ extern const char* const devicePasswordPlaceholder;
 
 class Device : public BaseObject {
   ZELK_OBJECT_CLASS(Device)
-  DEVICE_FIELDS(ZELK_DECLARE_FIELD)
+  ZELK_DECLARE_FIELDS(DEVICE_FIELDS)
 
   // Enabled while it is probed.
   bool isEnabled() override { return probeEnabled; }

@@ -35,7 +35,7 @@ class Service : public BaseObject {
   ZELK_OBJECT_CLASS(Service)
   Service() {}
   Service(int32_t id, const char* name) : BaseObject(id, name) {}
-  SERVICE_FIELDS(ZELK_DECLARE_FIELD)
+  ZELK_DECLARE_FIELDS(SERVICE_FIELDS)
 
   bool isEnabled() override { return enabled; }
   void setEnabled(bool e) override { enabled = e; }

@@ -3,12 +3,15 @@
 // - the spectral scan at the router's full sample rate: 1,000 samples a second (sample time
 //   1 ms) of 1,200 bins (the 5 GHz band at 1 MHz), fetched in replies of 50 samples, read
 //   and taken into the run's data (memory estimate, peak hold, lines, bands, waterfall
-//   history); "cpu_per_wall" is the CPU seconds one second of samples costs. One repaint
-//   then computes the density picture (1,200 x 100) over a window moved by a second and
-//   the waterfall's 800 x 600 rows from the history.
+//   history); "cpu_per_wall" is the CPU seconds one second of samples costs (at 1 or more
+//   the client falls behind the router). One repaint then computes the density picture
+//   (1,200 x 100) over a window moved by a second and the waterfall's 800 x 600 rows from
+//   the history of 20 seconds; "ms_per_repaint" is its time.
 // - the torch with 10,000 flows: one refresh reads the 10,000 entries as they come from
 //   the router; one repaint sums them by every breakdown (nine tabs, six pies and two bar
 //   series each: pies by total, rx and tx bytes and packets) and groups the small ones.
+//   The window refreshes once a second and repaints after each refresh, so a refresh and
+//   a repaint are its CPU per second of wall time ("cpu_per_wall").
 #include "base/globals.h"
 #include "client/charts/core/density_image.h"
 #include "client/charts/core/pie_slices.h"
@@ -20,6 +23,7 @@
 #include "model/types/registry.h"
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -39,6 +43,7 @@ const uint32_t HISTORY_SECONDS = 20;
 #endif
 const uint32_t BINS = 1200;
 const uint32_t PER_FETCH = 50;
+const uint32_t PEAK_SECONDS = 10;
 
 struct Init {
   Init() {
@@ -105,21 +110,37 @@ vector<nv::message> secondOfReplies() {
   return replies;
 }
 
+// The CPU seconds this thread has used: the figures below are CPU time per iteration,
+// under names of their own.
+double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void perIteration(benchmark::State& state, const char* name, double cpuStart, double scale) {
+  state.counters[name] = state.iterations() ? (cpuSeconds() - cpuStart) * scale / state.iterations() : 0;
+}
+
 void BM_SpectralScanOneSecondOfSamples(benchmark::State& state) {
   init();
   Ptr<SpectralScanData> run(new SpectralScanData);
-  run->reset(10, 100);
+  run->reset(PEAK_SECONDS, 100);
   vector<nv::message> replies = secondOfReplies();
   uint64_t now = 0;
+  // The peak hold's window full first, as in a scan that has run for a while.
+  for (uint32_t s = 0; s < PEAK_SECONDS; ++s) feedSecond(run, replies, now);
   // CPU time per iteration = CPU seconds per second of wall time at the full rate.
+  double cpu = cpuSeconds();
   for (auto _ : state) feedSecond(run, replies, now);
+  perIteration(state, "cpu_per_wall", cpu, 1);
 }
 BENCHMARK(BM_SpectralScanOneSecondOfSamples)->Unit(benchmark::kMillisecond);
 
 void BM_SpectralScanRepaint(benchmark::State& state) {
   init();
   Ptr<SpectralScanData> run(new SpectralScanData);
-  run->reset(10, 100);
+  run->reset(PEAK_SECONDS, 100);
   vector<nv::message> replies = secondOfReplies();
   uint64_t now = 0;
   for (uint32_t s = 0; s < HISTORY_SECONDS; ++s) feedSecond(run, replies, now);
@@ -146,6 +167,7 @@ void BM_SpectralScanRepaint(benchmark::State& state) {
   pixels.resize(800 * 600 * 4);
   vector<double> scratch;
   double shift = 0;
+  double cpu = cpuSeconds();
   for (auto _ : state) {
     // The window's last ten seconds, a second later each time (back and forth).
     shift = shift >= 9 ? 0 : shift + 1;
@@ -155,6 +177,7 @@ void BM_SpectralScanRepaint(benchmark::State& state) {
     fillWaterfallRows(history, grid, colours, pixels.data(), 800 * 4, scratch, 0, grid.height - 1);
     benchmark::DoNotOptimize(image.pixels.data());
   }
+  perIteration(state, "ms_per_repaint", cpu, 1000);
 }
 BENCHMARK(BM_SpectralScanRepaint)->Unit(benchmark::kMillisecond);
 
@@ -192,32 +215,61 @@ void BM_TorchRefreshOf10000Flows(benchmark::State& state) {
 }
 BENCHMARK(BM_TorchRefreshOf10000Flows)->Unit(benchmark::kMillisecond);
 
-void BM_TorchRepaintOf10000Flows(benchmark::State& state) {
-  init();
-  vector<nv::message> entries = torchEntries();
-  vector<Ptr<ZibTorch>> rows;
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    rows.push_back(new ZibTorch);
-    rows[i]->getFields(entries[i], 0xFFFFFFFFu);
-  }
-  TorchSettings settings;
-  for (uint32_t i = 0; i < TORCH_COLUMNS; ++i) settings.breakdown[i] = true;
-  vector<TorchBreakdown> tabs = torchBreakdowns(settings);
-  vector<ZibTorch*> plain;
-  for (uint32_t i = 0; i < rows.size(); ++i) plain.push_back(rows[i]);
-  for (auto _ : state) {
-    for (uint32_t t = 0; t < tabs.size(); ++t) {
-      vector<TorchGroup> sums = sumTorchGroups(tabs[t], plain.data(), plain.size());
-      for (uint32_t p = 0; p < 6; ++p) {
-        vector<PieGroup> groups;
-        for (uint32_t g = 0; g < sums.size(); ++g) groups.push_back(PieGroup(sums[g].label, sums[g].values[p]));
-        pieGroupSmall(groups, 10);
-        benchmark::DoNotOptimize(groups);
-      }
+// The sums behind every tab's pies and bars.
+void repaintTorch(const vector<TorchBreakdown>& tabs, const vector<ZibTorch*>& plain) {
+  for (uint32_t t = 0; t < tabs.size(); ++t) {
+    vector<TorchGroup> sums = sumTorchGroups(tabs[t], plain.data(), plain.size());
+    for (uint32_t p = 0; p < 6; ++p) {
+      vector<PieGroup> groups;
+      for (uint32_t g = 0; g < sums.size(); ++g) groups.push_back(PieGroup(sums[g].label, sums[g].values[p]));
+      pieGroupSmall(groups, 10);
+      benchmark::DoNotOptimize(groups);
     }
   }
+}
+
+struct TorchFlows {
+  vector<nv::message> entries;
+  vector<Ptr<ZibTorch>> rows;
+  vector<ZibTorch*> plain;
+  vector<TorchBreakdown> tabs;
+  TorchFlows() : entries(torchEntries()) {
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      rows.push_back(new ZibTorch);
+      rows[i]->getFields(entries[i], 0xFFFFFFFFu);
+      plain.push_back(rows[i]);
+    }
+    TorchSettings settings;
+    for (uint32_t i = 0; i < TORCH_COLUMNS; ++i) settings.breakdown[i] = true;
+    tabs = torchBreakdowns(settings);
+  }
+  void refresh() {
+    for (uint32_t i = 0; i < entries.size(); ++i) rows[i]->getFields(entries[i], 0xFFFFFFFFu);
+  }
+};
+
+void BM_TorchRepaintOf10000Flows(benchmark::State& state) {
+  init();
+  TorchFlows flows;
+  double cpu = cpuSeconds();
+  for (auto _ : state) repaintTorch(flows.tabs, flows.plain);
   state.counters["flows"] = FLOWS;
+  perIteration(state, "ms_per_repaint", cpu, 1000);
 }
 BENCHMARK(BM_TorchRepaintOf10000Flows)->Unit(benchmark::kMillisecond);
+
+// A second of the torch window: one refresh and the repaint after it.
+void BM_TorchOneSecondOf10000Flows(benchmark::State& state) {
+  init();
+  TorchFlows flows;
+  double cpu = cpuSeconds();
+  for (auto _ : state) {
+    flows.refresh();
+    repaintTorch(flows.tabs, flows.plain);
+  }
+  state.counters["flows"] = FLOWS;
+  perIteration(state, "cpu_per_wall", cpu, 1);
+}
+BENCHMARK(BM_TorchOneSecondOf10000Flows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

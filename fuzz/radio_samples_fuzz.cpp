@@ -2,8 +2,8 @@
 // samples (0, 1 or an odd number of bins, average and maximum of different lengths,
 // interference arrays of unequal lengths, bands of any order, any times) must be read or
 // left out without a crash, and the run's data must stay consistent: the peak line as long
-// as the newest maximum, the memory estimate within its limit, the density counts within
-// the spectrum count.
+// as the newest maximum and nowhere below it, the memory estimate within its limit, the
+// density counts within the spectrum count.
 //
 // Input: the first byte chooses the form. 0: the rest is a flat fetch reply as it came.
 // Otherwise the rest is a sequence of samples, each: a header byte per array (lengths of
@@ -96,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     now += 250000;
     run->addSample(s, now);
     check(run);
+    // The held peak is never below the spectrum just taken.
+    const vector<int8_t>& peak = run->getPeakLine()->getBins();
+    for (uint32_t b = 0; b < s.maximum.size(); ++b)
+      if (s.maximum[b] != 127 && peak[b] < s.maximum[b]) abort();
   }
   InterferenceBands* b = run->getBands();
   b->reset();

@@ -53,6 +53,51 @@ void HMAC::final(uint8_t* out) {
   started = false;
 }
 
+HmacSha1::HmacSha1(blobview k) : HMAC(&sha, k), running(false) {
+  uint8_t pad[64];
+  const uint8_t* key = keyBytes();
+  uint32_t n = keyBytesLength();
+  memset(pad, 0x36, sizeof pad);
+  for (uint32_t i = 0; i < n; ++i) pad[i] ^= key[i];
+  innerStart.reset();
+  innerStart.update(pad, sizeof pad);
+  memset(pad, 0x5c, sizeof pad);
+  for (uint32_t i = 0; i < n; ++i) pad[i] ^= key[i];
+  outerStart.reset();
+  outerStart.update(pad, sizeof pad);
+  secureZero(pad, sizeof pad);
+}
+
+HmacSha1::~HmacSha1() {
+  innerStart.wipe();
+  outerStart.wipe();
+  sha.wipe();
+}
+
+void HmacSha1::update(const void* bytes, size_t length) {
+  if (!running) {
+    sha = innerStart;
+    running = true;
+  }
+  sha.update(bytes, length);
+}
+
+void HmacSha1::final(uint8_t* out) {
+  if (!running) sha = innerStart;
+  uint8_t inner[20];
+  sha.final(inner);
+  sha = outerStart;
+  sha.update(inner, sizeof inner);
+  sha.final(out);
+  secureZero(inner, sizeof inner);
+  running = false;
+}
+
+void HmacSha1::reset() {
+  HMAC::reset();
+  running = false;
+}
+
 blob hkdfExtract(Hash& hash, blobview salt, blobview keyMaterial) {
   HMAC mac(&hash, salt);
   mac.update(keyMaterial);

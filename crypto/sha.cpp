@@ -107,6 +107,12 @@ void SHA1::reset() {
   state[4] = 0xc3d2e1f0;
 }
 
+void SHA1::wipe() {
+  secureZero(state, sizeof state);
+  secureZero(block, sizeof block);
+  count = 0;
+}
+
 SHA256::SHA256() : fn(shaUsesHardware() ? shaniSha256Compress : sha256Portable) { reset(); }
 
 void SHA256::reset() {

@@ -510,6 +510,13 @@ bool message::findU32(uint32_t key, uint32_t& out) const {
   out = *v;
   return true;
 }
+bool message::findU32At(uint32_t key, uint32_t index, uint32_t& out) const {
+  const vector<uint32_t>* p = findValue<vector<uint32_t>>(b, typedKey(key, VT_U32_ARRAY));
+  if (!p || index >= p->size()) return false;
+  out = (*p)[index];
+  return true;
+}
+
 bool message::findInt(uint32_t key, int32_t& out) const {
   uint32_t v;
   if (!findU32(key, v)) return false;

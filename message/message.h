@@ -131,6 +131,8 @@ public:
 
   // A u32 field read as signed.
   bool findInt(uint32_t key, int32_t& out) const;
+  // Element index of a u32 array, without copying the array; false when there is none.
+  bool findU32At(uint32_t key, uint32_t index, uint32_t& out) const;
   // Nested messages given as messages (flattened on the way in).
   void setMessage(uint32_t key, const message& value);
   void addMessage(uint32_t key, const message& element);

@@ -76,7 +76,20 @@ private:
 
   // Whether the row's field holds exactly these values (as valuesOf gives them).
   bool carries(BaseObject* row, const vector<uint32_t>& values) {
-    if (listField) return valuesOf(row) == values;
+    if (listField) {
+      // valuesOf without its vector: each value not seen before must be the next one given.
+      const vector<uint32_t>& list = *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(row) + offset);
+      uint32_t matched = 0;
+      for (uint32_t v : list) {
+        if (v == 0xFFFFFFFFu) continue;
+        bool seen = false;
+        for (uint32_t i = 0; i < matched && !seen; ++i) seen = values[i] == v;
+        if (seen) continue;
+        if (matched == values.size() || values[matched] != v) return false;
+        ++matched;
+      }
+      return matched == values.size();
+    }
     uint32_t v = *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(row) + offset);
     return v == 0xFFFFFFFFu ? values.empty() : values.size() == 1 && values[0] == v;
   }

@@ -8,10 +8,10 @@
 
 class ClientContext {
 public:
-  // Large enough that a burst of pushed messages or a list's page (up to 64 KiB of records)
-  // is taken in a few reads: each read is a call into the system, and under Wine a socket
-  // event through the window system.
-  static const uint32_t RECEIVE_BUFFER_SIZE = 65536;
+  // Large enough that a burst of pushed messages (thousands of records) or a list's page is
+  // taken in a few reads: each read is a call into the system, and under Wine a socket event
+  // through the window system and a round trip to the Wine server.
+  static const uint32_t RECEIVE_BUFFER_SIZE = 262144;
 
   // Makes everything zero and publishes itself as clientContext.
   ClientContext();

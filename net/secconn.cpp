@@ -22,6 +22,7 @@ SecConn::~SecConn() {
   completion.reset();
   handshakeTimer = nullptr;
   receiveBuffer.clear();
+  if (!plain.empty()) secureZero(plain.data(), plain.size());
   dropKeys();
   delete authenticator;
   authenticator = nullptr;
@@ -165,10 +166,19 @@ void SecConn::onResponse(const uint8_t* payload, uint32_t length) {
 }
 
 // Takes every complete record in the buffer; a record's length is judged as soon as its
-// two bytes are in, so that a bad one fails at once instead of waiting for 64 KiB.
+// two bytes are in, so that a bad one fails at once instead of waiting for 64 KiB. Records
+// that lie whole in the payload are opened where they are; only a record's incomplete rest
+// waits in the buffer for the next frame.
 void SecConn::receiveRecords(const uint8_t* payload, uint32_t length) {
-  receiveBuffer.insert(receiveBuffer.end(), payload, payload + length);
   addRef();  // the message callback may release this connection
+  if (receiveBuffer.empty()) {
+    uint32_t used = 0;
+    bool more = openRecords(payload, length, used);
+    if (more && used < length) receiveBuffer.insert(receiveBuffer.end(), payload + used, payload + length);
+    release();
+    return;
+  }
+  receiveBuffer.insert(receiveBuffer.end(), payload, payload + length);
   while (receiveBuffer.size() >= 2) {
     uint32_t recordLength = (uint32_t)receiveBuffer[0] << 8 | receiveBuffer[1];
     if (recordLength < 32 || recordLength % 16 != 0 || !receiveCipher) {
@@ -176,21 +186,57 @@ void SecConn::receiveRecords(const uint8_t* payload, uint32_t length) {
       break;
     }
     if (receiveBuffer.size() < HEADER_SIZE + recordLength) break;
-    blob plain(recordLength);
-    receiveCipher->setIV(receiveBuffer.data() + 2, IV_SIZE);
-    int n = receiveCipher->decrypt(receiveBuffer.data() + HEADER_SIZE, recordLength, plain.data());
+    int n = openRecord(receiveBuffer.data());
     if (n < 0) {
       fail("decryption failed");
       break;
     }
     receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + HEADER_SIZE + recordLength);
-    nv::message msg;
-    msg.parse(plain.data(), (uint32_t)n);  // a malformed message keeps the fields read before the fault
-    MessageCallback deliver = messageCallback;
-    deliver(msg);
-    if (refCount() == 1) break;  // the owner let go during the callback
+    if (!deliverRecord((uint32_t)n)) break;
+    if (receiveBuffer.empty()) break;
   }
   release();
+}
+
+// The complete records at the front of bytes; used gets the bytes taken. False when the
+// connection failed or its owner let go, so that the rest must not be kept.
+bool SecConn::openRecords(const uint8_t* bytes, uint32_t length, uint32_t& used) {
+  while (length - used >= 2) {
+    const uint8_t* record = bytes + used;
+    uint32_t recordLength = (uint32_t)record[0] << 8 | record[1];
+    if (recordLength < 32 || recordLength % 16 != 0 || !receiveCipher) {
+      fail("decryption failed");
+      return false;
+    }
+    if (length - used < HEADER_SIZE + recordLength) break;
+    int n = openRecord(record);
+    if (n < 0) {
+      fail("decryption failed");
+      return false;
+    }
+    used += HEADER_SIZE + recordLength;
+    if (!deliverRecord((uint32_t)n)) return false;
+  }
+  return true;
+}
+
+// Decrypts the record at record (header and body all there) into the plain buffer; the
+// message length or -1.
+int SecConn::openRecord(const uint8_t* record) {
+  uint32_t recordLength = (uint32_t)record[0] << 8 | record[1];
+  if (plain.size() < recordLength) plain.resize(recordLength);
+  receiveCipher->setIV(record + 2, IV_SIZE);
+  return receiveCipher->decrypt(record + HEADER_SIZE, recordLength, plain.data());
+}
+
+// Parses the first n plain bytes and hands the message on; false when the owner let go
+// during the callback.
+bool SecConn::deliverRecord(uint32_t n) {
+  nv::message msg;
+  msg.parse(plain.data(), n);  // a malformed message keeps the fields read before the fault
+  MessageCallback deliver = messageCallback;
+  deliver(msg);
+  return refCount() != 1;
 }
 
 uint32_t SecConn::send(const nv::message& original) {

@@ -62,6 +62,9 @@ private:
   void onPeerChallenge(const uint8_t* payload, uint32_t length);
   void onResponse(const uint8_t* payload, uint32_t length);
   void receiveRecords(const uint8_t* payload, uint32_t length);
+  bool openRecords(const uint8_t* bytes, uint32_t length, uint32_t& used);
+  int openRecord(const uint8_t* record);
+  bool deliverRecord(uint32_t n);
   void dropKeys();
 
   Ptr<Framer> framer;
@@ -72,6 +75,7 @@ private:
   RecordCipher* receiveCipher;
   RecordCipher* sendCipher;
   blob receiveBuffer;
+  blob plain;  // the plain text of the record being delivered, reused from record to record
   Ptr<Timer> handshakeTimer;
   Completion completion;
 };

@@ -85,9 +85,9 @@ void ZibMsng::onMessage(nv::message& msg) {
     if (record->callback) record->callback(msg);
     return;
   }
-  vector<uint32_t> to;
-  if (!msg.findU32Array(nv::SYS_TO, to) || to.size() == 0) return;
-  if (PendingRequest* handler = handlers.find(to[0])) {
+  uint32_t to = 0;
+  if (!msg.findU32At(nv::SYS_TO, 0, to)) return;
+  if (PendingRequest* handler = handlers.find(to)) {
     Ptr<PendingRequest> hold(handler);
     if (handler->callback) handler->callback(msg);
   }

@@ -69,6 +69,8 @@ public:
   SHA1();
   uint32_t digestSize() const override { return 20; }
   void reset() override;
+  // Zeroes the state, the buffered bytes and the count (for states derived from keys).
+  void wipe();
 
 protected:
   void compressBlocks(const uint8_t* data, size_t n) override { fn(state, data, n); }

@@ -17,6 +17,11 @@ public:
   void compress() override { hash->compress(); }
   using Hash::update;
 
+protected:
+  // The key as used: the caller's, or its digest when it was longer than a block.
+  const uint8_t* keyBytes() const { return key; }
+  uint32_t keyBytesLength() const { return keyLength; }
+
 private:
   HMAC(const HMAC&) = delete;
   HMAC& operator=(const HMAC&) = delete;
@@ -33,10 +38,21 @@ struct Sha1Holder {
 };
 }  // namespace detail
 
-// HMAC-SHA1 that carries its own SHA1 object.
+// HMAC-SHA1 that carries its own SHA1 object. It hashes the two key pads once, when keyed,
+// and starts every message from those states: a record costs two compressions less.
 class HmacSha1 : private detail::Sha1Holder, public HMAC {
 public:
-  explicit HmacSha1(blobview key) : HMAC(&sha, key) {}
+  explicit HmacSha1(blobview key);
+  ~HmacSha1() override;  // wipes the pad states
+  void update(const void* bytes, size_t length) override;
+  void final(uint8_t* out) override;
+  void reset() override;
+  using Hash::update;
+
+private:
+  SHA1 innerStart;  // after the block of key XOR 0x36
+  SHA1 outerStart;  // after the block of key XOR 0x5C
+  bool running;
 };
 
 // PRK = HMAC(salt, key material); an empty salt is an empty key.

@@ -52,6 +52,27 @@ TEST(Hmac, EmptyMessageAndByteByByteUpdates) {
   EXPECT_EQ(toHex(a), toHex(b));
 }
 
+// A message given in part and then abandoned by reset leaves nothing behind; keys of every
+// length up to two blocks give the generic HMAC's digest.
+TEST(Hmac, Sha1ResetAndKeyLengthsMatchTheGenericHmac) {
+  Bytes msg = fromHex("4869205468657265"), part = fromHex("deadbeef");
+  for (uint32_t k = 0; k <= 130; k += 13) {
+    Bytes key(k);
+    for (uint32_t i = 0; i < k; ++i) key[i] = (uint8_t)(i * 7 + 1);
+    SHA1 sha;
+    HMAC plain(&sha, view(key));
+    Bytes expected(20), got(20);
+    plain.update(msg.data(), msg.size());
+    plain.final(expected.data());
+    HmacSha1 mac(view(key));
+    mac.update(part.data(), part.size());
+    mac.reset();
+    mac.update(msg.data(), msg.size());
+    mac.final(got.data());
+    EXPECT_EQ(toHex(got), toHex(expected)) << k << "-byte key";
+  }
+}
+
 TEST(Hkdf, Rfc5869) {
   for (const char* file : {"hkdf/rfc-5869-HKDF-SHA1.txt", "hkdf/rfc-5869-HKDF-SHA256.txt"}) {
     int n = 0;

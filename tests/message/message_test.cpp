@@ -33,6 +33,25 @@ TEST(Message, EmptyMessagesShareTheStaticBody) {
   EXPECT_EQ(message_body::empty()->refs, 1u);
 }
 
+TEST(Message, FindU32AtReadsOneElementOfAU32Array) {
+  message m;
+  m.setU32Array(SYS_TO, vector<uint32_t>{1005, 7, 9});
+  m.setU32(SYS_CMD, 3);  // a u32 of another key and type is no array
+  struct Case {
+    uint32_t key, index;
+    bool found;
+    uint32_t value;
+  } cases[] = {{SYS_TO, 0, true, 1005}, {SYS_TO, 2, true, 9}, {SYS_TO, 3, false, 0},
+               {SYS_CMD, 0, false, 0},  {SYS_FROM, 0, false, 0}};
+  for (const Case& c : cases) {
+    uint32_t out = 0;
+    EXPECT_EQ(m.findU32At(c.key, c.index, out), c.found) << c.key << "[" << c.index << "]";
+    if (c.found) {
+      EXPECT_EQ(out, c.value);
+    }
+  }
+}
+
 TEST(Message, TypeBitsArePartOfTheKey) {
   message m;
   m.setU32(0xFF0004, 2);

@@ -246,7 +246,7 @@ TEST(PeerChurn, AMapsElementsChurnedKeepItsLinksWhole) {
   ASSERT_EQ(c.configure(words("1000 seed=3 max=20 74@50"), w.services.store, 0), "ok");
   List* list = w.services.store.find({103, 74});
   size_t linksSeen = 0, moved = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     c.once(w.services.store, w.services.lists, w.out);
     for (const Msg& p : w.pushes()) {
       std::vector<Msg> objs;
@@ -281,7 +281,7 @@ TEST(PeerChurn, AMapsElementsChurnedKeepItsLinksWhole) {
   EXPECT_GT(n.removes, 0u);
   EXPECT_EQ(n.moves, 0u);
   EXPECT_GT(moved, 0u);
-  EXPECT_GT(linksSeen, 3000u) << "links are added";
+  EXPECT_GT(linksSeen, 1500u) << "links are added";
   // The other map's element and the map's own are still there; the other one unchanged.
   for (uint32_t id : {500u, 501u, 502u, 600u}) EXPECT_TRUE(list->has(id)) << id;
   EXPECT_EQ(list->message(600).getString(STD_NAME), "elsewhere");

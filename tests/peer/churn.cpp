@@ -48,6 +48,16 @@ std::string Churn::configure(const std::vector<std::string>& w, Store& store, ui
         return "error: bad map list " + word;
       const List* list = store.find(t.path);
       if (!list || list->type != "Network Map Element") return "error: no map element list " + word.substr(0, at);
+      const FieldName* map = findField(list->type, "mapID");
+      const FieldName* type = findField(list->type, "type");
+      const FieldName* from = findField(list->type, "linkFrom");
+      const FieldName* to = findField(list->type, "linkTo");
+      for (const auto& r : list->records) {
+        const Msg m = list->message(r.first);
+        if (m.getU32(map->key) != t.mapId) continue;
+        t.onMap[r.first] = m.getU32(type->key) == 0 ? std::make_pair(kNone, kNone)
+                                                    : std::make_pair(m.getU32(from->key), m.getU32(to->key));
+      }
       targets.push_back(t);
       continue;
     }
@@ -165,14 +175,13 @@ uint32_t elementKey(const char* name) {
 
 }  // namespace
 
-uint32_t Churn::anyOf(const List& list, const Target& t, bool itemsOnly) {
+uint32_t Churn::anyOf(const List& list, Target& t, bool itemsOnly) {
   if (!t.mapId) return anyRecord(list);
-  static const uint32_t kMap = elementKey("mapID"), kType = elementKey("type");
+  // Forget the elements that went another way (a client's removal, a control line).
+  for (auto it = t.onMap.begin(); it != t.onMap.end();) it = list.has(it->first) ? std::next(it) : t.onMap.erase(it);
   std::vector<uint32_t> ids;
-  for (const auto& r : list.records) {
-    const Msg m = list.message(r.first);
-    if (m.getU32(kMap) == t.mapId && (!itemsOnly || m.getU32(kType, 1) == 0)) ids.push_back(r.first);
-  }
+  for (const auto& e : t.onMap)
+    if (!itemsOnly || e.second.first == kNone) ids.push_back(e.first);
   return ids.empty() ? kNone : ids[below(static_cast<uint32_t>(ids.size()))];
 }
 
@@ -206,6 +215,7 @@ void Churn::onceOnMap(Target& t, List& list, ListService& lists, Outbox& out, ui
     const Outcome o = lists.add(list, f, kNone, out);
     if (o.ok()) {
       t.added.push_back(o.id);
+      t.onMap[o.id] = to != kNone ? std::make_pair(from, to) : std::make_pair(kNone, kNone);
       ++counts_.adds;
     }
   } else if (roll < 50) {
@@ -214,24 +224,27 @@ void Churn::onceOnMap(Target& t, List& list, ListService& lists, Outbox& out, ui
     t.added.erase(t.added.begin() + at);
     // The links that end at an item go first (only added ones can: the map's own links
     // join its own items, which stay).
-    if (list.message(id).getU32(kType, 1) == 0) {
+    const auto self = t.onMap.find(id);
+    if (self != t.onMap.end() && self->second.first == kNone) {
       std::vector<uint32_t> ends;
       for (uint32_t other : t.added) {
-        const Msg m = list.message(other);
-        if (m.getU32(kType) == 1 && (m.getU32(kFrom) == id || m.getU32(kTo) == id)) ends.push_back(other);
+        const auto e = t.onMap.find(other);
+        if (e != t.onMap.end() && (e->second.first == id || e->second.second == id)) ends.push_back(other);
       }
       for (uint32_t link : ends) {
         t.added.erase(std::find(t.added.begin(), t.added.end(), link));
+        t.onMap.erase(link);
         if (lists.remove(list, link, out).ok()) ++counts_.removes;
       }
     }
+    t.onMap.erase(id);
     if (lists.remove(list, id, out).ok()) ++counts_.removes;
   } else {
     const uint32_t id = anyOf(list, t, false);
     if (id == kNone) return;
     Msg f;
     f.setString(STD_NAME, name);
-    if (list.message(id).getU32(kType, 1) == 0) {
+    if (t.onMap[id].first == kNone) {
       f.setString(kLabel, name);
       place(f);
     }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -39,6 +40,9 @@ class Churn {
     Path path;
     uint32_t fieldKey = 0;  // a string field changed with the name; 0: the name only
     uint32_t mapId = 0;     // map elements: the map churned (0: a plain list)
+    // The map's elements: id -> the ends of a link, or (kNone, kNone) for an item; read from
+    // the list once and then kept with each change (the churn never changes an element's map).
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> onMap;
     std::vector<uint32_t> added;  // ids the churn added and has not removed
   };
   struct Counts {
@@ -86,7 +90,7 @@ class Churn {
   uint32_t anyRecord(const List& list);
   // A record of the target: any of a plain list, an element of the map (items only when
   // asked), kNone when there is none.
-  uint32_t anyOf(const List& list, const Target& t, bool itemsOnly);
+  uint32_t anyOf(const List& list, Target& t, bool itemsOnly);
   void onceOnMap(Target& t, List& list, ListService& lists, Outbox& out, uint32_t roll, uint64_t n);
 };
 

@@ -103,6 +103,8 @@ const uint32_t CHART_COUNT = sizeof CHARTS / sizeof CHARTS[0];
 const uint32_t APPEND_MS = 2000;
 // The outages the run changes: up to OUTAGES_KEPT of its own at once, newer than the seed's.
 const uint32_t OUTAGE_MS = 500, OUTAGES_KEPT = 40, OUTAGE_FIRST_TIME = 1800000000;
+// After the last drop the changes go on this long before the comparison.
+const uint32_t LIVE_TAIL_MS = 10000;
 
 uint64_t fnv1a64(const std::string& bytes) {
   uint64_t h = 0xcbf29ce484222325ull;
@@ -655,10 +657,6 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   // only once it has read what came before it: the session has seen every connection the
   // server dropped, and is connected again, before the comparison.
   control("drop-every 0");
-  control("churn off");
-  serverWork = false;
-  holding = false;
-  const std::string stats = control("churn-stats");
   const std::string drops = control("drops");
   const uint32_t dropped = (uint32_t)strtoul(drops.c_str(), nullptr, 10);
   uint64_t lastApplied = applied, lastProgress = nettest::LiveLoop::nowMs();
@@ -678,6 +676,22 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
       },
       900000));
   ASSERT_TRUE(losses >= dropped && state == CONNECTED) << losses << " connections lost, " << dropped << " dropped";
+  // The last drop may have come right at the end, and what stands now was loaded whole just
+  // before: the changes go on for a while with every pane and window open, so that what is
+  // compared below is what each of them followed live.
+  const uint32_t lossesBefore = losses;
+  const uint64_t tailEnd = nettest::LiveLoop::nowMs() + LIVE_TAIL_MS;
+  loop->run(
+      [&] {
+        tick();
+        return nettest::LiveLoop::nowMs() >= tailEnd || losses != lossesBefore;
+      },
+      LIVE_TAIL_MS + 60000);
+  ASSERT_EQ(losses, lossesBefore) << "the connection went after the drops had stopped";
+  control("churn off");
+  serverWork = false;
+  holding = false;
+  const std::string stats = control("churn-stats");
 
   // Every mirror catches up with the server's list.
   for (uint32_t i = 0; i < LIST_COUNT; ++i) {

@@ -2,10 +2,13 @@
 # The endurance run (not part of `make test`, which runs the same test for 60 s): the client
 # under wine for an hour against the test server, which changes the lists at random (adds,
 # changes, moves and removals, up to 1,000 a second: held while the client is more than a few
-# thousand changes behind) and drops the connection every five minutes,
-# while five list panes and ten property windows are open (tests/client/windows/soak_test.cpp).
-# Prints the figures (working set at 10, 30 and 60 minutes, changes applied, reconnects, the
-# final comparison of every mirror with the server's list) and passes when the test passes
+# thousand changes behind) and the elements and links of a map, appends chart values and
+# changes outages, and drops the connection every five minutes, while five list panes, ten
+# property windows, a map editor over that map, two chart panes and the outages pane are open
+# (tests/client/windows/soak_test.cpp). Prints the figures (working set at 10, 30 and 60
+# minutes, changes applied, reconnects, the final comparison of every mirror with the
+# server's list, of the editor with the map, of each chart's right edge with the newest value
+# and of the outages pane with the server's outages) and passes when the test passes
 # and the log holds no "ERROR:" line. The whole log is kept in build/soak-DATE.log.
 #
 #   scripts/soak.sh

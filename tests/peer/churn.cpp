@@ -40,6 +40,27 @@ std::string Churn::configure(const std::vector<std::string>& w, Store& store, ui
       if (!parseU32(word.substr(4), max) || max == 0) return "error: bad max " + word;
       continue;
     }
+    const size_t at = word.find('@');
+    if (at != std::string::npos) {
+      // LIST@MAP: the elements of one map.
+      Target t;
+      if (!parseListPath(word.substr(0, at), t.path) || !parseU32(word.substr(at + 1), t.mapId) || !t.mapId)
+        return "error: bad map list " + word;
+      const List* list = store.find(t.path);
+      if (!list || list->type != "Network Map Element") return "error: no map element list " + word.substr(0, at);
+      const FieldName* map = findField(list->type, "mapID");
+      const FieldName* type = findField(list->type, "type");
+      const FieldName* from = findField(list->type, "linkFrom");
+      const FieldName* to = findField(list->type, "linkTo");
+      for (const auto& r : list->records) {
+        const Msg m = list->message(r.first);
+        if (m.getU32(map->key) != t.mapId) continue;
+        t.onMap[r.first] = m.getU32(type->key) == 0 ? std::make_pair(kNone, kNone)
+                                                    : std::make_pair(m.getU32(from->key), m.getU32(to->key));
+      }
+      targets.push_back(t);
+      continue;
+    }
     const size_t colon = word.find(':');
     Target t;
     if (!parseListPath(word.substr(0, colon), t.path)) return "error: bad list " + word;
@@ -115,6 +136,10 @@ void Churn::once(Store& store, ListService& lists, Outbox& out) {
   if (roll >= 50 && roll < 60 && (!list->ordered || list->records.size() < 2)) roll = 60;
   if (roll < 50) roll = t.added.size() < max_ ? 0 : 25;
   const uint64_t n = ++serial_;
+  if (t.mapId) {
+    onceOnMap(t, *list, lists, out, roll, n);
+    return;
+  }
   Msg fields;
   fields.setString(STD_NAME, "churn-" + std::to_string(n));
   if (t.fieldKey) fields.setString(t.fieldKey, "value-" + std::to_string(n));
@@ -141,6 +166,92 @@ void Churn::once(Store& store, ListService& lists, Outbox& out) {
   }
 }
 
+namespace {
+
+uint32_t elementKey(const char* name) {
+  const FieldName* f = findField("Network Map Element", name);
+  return f ? f->key : 0;
+}
+
+}  // namespace
+
+uint32_t Churn::anyOf(const List& list, Target& t, bool itemsOnly) {
+  if (!t.mapId) return anyRecord(list);
+  // Forget the elements that went another way (a client's removal, a control line).
+  for (auto it = t.onMap.begin(); it != t.onMap.end();) it = list.has(it->first) ? std::next(it) : t.onMap.erase(it);
+  std::vector<uint32_t> ids;
+  for (const auto& e : t.onMap)
+    if (!itemsOnly || e.second.first == kNone) ids.push_back(e.first);
+  return ids.empty() ? kNone : ids[below(static_cast<uint32_t>(ids.size()))];
+}
+
+void Churn::onceOnMap(Target& t, List& list, ListService& lists, Outbox& out, uint32_t roll, uint64_t n) {
+  static const uint32_t kMap = elementKey("mapID"), kType = elementKey("type"), kItemType = elementKey("itemType"),
+                        kLabel = elementKey("label"), kX = elementKey("itemX"), kY = elementKey("itemY"),
+                        kFrom = elementKey("linkFrom"), kTo = elementKey("linkTo");
+  const std::string name = "churn-" + std::to_string(n);
+  // A place on the map, away from its edge.
+  auto place = [&](Msg& f) {
+    f.setU32(kX, 50 + below(1200));
+    f.setU32(kY, 50 + below(900));
+  };
+  if (roll < 25) {
+    Msg f;
+    f.setString(STD_NAME, name);
+    f.setU32(kMap, t.mapId);
+    const uint32_t from = below(3) == 0 ? anyOf(list, t, true) : kNone;
+    uint32_t to = from != kNone ? anyOf(list, t, true) : kNone;
+    if (to == from) to = kNone;
+    if (to != kNone) {
+      f.setU32(kType, 1);
+      f.setU32(kFrom, from);
+      f.setU32(kTo, to);
+    } else {
+      f.setU32(kType, 0);
+      f.setU32(kItemType, 3);
+      f.setString(kLabel, name);
+      place(f);
+    }
+    const Outcome o = lists.add(list, f, kNone, out);
+    if (o.ok()) {
+      t.added.push_back(o.id);
+      t.onMap[o.id] = to != kNone ? std::make_pair(from, to) : std::make_pair(kNone, kNone);
+      ++counts_.adds;
+    }
+  } else if (roll < 50) {
+    const size_t at = below(static_cast<uint32_t>(t.added.size()));
+    const uint32_t id = t.added[at];
+    t.added.erase(t.added.begin() + at);
+    // The links that end at an item go first (only added ones can: the map's own links
+    // join its own items, which stay).
+    const auto self = t.onMap.find(id);
+    if (self != t.onMap.end() && self->second.first == kNone) {
+      std::vector<uint32_t> ends;
+      for (uint32_t other : t.added) {
+        const auto e = t.onMap.find(other);
+        if (e != t.onMap.end() && (e->second.first == id || e->second.second == id)) ends.push_back(other);
+      }
+      for (uint32_t link : ends) {
+        t.added.erase(std::find(t.added.begin(), t.added.end(), link));
+        t.onMap.erase(link);
+        if (lists.remove(list, link, out).ok()) ++counts_.removes;
+      }
+    }
+    t.onMap.erase(id);
+    if (lists.remove(list, id, out).ok()) ++counts_.removes;
+  } else {
+    const uint32_t id = anyOf(list, t, false);
+    if (id == kNone) return;
+    Msg f;
+    f.setString(STD_NAME, name);
+    if (t.onMap[id].first == kNone) {
+      f.setString(kLabel, name);
+      place(f);
+    }
+    if (lists.set(list, id, f, out).ok()) ++counts_.sets;
+  }
+}
+
 std::string Churn::statsText() const {
   return "changes=" + std::to_string(counts_.total()) + " adds=" + std::to_string(counts_.adds) +
          " sets=" + std::to_string(counts_.sets) + " moves=" + std::to_string(counts_.moves) +
@@ -157,12 +268,23 @@ uint64_t fnv1a64(const std::string& bytes) {
   return h;
 }
 
-std::string listDigest(const List& list, const std::vector<uint32_t>& fieldKeys) {
+std::string listDigest(const List& list, const std::vector<uint32_t>& fieldKeys,
+                       const std::vector<std::pair<uint32_t, uint32_t>>& where) {
   std::vector<uint32_t> ids;
   if (list.ordered) {
     ids = list.order;
   } else {
     for (const auto& r : list.records) ids.push_back(r.first);
+  }
+  if (!where.empty()) {
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](uint32_t id) {
+                               const Msg m = list.message(id);
+                               for (const auto& w : where)
+                                 if (!m.has(w.first) || m.getU32(w.first) != w.second) return true;
+                               return false;
+                             }),
+              ids.end());
   }
   std::string text = std::to_string(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -170,7 +292,12 @@ std::string listDigest(const List& list, const std::vector<uint32_t>& fieldKeys)
     std::string lines;
     if (list.ordered) lines += "next=" + std::to_string(i + 1 < ids.size() ? ids[i + 1] : kNone) + "\n";
     lines += m.getString(STD_NAME) + "\n";
-    for (uint32_t key : fieldKeys) lines += m.getString(key) + "\n";
+    for (uint32_t key : fieldKeys) {
+      if (Msg::typeOf(key) == T_U32)
+        lines += (m.has(key) ? std::to_string(m.getU32(key)) : std::string()) + "\n";
+      else
+        lines += m.getString(key) + "\n";
+    }
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(lines)));
     text += " " + std::to_string(ids[i]) + ":" + hash;

@@ -13,11 +13,20 @@
 // the churn added itself are removed, so that what the seed's other records name stays.
 // Each list fills up to `max` added records and then stays at that size (an add follows
 // each removal).
+//
+// A list of map elements can be churned as one map: "74@MAP" adds, changes and removes the
+// elements of that map only. An add is an element (a static item, name and label
+// "churn-N", at a place of its own) or, one in three once the map has two items, a link
+// between two of its items; a change renames an element and moves an item to a new place;
+// an added item goes with the added links that end at it (each removal notified), so that
+// no link of the map names an element that is gone.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lists.h"
@@ -30,6 +39,10 @@ class Churn {
   struct Target {
     Path path;
     uint32_t fieldKey = 0;  // a string field changed with the name; 0: the name only
+    uint32_t mapId = 0;     // map elements: the map churned (0: a plain list)
+    // The map's elements: id -> the ends of a link, or (kNone, kNone) for an item; read from
+    // the list once and then kept with each change (the churn never changes an element's map).
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> onMap;
     std::vector<uint32_t> added;  // ids the churn added and has not removed
   };
   struct Counts {
@@ -75,14 +88,20 @@ class Churn {
 
   uint32_t below(uint32_t n) { return n ? static_cast<uint32_t>(random_() % n) : 0; }
   uint32_t anyRecord(const List& list);
+  // A record of the target: any of a plain list, an element of the map (items only when
+  // asked), kNone when there is none.
+  uint32_t anyOf(const List& list, Target& t, bool itemsOnly);
+  void onceOnMap(Target& t, List& list, ListService& lists, Outbox& out, uint32_t roll, uint64_t n);
 };
 
 // The digest of a list for comparison with a client's mirror: "N id:hash id:hash ...", the
 // records in the list's order (ids ascending in unordered lists). The hash is FNV-1a 64 (16
 // hex digits) over the lines, each ended by "\n": in ordered lists "next=" and the id of the
-// following record (4294967295 for the last), then the name, then each of the string fields
-// given by key (an absent field is an empty line).
-std::string listDigest(const List& list, const std::vector<uint32_t>& fieldKeys);
+// following record (4294967295 for the last), then the name, then each of the fields given by
+// key: a string as it is, a u32 in decimal (an absent field is an empty line). Only the records
+// whose u32 fields hold the values of `where` (key, value) count.
+std::string listDigest(const List& list, const std::vector<uint32_t>& fieldKeys,
+                       const std::vector<std::pair<uint32_t, uint32_t>>& where = {});
 uint64_t fnv1a64(const std::string& bytes);
 
 }  // namespace peer

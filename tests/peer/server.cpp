@@ -406,15 +406,29 @@ bool Server::enduranceControl(const std::string& cmd, const std::string& arg, st
       return true;
     }
     std::vector<uint32_t> keys;
+    std::vector<std::pair<uint32_t, uint32_t>> where;
     for (size_t i = 1; i < w.size(); ++i) {
-      const FieldName* f = findField(list->type, w[i]);
-      if (!f || Msg::typeOf(f->key) != T_STRING) {
-        answer = "error: \"" + w[i] + "\" is no string field of \"" + list->type + "\"";
+      // FIELD, or FIELD=VALUE: only the records whose u32 field holds the value.
+      const size_t eq = w[i].find('=');
+      const std::string name = w[i].substr(0, eq);
+      const FieldName* f = findField(list->type, name);
+      const uint32_t type = f ? Msg::typeOf(f->key) : 0;
+      uint32_t value = 0;
+      if (eq != std::string::npos) {
+        if (!f || type != T_U32 || !parseU32(w[i].substr(eq + 1), value)) {
+          answer = "error: \"" + w[i] + "\" is no u32 field of \"" + list->type + "\" with a value";
+          return true;
+        }
+        where.push_back({f->key, value});
+        continue;
+      }
+      if (!f || (type != T_STRING && type != T_U32)) {
+        answer = "error: \"" + name + "\" is no string or u32 field of \"" + list->type + "\"";
         return true;
       }
       keys.push_back(f->key);
     }
-    answer = "ok " + listDigest(*list, keys);
+    answer = "ok " + listDigest(*list, keys, where);
     return true;
   }
   return false;

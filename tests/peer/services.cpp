@@ -330,7 +330,7 @@ std::string Services::control(const std::string& line, Outbox& out) {
     }
     return ok(std::to_string(tables.appendValues(table, source, n, step, clock.seconds(), value, out)));
   }
-  if (cmd == "db-reset" || cmd == "db-clear" || cmd == "db-count" || cmd == "db-subscribers" || cmd == "db-fetches" ||
+  if (cmd == "db-reset" || cmd == "db-clear" || cmd == "db-count" || cmd == "db-digest" || cmd == "db-subscribers" || cmd == "db-fetches" ||
       cmd == "db-reset-on-fetch") {
     uint32_t table, n = 1;
     if (!number(1, table) || !TableService::isTable({H_ZELK, table})) return err("a table: 18 or 69 to 72");
@@ -340,6 +340,10 @@ std::string Services::control(const std::string& line, Outbox& out) {
       return ok();
     }
     if (cmd == "db-count") return ok(std::to_string(tables.size(table)));
+    if (cmd == "db-digest") {
+      if (table != kOutageTable) return err("db-digest 18");
+      return ok(tables.outageDigest());
+    }
     if (cmd == "db-subscribers") return ok(std::to_string(tables.subscribers(table)));
     if (cmd == "db-fetches") return ok(std::to_string(tables.fetches(table)));
     if (w.size() > 2 && !number(2, n)) return err(why);

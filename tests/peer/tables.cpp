@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include <cstdio>
 #include <cstring>
 
+#include "churn.h"
 #include "text.h"
 #include "vocab.h"
 
@@ -61,6 +63,18 @@ size_t TableService::size(uint32_t table) const {
   if (table == kOutageTable) return outages_.size();
   auto it = values_.find(table);
   return it == values_.end() ? 0 : it->second.size();
+}
+
+std::string TableService::outageDigest() const {
+  std::string lines;
+  for (const auto& e : outages_) {
+    const Outage& o = e.second;
+    lines += std::to_string(o.service) + " " + std::to_string(o.device) + " " + std::to_string(o.third) + " " +
+             std::to_string(o.time) + " " + std::to_string(o.status) + " " + std::to_string(o.value) + "\n";
+  }
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(lines)));
+  return std::to_string(outages_.size()) + " " + hash;
 }
 
 size_t TableService::subscribers(uint32_t table) const {

@@ -70,6 +70,10 @@ class TableService {
   void generateValues(uint32_t table, uint32_t source, size_t n, uint32_t newest, uint32_t step);
 
   size_t size(uint32_t table) const;
+  // "N HASH": the outages newest first, FNV-1a 64 (16 hex digits) over one line each,
+  // "SERVICE DEVICE THIRD TIME STATUS VALUE" in decimal, ended by "\n" (a client compares
+  // what it shows).
+  std::string outageDigest() const;
   size_t subscribers(uint32_t table) const;
   uint64_t fetches(uint32_t table) const;
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "churn.h"
+#include "fields.h"
 #include "test_world.h"
 
 using namespace peer;
@@ -113,6 +114,9 @@ TEST(PeerChurn, ConfigureLines) {
       {"100 15:status", "error: \"status\" is no string field of \"Device\""},
       {"100 15:nosuch", "error: \"nosuch\" is no string field of \"Device\""},
       {"100 seed=x 15", "error: bad seed seed=x"},
+      {"100 15@5", "error: no map element list 15"},
+      {"100 15@x", "error: bad map list 15@x"},
+      {"100 15@0", "error: bad map list 15@0"},
       {"100 max=0 15", "error: bad max max=0"},
       {"100 seed=3 max=5 15:customField1 14", "ok"},
       {"0", "ok"},
@@ -215,4 +219,84 @@ TEST(PeerChurn, StepKeepsTheRateAndCatchesUpSlowly) {
   ASSERT_EQ(c.configure(words("off"), w.services.store, 0), "ok");
   c.step(20000000, w.services.store, w.services.lists, w.out);
   EXPECT_EQ(c.counts().total(), 212u);
+}
+
+// One map's elements churned: only that map's elements change, its links always join two
+// items of the map that exist (an item goes with the added links that end at it), items
+// move, and the digest of the map (u32 fields in decimal, the records of the map only)
+// equals a subscriber's copy made from the notifications.
+TEST(PeerChurn, AMapsElementsChurnedKeepItsLinksWhole) {
+  const char* const seed =
+      "list 10\n"
+      "list 74\n"
+      "10 50 name=churned type=\"Network Map Element\"\n"
+      "10 51 name=other type=\"Network Map Element\"\n"
+      "74 500 name=a mapID=50 type=0 itemType=3 itemX=10 itemY=10 label=a\n"
+      "74 501 name=b mapID=50 type=0 itemType=3 itemX=90 itemY=10 label=b\n"
+      "74 502 name=ab mapID=50 type=1 linkFrom=500 linkTo=501\n"
+      "74 600 name=elsewhere mapID=51 type=0 itemType=3 itemX=5 itemY=5 label=elsewhere\n";
+  World w(seed);
+  w.subscribe({103, 74}, 2074);
+  auto key = [](const char* name) { return findField("Network Map Element", name)->key; };
+  const uint32_t kMap = key("mapID"), kType = key("type"), kX = key("itemX"), kY = key("itemY"),
+                 kFrom = key("linkFrom"), kTo = key("linkTo");
+  std::map<uint32_t, Msg> copy;
+  for (const Msg& r : w.readAll({103, 74})) copy[r.getU32(STD_ID)] = r;
+  Churn c;
+  ASSERT_EQ(c.configure(words("1000 seed=3 max=20 74@50"), w.services.store, 0), "ok");
+  List* list = w.services.store.find({103, 74});
+  size_t linksSeen = 0, moved = 0;
+  for (int i = 0; i < 1500; ++i) {
+    c.once(w.services.store, w.services.lists, w.out);
+    for (const Msg& p : w.pushes()) {
+      std::vector<Msg> objs;
+      ASSERT_TRUE(p.getMessageArray(STD_OBJS, objs));
+      for (const Msg& r : objs) {
+        const uint32_t id = r.getU32(STD_ID);
+        if (r.getU32(STD_DEAD)) {
+          copy.erase(id);
+          continue;
+        }
+        if (copy.count(id) && r.getU32(kType) == 0 &&
+            (copy[id].getU32(kX) != r.getU32(kX) || copy[id].getU32(kY) != r.getU32(kY)))
+          ++moved;
+        copy[id] = r;
+      }
+    }
+    // After every change: each link of the map joins two items of the map.
+    for (const auto& r : list->records) {
+      const Msg m = list->message(r.first);
+      if (m.getU32(kMap) != 50 || m.getU32(kType) != 1) continue;
+      ++linksSeen;
+      for (uint32_t end : {m.getU32(kFrom), m.getU32(kTo)}) {
+        ASSERT_TRUE(list->has(end)) << "link " << r.first << " names " << end << ", gone (change " << i << ")";
+        EXPECT_EQ(list->message(end).getU32(kMap), 50u);
+        EXPECT_EQ(list->message(end).getU32(kType), 0u);
+      }
+    }
+  }
+  const Churn::Counts& n = c.counts();
+  EXPECT_GT(n.adds, 0u);
+  EXPECT_GT(n.sets, 0u);
+  EXPECT_GT(n.removes, 0u);
+  EXPECT_EQ(n.moves, 0u);
+  EXPECT_GT(moved, 0u);
+  EXPECT_GT(linksSeen, 1500u) << "links are added";
+  // The other map's element and the map's own are still there; the other one unchanged.
+  for (uint32_t id : {500u, 501u, 502u, 600u}) EXPECT_TRUE(list->has(id)) << id;
+  EXPECT_EQ(list->message(600).getString(STD_NAME), "elsewhere");
+  // The map's digest: its records only, u32 fields in decimal, absent ones empty.
+  std::string expected;
+  size_t onMap = 0;
+  for (const auto& r : copy) {
+    if (r.second.getU32(kMap) != 50) continue;
+    ++onMap;
+    std::string lines = r.second.getString(STD_NAME) + "\n";
+    for (uint32_t k : {kType, kX, kY, kFrom, kTo})
+      lines += (r.second.has(k) ? std::to_string(r.second.getU32(k)) : std::string()) + "\n";
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(lines)));
+    expected += " " + std::to_string(r.first) + ":" + hash;
+  }
+  EXPECT_EQ(listDigest(*list, {kType, kX, kY, kFrom, kTo}, {{kMap, 50}}), std::to_string(onMap) + expected);
 }

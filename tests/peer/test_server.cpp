@@ -550,7 +550,10 @@ TEST(PeerServer, ChurnDropsAndDigestOverTcp) {
   snprintf(alpha, sizeof alpha, "%016llx", static_cast<unsigned long long>(fnv1a64("alpha\n\n")));
   const std::string digest = s.control("digest 15 customField1");
   EXPECT_EQ(digest.substr(0, 10 + 16), std::string("ok 2 9100:") + alpha) << digest;
-  EXPECT_EQ(s.control("digest 15 status"), "error: \"status\" is no string field of \"Device\"");
+  EXPECT_EQ(s.control("digest 15 addresses"), "error: \"addresses\" is no string or u32 field of \"Device\"");
+  EXPECT_EQ(s.control("digest 15 name=alpha"), "error: \"name=alpha\" is no u32 field of \"Device\" with a value");
+  // u32 fields in decimal; FIELD=VALUE keeps the records whose field holds the value.
+  EXPECT_EQ(s.control("digest 15 status=7"), "ok 0");
   EXPECT_EQ(s.control("digest 99"), "error: no list 99");
   EXPECT_EQ(s.control("digest"), "error: digest LIST [FIELD]...");
   EXPECT_EQ(s.control("churn 200 seed=5 15:customField1"), "ok");

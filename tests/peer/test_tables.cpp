@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "churn.h"
 #include "test_world.h"
 
 using namespace peer;
@@ -379,3 +380,23 @@ TEST(PeerTables, ServiceOutagesAndBursts) {
 }
 
 }  // namespace
+
+// The outages' digest a client compares what it shows with: the outages newest first, one
+// line each; any change of a field changes it.
+TEST(PeerTables, OutageDigestFollowsEveryChange) {
+  World w("");
+  EXPECT_EQ(w.control("db-digest 69"), "error: db-digest 18");
+  char empty[17];
+  snprintf(empty, sizeof empty, "%016llx", static_cast<unsigned long long>(fnv1a64("")));
+  EXPECT_EQ(w.control("db-digest 18"), std::string("ok 0 ") + empty);
+  ASSERT_EQ(w.control("db-add 18 5 9 1 2000 1 0"), "ok");
+  ASSERT_EQ(w.control("db-add 18 6 9 1 3000 0 60"), "ok");
+  char two[17];
+  snprintf(two, sizeof two, "%016llx",
+           static_cast<unsigned long long>(fnv1a64("6 9 1 3000 0 60\n5 9 1 2000 1 0\n")));
+  EXPECT_EQ(w.control("db-digest 18"), std::string("ok 2 ") + two);
+  ASSERT_EQ(w.control("db-set 18 5 9 1 2000 0 30"), "ok");
+  EXPECT_NE(w.control("db-digest 18"), std::string("ok 2 ") + two);
+  ASSERT_EQ(w.control("db-remove 18 5 2000"), "ok");
+  EXPECT_EQ(w.control("db-digest 18").substr(0, 5), "ok 1 ");
+}

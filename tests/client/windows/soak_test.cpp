@@ -18,12 +18,20 @@
 // scripts/soak.sh runs the hour: 3600 s, a drop every 300 s, ten minutes of warm-up.
 #include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/handle_manager.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/chart_view.h"
+#include "client/charts/graph_drawer.h"
 #include "client/draw/session_ui_services.h"
 #include "client/panes/ipane.h"
+#include "client/panes/chart_pane.h"
 #include "client/panes/pane_registry.h"
+#include "client/panes/services/outages_pane.h"
 #include "client/session/session.h"
 #include "client/windows/object_window.h"
 #include "client/windows/object_window_opener.h"
+#include "client/windows/maps/netmap_editor.h"
+#include "client/windows/maps/netmap_editor_pane.h"
+#include "common/dbindex.h"
 #include "gui/form.h"
 #include "gui/keyboard.h"
 #include "gui/persist_manager.h"
@@ -33,6 +41,7 @@
 #include "model/condition.h"
 #include "model/objectinterface.h"
 #include "model/types/connection_lookups.h"
+#include "model/types/netmap.h"
 #include "model/types/registry.h"
 #include "tests/base/env_number.h"
 #include "tests/client/client_test_util.h"
@@ -44,7 +53,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
+#include <random>
 #include <map>
 #include <sstream>
 #include <string>
@@ -75,6 +86,25 @@ const uint32_t NONE = 0xFFFFFFFFu;
 // The churn is held while the client is more than PACE_AHEAD changes behind, and goes on
 // once it is within PACE_RESUME.
 const uint64_t PACE_AHEAD = 3000, PACE_RESUME = 1000;
+
+// The map of the run (soak.seed beside this file), its elements churned with the lists.
+const uint32_t SOAK_MAP = 1520;
+const uint32_t ELEMENT_LIST = 74, MAP_LIST = 10, CHART_LIST = 42;
+// The lists the panes and the editor need besides the churned ones.
+const uint32_t OTHER_LISTS[] = {ELEMENT_LIST, MAP_LIST, CHART_LIST};
+// The two charts of the demo seed and the data sources of their lines, whose raw values
+// (table 69) the server appends.
+struct FollowedChart {
+  uint32_t id;
+  uint32_t sources[2];
+};
+const FollowedChart CHARTS[] = {{5100, {5000, 5001}}, {5101, {5002, 5003}}};
+const uint32_t CHART_COUNT = sizeof CHARTS / sizeof CHARTS[0];
+const uint32_t APPEND_MS = 2000;
+// The outages the run changes: up to OUTAGES_KEPT of its own at once, newer than the seed's.
+const uint32_t OUTAGE_MS = 500, OUTAGES_KEPT = 40, OUTAGE_FIRST_TIME = 1800000000;
+// After the last drop the changes go on this long before the comparison.
+const uint32_t LIVE_TAIL_MS = 10000;
 
 uint64_t fnv1a64(const std::string& bytes) {
   uint64_t h = 0xcbf29ce484222325ull;
@@ -111,6 +141,47 @@ std::string mirrorDigest(AMirror* mirror, const ChurnedList& list) {
     out += " " + std::to_string(objects[i]->getId()) + ":" + hash;
   }
   return out;
+}
+
+// The digest of the map's items or links (as the server's "digest 74 mapID=M type=T ..."
+// gives it): items with their place and label, links with their ends, in id order.
+std::string mapDigest(AMirror* elements, uint32_t mapId, uint32_t type) {
+  std::vector<NetworkMapElement*> chosen;
+  for (BaseObject* o = elements->next(nullptr); o; o = elements->next(o)) {
+    NetworkMapElement* e = static_cast<NetworkMapElement*>(o);
+    if ((uint32_t)e->mapID == mapId && (uint32_t)e->type == type) chosen.push_back(e);
+  }
+  std::string out = std::to_string(chosen.size());
+  for (NetworkMapElement* e : chosen) {
+    std::string lines = std::string(e->name.c_str()) + "\n";
+    if (type == 0)
+      lines += std::to_string((uint32_t)e->itemX) + "\n" + std::to_string((uint32_t)e->itemY) + "\n" + e->label.c_str() + "\n";
+    else
+      lines += std::to_string((uint32_t)e->linkFrom) + "\n" + std::to_string((uint32_t)e->linkTo) + "\n";
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)fnv1a64(lines));
+    out += " " + std::to_string(e->getId()) + ":" + hash;
+  }
+  return out;
+}
+const char* const MAP_ITEM_FIELDS = " itemX itemY label";
+const char* const MAP_LINK_FIELDS = " linkFrom linkTo";
+
+// The outages a pane holds in the server's "db-digest 18" form: newest first (time, then
+// service, both descending), one line "SERVICE DEVICE THIRD TIME STATUS VALUE" each.
+std::string outagesDigest(OutageCollection* rows) {
+  std::vector<OutageRow*> all;
+  for (BaseObject* o = rows->next(nullptr); o; o = rows->next(o)) all.push_back(static_cast<OutageRow*>(o));
+  std::sort(all.begin(), all.end(), [](OutageRow* a, OutageRow* b) {
+    return a->time != b->time ? a->time > b->time : a->serviceId > b->serviceId;
+  });
+  std::string lines;
+  for (OutageRow* r : all)
+    lines += std::to_string(r->serviceId) + " " + std::to_string(r->deviceId) + " " + std::to_string(r->thirdId) + " " +
+             std::to_string(r->time) + " " + std::to_string(r->status) + " " + std::to_string(r->value) + "\n";
+  char hash[17];
+  snprintf(hash, sizeof hash, "%016llx", (unsigned long long)fnv1a64(lines));
+  return std::to_string(all.size()) + " " + hash;
 }
 
 // The working set's samples judged: those taken after the warm-up and away from a reload
@@ -179,6 +250,11 @@ protected:
   Ptr<ServerLogin> login;
   Ptr<TopWindow> tops[LIST_COUNT];
   Ptr<IPane> panes[LIST_COUNT];
+  // The map editor, the chart panes and the outages pane, each in a window of its own.
+  Ptr<TopWindow> mapTop, chartTops[CHART_COUNT], outagesTop;
+  Ptr<NetMapEditorPane> mapPane;
+  Ptr<ChartPane> chartPanes[CHART_COUNT];
+  Ptr<OutagesPane> outagesPane;
   std::vector<Ptr<IBase>> counters;
   uint64_t applied = 0;
   uint64_t newestSerial = 0;  // the N of the newest "churn-N" name applied
@@ -190,7 +266,8 @@ protected:
     registerObjectTypes();
     OleInitialize(nullptr);
     createResourceImages(GetModuleHandleW(nullptr));
-    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
+    ASSERT_TRUE(peer.start({"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed",
+                            "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/client/windows/soak.seed"}))
         << peer.error();
     session = new SoakSession;
     session->whenDisconnected = [this] { closePanes(); };
@@ -246,7 +323,35 @@ protected:
       AMirror* m = session->findMirror(LISTS[i].id);
       if (!m || !m->isSynced()) return false;
     }
+    for (uint32_t id : OTHER_LISTS) {
+      AMirror* m = session->findMirror(id);
+      if (!m || !m->isSynced()) return false;
+    }
     return true;
+  }
+  void loadMirrors() {
+    for (uint32_t i = 0; i < LIST_COUNT; ++i) session->getTypeMirror(LISTS[i].id);
+    for (uint32_t id : OTHER_LISTS) session->getTypeMirror(id);
+  }
+  // A change of a mirror counted (and the newest churned name seen).
+  void countChange(uint32_t code, void* item) {
+    if (code > 2) return;
+    ++applied;
+    BaseObject* o = static_cast<BaseObject*>(item);
+    if (code < 2 && o && strncmp(o->name.c_str(), "churn-", 6) == 0)
+      newestSerial = std::max<uint64_t>(newestSerial, strtoull(o->name.c_str() + 6, nullptr, 10));
+  }
+  // A top-level window of its own for a pane, placed by its number.
+  Ptr<TopWindow> paneWindow(const char* title, uint32_t at, Size size) {
+    Ptr<TopWindow> top = newTopWindow(nullptr, string(title), nullptr, 0, 0, true, &size);
+    Rect r(40 + 50 * at, 60 + 30 * at, 40 + 50 * at + size.width, 60 + 30 * at + size.height);
+    top->getWindow()->setRect(nullptr, &r, 0);
+    return top;
+  }
+  void showIn(TopWindow* top, IPane* pane) {
+    top->setCenter(pane);
+    top->getWindow()->layout();
+    top->getWindow()->show(true);
   }
 
   void closePanes() {
@@ -256,6 +361,18 @@ protected:
       tops[i] = nullptr;
       panes[i] = nullptr;
     }
+    auto close = [](Ptr<TopWindow>& top) {
+      if (top && top->getWindow()) top->getWindow()->destroy();
+      top = nullptr;
+    };
+    close(mapTop);
+    mapPane = nullptr;
+    for (uint32_t i = 0; i < CHART_COUNT; ++i) {
+      close(chartTops[i]);
+      chartPanes[i] = nullptr;
+    }
+    close(outagesTop);
+    outagesPane = nullptr;
   }
 
   // The five list panes, each in a top-level window of its own, made through the pane
@@ -267,13 +384,7 @@ protected:
     for (uint32_t i = 0; i < LIST_COUNT; ++i) {
       AMirror* m = session->getTypeMirror(LISTS[i].id);
       if (!m) return false;
-      counters.push_back(m->subscribe([this](uint32_t code, void* item) {
-        if (code > 2) return;
-        ++applied;
-        BaseObject* o = static_cast<BaseObject*>(item);
-        if (code < 2 && o && strncmp(o->name.c_str(), "churn-", 6) == 0)
-          newestSerial = std::max<uint64_t>(newestSerial, strtoull(o->name.c_str() + 6, nullptr, 10));
-      }));
+      counters.push_back(m->subscribe([this](uint32_t code, void* item) { countChange(code, item); }));
       Size size(420, 300);
       tops[i] = newTopWindow(nullptr, string(LISTS[i].type), nullptr, 0, 0, true, &size);
       IWindow* w = tops[i]->getWindow();
@@ -285,6 +396,29 @@ protected:
       w->layout();
       w->show(true);
     }
+    // The map editor over the churned map (its elements counted as the lists' changes).
+    AMirror* elements = session->getTypeMirror(ELEMENT_LIST);
+    AMirror* maps = session->getTypeMirror(MAP_LIST);
+    AMirror* charts = session->getTypeMirror(CHART_LIST);
+    if (!elements || !maps || !charts || !maps->find(SOAK_MAP)) return false;
+    counters.push_back(elements->subscribe([this](uint32_t code, void* item) { countChange(code, item); }));
+    mapTop = paneWindow("Soak map", 0, Size(640, 480));
+    mapPane = new NetMapEditorPane(session, mapTop, static_cast<NetworkMap*>(maps->find(SOAK_MAP)), false);
+    showIn(mapTop, mapPane);
+    // The two charts, as the registry makes them from the chart objects.
+    for (uint32_t i = 0; i < CHART_COUNT; ++i) {
+      chartTops[i] = paneWindow("Soak chart", 1 + i, Size(480, 320));
+      chartPanes[i] = dynamic_cast<ChartPane*>(getPaneRegistry()->createPane(session, chartTops[i]->getWindow(),
+                                                                            charts->find(CHARTS[i].id)));
+      if (!chartPanes[i]) return false;
+      showIn(chartTops[i], chartPanes[i]);
+      // Ten minutes across, as an operator sets it: the right edge then follows the newest.
+      chartPanes[i]->getFrame()->setInterval(600);
+    }
+    // Every outage.
+    outagesTop = paneWindow("Soak outages", 3, Size(480, 320));
+    outagesPane = new OutagesPane(session, outagesTop, nullptr, OUTAGES_ALL, NONE);
+    showIn(outagesTop, outagesPane);
     return true;
   }
 
@@ -370,6 +504,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   session->connect(login, Session::StatusCallback());
   ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; }, 30000)) << text(session->getStatusText());
   for (uint32_t i = 0; i < LIST_COUNT; ++i) ASSERT_TRUE(session->getTypeMirror(LISTS[i].id)) << LISTS[i].type;
+  loadMirrors();
   ASSERT_TRUE(loop->run([&] { return mirrorsSynced(); }, 30000));
   ASSERT_TRUE(openPanes());
   openWindows();
@@ -377,6 +512,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
 
   std::string churn = "churn " + std::to_string(rate) + " seed=" + std::to_string(seed) + " max=200";
   for (const ChurnedList& l : LISTS) churn += " " + std::to_string(l.id) + (*l.field ? std::string(":") + l.field : "");
+  churn += " " + std::to_string(ELEMENT_LIST) + "@" + std::to_string(SOAK_MAP);
   control(churn);
   control("drop-every " + std::to_string(dropSeconds));
 
@@ -384,7 +520,15 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   // are opened again once its lists are in.
   enum { CONNECTED, WAITING, CONNECTING, LOADING } state = CONNECTED;
   const uint64_t start = nettest::LiveLoop::nowMs(), end = start + uint64_t(seconds) * 1000;
-  uint64_t reconnectAt = 0, nextSample = start, nextPace = start;
+  uint64_t reconnectAt = 0, nextSample = start, nextPace = start, nextAppend = start, nextOutage = start;
+  // The server's newest appended time of each chart, and the outages the run made (service,
+  // time), oldest first; the run's outage changes come from the seed too.
+  uint32_t newestAppended[CHART_COUNT] = {};
+  uint64_t appends = 0, outageChanges = 0;
+  std::deque<std::pair<uint32_t, uint32_t>> outages;
+  uint32_t outageTime = OUTAGE_FIRST_TIME;
+  std::mt19937 outageRandom(seed);
+  bool serverWork = true;  // the appends and the outages' changes, stopped with the churn
   bool holding = false;
   uint32_t holds = 0;
   uint32_t reconnects = 0, failedConnects = 0, losses = 0;
@@ -416,7 +560,7 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
       case CONNECTING:
         if (session->getStatus() == 2) {
           std::cout << "soak: " << (now - start) / 1000.0 << " s: logged in again" << std::endl;
-          for (uint32_t i = 0; i < LIST_COUNT; ++i) session->getTypeMirror(LISTS[i].id);
+          loadMirrors();
           state = LOADING;
         } else if (session->getStatus() == 0 || session->getStatus() == 3 || session->getStatus() == 4) {
           ++failedConnects;
@@ -462,6 +606,34 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
         control(holding ? "churn hold" : "churn go");
       }
     }
+    // The server appends a value to each chart line's source (a server's own work: it goes
+    // on while the client is away, which loads the values anew when it is back).
+    if (serverWork && now >= nextAppend) {
+      nextAppend = now + APPEND_MS;
+      for (uint32_t i = 0; i < CHART_COUNT; ++i)
+        for (uint32_t source : CHARTS[i].sources)
+          newestAppended[i] = (uint32_t)strtoul(control("db-append 69 " + std::to_string(source) + " 1").c_str(), nullptr, 10);
+      ++appends;
+    }
+    // An outage begins (a service of the demo seed on its device), ends or goes.
+    if (serverWork && now >= nextOutage) {
+      nextOutage = now + OUTAGE_MS;
+      const uint32_t roll = outageRandom() % 4;
+      if (outages.size() < OUTAGES_KEPT && (roll < 2 || outages.empty())) {
+        const uint32_t service = 3000 + outageRandom() % 40, time = ++outageTime;
+        control("db-add 18 " + std::to_string(service) + " " + std::to_string(2000 + service % 32) + " 1500 " +
+                std::to_string(time) + " 1 0");
+        outages.push_back({service, time});
+      } else if (roll == 2 || outages.size() >= OUTAGES_KEPT) {
+        control("db-remove 18 " + std::to_string(outages.front().first) + " " + std::to_string(outages.front().second));
+        outages.pop_front();
+      } else {
+        const auto& o = outages[outageRandom() % outages.size()];
+        control("db-set 18 " + std::to_string(o.first) + " " + std::to_string(2000 + o.first % 32) + " 1500 " +
+                std::to_string(o.second) + " 0 " + std::to_string(30 + outageRandom() % 600));
+      }
+      ++outageChanges;
+    }
     // The working set every ten seconds, taken while connected with the panes and windows
     // open (a sample that falls into a reconnection waits for it), so that samples compare.
     // The time is read again: reopening the panes and windows above takes seconds, and a
@@ -485,9 +657,6 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   // only once it has read what came before it: the session has seen every connection the
   // server dropped, and is connected again, before the comparison.
   control("drop-every 0");
-  control("churn off");
-  holding = false;
-  const std::string stats = control("churn-stats");
   const std::string drops = control("drops");
   const uint32_t dropped = (uint32_t)strtoul(drops.c_str(), nullptr, 10);
   uint64_t lastApplied = applied, lastProgress = nettest::LiveLoop::nowMs();
@@ -507,6 +676,22 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
       },
       900000));
   ASSERT_TRUE(losses >= dropped && state == CONNECTED) << losses << " connections lost, " << dropped << " dropped";
+  // The last drop may have come right at the end, and what stands now was loaded whole just
+  // before: the changes go on for a while with every pane and window open, so that what is
+  // compared below is what each of them followed live.
+  const uint32_t lossesBefore = losses;
+  const uint64_t tailEnd = nettest::LiveLoop::nowMs() + LIVE_TAIL_MS;
+  loop->run(
+      [&] {
+        tick();
+        return nettest::LiveLoop::nowMs() >= tailEnd || losses != lossesBefore;
+      },
+      LIVE_TAIL_MS + 60000);
+  ASSERT_EQ(losses, lossesBefore) << "the connection went after the drops had stopped";
+  control("churn off");
+  serverWork = false;
+  holding = false;
+  const std::string stats = control("churn-stats");
 
   // Every mirror catches up with the server's list.
   for (uint32_t i = 0; i < LIST_COUNT; ++i) {
@@ -556,6 +741,87 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
                            << (name ? text(name->getEdit()->getWindow()->getText()) : std::string()) << "\", not \""
                            << mirrored->name.c_str() << "\"";
     if (sameFields && shownName) ++current;
+  }
+
+  // The map editor shows the map as the server has it: the mirror's items and links equal
+  // the server's (places, labels, ends), and the editor has an item for each, drawn at
+  // the element's place, and nothing else.
+  AMirror* elements = session->findMirror(ELEMENT_LIST);
+  ASSERT_TRUE(elements && mapPane);
+  const std::string map = std::to_string(SOAK_MAP);
+  for (uint32_t type : {0u, 1u}) {
+    const std::string server = control("digest 74 mapID=" + map + " type=" + std::to_string(type) +
+                                       (type == 0 ? MAP_ITEM_FIELDS : MAP_LINK_FIELDS));
+    std::string mine;
+    loop->run([&] { return (mine = mapDigest(elements, SOAK_MAP, type)) == server || !progressing(); }, 900000);
+    EXPECT_EQ(mine, server) << (type == 0 ? "the map's items" : "the map's links") << " differ from the server's";
+    std::cout << "soak: final comparison: the map's " << (type == 0 ? "items" : "links") << ", "
+              << strtoul(server.c_str(), nullptr, 10) << ", " << (mine == server ? "equal" : "DIFFERENT") << std::endl;
+  }
+  // An editor opened again by the last reconnection may still be loading the other lists
+  // it draws with.
+  NetMapEditor* editor = mapPane->getEditor();
+  loop->run([&] { return !editor->loading; }, 60000);
+  ASSERT_FALSE(editor->loading) << "the map editor did not finish loading";
+  uint32_t items = 0, links = 0, shown = 0;
+  for (BaseObject* o = elements->next(nullptr); o; o = elements->next(o)) {
+    NetworkMapElement* e = static_cast<NetworkMapElement*>(o);
+    if ((uint32_t)e->mapID != SOAK_MAP) continue;
+    const uint32_t id = e->getId();
+    if ((uint32_t)e->type == 0) {
+      ++items;
+      MapElementItem* item = editor->findElementItem(id);
+      EXPECT_TRUE(item) << "item " << id << " is not on the editor";
+      if (!item) continue;
+      item->prepare();
+      const Point place(editor->zoomValue((int32_t)e->itemX), editor->zoomValue((int32_t)e->itemY));
+      const bool right = item->getElement() == e && !item->held && item->position == place;
+      EXPECT_TRUE(right) << "item " << id << " is drawn at " << item->position.x << "," << item->position.y << ", not at "
+                         << place.x << "," << place.y;
+      shown += right;
+    } else {
+      ++links;
+      MapLinkItem* link = editor->findLinkItem(id);
+      EXPECT_TRUE(link && link->getElement() == e) << "link " << id << " is not on the editor";
+      shown += link && link->getElement() == e;
+    }
+  }
+  EXPECT_EQ(editor->elementIndex.size(), items) << "the editor holds items that are gone";
+  EXPECT_EQ(editor->linkIndex.size(), links) << "the editor holds links that are gone";
+  std::cout << "soak: the map editor shows " << editor->elementIndex.size() << " items and " << editor->linkIndex.size()
+            << " links; of the map's " << items + links << " elements " << shown << " as the server has them"
+            << std::endl;
+
+  // Each chart's right edge is the newest value appended, and it still follows.
+  for (uint32_t i = 0; i < CHART_COUNT; ++i) {
+    ASSERT_TRUE(chartPanes[i]);
+    ChartView* view = chartPanes[i]->getFrame()->getView();
+    ChartDrawer* drawer = chartPanes[i]->getDrawer();
+    double right = 0;
+    loop->run(
+        [&] {
+          RedrawWindow(view->getWindow()->getHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+          right = drawer->getFixedX().second;
+          return right == (double)newestAppended[i] || !progressing();
+        },
+        900000);
+    EXPECT_EQ(right, (double)newestAppended[i]) << "chart " << CHARTS[i].id << ": the right edge is not the newest value";
+    EXPECT_TRUE(view->isFollowing()) << "chart " << CHARTS[i].id;
+    std::cout << "soak: final comparison: chart " << CHARTS[i].id << ", right edge " << (uint64_t)right
+              << ", newest value appended " << newestAppended[i] << ", "
+              << (right == (double)newestAppended[i] ? "equal" : "DIFFERENT") << std::endl;
+  }
+
+  // The outages pane holds the server's outages, with their current status and value.
+  ASSERT_TRUE(outagesPane);
+  {
+    const std::string server = control("db-digest 18");
+    std::string mine;
+    loop->run([&] { return (mine = outagesDigest(outagesPane->getRows())) == server || !progressing(); }, 900000);
+    EXPECT_EQ(mine, server) << "the outages pane differs from the server's outages";
+    std::cout << "soak: final comparison: outages, " << strtoul(server.c_str(), nullptr, 10) << ", "
+              << (mine == server ? "equal" : "DIFFERENT") << "; " << outageChanges
+              << " outage changes, values appended " << appends << " times" << std::endl;
   }
 
   // The working set after the warm-up stays within 5% over the settled samples.

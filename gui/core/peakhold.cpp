@@ -1,39 +1,73 @@
 #include "gui/core/peakhold.h"
-#include "base/diag.h"
 
-namespace {
-// tickMicros counts the 32-bit millisecond tick times 1000, so it wraps after this many
-// microseconds (49.7 days).
-const uint64_t TICK_PERIOD = 4294967296ull * 1000;
-
-// Microseconds from then to now across one wrap of the tick count.
-uint64_t age(uint64_t then, uint64_t now) { return now >= then ? now - then : now + TICK_PERIOD - then; }
-}  // namespace
-
-PeakHold::PeakHold() : holdTime(0), clock(tickMicros) {}
-
-void PeakHold::add(const vector<int8_t>& reading) {
-  if (!history.empty() && history.back().bytes.size() != reading.size()) history.clear();
-  history.push_back(Reading{clock(), reading});
+void PeakHold::clear() {
+  times.clear();
+  oldest = held = 0;
+  added = 0;
+  bins.clear();
+  result.clear();
 }
 
-void PeakHold::update() {
-  uint64_t now = clock();
-  // A reading goes when its time is not later than now minus the hold time; measured as an
-  // age, so that neither a hold time longer than the uptime nor the tick count's wrap keeps
-  // or drops readings wrongly.
-  uint32_t expired = 0;
-  while (expired < history.size() && age(history[expired].time, now) >= holdTime) ++expired;
-  history.erase(history.begin(), history.begin() + expired);
-  result.clear();
-  if (history.empty()) return;
-  uint32_t n = history.back().bytes.size();
-  result.assign(n, (int8_t)-128);
-  for (const Reading& r : history) {
-    uint32_t m = r.bytes.size() < n ? r.bytes.size() : n;
-    for (uint32_t i = 0; i < m; ++i) {
-      int8_t b = r.bytes[i];
-      if (b != 127 && b > result[i]) result[i] = b;
+void PeakHold::growTimes() {
+  uint32_t size = times.size();
+  vector<uint64_t> grown(size ? size * 2 : 16);
+  for (uint32_t i = 0; i < held; ++i) grown[i] = times[(oldest + i) & (size - 1)];
+  times.swap(grown);
+  oldest = 0;
+}
+
+void PeakHold::add(const vector<int8_t>& spectrum, uint64_t now) {
+  if (spectrum.size() != bins.size()) {
+    // Another length: the held spectra go.
+    times.clear();
+    oldest = held = 0;
+    bins.clear();
+    bins.resize(spectrum.size());
+  }
+  if (held == times.size()) growTimes();
+  times[(oldest + held) & (times.size() - 1)] = now;
+  ++held;
+  uint64_t number = added++;
+  for (uint32_t b = 0; b < bins.size(); ++b) {
+    int8_t level = spectrum[b];
+    if (level == NO_LEVEL) continue;
+    Candidates& c = bins[b];
+    uint32_t size = c.ring.size(), mask = size - 1;
+    // The candidates at or below this level can no longer be the maximum: this one lasts
+    // longer.
+    uint32_t n = c.count;
+    while (n && c.ring[(c.front + n - 1) & mask].level <= level) --n;
+    if (n == size) {
+      // The levels fall strictly from front to back: at most 255 candidates, 256 slots.
+      vector<Candidate> grown(size ? size * 2 : 4);
+      for (uint32_t i = 0; i < n; ++i) grown[i] = c.ring[(c.front + i) & mask];
+      c.ring.swap(grown);
+      c.front = 0;
+      mask = c.ring.size() - 1;
     }
+    c.ring[(c.front + n) & mask] = Candidate{number, level};
+    c.count = n + 1;
+  }
+}
+
+void PeakHold::update(uint64_t now) {
+  if (now > window) {
+    uint64_t cut = now - window;
+    while (held && times[oldest] <= cut) {
+      oldest = (oldest + 1) & (times.size() - 1);
+      --held;
+    }
+  }
+  result.clear();
+  uint64_t first = added - held;
+  if (held) result.resize(bins.size());
+  for (uint32_t b = 0; b < bins.size(); ++b) {
+    Candidates& c = bins[b];
+    uint32_t mask = c.ring.size() - 1;
+    while (c.count && c.ring[c.front].number < first) {
+      c.front = (c.front + 1) & mask;
+      --c.count;
+    }
+    if (held) result[b] = c.count ? c.ring[c.front].level : (int8_t)-128;
   }
 }

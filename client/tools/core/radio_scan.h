@@ -18,6 +18,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include "client/charts/core/scan_data.h"
+#include "gui/core/peakhold.h"
 #include "message/message.h"
 #include "model/baseobject.h"
 #include <cstdint>
@@ -81,52 +82,6 @@ uint32_t readSpectralFetch(const nv::message& reply, vector<SpectralSample>& out
 // A band narrower than 5000 kHz widened to 5000 around its centre, kept within 0 ..
 // 0xFFFFFFFF.
 void widenInterference(InterferenceRecord& r);
-
-// The per-bin maximum of the spectra of the last `window` microseconds.
-//
-// Each bin keeps only the spectra that can still become its maximum: those whose level at
-// the bin is larger than that of every later one (a strictly falling run of levels, so at
-// most 255 of them). A new spectrum drops from the back the ones it outlives at no lower
-// level; expiry drops from the front. Adding and updating thus cost a constant amount per
-// bin on average, however many spectra the window holds.
-class PeakHold {
-public:
-  void setWindow(uint64_t micros) { window = micros; }
-  void clear();
-  // A spectrum of another length than the held ones empties the list first.
-  void add(const vector<int8_t>& levels, uint64_t now);
-  // Drops the entries at or before now - window, oldest first, up to the first younger
-  // one; the result: as long as the newest entry, each bin the largest level other than
-  // 127 of any entry (-128 when none).
-  void update(uint64_t now);
-  const vector<int8_t>& getResult() const { return result; }
-  uint32_t size() const { return held; }
-
-private:
-  // The spectra that may still give a bin its maximum: a ring, the oldest (and largest)
-  // at `front`.
-  struct Candidate {
-    uint64_t number;  // the spectrum's, counted from the last clear
-    int8_t level;
-  };
-  struct Candidates {
-    vector<Candidate> ring;  // a power-of-two size
-    uint16_t front = 0, count = 0;
-  };
-
-  void growTimes();
-
-  uint64_t window = 10000000;
-  // The times of the held spectra, oldest first, in a ring of a power-of-two size that
-  // starts at `oldest`.
-  vector<uint64_t> times;
-  uint32_t oldest = 0;
-  uint32_t held = 0;
-  // Spectra added since the last clear; the oldest held one is number `added - held`.
-  uint64_t added = 0;
-  vector<Candidates> bins;  // as many as the held spectra have levels
-  vector<int8_t> result;
-};
 
 // The bytes a sample of n bins takes in the history's six levels.
 uint64_t spectralMemoryEstimate(uint32_t bins);

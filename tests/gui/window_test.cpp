@@ -6,6 +6,7 @@
 #include "gui/window.h"
 #include "gui/windowevents.h"
 #include "gui_test_util.h"
+#include "tests/gui/client_pixels.h"
 #include "tests/gui/message_recorder.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -425,43 +426,6 @@ TEST_F(WindowTest, MinimumTrackSizeOfTopLevelWindows) {
   EXPECT_EQ(top->getWindow()->getClientSizeFor(&frame), client);
   top->getWindow()->destroy();
 }
-
-namespace {
-
-// The window's pixels in a rectangle of window coordinates (non-client area included), read
-// back through its window DC: rows of 0x00RRGGBB.
-std::vector<uint32_t> windowPixels(HWND window, const RECT& r) {
-  std::vector<uint32_t> px;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return px;
-  HDC source = GetWindowDC(window);
-  HDC memory = CreateCompatibleDC(source);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib && bits) {
-    HGDIOBJ old = SelectObject(memory, dib);
-    if (BitBlt(memory, 0, 0, width, height, source, r.left, r.top, SRCCOPY)) {
-      GdiFlush();
-      const uint32_t* p = static_cast<const uint32_t*>(bits);
-      px.assign(p, p + (size_t)width * height);
-      for (uint32_t& v : px) v &= 0xFFFFFF;
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-  }
-  DeleteDC(memory);
-  ReleaseDC(window, source);
-  return px;
-}
-
-}  // namespace
 
 TEST_F(WindowTest, AScrollPositionRedrawsTheBarOnlyWhenTheThumbMoves) {
   Recorder* top = new Recorder("top");

@@ -100,6 +100,9 @@ TEST_F(DrawerWindowTest, TakesTheClicksTheWheelAndTheKeysAndGivesTheDrawerThePoi
                         {WM_RBUTTONUP, true},    {WM_MOUSEWHEEL, true},   {WM_KEYDOWN, true},
                         {WM_RBUTTONDOWN, false}, {WM_MBUTTONDOWN, false}, {WM_MBUTTONUP, false},
                         {WM_KEYUP, false},       {WM_CHAR, false}};
+  // Where the real pointer last moved over the window, if it did (the messages below are
+  // handed to the view directly, none is pumped).
+  const Point before = graph->getPointer();
   for (const Case& c : cases) {
     LRESULT result = 77;
     EXPECT_EQ(view->onMessage(c.message, 0, MAKELPARAM(5, 6), &result), c.handled) << std::hex << c.message;
@@ -107,7 +110,7 @@ TEST_F(DrawerWindowTest, TakesTheClicksTheWheelAndTheKeysAndGivesTheDrawerThePoi
       EXPECT_EQ(result, 0) << std::hex << c.message;
     }
   }
-  EXPECT_EQ(graph->getPointer(), Point()) << "only mouse moves reach the drawer";
+  EXPECT_EQ(graph->getPointer(), before) << "only mouse moves reach the drawer";
   // A move passes the client position, left and above the window too.
   LRESULT result = 77;
   EXPECT_TRUE(view->onMessage(WM_MOUSEMOVE, 0, MAKELPARAM(7, 9), &result));

@@ -16,7 +16,7 @@
 namespace {
 
 // Every held spectrum and the maximum over all of them, recomputed at each update.
-class ReferencePeak {
+class PeakReference {
 public:
   uint64_t window = 10000000;
   void clear() {
@@ -52,13 +52,13 @@ private:
   vector<Entry> entries;
 };
 
-uint32_t rng;
-uint32_t random(uint32_t n) {
-  rng = rng * 1103515245u + 12345u;
-  return ((rng >> 8) & 0xFFFFFF) % n;
+uint32_t peakRng;
+uint32_t peakRandom(uint32_t n) {
+  peakRng = peakRng * 1103515245u + 12345u;
+  return ((peakRng >> 8) & 0xFFFFFF) % n;
 }
 
-struct RandomRun {
+struct PeakRun {
   const char* what;
   uint32_t seed, steps;
   std::initializer_list<uint32_t> lengths;  // a spectrum takes one of these
@@ -70,7 +70,7 @@ struct RandomRun {
   bool windowChanges, clears;
 };
 
-const RandomRun RUNS[] = {
+const PeakRun PEAK_RUNS[] = {
     {"many spectra, few levels (ties)", 1, 6000, {24}, 0, -92, -88, 0, 2000000, 30000, 0, false, false},
     {"full range of levels with gaps", 2, 6000, {16}, 0, -128, 126, 150, 500000, 40000, 0, false, false},
     {"falling staircases", 3, 3000, {8}, 0, -128, 126, 0, 2000000, 1000, 0, false, false},
@@ -81,12 +81,12 @@ const RandomRun RUNS[] = {
     {"window of nothing", 8, 2000, {4}, 0, -70, -60, 0, 0, 5, 0, false, false},
 };
 
-vector<int8_t> levels(std::initializer_list<int> v) {
+vector<int8_t> levelsOf(std::initializer_list<int> v) {
   vector<int8_t> out;
   for (int b : v) out.push_back((int8_t)b);
   return out;
 }
-std::vector<int> values(const vector<int8_t>& v) { return std::vector<int>(v.begin(), v.end()); }
+std::vector<int> levelValues(const vector<int8_t>& v) { return std::vector<int>(v.begin(), v.end()); }
 
 class PeakHoldTest : public ::testing::Test {
 protected:
@@ -96,28 +96,28 @@ protected:
 };
 
 TEST_F(PeakHoldTest, MaximumPerIndexIgnoringMissingValues) {
-  hold.add(levels({-90, -80, 127, -70}), now);
+  hold.add(levelsOf({-90, -80, 127, -70}), now);
   hold.update(now);
-  EXPECT_EQ((std::vector<int>{-90, -80, -128, -70}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-90, -80, -128, -70}), levelValues(hold.getResult()));
   now += 100000;
-  hold.add(levels({-60, -85, -100, 127}), now);
+  hold.add(levelsOf({-60, -85, -100, 127}), now);
   hold.update(now);
-  EXPECT_EQ((std::vector<int>{-60, -80, -100, -70}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-60, -80, -100, -70}), levelValues(hold.getResult()));
 }
 
 TEST_F(PeakHoldTest, ReadingsExpireAfterTheHoldTime) {
-  hold.add(levels({-10, -10}), now);
+  hold.add(levelsOf({-10, -10}), now);
   now += 400000;
-  hold.add(levels({-50, -20}), now);
+  hold.add(levelsOf({-50, -20}), now);
   now += 599999;
   hold.update(now);
   EXPECT_EQ(2u, hold.size());
-  EXPECT_EQ((std::vector<int>{-10, -10}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-10, -10}), levelValues(hold.getResult()));
   // The first reading is exactly one hold time old now: not later than now - hold.
   now += 1;
   hold.update(now);
   EXPECT_EQ(1u, hold.size());
-  EXPECT_EQ((std::vector<int>{-50, -20}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-50, -20}), levelValues(hold.getResult()));
   now += 400000;
   hold.update(now);
   EXPECT_EQ(0u, hold.size());
@@ -126,42 +126,42 @@ TEST_F(PeakHoldTest, ReadingsExpireAfterTheHoldTime) {
 
 TEST_F(PeakHoldTest, HoldTimeZeroDropsEverythingAtTheNextUpdate) {
   hold.setWindow(0);
-  hold.add(levels({1, 2, 3}), now);
+  hold.add(levelsOf({1, 2, 3}), now);
   hold.update(now);
   EXPECT_TRUE(hold.getResult().empty());
   EXPECT_EQ(0u, hold.size());
 }
 
 TEST_F(PeakHoldTest, AllMissingGivesMinus128) {
-  hold.add(levels({127, 127, 127}), now);
+  hold.add(levelsOf({127, 127, 127}), now);
   hold.update(now);
-  EXPECT_EQ((std::vector<int>{-128, -128, -128}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-128, -128, -128}), levelValues(hold.getResult()));
 }
 
 TEST_F(PeakHoldTest, NewLengthRestartsTheHistory) {
-  hold.add(levels({100, 100}), now);
-  hold.add(levels({0, 0}), now);
-  hold.add(levels({-5, -6, -7}), now);
+  hold.add(levelsOf({100, 100}), now);
+  hold.add(levelsOf({0, 0}), now);
+  hold.add(levelsOf({-5, -6, -7}), now);
   EXPECT_EQ(1u, hold.size());
   hold.update(now);
-  EXPECT_EQ((std::vector<int>{-5, -6, -7}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-5, -6, -7}), levelValues(hold.getResult()));
 }
 
 TEST_F(PeakHoldTest, HoldTimeLongerThanTheUptime) {
   // Shortly after start the clock is smaller than the hold time; readings stay.
   hold.setWindow(5000000);
-  hold.add(levels({-40}), 2000);
+  hold.add(levelsOf({-40}), 2000);
   hold.update(3000000);
-  EXPECT_EQ((std::vector<int>{-40}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-40}), levelValues(hold.getResult()));
 }
 
 TEST_F(PeakHoldTest, TimesPastTheThirtyTwoBitTickCount) {
   // The clock is 64-bit: a reading from before the point where a 32-bit millisecond tick
   // count times 1000 would wrap still ages and expires.
   const uint64_t period = 4294967296ull * 1000;
-  hold.add(levels({-30}), period - 500000);
+  hold.add(levelsOf({-30}), period - 500000);
   hold.update(period + 200000);
-  EXPECT_EQ((std::vector<int>{-30}), values(hold.getResult()));
+  EXPECT_EQ((std::vector<int>{-30}), levelValues(hold.getResult()));
   hold.update(period + 500000);
   EXPECT_TRUE(hold.getResult().empty());
 }
@@ -233,38 +233,38 @@ TEST(MibNodeLabel, NameAndNumber) {
 }  // namespace
 
 TEST(PeakHold, RandomRunsGiveTheMaximumOfTheWindow) {
-  for (const RandomRun& r : RUNS) {
+  for (const PeakRun& r : PEAK_RUNS) {
     SCOPED_TRACE(r.what);
-    rng = r.seed;
+    peakRng = r.seed;
     PeakHold hold;
-    ReferencePeak want;
+    PeakReference want;
     hold.setWindow(r.window);
     want.window = r.window;
     uint64_t now = r.window / 2;
     uint32_t length = *r.lengths.begin();
     for (uint32_t step = 0; step < r.steps; ++step) {
-      if (r.back && random(1000) < r.back)
-        now -= random((uint32_t)(now < r.maxStep ? now + 1 : r.maxStep));
+      if (r.back && peakRandom(1000) < r.back)
+        now -= peakRandom((uint32_t)(now < r.maxStep ? now + 1 : r.maxStep));
       else
-        now += random((uint32_t)r.maxStep + 1);
-      if (r.windowChanges && random(1000) < 10) {
-        uint64_t w = random(4) ? r.window / (1 + random(4)) : r.window * 3;
+        now += peakRandom((uint32_t)r.maxStep + 1);
+      if (r.windowChanges && peakRandom(1000) < 10) {
+        uint64_t w = peakRandom(4) ? r.window / (1 + peakRandom(4)) : r.window * 3;
         hold.setWindow(w);
         want.window = w;
       }
-      if (r.clears && random(1000) < 3) {
+      if (r.clears && peakRandom(1000) < 3) {
         hold.clear();
         want.clear();
       }
-      if (random(1000) < r.lengthChange) length = r.lengths.begin()[random(r.lengths.size())];
+      if (peakRandom(1000) < r.lengthChange) length = r.lengths.begin()[peakRandom(r.lengths.size())];
       // Mostly a spectrum and an update at the same time, as the window does; sometimes
       // only one of the two.
-      uint32_t what = random(10);
+      uint32_t what = peakRandom(10);
       if (what != 0) {
         vector<int8_t> spectrum(length);
         for (uint32_t b = 0; b < length; ++b)
-          spectrum[b] = random(1000) < r.missing ? (int8_t)127
-                                                 : (int8_t)(r.lowest + (int)random(r.highest - r.lowest + 1));
+          spectrum[b] = peakRandom(1000) < r.missing ? (int8_t)127
+                                                 : (int8_t)(r.lowest + (int)peakRandom(r.highest - r.lowest + 1));
         hold.add(spectrum, now);
         want.add(spectrum, now);
         ASSERT_EQ(hold.size(), want.size()) << "step " << step;
@@ -319,10 +319,10 @@ TEST(PeakHold, Edges) {
     uint32_t i = 0;
     for (const Step& s : c.steps) {
       switch (s.op) {
-        case 'a': hold.add(levels(s.levels), s.time); break;
+        case 'a': hold.add(levelsOf(s.levels), s.time); break;
         case 'u':
           hold.update(s.time);
-          EXPECT_EQ(hold.getResult(), levels(s.levels)) << "step " << i;
+          EXPECT_EQ(hold.getResult(), levelsOf(s.levels)) << "step " << i;
           break;
         case 'w': hold.setWindow(s.time); break;
         case 'c': hold.clear(); break;
@@ -339,14 +339,14 @@ TEST(PeakHold, FallingStaircases) {
   for (uint64_t window : {1000u, 2600u, 100000u}) {
     SCOPED_TRACE(window);
     PeakHold hold;
-    ReferencePeak want;
+    PeakReference want;
     hold.setWindow(window);
     want.window = window;
     uint64_t now = 0;
     for (int round = 0; round < 4; ++round)
       for (int level = 126; level >= -128; --level) {
         // The second bin rises, the third falls every other step.
-        vector<int8_t> spectrum = levels({level, -level - 2, level / 2});
+        vector<int8_t> spectrum = levelsOf({level, -level - 2, level / 2});
         hold.add(spectrum, now += 10);
         want.add(spectrum, now);
         hold.update(now);

@@ -4,6 +4,7 @@
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/graph_drawer.h"
 #include "client/charts/legend_box.h"
+#include "client/charts/waterfall_drawer.h"
 #include "client/session/session.h"
 #include "model/types/config.h"
 #include <cairo.h>
@@ -14,18 +15,6 @@ SpectralDensityDrawer::SpectralDensityDrawer(Session* s)
 SpectralDensityDrawer::~SpectralDensityDrawer() { subscription = nullptr; }
 
 void SpectralDensityDrawer::redraw() { getChangeSource()->fire(nullptr); }
-
-WaterfallColours SpectralDensityDrawer::colours() const {
-  WaterfallColours c;
-  const vector<ColourStop>& stops = scale.getStops();
-  if (stops.size() == 0) return c;
-  c.table = scale.getTable();
-  scale.range(&c.first, &c.last);
-  c.inverseStep = scale.getScale();
-  c.firstColour = stops[0].colour;
-  c.lastColour = stops[stops.size() - 1].colour;
-  return c;
-}
 
 void SpectralDensityDrawer::setData(DensityHistogram* d) {
   subscription = nullptr;
@@ -61,7 +50,7 @@ void SpectralDensityDrawer::onDataChanged(IEvent*) {
 
 void SpectralDensityDrawer::compute() {
   if (!data || !image.width || !image.height) return;
-  computeDensityImage(data, windowFrom, windowTo, colours(), image.width, image.height, image);
+  computeDensityImage(data, windowFrom, windowTo, waterfallColours(scale), image.width, image.height, image);
   ++computations;
 }
 

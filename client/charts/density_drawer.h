@@ -43,7 +43,6 @@ private:
   void onDataChanged(IEvent*);
   void compute();
   void redraw();
-  WaterfallColours colours() const;
 
   Ptr<Session> session;
   ColourScale scale;

@@ -113,7 +113,7 @@ WaterfallGrid WaterfallDrawer::grid() const {
   return g;
 }
 
-WaterfallColours WaterfallDrawer::colours() const {
+WaterfallColours waterfallColours(const ColourScale& scale) {
   WaterfallColours c;
   const vector<ColourStop>& stops = scale.getStops();
   if (stops.size() == 0) return c;
@@ -127,7 +127,7 @@ WaterfallColours WaterfallDrawer::colours() const {
 
 void WaterfallDrawer::fillRows(int32_t from, int32_t to) {
   if (!image) return;
-  fillWaterfallRows(history, grid(), colours(), image->getPixels(), image->getStride(), scratch, from, to);
+  fillWaterfallRows(history, grid(), waterfallColours(scale), image->getPixels(), image->getStride(), scratch, from, to);
 }
 
 void WaterfallDrawer::onHistoryChanged(IEvent*) {

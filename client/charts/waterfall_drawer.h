@@ -30,6 +30,10 @@ class GridPane;
 class Timer;
 class TrackBar;
 
+// The colour table of a level scale as the waterfall and density pictures read it (empty
+// without stops).
+WaterfallColours waterfallColours(const ColourScale& scale);
+
 class WaterfallDrawer : public CairoDrawer {
 public:
   // Time representations.
@@ -78,7 +82,6 @@ private:
   void dropImage();
   void redraw();
   WaterfallGrid grid() const;
-  WaterfallColours colours() const;
   void fillRows(int32_t from, int32_t to);
 
   Ptr<Session> session;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "client_pixels.h"
 #if __has_include("base/consolebuf.h")
 #include "base/consolebuf.h"
 #include "base/ostream.h"
@@ -141,35 +142,15 @@ struct WindowDrawing {
     width = r.right - r.left;
     height = r.bottom - r.top;
     if (width <= 0 || height <= 0) return false;
-    HDC source = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    bool ok = dib && BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    if (ok) {
-      rgb.resize((size_t)width * height * 3);
-      const unsigned char* p = static_cast<const unsigned char*>(bits);
-      for (size_t i = 0; i < (size_t)width * height; ++i) {
-        rgb[i * 3] = p[i * 4 + 2];
-        rgb[i * 3 + 1] = p[i * 4 + 1];
-        rgb[i * 3 + 2] = p[i * 4];
-      }
+    std::vector<uint32_t> px = dcPixels(window, true, 0, 0, width, height);
+    if (px.empty()) return false;
+    rgb.resize((size_t)width * height * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+      rgb[i * 3] = (unsigned char)(px[i] >> 16);
+      rgb[i * 3 + 1] = (unsigned char)(px[i] >> 8);
+      rgb[i * 3 + 2] = (unsigned char)px[i];
     }
-    SelectObject(memory, old);
-    if (dib) DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-    return ok;
+    return true;
   }
   // The pixel at window coordinates, as COLORREF.
   COLORREF at(int x, int y) const {

@@ -3,9 +3,54 @@
 #include "base/diag.h"
 #include "base/format.h"
 #include "base/ostream.h"
+#include "message/flat_reader.h"
 #include "message/vocabulary.h"
+#include "model/flat_field_reader.h"
 
 // ---- AMirror ------------------------------------------------------------------------------
+
+namespace {
+
+// What a record says of the object it is about: its id, whether it is gone and the id of
+// its successor in an ordered list.
+struct RecordHead {
+  bool hasId = false;
+  uint32_t id = 0;
+  uint32_t dead = 0;
+  bool hasNext = false;
+  uint32_t nextId = 0;
+};
+
+RecordHead headOf(const nv::message& record) {
+  RecordHead h;
+  h.hasId = record.findU32(nv::STD_ID, h.id);
+  h.dead = record.getU32(nv::STD_DEAD, 0);
+  h.hasNext = record.findU32(nv::STD_NEXTID, h.nextId);
+  return h;
+}
+
+// The same from a record's flat bytes, as their parse would give it (a later record of a
+// key counts; a malformed record keeps what came before the fault).
+RecordHead headOf(const void* data, uint32_t length) {
+  struct Reader : nv::flat_reader {
+    RecordHead h;
+    void u32(uint32_t key, uint32_t value) override {
+      if (key == nv::typedKey(nv::STD_ID, nv::VT_U32)) {
+        h.hasId = true;
+        h.id = value;
+      } else if (key == nv::typedKey(nv::STD_DEAD, nv::VT_U32)) {
+        h.dead = value;
+      } else if (key == nv::typedKey(nv::STD_NEXTID, nv::VT_U32)) {
+        h.hasNext = true;
+        h.nextId = value;
+      }
+    }
+  } reader;
+  nv::flat_reader::read(data, length, reader);
+  return reader.h;
+}
+
+}  // namespace
 
 AMirror::AMirror() : refreshing(false), filter(7), objectId(-1), synced(false) {
   id = -1;
@@ -118,7 +163,14 @@ void AMirror::onPage(nv::message& reply) {
   // a refresh, whose records reach the listeners, asks after applying.
   bool early = more && !synced;
   if (early) requestPage(cookie);
-  for (uint32_t i = 0; i < count; ++i) apply(objects.getMessage(i));
+  // The records are read where they lie in the reply, without a parse of each.
+  for (uint32_t i = 0; i < count; ++i) {
+    const nv::bytes* flat = nv::messageArrayElement(reply, nv::STD_OBJS, i);
+    if (flat)
+      applyFlat(flat->data(), flat->size());
+    else
+      apply(nv::message());
+  }
   if (more) {
     if (!early) requestPage(cookie);
     return;
@@ -169,24 +221,32 @@ void AMirror::placeOrdered(BaseObject* object) {
   placeInOrder(o, static_cast<OrderedObject*>(before));
 }
 
-void AMirror::apply(const nv::message& record) {
-  uint32_t objectIdValue = 0;
-  if (!record.findU32(nv::STD_ID, objectIdValue) || objectIdValue == 0xFFFFFFFFu) {
+void AMirror::apply(const nv::message& record) { applyRecord(&record, nullptr, 0); }
+
+void AMirror::applyFlat(const void* data, uint32_t length) { applyRecord(nullptr, data, length); }
+
+// The record's fields come from the message when there is one, else from the flat bytes.
+void AMirror::applyRecord(const nv::message* record, const void* data, uint32_t length) {
+  RecordHead head = record ? headOf(*record) : headOf(data, length);
+  uint32_t objectIdValue = head.id;
+  if (!head.hasId || objectIdValue == 0xFFFFFFFFu) {
     cout << logPrefix() << "record without id ignored" << endl;
     return;
   }
-  uint32_t dead = record.getU32(nv::STD_DEAD, 0);
   BaseObject* object = find(objectIdValue);
-  if (dead) {
+  if (head.dead) {
     if (object) removeObject(object);
     return;
   }
-  uint32_t nextId = 0;
-  bool hasNext = record.findU32(nv::STD_NEXTID, nextId);
+  uint32_t nextId = head.nextId;
+  bool hasNext = head.hasNext;
   if (object) {
     Ptr<BaseObject> hold(object);
     object->setStale(false);
-    object->getFields(record, MASK_APPLY);
+    if (record)
+      object->getFields(*record, MASK_APPLY);
+    else
+      readRecordFields(object, data, length, MASK_APPLY);
     object->id = (int32_t)objectIdValue;  // the tree's key stays what it was
     if (ordered) {
       if (hasNext) static_cast<OrderedObject*>(object)->nextId = (int32_t)nextId;
@@ -197,7 +257,10 @@ void AMirror::apply(const nv::message& record) {
   }
   Ptr<BaseObject> created(create());
   if (!created) return;
-  created->getFields(record, MASK_APPLY);
+  if (record)
+    created->getFields(*record, MASK_APPLY);
+  else
+    readRecordFields(created, data, length, MASK_APPLY);
   created->id = (int32_t)objectIdValue;
   releaseEmptyTexts(created);
   if (!insert(created)) return;

@@ -84,6 +84,8 @@ public:
   void onPage(nv::message& reply);
   void onNotify(nv::message& msg);
   void apply(const nv::message& record);
+  // The same from the record's flat bytes, which the object reads in place (no parse).
+  void applyFlat(const void* data, uint32_t length);
 
   bool isSynced() const { return synced; }
   bool isRefreshing() const { return refreshing; }
@@ -101,6 +103,8 @@ protected:
   // Gives the empty text fields of a new object back their shared empty block: a field
   // default of "" holds a 16-byte block of its own, which across a large list adds up.
   void releaseEmptyTexts(BaseObject* object);
+  // apply and applyFlat: the fields from the message when there is one, else from the bytes.
+  void applyRecord(const nv::message* record, const void* data, uint32_t length);
 
   Ptr<PendingRequest> handler;
   Ptr<PendingRequest> pendingPage;

@@ -1,4 +1,5 @@
 #include "message/flat_message.h"
+#include "message/flat_reader.h"
 #include "message/flat_walk.h"
 #include "message/message_body.h"
 #include "message/vocabulary.h"
@@ -322,6 +323,10 @@ bool message::parse(const void* data, uint32_t length) {
   detach();
   body_sink sink{b};
   return walkRecords(static_cast<const uint8_t*>(data), length, sink);
+}
+
+bool flat_reader::read(const void* data, uint32_t length, flat_reader& reader) {
+  return walkRecords(static_cast<const uint8_t*>(data), length, reader);
 }
 
 bool flat_message::isValid(const void* data, uint32_t length) {

@@ -1,4 +1,5 @@
 #include "message/message.h"
+#include "message/flat_reader.h"
 #include "base/memory.h"
 #include "message/message_body.h"
 #include "message/vocabulary.h"
@@ -882,6 +883,13 @@ message field_ref::getMessage(uint32_t index) const {
   const bytes_vector& v = n->as<bytes_vector>();
   if (index >= v.size()) return message();
   return message(v[index]);
+}
+
+const bytes* messageArrayElement(const message& msg, uint32_t key, uint32_t index) {
+  const field_node* n = msg.body()->findNode(typedKey(key, VT_MESSAGE_ARRAY));
+  if (!n || n->type() != VT_MESSAGE_ARRAY) return nullptr;
+  const bytes_vector& v = n->as<bytes_vector>();
+  return index < v.size() ? &v[index] : nullptr;
 }
 
 string field_ref::getString(uint32_t index) const {

@@ -380,6 +380,9 @@ void ObjectInterface::putFields(BaseObject* object, nv::message& msg, uint32_t m
 }
 
 void ObjectInterface::getFields(BaseObject* object, const nv::message& msg, uint32_t mask) {
+  // A message that never held a field (readRecordFields asks with one) has nothing to read.
+  static const nv::message none;
+  if (msg.body() == none.body()) return;
   for (const Ptr<ObjectProperty>& p : properties)
     if (p->flags & mask) p->binding->get(msg, p->member(object));
 }

@@ -7,6 +7,7 @@
 #include "tests/client/client_test_util.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <sstream>
 
 using namespace clienttest;
@@ -227,6 +228,68 @@ TEST_F(MirrorTest, TheOrderedRingFollowsNextIds) {
   notify(m, {deadRecord(1)});
   EXPECT_EQ(walk(m), "two three four ");
   EXPECT_EQ(m->size(), 3u);
+}
+
+// The records of a page are read from their bytes in place; each object comes out as the
+// same record applied from its parse makes it: fields, lists, a device's password
+// placeholder, a service's durations, a dead record in a refresh, an ordered ring's places.
+TEST_F(MirrorTest, PageRecordsReadFromTheirBytesMatchRecordsReadFromAMessage) {
+  auto device = [](uint32_t id, const char* name, const char* user, std::initializer_list<uint32_t> addresses) {
+    nv::message r = record(id, name);
+    r.setString(0x101F46, string(user));     // "user"
+    r.setString(0x101F48, string("typed"));  // "passwordCopy": the placeholder stays
+    r.setU32Array(0x101F40, vector<uint32_t>(addresses));
+    r.setStringArray(0x101F41, vector<string>{string("a.example"), string("b.example")});
+    r.setU32(0x101F5B, id % 3);
+    return r;
+  };
+  auto service = [](uint32_t id, const char* name) {
+    nv::message r = record(id, name);
+    r.setU32(0x102EED, 2);           // "status"
+    r.setU32(0x102EEF, 1700000000);  // "timeSinceChanged"
+    return r;
+  };
+  struct Row {
+    const char* what;
+    std::function<Ptr<AMirror>()> make;
+    std::vector<nv::message> first, second;  // two loads: the second a refresh
+    bool ordered;
+    std::vector<uint32_t> unnamed;  // what only the first load named
+  } rows[] = {
+      {"devices", [this] { return make<ClientDevice>(); },
+       {device(1, "a", "admin", {1, 2}), device(2, "b", "root", {}), device(3, "c", "", {9})},
+       {device(1, "a2", "root", {3}), deadRecord(2), device(4, "d", "admin", {4, 5, 6})},
+       false,
+       {3}},
+      {"services", [this] { return make<ClientService>(); }, {service(1, "s1"), service(2, "s2")}, {service(2, "s2b")}, false, {1}},
+      {"ordered", [this] { return make<DeviceType>(); },
+       {record(1, "one", 2), record(2, "two", -1), record(3, "three", 1)},
+       {record(2, "two", 3), record(3, "three", -1)},
+       true,
+       {1}},
+  };
+  for (const Row& r : rows) {
+    Ptr<AMirror> viaPages = r.make();
+    viaPages->start(path({103, 15}), r.ordered, -1);
+    answer(r.first);
+    viaPages->refresh(7);
+    answer(r.second);
+    Ptr<AMirror> viaMessages = r.make();
+    viaMessages->ordered = r.ordered;
+    for (const nv::message& m : r.first) viaMessages->apply(m);
+    for (const nv::message& m : r.second) viaMessages->apply(m);
+    // The refresh dropped what its pages no longer named.
+    for (uint32_t id : r.unnamed) viaMessages->apply(deadRecord(id));
+    EXPECT_EQ(walk(viaPages), walk(viaMessages)) << r.what;
+    ASSERT_EQ(viaPages->size(), viaMessages->size()) << r.what;
+    for (BaseObject* a = viaPages->next(nullptr); a; a = viaPages->next(a)) {
+      BaseObject* b = viaMessages->find((uint32_t)a->getId());
+      ASSERT_TRUE(b) << r.what << " " << a->getId();
+      for (ObjectProperty* p : a->getInterface()->properties)
+        EXPECT_TRUE(p->equal(a, b)) << r.what << " " << a->getId() << "." << p->name.c_str() << ": \""
+                                    << p->toString(a).c_str() << "\" against \"" << p->toString(b).c_str() << "\"";
+    }
+  }
 }
 
 TEST_F(MirrorTest, AnOrderedListOfUnorderableObjectsKeepsIdOrder) {

@@ -140,7 +140,9 @@ bool PeerProcess::start(const std::vector<std::string>& args) {
   out = pipeFds[0];
 
   std::string text;
-  uint64_t deadline = nowMs() + 20000;
+  // A server that generates a world of millions of records before it listens takes half a
+  // minute and more on a loaded machine.
+  uint64_t deadline = nowMs() + 120000;
   while (text.find("listening on 127.0.0.1:") == std::string::npos || text.back() != '\n') {
     int64_t left = (int64_t)(deadline - nowMs());
     if (left <= 0 || !waitReadable(out, (int)left)) {

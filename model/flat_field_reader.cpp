@@ -137,13 +137,12 @@ FlatFieldReader::~FlatFieldReader() {
   for (ObjectProperty* p : from) p->release();
 }
 
+// Asked for every record, so it looks at the ends only: an interface's properties change
+// only by an add at the end, and the reader holds every property it was made from, so no
+// other property can take the address of its first or last one.
 bool FlatFieldReader::madeFrom(const ObjectInterface* iface) const {
-  const ObjectProperty* const* p = from.begin();
-  for (const Ptr<ObjectProperty>& q : iface->properties) {
-    if (p == from.end() || *p != q.get()) return false;
-    ++p;
-  }
-  return p == from.end();
+  if (iface->properties.empty() || from.empty()) return iface->properties.empty() && from.empty();
+  return iface->properties.front().get() == from.front() && iface->properties.back().get() == from.back();
 }
 
 bool FlatFieldReader::read(BaseObject* object, const void* data, uint32_t length, uint32_t mask) const {

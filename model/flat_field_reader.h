@@ -35,7 +35,7 @@ public:
   FlatFieldReader(const FlatFieldReader&) = delete;
   FlatFieldReader& operator=(const FlatFieldReader&) = delete;
 
-  // Whether it was made from exactly these properties, in this order.
+  // Whether it was made from the properties the interface has now.
   bool madeFrom(const ObjectInterface* iface) const;
 
   // Whether every binding of the interface can be read from flat bytes.

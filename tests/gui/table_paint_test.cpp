@@ -225,6 +225,49 @@ TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   sub = nullptr;
 }
 
+// A window made smaller than both the rows and the columns gets both bars in one sending:
+// the horizontal bar's range makes the page shorter, the vertical one's the client area
+// narrower, each resizing the window within the sending. Each bar ends with the client
+// area as it is then: the horizontal page its width (the last pixels of the columns within
+// reach), the vertical page the rows it holds.
+TEST_F(TablePaintTest, BarsShownTogetherTakeTheFinalClientArea) {
+  fill();
+  make();
+  IWindow* w = table->getWindow();
+  auto bar = [&](int which) {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(w->getHandle(), which, &si);
+    return si;
+  };
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{WIDTH + 100, HEIGHT + 100}, {WIDTH, HEIGHT}, {WIDTH + 100, HEIGHT + 100}, {WIDTH - 40, HEIGHT - 60}};
+  for (const Case& c : cases) {
+    Rect r(0, 0, c.width, c.height);
+    w->setRect(nullptr, &r, 0);
+    settle(50);
+    const Rect client = w->getClientRect();
+    const int32_t total = table->rows->header->totalWidth(), count = (int32_t)table->rows->shownCount();
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", client " << client.width() << "x"
+                                    << client.height());
+    const SCROLLINFO h = bar(SB_HORZ), v = bar(SB_VERT);
+    if (client.width() < total) {
+      EXPECT_EQ(h.nMax, total - 1);
+      EXPECT_EQ((int32_t)h.nPage, client.width());
+    } else {
+      EXPECT_EQ(h.nMax, 0);
+    }
+    if (table->rowsPerPage() < count) {
+      EXPECT_EQ(v.nMax, count - 1);
+      EXPECT_EQ((int32_t)v.nPage, table->rowsPerPage());
+    } else {
+      EXPECT_EQ(v.nMax, 0);
+    }
+  }
+}
+
 TEST_F(TablePaintTest, SidewaysScrollingStopsAtTheContentsWidth) {
   fill();
   make();

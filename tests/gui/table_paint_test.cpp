@@ -5,6 +5,7 @@
 #include "gui/dc.h"
 #include "gui/toplevel.h"
 #include "model/baseobject.h"
+#include "client_pixels.h"
 #include "table_window_fixture.h"
 #include "tooltip_probe.h"
 
@@ -223,6 +224,48 @@ TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   toolkit::pumpUntil([&] { return settings->count > 0; }, 6000);
   EXPECT_EQ(settings->count, 1);
   sub = nullptr;
+}
+
+// A scroll step moves the pixels of the rows that stay and paints the rows that come into
+// view alone (the header not at all): the picture is the one a whole paint gives at the new
+// position, header included.
+TEST_F(TablePaintTest, AScrollStepPaintsWhatAWholePaintWould) {
+  fill(true);
+  make();
+  IWindow* w = table->getWindow();
+  HWND handle = w->getHandle();
+  const Rect client = w->getClientRect();
+  const int32_t h = headerHeight(table);
+  ASSERT_GT(h, 0);
+  UpdateWindow(handle);
+  const std::vector<uint32_t> first = clientPixels(handle);
+  auto headerOf = [&](const std::vector<uint32_t>& pixels) {
+    return std::vector<uint32_t>(pixels.begin(), pixels.begin() + (size_t)client.width() * (size_t)h);
+  };
+  struct Step {
+    UINT message;
+    WPARAM code;
+    int32_t position;
+  } steps[] = {{WM_VSCROLL, SB_LINEDOWN, 1},
+               {WM_VSCROLL, SB_LINEDOWN, 2},
+               {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(int16_t)-120), 5},
+               {WM_VSCROLL, SB_LINEUP, 4},
+               {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(int16_t)120), 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "to row " << s.position);
+    ASSERT_FALSE(GetUpdateRect(handle, nullptr, FALSE));
+    w->sendMessage(s.message, s.code, 0);
+    ASSERT_EQ(table->rows->vScrollPos(), s.position);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(handle, &u, FALSE));
+    EXPECT_GE(u.top, h) << "the header is not repainted";
+    UpdateWindow(handle);
+    const std::vector<uint32_t> stepped = clientPixels(handle);
+    EXPECT_EQ(headerOf(stepped), headerOf(first));
+    w->invalidate(false);
+    UpdateWindow(handle);
+    EXPECT_EQ(clientPixels(handle), stepped) << "the step's picture differs from a whole paint";
+  }
 }
 
 // A window made smaller than both the rows and the columns gets both bars in one sending:

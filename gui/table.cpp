@@ -208,6 +208,12 @@ void Table::rowsScrolled(int32_t k) {
 
 void Table::scrollBarsChanged() {
   if (!window || !rows) return;
+  if (sendingBars) {
+    // Called back from within the sending (a bar shown or hidden resized the client area):
+    // the sending reads the new size in another pass.
+    barsAgain = true;
+    return;
+  }
   if (barsHold && barsHold->isPending()) {
     // Within a burst: a new range waits for the hold's end, a new position goes now.
     const int32_t shown = (int32_t)rows->shownCount(), page = rowsPerPage();
@@ -231,10 +237,30 @@ void Table::onBarsHold() {
 
 void Table::sendScrollBars() {
   if (!window || !rows) return;
-  int32_t clientWidth = window->getClientRect().width();
+  if (sendingBars) {
+    barsAgain = true;
+    return;
+  }
+  // A range that shows or hides a bar resizes the client area at once, and the window's new
+  // size comes back here (WM_SIZE: the layout fits the position to the new page) while the
+  // bars are half sent. That call only asks for another pass, which reads the new size;
+  // values read before it (the other bar's page) would be stale. A pass that changed no
+  // bar's presence is the last (two bars settle within three).
+  sendingBars = true;
+  for (int pass = 0; pass < 4; ++pass) {
+    barsAgain = false;
+    sendBarsOnce();
+    if (!barsAgain) break;
+  }
+  sendingBars = false;
+}
+
+void Table::sendBarsOnce() {
   int32_t total = rows->header->totalWidth();
+  int32_t clientWidth = window->getClientRect().width();
   if (clientWidth < total) hBar.range(window, total - 1, clientWidth);
   else hBar.none(window);
+  // After the horizontal bar: its presence sets the page's height.
   int32_t shown = (int32_t)rows->shownCount();
   int32_t page = rowsPerPage();
   if (page >= shown) {

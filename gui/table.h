@@ -271,7 +271,11 @@ private:
   // alone, as the operator scrolls, is sent at once, with any range still waiting.
   Ptr<Timer> barsHold;
   bool barsWaiting = false;
+  // Within sendScrollBars, and whether a bar shown or hidden there asked for another pass.
+  bool sendingBars = false;
+  bool barsAgain = false;
   void sendScrollBars();
+  void sendBarsOnce();
   void onBarsHold();
   // A rectangle that the window's update region holds, since this table invalidated it after
   // the last paint (empty: none known). Each invalidation is a request to the window

@@ -74,9 +74,11 @@ void Table::paint() {
   int32_t total = header->totalWidth();
   int32_t x = -hScrollPos();
   int32_t width = client.width() > total ? client.width() : total;
-  if (h > 0)
-    header->paint(dc, Rect(x, 0, x + width, h), rows->sortKeys, rows->sortKeyCount, rows->strictOrdering,
-                  pressedHeaderColumn);
+  // The header only where it is to be painted: a scroll step paints the rows that come into
+  // view alone, below it.
+  const Rect headerRect(x, 0, x + width, h);
+  if (h > 0 && dc->isRectVisible(headerRect))
+    header->paint(dc, headerRect, rows->sortKeys, rows->sortKeyCount, rows->strictOrdering, pressedHeaderColumn);
 
   dc->selectFont(getDefaultGuiFont());
   dc->setBkMode(TRANSPARENT);

@@ -5,6 +5,7 @@
 #include "gui/dc.h"
 #include "gui/toplevel.h"
 #include "model/baseobject.h"
+#include "client_pixels.h"
 #include "table_window_fixture.h"
 #include "tooltip_probe.h"
 
@@ -223,6 +224,91 @@ TEST_F(TablePaintTest, ScrollBarsWheelAndScrollCodes) {
   toolkit::pumpUntil([&] { return settings->count > 0; }, 6000);
   EXPECT_EQ(settings->count, 1);
   sub = nullptr;
+}
+
+// A scroll step moves the pixels of the rows that stay and paints the rows that come into
+// view alone (the header not at all): the picture is the one a whole paint gives at the new
+// position, header included.
+TEST_F(TablePaintTest, AScrollStepPaintsWhatAWholePaintWould) {
+  fill(true);
+  make();
+  IWindow* w = table->getWindow();
+  HWND handle = w->getHandle();
+  const Rect client = w->getClientRect();
+  const int32_t h = headerHeight(table);
+  ASSERT_GT(h, 0);
+  UpdateWindow(handle);
+  const std::vector<uint32_t> first = clientPixels(handle);
+  auto headerOf = [&](const std::vector<uint32_t>& pixels) {
+    return std::vector<uint32_t>(pixels.begin(), pixels.begin() + (size_t)client.width() * (size_t)h);
+  };
+  struct Step {
+    UINT message;
+    WPARAM code;
+    int32_t position;
+  } steps[] = {{WM_VSCROLL, SB_LINEDOWN, 1},
+               {WM_VSCROLL, SB_LINEDOWN, 2},
+               {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(int16_t)-120), 5},
+               {WM_VSCROLL, SB_LINEUP, 4},
+               {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(int16_t)120), 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "to row " << s.position);
+    ASSERT_FALSE(GetUpdateRect(handle, nullptr, FALSE));
+    w->sendMessage(s.message, s.code, 0);
+    ASSERT_EQ(table->rows->vScrollPos(), s.position);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(handle, &u, FALSE));
+    EXPECT_GE(u.top, h) << "the header is not repainted";
+    UpdateWindow(handle);
+    const std::vector<uint32_t> stepped = clientPixels(handle);
+    EXPECT_EQ(headerOf(stepped), headerOf(first));
+    w->invalidate(false);
+    UpdateWindow(handle);
+    EXPECT_EQ(clientPixels(handle), stepped) << "the step's picture differs from a whole paint";
+  }
+}
+
+// A window made smaller than both the rows and the columns gets both bars in one sending:
+// the horizontal bar's range makes the page shorter, the vertical one's the client area
+// narrower, each resizing the window within the sending. Each bar ends with the client
+// area as it is then: the horizontal page its width (the last pixels of the columns within
+// reach), the vertical page the rows it holds.
+TEST_F(TablePaintTest, BarsShownTogetherTakeTheFinalClientArea) {
+  fill();
+  make();
+  IWindow* w = table->getWindow();
+  auto bar = [&](int which) {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(w->getHandle(), which, &si);
+    return si;
+  };
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{WIDTH + 100, HEIGHT + 100}, {WIDTH, HEIGHT}, {WIDTH + 100, HEIGHT + 100}, {WIDTH - 40, HEIGHT - 60}};
+  for (const Case& c : cases) {
+    Rect r(0, 0, c.width, c.height);
+    w->setRect(nullptr, &r, 0);
+    settle(50);
+    const Rect client = w->getClientRect();
+    const int32_t total = table->rows->header->totalWidth(), count = (int32_t)table->rows->shownCount();
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", client " << client.width() << "x"
+                                    << client.height());
+    const SCROLLINFO h = bar(SB_HORZ), v = bar(SB_VERT);
+    if (client.width() < total) {
+      EXPECT_EQ(h.nMax, total - 1);
+      EXPECT_EQ((int32_t)h.nPage, client.width());
+    } else {
+      EXPECT_EQ(h.nMax, 0);
+    }
+    if (table->rowsPerPage() < count) {
+      EXPECT_EQ(v.nMax, count - 1);
+      EXPECT_EQ((int32_t)v.nPage, table->rowsPerPage());
+    } else {
+      EXPECT_EQ(v.nMax, 0);
+    }
+  }
 }
 
 TEST_F(TablePaintTest, SidewaysScrollingStopsAtTheContentsWidth) {

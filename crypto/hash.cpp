@@ -48,9 +48,10 @@ void BlockHash::pad() {
     used = 0;
   }
   memset(block + used, 0, 56 - used);
+  const bool big = bigEndian();  // asked once: a record's MAC pads twice per record
   for (int i = 0; i < 8; ++i) {
     uint8_t b = (uint8_t)(bits >> (8 * i));
-    if (bigEndian())
+    if (big)
       block[63 - i] = b;
     else
       block[56 + i] = b;
@@ -62,8 +63,10 @@ void BlockHash::pad() {
 void BlockHash::final(uint8_t* out) {
   pad();
   const uint32_t* s = stateData();
-  for (uint32_t i = 0; i < stateWords(); ++i)
-    for (int b = 0; b < 4; ++b) out[4 * i + b] = (uint8_t)(bigEndian() ? s[i] >> (24 - 8 * b) : s[i] >> (8 * b));
+  const bool big = bigEndian();
+  const uint32_t words = stateWords();
+  for (uint32_t i = 0; i < words; ++i)
+    for (int b = 0; b < 4; ++b) out[4 * i + b] = (uint8_t)(big ? s[i] >> (24 - 8 * b) : s[i] >> (8 * b));
 }
 
 // MD4 (RFC 1320).

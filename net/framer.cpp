@@ -1,5 +1,16 @@
 // Framing of the byte stream into channels.
 #include "net/framer.h"
+#include <cstring>
+
+namespace {
+// Appends in one copy: a read brings up to 256 KiB, which the range insert would copy a byte
+// at a time.
+void append(vector<uint8_t>& to, const uint8_t* bytes, uint32_t length) {
+  uint32_t had = to.size();
+  to.resize(had + length);
+  memcpy(to.data() + had, bytes, length);
+}
+}  // namespace
 
 Framer::Framer(Medium* m, const FrameCallback& c) : medium(m), callback(c), previousChannel(CONTINUATION), delivering(false) {}
 
@@ -24,12 +35,12 @@ void Framer::onData(const uint8_t* bytes, uint32_t length) {
   if (delivering) {
     // A callback ran a nested wait loop that read more: the running delivery takes these
     // bytes up once its callback has returned, so the payload it handed out stays put.
-    pending.insert(pending.end(), bytes, bytes + length);
+    append(pending, bytes, length);
     return;
   }
   addRef();  // the owner may let go of the framer during a delivery
   delivering = true;
-  buffer.insert(buffer.end(), bytes, bytes + length);
+  append(buffer, bytes, length);
   uint32_t offset = 0;
   for (;;) {
     uint32_t have = buffer.size();
@@ -46,7 +57,7 @@ void Framer::onData(const uint8_t* bytes, uint32_t length) {
       return;
     }
     if (!pending.empty()) {
-      buffer.insert(buffer.end(), pending.begin(), pending.end());
+      append(buffer, pending.data(), pending.size());
       pending.clear();
     }
   }

@@ -12,7 +12,7 @@
 #include <cstring>
 
 SecConn::SecConn(Medium* medium)
-    : state(Idle), authenticator(nullptr), receiveCipher(nullptr), sendCipher(nullptr) {
+    : state(Idle), authenticator(nullptr), receiveCipher(nullptr), sendCipher(nullptr), receiving(false) {
   framer = new Framer(medium, Framer::FrameCallback(&SecConn::frameThunk, this));
   medium->dataCallback = Medium::DataCallback(&SecConn::dataThunk, this);
   medium->errorCallback = Medium::ErrorCallback(&SecConn::errorThunk, this);
@@ -165,37 +165,65 @@ void SecConn::onResponse(const uint8_t* payload, uint32_t length) {
   done(ok);
 }
 
-// Takes every complete record in the buffer; a record's length is judged as soon as its
-// two bytes are in, so that a bad one fails at once instead of waiting for 64 KiB. Records
-// that lie whole in the payload are opened where they are; only a record's incomplete rest
-// waits in the buffer for the next frame.
+// Takes every complete record; a record's length is judged as soon as its two bytes are in,
+// so that a bad one fails at once instead of waiting for 64 KiB. Records that lie whole in
+// the payload are opened where they are; only an incomplete rest waits in the buffer. The
+// bytes being taken are never the buffer itself: a message callback may run a nested loop
+// that hands in more bytes, and those go to the buffer, behind the rest of what this call
+// is taking, which takes them up once the callback has returned.
 void SecConn::receiveRecords(const uint8_t* payload, uint32_t length) {
-  addRef();  // the message callback may release this connection
-  if (receiveBuffer.empty()) {
-    uint32_t used = 0;
-    bool more = openRecords(payload, length, used);
-    if (more && used < length) receiveBuffer.insert(receiveBuffer.end(), payload + used, payload + length);
-    release();
+  if (receiving) {
+    receiveBuffer.insert(receiveBuffer.end(), payload, payload + length);
     return;
   }
-  receiveBuffer.insert(receiveBuffer.end(), payload, payload + length);
-  while (receiveBuffer.size() >= 2) {
-    uint32_t recordLength = (uint32_t)receiveBuffer[0] << 8 | receiveBuffer[1];
-    if (recordLength < 32 || recordLength % 16 != 0 || !receiveCipher) {
-      fail("decryption failed");
-      break;
-    }
-    if (receiveBuffer.size() < HEADER_SIZE + recordLength) break;
-    int n = openRecord(receiveBuffer.data());
-    if (n < 0) {
-      fail("decryption failed");
-      break;
-    }
-    receiveBuffer.erase(receiveBuffer.begin(), receiveBuffer.begin() + HEADER_SIZE + recordLength);
-    if (!deliverRecord((uint32_t)n)) break;
-    if (receiveBuffer.empty()) break;
+  const uint8_t* bytes = payload;
+  uint32_t count = length;
+  if (!receiveBuffer.empty()) {
+    receiveBuffer.insert(receiveBuffer.end(), payload, payload + length);
+    if (!recordReady(receiveBuffer.data(), receiveBuffer.size())) return;  // the record is still coming
+    count = 0;  // the payload is in the buffer now
   }
+  addRef();  // the message callback may release this connection
+  receiving = true;
+  blob taking;  // buffered bytes moved out of the buffer while they are taken
+  for (;;) {
+    if (!receiveBuffer.empty()) {
+      // The rest of the bytes taken so far goes before the buffered ones.
+      if (count) receiveBuffer.insert(receiveBuffer.begin(), bytes, bytes + count);
+      taking.swap(receiveBuffer);
+      receiveBuffer.clear();
+      bytes = taking.data();
+      count = taking.size();
+    }
+    uint32_t used = 0;
+    if (!openRecords(bytes, count, used)) {
+      receiveBuffer.clear();  // failed, or the owner let go: nothing is kept
+      break;
+    }
+    bytes += used;
+    count -= used;
+    if (receiveBuffer.empty()) {
+      // Nothing came in meanwhile: the rest, the start of a record, waits in the buffer.
+      if (count && bytes >= taking.data() && bytes < taking.data() + taking.size()) {
+        taking.erase(taking.begin(), taking.begin() + (bytes - taking.data()));
+        receiveBuffer.swap(taking);
+      } else if (count) {
+        receiveBuffer.insert(receiveBuffer.end(), bytes, bytes + count);
+      }
+      break;
+    }
+  }
+  receiving = false;
   release();
+}
+
+// Whether the bytes begin with a whole record, or with a length that is no record's (which
+// fails at once).
+bool SecConn::recordReady(const uint8_t* bytes, uint32_t count) const {
+  if (count < 2) return false;
+  uint32_t recordLength = (uint32_t)bytes[0] << 8 | bytes[1];
+  if (recordLength < 32 || recordLength % 16 != 0 || !receiveCipher) return true;
+  return count >= HEADER_SIZE + recordLength;
 }
 
 // The complete records at the front of bytes; used gets the bytes taken. False when the

@@ -62,6 +62,7 @@ private:
   void onPeerChallenge(const uint8_t* payload, uint32_t length);
   void onResponse(const uint8_t* payload, uint32_t length);
   void receiveRecords(const uint8_t* payload, uint32_t length);
+  bool recordReady(const uint8_t* bytes, uint32_t count) const;
   bool openRecords(const uint8_t* bytes, uint32_t length, uint32_t& used);
   int openRecord(const uint8_t* record);
   bool deliverRecord(uint32_t n);
@@ -75,6 +76,7 @@ private:
   RecordCipher* receiveCipher;
   RecordCipher* sendCipher;
   blob receiveBuffer;
+  bool receiving;  // records are being taken: bytes handed in meanwhile wait in the buffer
   blob plain;  // the plain text of the record being delivered, reused from record to record
   Ptr<Timer> handshakeTimer;
   Completion completion;

@@ -247,6 +247,61 @@ TEST_F(SecConnPeer, ServerStreamSplitAnyWayGivesTheSameMessages) {
   }
 }
 
+// A message callback that runs a nested loop may hand in the next frames while the frame
+// before them is still being taken: they follow what that frame still holds, whether its
+// records were opened in place or from the buffer, and whether the frame ends on a record's
+// end, inside a record or in a record's two length bytes.
+TEST_F(SecConnPeer, FramesHandedInDuringAMessageCallbackFollowTheRestInOrder) {
+  InMemoryPeer server;
+  ASSERT_TRUE(login(server));
+  std::vector<std::string> texts = {"a", std::string(300, 'b'), "c", std::string(40, 'd'), "e"};
+  std::vector<peer::Msg> pushes;
+  for (uint32_t i = 0; i < texts.size(); ++i) pushes.push_back(push(i + 1, texts[i]));
+  std::vector<std::string> blocks = blocksOf(serverSends(server, pushes));
+  ASSERT_EQ(blocks.size(), texts.size());
+  std::string records;
+  for (const std::string& b : blocks) records += b;
+  size_t one = blocks[0].size(), two = one + blocks[1].size();
+  ASSERT_LT(one + 10, 255u);
+  ASSERT_GT(two, 250u);
+  ASSERT_LT(two - 250, 250u);
+  struct Case {
+    size_t head;      // bytes delivered before, in a frame of their own (0: none)
+    size_t cut;       // the frame whose message callback hands in the rest ends here
+    size_t restSize;  // frame size of the rest
+  } cases[] = {
+      {0, one, 255},        // opened in place, the frame ends on a record's end
+      {0, one + 10, 255},   // a record's start left over
+      {0, one + 1, 7},      // one of its length bytes left over
+      {30, one, 1},         // opened from the buffer, then a byte at a time
+      {30, one + 10, 255},  // from the buffer with a record's start left over
+      {250, two + 3, 255},  // a record that spans frames, then the next one's start
+      {250, two, 3},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    std::vector<std::string> rest;
+    for (size_t at = c.cut; at < records.size(); at += c.restSize) rest.push_back(records.substr(at, c.restSize));
+    if (c.head) deliver(frames(records.substr(0, c.head), 255));
+    size_t next = 0;
+    onMessage = [&](nv::message&) {
+      while (next < rest.size()) {
+        const std::string& piece = rest[next++];
+        sec()->onFrame((const uint8_t*)piece.data(), (uint32_t)piece.size(), SecConn::CHANNEL);
+      }
+    };
+    deliver(frames(records.substr(c.head, c.cut - c.head), 255));
+    onMessage = nullptr;
+    ASSERT_EQ(messages.size(), texts.size()) << c.head << " " << c.cut;
+    for (uint32_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(messages[i].getU32(0x08FE7003, 0), i + 1) << c.head << " " << c.cut;
+      EXPECT_STREQ(messages[i].getString(nv::STD_DESCR).c_str(), texts[i].c_str()) << c.head << " " << c.cut;
+    }
+    EXPECT_TRUE(reasons.empty()) << c.cut << ": " << reasons[0];
+    EXPECT_EQ(sec()->bufferedRecordBytes(), 0u) << c.cut;
+  }
+}
+
 TEST_F(SecConnPeer, BadRecordLengthsFailAsSoonAsTheyAreSeen) {
   struct Case {
     uint32_t length;

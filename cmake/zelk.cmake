@@ -32,6 +32,19 @@ else()
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
   # gold links the programs in two thirds of the default linker's time.
   add_link_options(-fuse-ld=gold)
+  # Before the link, winegcc has winebuild combine every object and library of the program
+  # into one relocatable object (ld -r) only to read its undefined symbols (nm -u); that pass
+  # took longer than the link itself. winegcc runs the "ld" it finds in a -B folder: there,
+  # gold without the debug information, which the list of undefined symbols does not need.
+  # (The link itself runs ld.gold, found as before.)
+  find_program(ZELK_LD_GOLD ld.gold)
+  if(ZELK_LD_GOLD)
+    set(zelk_ld_dir ${CMAKE_BINARY_DIR}/winebuild-ld)
+    file(WRITE ${zelk_ld_dir}/ld "#!/bin/sh\nexec ${ZELK_LD_GOLD} --strip-debug \"$@\"\n")
+    file(CHMOD ${zelk_ld_dir}/ld PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+         WORLD_READ WORLD_EXECUTE)
+    add_link_options(-B${zelk_ld_dir}/)
+  endif()
   set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
   # The test server is a native program: the product's tests take it from the native build
   # beside this one (build/wine -> build/native, build/NAME-wine -> build/NAME-native).
@@ -117,9 +130,17 @@ function(zelk_room lib)
   add_library(${lib} STATIC ${sources})
   target_link_libraries(${lib} PUBLIC ${links} ${R_LIBS})
   if(R_PRODUCT_ONLY)
-    # A room of Win32 code: Wine's windows.h (winsock2.h first) and the standard headers
-    # precompiled once for the room.
-    target_precompile_headers(${lib} PRIVATE ${ZELK_ROOM_WIN32_PCH})
+    # A room of Win32 code: Wine's windows.h (winsock2.h first) and the standard headers,
+    # precompiled once by the first such room and used by every other (their compile options
+    # are the same; g++ would warn and read the headers anew were they not). A room's own
+    # took 6 to 10 s of CPU.
+    get_property(owner GLOBAL PROPERTY ZELK_ROOM_PCH_OWNER)
+    if(owner)
+      target_precompile_headers(${lib} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${lib} PRIVATE ${ZELK_ROOM_WIN32_PCH})
+      set_property(GLOBAL PROPERTY ZELK_ROOM_PCH_OWNER ${lib})
+    endif()
   endif()
   if(ZELK_NATIVE)
     target_link_libraries(${lib} PUBLIC ${R_NATIVE_LIBS})

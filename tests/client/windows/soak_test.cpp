@@ -589,6 +589,11 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
             // The reload ends once the panes and windows stand again (which takes seconds on
             // a loaded machine): the settling time counts from there.
             reconnectedAt.push_back((uint32_t)((nettest::LiveLoop::nowMs() - start) / 1000));
+            // The next drop comes a whole period after the reload's end: on a loaded machine
+            // the reload takes most of a short run's period, which left no settled sample
+            // between two reloads (the working set was then judged only before the first
+            // drop and after the last).
+            if (now < end) control("drop-every " + std::to_string(dropSeconds));
             // The lists came in whole: the client is as far as the server now.
             newestSerial = serverSerial();
             state = CONNECTED;

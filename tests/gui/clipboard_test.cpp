@@ -53,6 +53,24 @@ bool xclipInUntil(const std::string& text, const std::function<bool()>& done) {
   return false;
 }
 
+// Puts the text on the X clipboard from outside until the program's reading gives the
+// wanted text; seen is what it read last. The program reads once after each change notice
+// of the clipboard, never between them, as the program itself does: Wine takes a new X
+// owner's text into the clipboard with one try at opening it and drops the change when it
+// finds it open, so that a reader opening the clipboard every few milliseconds makes Wine
+// miss the change (on a loaded machine, every time).
+bool xclipReadBack(const std::string& text, const std::string& wanted, std::string& seen) {
+  Ptr<Counter> notices(new Counter);
+  Ptr<IBase> subscription(subscribe(getClipboard()->getChangeEvent(), notices));
+  int read = notices->count;
+  return xclipInUntil(text, [&] {
+    if (notices->count == read) return false;
+    read = notices->count;
+    seen = getClipboard()->getText().c_str();
+    return seen == wanted;
+  });
+}
+
 bool fileExists(const string& path) {
   WideString w(path);
   return GetFileAttributesW((LPCWSTR)w.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -96,14 +114,14 @@ TEST_F(ClipboardTest, TextFromXclipIsReadAsUtf8) {
   std::string seen;
   // Wine turns the X text's line feeds into the system's CR LF.
   const std::string windowsText = "pasted \xE2\x82\xAC 42\r\nsecond line";
-  EXPECT_TRUE(xclipInUntil(text, [&] { return (seen = getClipboard()->getText().c_str()) == windowsText; })) << seen;
+  EXPECT_TRUE(xclipReadBack(text, windowsText, seen)) << seen;
 }
 
 TEST_F(ClipboardTest, XmlFromXclipIsReadWhole) {
   ASSERT_TRUE(openTop("clipboard", Rect(100, 100, 300, 200)));
   const std::string xml = "<export><Device name=\"gw-\xC3\xA9\" addresses=\"10.0.0.1\"/><Service port=\"161\"/></export>";
   std::string seen;
-  EXPECT_TRUE(xclipInUntil(xml, [&] { return (seen = getClipboard()->getText().c_str()) == xml; })) << seen;
+  EXPECT_TRUE(xclipReadBack(xml, xml, seen)) << seen;
 }
 
 TEST_F(ClipboardTest, ChangesAreAnnounced) {

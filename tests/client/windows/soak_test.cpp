@@ -187,7 +187,12 @@ std::string outagesDigest(OutageCollection* rows) {
 // The working set's samples judged: those taken after the warm-up and away from a reload
 // (from a reconnection on for settleSeconds, while the lists are loaded anew: the peak of a
 // reload is no drift) are settled; over them the working set may vary by 5%. One settled
-// sample proves nothing: at least LEAST of them are needed.
+// sample proves nothing: at least LEAST of them are needed. The warm-up lasts until the first
+// reload has settled too, as the hour's ten minutes span its first drop: the first reload
+// holds the old lists and the new ones at once, and the memory keeps that peak (the heap's
+// pages and the small blocks' parts: released blocks are reused, not given back) for every
+// later reload, which stays within it. A run without a reconnection judges from the warm-up
+// on.
 struct WorkingSet {
   static constexpr uint32_t LEAST = 2;
   uint32_t judged = 0;
@@ -200,6 +205,7 @@ struct WorkingSet {
 // samples: (seconds since the start, KiB); reconnectedAt: seconds since the start.
 WorkingSet judgeWorkingSet(const std::vector<std::pair<uint32_t, uint64_t>>& samples,
                            const std::vector<uint32_t>& reconnectedAt, uint32_t warmup, uint32_t settleSeconds) {
+  if (!reconnectedAt.empty()) warmup = std::max(warmup, reconnectedAt.front() + settleSeconds);
   auto settled = [&](uint32_t at) {
     for (uint32_t r : reconnectedAt)
       if (at >= r && at < r + settleSeconds) return false;
@@ -464,17 +470,19 @@ TEST(SoakWorkingSet, JudgedOnTwoSettledSamplesAtLeast) {
     uint32_t judged;
     bool steady;
   };
-  // The warm-up 20 s, a reload settled 10 s after its reconnection.
+  // The warm-up 20 s, a reload settled 10 s after its reconnection (the first reload: from
+  // then on the samples count).
   const Case cases[] = {
       {"no samples", {}, {}, 0, false},
       {"all in the warm-up", {{0, 100}, {10, 100}, {18, 100}}, {}, 0, false},
       {"one settled sample", {{10, 100}, {20, 100}}, {}, 1, false},
-      {"one settled, the others in reloads", {{20, 100}, {22, 100}, {24, 100}, {30, 100}, {42, 100}}, {22, 40}, 1, false},
+      {"one settled, the others in reloads", {{20, 100}, {22, 100}, {24, 100}, {33, 100}, {42, 100}}, {22, 40}, 1, false},
       {"two settled, the same", {{20, 100}, {22, 100}}, {}, 2, true},
       {"two settled, 5% apart", {{20, 100}, {22, 105}}, {}, 2, true},
       {"two settled, 6% apart", {{20, 100}, {22, 106}}, {}, 2, false},
-      {"a reload's peak left out", {{20, 100}, {25, 150}, {34, 150}, {35, 102}}, {25}, 2, true},
-      {"growth after a reload's settling counts", {{20, 100}, {25, 100}, {35, 110}}, {25}, 2, false},
+      {"a reload's peak left out", {{36, 100}, {40, 150}, {49, 150}, {50, 102}}, {25, 40}, 2, true},
+      {"growth after a reload's settling counts", {{36, 100}, {40, 100}, {50, 110}}, {25, 40}, 2, false},
+      {"the first reload's step is warm-up", {{20, 100}, {22, 100}, {25, 104}, {36, 106}, {38, 106}}, {25}, 2, true},
       {"a failed reading is no sample", {{20, 100}, {22, 0}}, {}, 1, false},
   };
   for (const Case& c : cases) {
@@ -581,6 +589,11 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
             // The reload ends once the panes and windows stand again (which takes seconds on
             // a loaded machine): the settling time counts from there.
             reconnectedAt.push_back((uint32_t)((nettest::LiveLoop::nowMs() - start) / 1000));
+            // The next drop comes a whole period after the reload's end: on a loaded machine
+            // the reload takes most of a short run's period, which left no settled sample
+            // between two reloads (the working set was then judged only before the first
+            // drop and after the last).
+            if (now < end) control("drop-every " + std::to_string(dropSeconds));
             // The lists came in whole: the client is as far as the server now.
             newestSerial = serverSerial();
             state = CONNECTED;
@@ -679,14 +692,20 @@ TEST_F(SoakTest, ChurnDropsAndReconnectsWithoutDrift) {
   // The last drop may have come right at the end, and what stands now was loaded whole just
   // before: the changes go on for a while with every pane and window open, so that what is
   // compared below is what each of them followed live.
+  // The tail also lasts until the last reload has settled and a few samples have been taken
+  // after it: on a loaded machine the reload takes most of a short run's drop period, and
+  // the run would end with no settled sample after its reloads.
   const uint32_t lossesBefore = losses;
-  const uint64_t tailEnd = nettest::LiveLoop::nowMs() + LIVE_TAIL_MS;
+  const uint64_t tailStart = nettest::LiveLoop::nowMs();
+  const uint64_t settledTail =
+      reconnectedAt.empty() ? 0 : start + uint64_t(reconnectedAt.back() + settleSeconds + 5 * sampleSeconds) * 1000;
+  const uint64_t tailEnd = std::max(tailStart + LIVE_TAIL_MS, settledTail);
   loop->run(
       [&] {
         tick();
         return nettest::LiveLoop::nowMs() >= tailEnd || losses != lossesBefore;
       },
-      LIVE_TAIL_MS + 60000);
+      (uint32_t)(tailEnd - tailStart) + 60000);
   ASSERT_EQ(losses, lossesBefore) << "the connection went after the drops had stopped";
   control("churn off");
   serverWork = false;

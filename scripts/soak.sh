@@ -3,7 +3,7 @@
 # under wine for an hour against the test server, which changes the lists at random (adds,
 # changes, moves and removals, up to 1,000 a second: held while the client is more than a few
 # thousand changes behind) and the elements and links of a map, appends chart values and
-# changes outages, and drops the connection every five minutes, while five list panes, ten
+# changes outages, and drops the connection five minutes after each reload, while five list panes, ten
 # property windows, a map editor over that map, two chart panes and the outages pane are open
 # (tests/client/windows/soak_test.cpp). Prints the figures (working set at 10, 30 and 60
 # minutes, changes applied, reconnects, the final comparison of every mirror with the

@@ -203,7 +203,8 @@ std::string PeerProcess::control(const std::string& line) {
   if (raw::connect(fd, (sockaddr*)&a, sizeof a) == 0) {
     std::string l = line + "\n";
     if (raw::send(fd, l.data(), l.size(), MSG_NOSIGNAL) == (ssize_t)l.size()) {
-      uint64_t deadline = nowMs() + 5000;
+      // The server answers every command; under a heavy load the answer can take seconds.
+      uint64_t deadline = nowMs() + 30000;
       while (answer.find('\n') == std::string::npos) {
         int64_t left = (int64_t)(deadline - nowMs());
         if (left <= 0 || !waitReadable(fd, (int)left)) break;

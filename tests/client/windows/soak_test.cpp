@@ -1,6 +1,6 @@
 // The endurance run: a session against the test server while the server changes its lists
 // at random (adds, changes, moves and removals, up to 1,000 a second by default) and drops
-// every connection on a period. Five list panes and ten property windows stay open; after a
+// every connection a period after the session last loaded its lists. Five list panes and ten property windows stay open; after a
 // lost connection the session does what the program does (its windows and panes close, it
 // connects again after three seconds) and the test opens the panes and windows again, as
 // an operator would. The churn goes as fast as the client applies it, up to the rate: it is
@@ -15,7 +15,7 @@
 // The environment sets the run (defaults: the short run of the test suite):
 //   ZELK_SOAK_SECONDS 60, ZELK_SOAK_DROP_SECONDS 20, ZELK_SOAK_RATE 1000,
 //   ZELK_SOAK_WARMUP_SECONDS 10, ZELK_SOAK_SEED 1.
-// scripts/soak.sh runs the hour: 3600 s, a drop every 300 s, ten minutes of warm-up.
+// scripts/soak.sh runs the hour: 3600 s, a drop 300 s after each reload, ten minutes of warm-up.
 #include "tests/client/live_session_end.h"  // first: Winsock's headers (live_loop.h) before the C library's
 #include "base/handle_manager.h"
 #include "client/charts/chart_frame.h"

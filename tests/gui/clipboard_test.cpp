@@ -8,6 +8,7 @@
 #include "gui/clipboard.h"
 #include "tests/host_tools.h"
 #include "toolkit_fixture.h"
+#include "xclip_input.h"
 #include <shlobj.h>
 #include <iostream>
 #include <string>
@@ -22,50 +23,10 @@ struct Counter : EventListener {
   int count = 0;
 };
 
-// The X clipboard as xclip reads it (with a time-out: xclip waits for the owner).
-std::string xclipOut() { return toolkit::shell("timeout 5 xclip -o -selection clipboard 2>/dev/null"); }
-
-// Puts a text on the X clipboard from outside the program; xclip serves it for 25 s at
-// most.
-void xclipIn(const std::string& text, const char* target = "UTF8_STRING") {
-  static int serial = 0;  // one file per call: an earlier xclip removes its own when it ends
-  std::string file =
-      std::string("/tmp/zelk-clip-") + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_TRUE(f);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-  toolkit::later("timeout 25 xclip -quiet -selection clipboard -t " + std::string(target) + " -i " + file + "; rm -f " + file);
-}
-
-// Puts the text on the X clipboard from outside until the condition holds: Wine now and
-// then misses a change of the X selection's owner, and a new owner is a new change. Three
-// tries of 6 s, each repeat said on the test's output.
-bool xclipInUntil(const std::string& text, const std::function<bool()>& done) {
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    if (attempt > 1)
-      std::cout << "xclipInUntil: " << ::testing::UnitTest::GetInstance()->current_test_info()->name()
-                << ": the text put on the X clipboard was not seen in 6 s; putting it again (" << attempt
-                << " of 3)" << std::endl;
-    xclipIn(text);
-    if (pumpUntil(done, 6000)) return true;
-  }
-  return false;
-}
-
 // Puts the text on the X clipboard from outside until the program's reading gives the
-// wanted text; seen is what it read last. The program reads once after each change notice
-// of the clipboard, never between them, as the program itself does: Wine takes a new X
-// owner's text into the clipboard with one try at opening it and drops the change when it
-// finds it open, so that a reader opening the clipboard every few milliseconds makes Wine
-// miss the change (on a loaded machine, every time).
+// wanted text; seen is what it read last.
 bool xclipReadBack(const std::string& text, const std::string& wanted, std::string& seen) {
-  Ptr<Counter> notices(new Counter);
-  Ptr<IBase> subscription(subscribe(getClipboard()->getChangeEvent(), notices));
-  int read = notices->count;
-  return xclipInUntil(text, [&] {
-    if (notices->count == read) return false;
-    read = notices->count;
+  return xclip::putUntilNoticed(text, [&] {
     seen = getClipboard()->getText().c_str();
     return seen == wanted;
   });
@@ -100,7 +61,7 @@ TEST_F(ClipboardTest, TextAndXmlReachTheXClipboard) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export>\n  <Device name=\"r\xC3\xB6uter &amp; co\"/>\n</export>\n";
   ASSERT_TRUE(getClipboard()->setText(string(xml.c_str())));
   std::string seen;
-  EXPECT_TRUE(pumpUntil([&] { return (seen = xclipOut()) == xml; }, 15000)) << "xclip read: " << seen;
+  EXPECT_TRUE(pumpUntil([&] { return (seen = xclip::out()) == xml; }, 15000)) << "xclip read: " << seen;
   // Back through the program's own reading.
   EXPECT_EQ(std::string(getClipboard()->getText().c_str()), xml);
   // xmllint agrees that the text is well-formed XML.
@@ -136,7 +97,7 @@ TEST_F(ClipboardTest, ChangesAreAnnounced) {
   EXPECT_TRUE(pumpUntil([&] { return counter->count > before; }, 5000));
   EXPECT_EQ(getClipboard()->getText(), string());
   before = counter->count;
-  EXPECT_TRUE(xclipInUntil("from outside", [&] { return counter->count > before; })) << "a foreign owner is a change too";
+  EXPECT_TRUE(xclip::putUntil("from outside", [&] { return counter->count > before; })) << "a foreign owner is a change too";
 }
 
 TEST_F(ClipboardTest, OnlyUnicodeTextGivesTheSynthesisedAnsiText) {

@@ -7,6 +7,7 @@
 #include "gui/terminal.h"
 #include "tests/host_tools.h"
 #include "toolkit_fixture.h"
+#include "xclip_input.h"
 #include <string>
 
 namespace {
@@ -26,8 +27,6 @@ struct Counter : EventListener {
   void onEvent(IEvent*) override { ++count; }
   int count = 0;
 };
-
-std::string xclipOut() { return shell("timeout 5 xclip -o -selection clipboard 2>/dev/null"); }
 
 // Wine hands CF_TEXT to X clients with LF line ends.
 std::string unixLines(std::string s) {
@@ -367,7 +366,7 @@ TEST_F(TerminalTest, MouseSelectionInBothDirectionsAndCopy) {
   xdo("mousemove " + at(screenOfCell(10, 3)) + " click 3");
   ASSERT_TRUE(pumpUntil([&] { return clipboardText() == "beta gamma\r\nde"; }, 8000)) << clipboardText();
   std::string seen;
-  EXPECT_TRUE(pumpUntil([&] { return (seen = xclipOut()) == "beta gamma\nde"; }, 8000)) << seen;
+  EXPECT_TRUE(pumpUntil([&] { return (seen = xclip::out()) == "beta gamma\nde"; }, 8000)) << seen;
   // Copy Screen: every row of the window; the last one ends at the cell under the
   // bottom-right corner, beyond its (empty) content, so a line end follows it too.
   std::string screen;
@@ -376,7 +375,7 @@ TEST_F(TerminalTest, MouseSelectionInBothDirectionsAndCopy) {
   EXPECT_EQ(std::string(term->screenText().c_str()), screen);
   term->runCommand(2);
   EXPECT_TRUE(pumpUntil([&] { return clipboardText() == screen; }, 8000)) << clipboardText();
-  EXPECT_TRUE(pumpUntil([&] { return (seen = xclipOut()) == unixLines(screen); }, 8000)) << seen;
+  EXPECT_TRUE(pumpUntil([&] { return (seen = xclip::out()) == unixLines(screen); }, 8000)) << seen;
   // Copy All: every line of the history and the screen ends with CRLF.
   for (int i = 0; i < 30; ++i) feed("more " + std::to_string(i) + "\r\n");
   std::string all = "alpha beta gamma\r\ndelta epsilon\r\n$ more 0\r\n";
@@ -385,24 +384,19 @@ TEST_F(TerminalTest, MouseSelectionInBothDirectionsAndCopy) {
   EXPECT_EQ(std::string(term->allText().c_str()), all);
   term->runCommand(3);
   EXPECT_TRUE(pumpUntil([&] { return clipboardText() == all; }, 8000)) << clipboardText();
-  EXPECT_TRUE(pumpUntil([&] { return (seen = xclipOut()) == unixLines(all); }, 8000)) << seen;
+  EXPECT_TRUE(pumpUntil([&] { return (seen = xclip::out()) == unixLines(all); }, 8000)) << seen;
 }
 
 TEST_F(TerminalTest, PasteSendsTheClipboardText) {
   ZELK_REQUIRE_TOOLS("xclip");
   place(Rect(0, 0, 400, 300));
-  std::string file = "/tmp/zelk-term-clip-" + std::to_string(GetCurrentProcessId());
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_TRUE(f);
-  fputs("echo pasted; ls\n", f);
-  fclose(f);
-  toolkit::later("timeout 15 xclip -quiet -selection clipboard -t UTF8_STRING -i " + file);
   std::string text;
-  ASSERT_TRUE(pumpUntil([&] { return (text = clipboardText()).find("echo pasted") == 0; }, 8000)) << text;
+  ASSERT_TRUE(xclip::putUntilNoticed("echo pasted; ls\n", [&] {
+    return (text = clipboardText()).find("echo pasted") == 0;
+  })) << text;
   EXPECT_EQ(unixLines(text), "echo pasted; ls\n");
   term->runCommand(5);
   EXPECT_EQ(out->text, text) << "the CF_TEXT bytes, unchanged, as one text";
-  remove(file.c_str());
 }
 
 }  // namespace

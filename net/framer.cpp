@@ -6,6 +6,7 @@ namespace {
 // Appends in one copy: a read brings up to 256 KiB, which the range insert would copy a byte
 // at a time.
 void append(vector<uint8_t>& to, const uint8_t* bytes, uint32_t length) {
+  if (length == 0) return;  // an empty vector's data() may be null, which memcpy must not get
   uint32_t had = to.size();
   to.resize(had + length);
   memcpy(to.data() + had, bytes, length);

@@ -96,6 +96,22 @@ TEST_F(FramerTest, FramesAcrossReads) {
   EXPECT_EQ(framer->bufferedBytes(), 0u);
 }
 
+TEST_F(FramerTest, EmptyReadsChangeNothing) {
+  // Before anything was read, between frames, and with part of a frame waiting.
+  framer->onData(nullptr, 0);
+  EXPECT_TRUE(frames.empty());
+  const std::string wire("\x02\x06" "ab" "\x01\x06" "c", 7);
+  framer->onData((const uint8_t*)wire.data(), 4);
+  framer->onData(nullptr, 0);
+  framer->onData((const uint8_t*)wire.data() + 4, 2);
+  framer->onData((const uint8_t*)wire.data() + 6, 0);
+  framer->onData((const uint8_t*)wire.data() + 6, 1);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], (Frame{6, "ab"}));
+  EXPECT_EQ(frames[1], (Frame{6, "c"}));
+  EXPECT_EQ(framer->bufferedBytes(), 0u);
+}
+
 TEST_F(FramerTest, FirstContinuationFrameIsChannel255) {
   std::string wire("\x01\xff" "a" "\x01\x06" "b" "\x01\xff" "c", 9);
   framer->onData((const uint8_t*)wire.data(), wire.size());

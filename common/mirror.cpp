@@ -228,6 +228,12 @@ void AMirror::applyFlat(const void* data, uint32_t length) { applyRecord(nullptr
 // The record's fields come from the message when there is one, else from the flat bytes.
 void AMirror::applyRecord(const nv::message* record, const void* data, uint32_t length) {
   RecordHead head = record ? headOf(*record) : headOf(data, length);
+  auto readFields = [&](BaseObject* o) {
+    if (record)
+      o->getFields(*record, MASK_APPLY);
+    else
+      readRecordFields(o, data, length, MASK_APPLY);
+  };
   uint32_t objectIdValue = head.id;
   if (!head.hasId || objectIdValue == 0xFFFFFFFFu) {
     cout << logPrefix() << "record without id ignored" << endl;
@@ -243,10 +249,7 @@ void AMirror::applyRecord(const nv::message* record, const void* data, uint32_t 
   if (object) {
     Ptr<BaseObject> hold(object);
     object->setStale(false);
-    if (record)
-      object->getFields(*record, MASK_APPLY);
-    else
-      readRecordFields(object, data, length, MASK_APPLY);
+    readFields(object);
     object->id = (int32_t)objectIdValue;  // the tree's key stays what it was
     if (ordered) {
       if (hasNext) static_cast<OrderedObject*>(object)->nextId = (int32_t)nextId;
@@ -257,10 +260,7 @@ void AMirror::applyRecord(const nv::message* record, const void* data, uint32_t 
   }
   Ptr<BaseObject> created(create());
   if (!created) return;
-  if (record)
-    created->getFields(*record, MASK_APPLY);
-  else
-    readRecordFields(created, data, length, MASK_APPLY);
+  readFields(created);
   created->id = (int32_t)objectIdValue;
   releaseEmptyTexts(created);
   if (!insert(created)) return;

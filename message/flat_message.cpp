@@ -325,6 +325,8 @@ bool message::parse(const void* data, uint32_t length) {
   return walkRecords(static_cast<const uint8_t*>(data), length, sink);
 }
 
+uint32_t flat_reader::u32Element(const uint8_t* data, uint32_t index) { return flat_detail::le32(data + 4 * index); }
+
 bool flat_reader::read(const void* data, uint32_t length, flat_reader& reader) {
   return walkRecords(static_cast<const uint8_t*>(data), length, reader);
 }

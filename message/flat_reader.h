@@ -33,6 +33,9 @@ public:
   virtual void element(uint32_t key, const uint8_t* data, uint32_t length) {}
   virtual void arrayEnd(uint32_t key) {}
 
+  // Element i of the data fixedArray gave for a u32 array.
+  static uint32_t u32Element(const uint8_t* data, uint32_t index);
+
   // Walks the bytes and tells the reader each record; false for malformed bytes.
   static bool read(const void* data, uint32_t length, flat_reader& reader);
 

@@ -877,19 +877,23 @@ uint32_t field_ref::size() const {
   return n ? arrayCount(n) : 0;
 }
 
-message field_ref::getMessage(uint32_t index) const {
-  const field_node* n = msg->body()->findNode(key);
-  if (!n || n->type() != VT_MESSAGE_ARRAY) return message();
-  const bytes_vector& v = n->as<bytes_vector>();
-  if (index >= v.size()) return message();
-  return message(v[index]);
-}
-
-const bytes* messageArrayElement(const message& msg, uint32_t key, uint32_t index) {
-  const field_node* n = msg.body()->findNode(typedKey(key, VT_MESSAGE_ARRAY));
+namespace {
+// Element i of the message array under the typed key, or null.
+const bytes* messageElement(const message& msg, uint32_t key, uint32_t index) {
+  const field_node* n = msg.body()->findNode(key);
   if (!n || n->type() != VT_MESSAGE_ARRAY) return nullptr;
   const bytes_vector& v = n->as<bytes_vector>();
   return index < v.size() ? &v[index] : nullptr;
+}
+}  // namespace
+
+message field_ref::getMessage(uint32_t index) const {
+  const bytes* element = messageElement(*msg, key, index);
+  return element ? message(*element) : message();
+}
+
+const bytes* messageArrayElement(const message& msg, uint32_t key, uint32_t index) {
+  return messageElement(msg, typedKey(key, VT_MESSAGE_ARRAY), index);
 }
 
 string field_ref::getString(uint32_t index) const {

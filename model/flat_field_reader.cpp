@@ -33,9 +33,6 @@ bool formOf(const IZibField& b, Form& form, uint32_t& type) {
   return true;
 }
 
-uint32_t le32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-uint64_t le64(const uint8_t* p) { return (uint64_t)le32(p) | (uint64_t)le32(p + 4) << 32; }
-
 // Hands each record of the bytes to the members bound to its key.
 class MemberSink : public nv::flat_reader {
 public:
@@ -79,7 +76,7 @@ public:
       if (e->form != Form::U32_LIST) continue;
       vector<uint32_t>& v = *static_cast<vector<uint32_t>*>(member(e));
       v.resize(count);
-      for (uint32_t i = 0; i < count; ++i) v[i] = le32(p + 4 * i);
+      for (uint32_t i = 0; i < count; ++i) v[i] = u32Element(p, i);
     }
   }
   void element(uint32_t key, const uint8_t* p, uint32_t n) override {

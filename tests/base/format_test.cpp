@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+namespace format_test {
+
 namespace {
 std::string S(const string& s) { return std::string(s.data(), s.length()); }
 std::string printfText(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -261,3 +263,5 @@ TEST(Geometry, RectFromPointsAndLength) {
   EXPECT_DOUBLE_EQ(vectorLength(P{3, -4}), 5.0);
   EXPECT_DOUBLE_EQ(vectorLength(P{INT32_MIN, 0}), 2147483648.0);
 }
+
+}  // namespace format_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace fstream_test {
+
 using testfiles::hostPath;
 using testfiles::readAll;
 using testfiles::TempDir;
@@ -246,3 +248,5 @@ TEST(FileStream, MovedStreamsKeepTheFile) {
   EXPECT_EQ(d.get(), 'i');
   EXPECT_EQ(c.get(), -1);
 }
+
+}  // namespace fstream_test

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+namespace ipv4text_test {
+
 namespace {
 std::string S(const string& s) { return std::string(s.data(), s.length()); }
 uint32_t A(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
@@ -90,3 +92,5 @@ TEST(Ipv4Text, AddressOrRange) {
     }
   }
 }
+
+}  // namespace ipv4text_test

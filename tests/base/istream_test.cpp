@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace istream_test {
+
 static std::string S(const string& s) { return std::string(s.data(), s.length()); }
 
 TEST(InputStream, GetlineAtEndDeliversAndFails) {
@@ -198,3 +200,5 @@ TEST(InputStream, SyncAndSeek) {
   EXPECT_TRUE(is.fail()) << "the string buffer cannot seek";
   EXPECT_EQ(is.tellg(), -1);
 }
+
+}  // namespace istream_test

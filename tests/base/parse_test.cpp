@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace parse_test {
+
 namespace {
 std::string S(const string& s) { return std::string(s.data(), s.length()); }
 strview V(const std::string& s) { return strview(s.data(), (uint32_t)s.size()); }
@@ -368,3 +370,5 @@ TEST(ParseBytes, SplitRecords) {
   splitRecords(strview(), out);
   EXPECT_TRUE(out.empty());
 }
+
+}  // namespace parse_test

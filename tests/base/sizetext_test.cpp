@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace sizetext_test {
+
 namespace {
 std::string S(const string& s) { return std::string(s.data(), s.length()); }
 }  // namespace
@@ -108,3 +110,5 @@ TEST(IntervalText, Signed) {
   EXPECT_EQ(S(formatSignedInterval(INT32_MIN, 1)), "-24855d 03:14:08");
   EXPECT_EQ(S(formatSignedInterval(-150, 100)), "-00:00:01.50");
 }
+
+}  // namespace sizetext_test

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace stream_format_test {
+
 static std::string S(const string& s) { return std::string(s.data(), s.length()); }
 
 static std::string printfText(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -237,3 +239,5 @@ TEST(StreamFormat, SeekAndTellOnStringStream) {
   os.seekp(0, ios::cur);
   EXPECT_TRUE(os.good());
 }
+
+}  // namespace stream_format_test

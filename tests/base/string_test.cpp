@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+namespace string_test {
+
 static std::string S(const string& s) { return std::string(s.data(), s.length()); }
 static std::string S(strview s) { return std::string(s.data, s.length); }
 
@@ -245,3 +247,5 @@ TEST(StringModel, RandomOperations) {
     ASSERT_EQ(s.c_str()[s.length()], 0);
   }
 }
+
+}  // namespace string_test

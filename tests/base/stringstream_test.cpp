@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace stringstream_test {
+
 static std::string S(const string& s) { return std::string(s.data(), s.length()); }
 
 TEST(StringStream, GrowsByTwentyThenDoubles) {
@@ -140,3 +142,5 @@ TEST(StringStream, IoStreamSharesOneBuffer) {
   }
   EXPECT_EQ(S(b.str()), "7 words") << "the buffer outlives the stream";
 }
+
+}  // namespace stringstream_test

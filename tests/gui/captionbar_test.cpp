@@ -10,6 +10,8 @@
 #include "toolkit_fixture.h"
 #include <string>
 
+namespace captionbar_test {
+
 namespace {
 
 using toolkit::Clicks;
@@ -168,3 +170,5 @@ TEST_F(CaptionBarTest, ClicksOnTheCaptionStrip) {
 }
 
 }  // namespace
+
+}  // namespace captionbar_test

@@ -6,7 +6,10 @@
 #include "layout_test_util.h"
 #include "tests/host_tools.h"
 
+namespace captionedpane_test {
+
 using namespace layouttest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -257,3 +260,5 @@ TEST_F(CounterPaneTest, AnswersForItsPaneAndColoursItsCaption) {
 }
 
 }  // namespace
+
+}  // namespace captionedpane_test

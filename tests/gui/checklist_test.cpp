@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace checklist_test {
+
 namespace {
 
 using toolkit::Fixture;
@@ -180,3 +182,5 @@ TEST_F(CheckListTest, RealClickWithXdotool) {
 }
 
 }  // namespace
+
+}  // namespace checklist_test

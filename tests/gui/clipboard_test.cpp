@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 
+namespace clipboard_test {
+
 namespace {
 
 using toolkit::Fixture;
@@ -168,3 +170,5 @@ TEST_F(ClipboardTest, OfferedFilesLiveUntilTheNextChange) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_test

@@ -11,7 +11,10 @@
 #include "model/enum.h"
 #include "model/text_convertors.h"
 
+namespace enablegroup_test {
+
 using namespace formtest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -287,3 +290,5 @@ TEST_F(EnableGroupTest, TheFormKeepsItsGroupsAndTracksViews) {
 }
 
 }  // namespace
+
+}  // namespace enablegroup_test

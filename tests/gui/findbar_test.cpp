@@ -9,7 +9,10 @@
 #include "tests/host_tools.h"
 #include <functional>
 
+namespace findbar_test {
+
 using namespace formtest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -271,3 +274,5 @@ TEST(FindSettingsText, MatchesByCaseOrAnyCase) {
     EXPECT_EQ(s.matches(c.haystack), c.matches) << c.haystack << " / " << c.needle << " / " << c.caseSensitive;
   }
 }
+
+}  // namespace findbar_test

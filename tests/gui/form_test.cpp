@@ -11,7 +11,10 @@
 #include "form_test_util.h"
 #include "tests/host_tools.h"
 
+namespace form_test {
+
 using namespace formtest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -446,3 +449,5 @@ TEST_F(FormTest, DestroyingThePaneEmptiesTheForm) {
 }
 
 }  // namespace
+
+}  // namespace form_test

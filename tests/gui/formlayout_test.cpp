@@ -6,6 +6,8 @@
 #include "layout_test_util.h"
 #include "message/string_map.h"
 
+namespace formlayout_test {
+
 using namespace layouttest;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(FormLayoutTest, EachRowKeepsItsControlsSettings) {
 }
 
 }  // namespace
+
+}  // namespace formlayout_test

@@ -11,6 +11,8 @@
 #include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
+namespace keyboard_test {
+
 using namespace layouttest;
 
 namespace {
@@ -495,3 +497,5 @@ TEST_F(ToolTipTest, KeptOnTheMonitorNearItsEdge) {
   EXPECT_LE(tip.right, area.right - 5) << text(tip);
   EXPECT_GE(tip.top, area.top + 5);
 }
+
+}  // namespace keyboard_test

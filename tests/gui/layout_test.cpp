@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace layout_test {
+
 using namespace layouttest;
 
 namespace {
@@ -363,3 +365,5 @@ TEST_F(LayoutTest, AllPanesOnScreen) {
   EXPECT_EQ(leastClient.width, 124 + 130 + 50 + 8);
   frame->getWindow()->destroy();
 }
+
+}  // namespace layout_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace menu_test {
+
 namespace {
 
 using toolkit::Fixture;
@@ -303,3 +305,5 @@ TEST_F(MenuTest, ChosenWithRealKeyboardAndMouse) {
 }
 
 }  // namespace
+
+}  // namespace menu_test

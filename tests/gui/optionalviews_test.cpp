@@ -12,7 +12,10 @@
 #include "form_test_util.h"
 #include "tests/host_tools.h"
 
+namespace optionalviews_test {
+
 using namespace formtest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -263,3 +266,5 @@ TEST_F(OptionalViewsTest, AnUnsavedInnerEditSurvivesTurningOffAndOnAgain) {
 }
 
 }  // namespace
+
+}  // namespace optionalviews_test

@@ -7,6 +7,8 @@
 #include "gui_test_util.h"
 #include <gtest/gtest.h>
 
+namespace paint_test {
+
 namespace {
 
 const int LEFT = 100, TOP = 100, WIDTH = 320, HEIGHT = 200;
@@ -108,3 +110,5 @@ TEST(Paint, DoubleBufferedWidgetOnTheScreen) {
   top->getWindow()->destroy();
   releaseResourceImages();
 }
+
+}  // namespace paint_test

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace persist_test {
+
 using namespace layouttest;
 
 namespace {
@@ -408,3 +410,5 @@ TEST_F(PersistTest, LoadWithoutStoredMapsIsEmpty) {
   EXPECT_TRUE(out->find("window-placement"));
   EXPECT_TRUE(out->find("window-settings"));
 }
+
+}  // namespace persist_test

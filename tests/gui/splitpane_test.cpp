@@ -8,6 +8,8 @@
 #include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
+namespace splitpane_test {
+
 using namespace layouttest;
 
 namespace {
@@ -308,3 +310,5 @@ TEST_F(SplitPaneTest, DraggedDividerSurvivesReopening) {
   EXPECT_EQ(rectOf(again->first), expected) << "the divider where it was left";
   EXPECT_LE(std::abs(rectOf(again->first).right - firstRect.right), 1);
 }
+
+}  // namespace splitpane_test

@@ -15,7 +15,10 @@
 #include "tests/host_tools.h"
 #include "view_test_controls.h"
 
+namespace tabbedpane_test {
+
 using namespace layouttest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -440,3 +443,5 @@ TEST_F(TabbedPaneTest, APropertyWindowOfFormPieces) {
 }
 
 }  // namespace
+
+}  // namespace tabbedpane_test

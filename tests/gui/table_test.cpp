@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace table_test {
+
 namespace {
 
 const int LEFT = 100, TOP = 100, WIDTH = 300, HEIGHT = 200;
@@ -209,3 +211,5 @@ TEST_F(TableWindowTest, TheHeaderIsPaintedAtTheTop) {
 }
 
 }  // namespace
+
+}  // namespace table_test

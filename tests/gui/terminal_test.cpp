@@ -10,6 +10,8 @@
 #include "xclip_input.h"
 #include <string>
 
+namespace terminal_test {
+
 namespace {
 
 using toolkit::Fixture;
@@ -400,3 +402,5 @@ TEST_F(TerminalTest, PasteSendsTheClipboardText) {
 }
 
 }  // namespace
+
+}  // namespace terminal_test

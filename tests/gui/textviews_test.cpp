@@ -15,6 +15,8 @@
 #include "form_test_util.h"
 #include "tests/host_tools.h"
 
+namespace textviews_test {
+
 using namespace formtest;
 
 namespace {
@@ -426,3 +428,5 @@ TEST_F(TextViewsTest, TextAreaViewPutsItsCaptionAboveTenLines) {
 }
 
 }  // namespace
+
+}  // namespace textviews_test

@@ -7,6 +7,8 @@
 #include "canvas.h"
 #include <gtest/gtest.h>
 
+namespace toplevel_test {
+
 using namespace layouttest;
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(TopLevelTest, ToolTipSizeAndPaint) {
   made->destroy();
   w->destroy();
 }
+
+}  // namespace toplevel_test

@@ -13,7 +13,10 @@
 #include "form_test_util.h"
 #include <functional>
 
+namespace view_factories_test {
+
 using namespace formtest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -207,3 +210,5 @@ TEST_F(ViewFactoriesTest, ARadioViewWhoseValueMatchesNoItemSavesNone) {
 }
 
 }  // namespace
+
+}  // namespace view_factories_test

@@ -11,8 +11,11 @@
 #include "tests/host_tools.h"
 #include "view_test_controls.h"
 
+namespace view_test {
+
 using namespace layouttest;
 using namespace viewtest;
+using layouttest::Fixture;
 
 namespace {
 
@@ -278,3 +281,5 @@ TEST_F(ViewTest, AViewPairSharesOneCaptionAndReportsTheInvalidOne) {
 }
 
 }  // namespace
+
+}  // namespace view_test

@@ -11,6 +11,8 @@
 #include "form_test_util.h"
 #include "tests/host_tools.h"
 
+namespace wizard_test {
+
 using namespace formtest;
 
 namespace {
@@ -305,3 +307,5 @@ TEST_F(WizardTest, ThePageWidgetSelectsAndMeasures) {
 }
 
 }  // namespace
+
+}  // namespace wizard_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace flat_message_test {
+
 using namespace nv;
 
 namespace {
@@ -467,3 +469,5 @@ TEST(MessageDump, Lines) {
 }
 
 }  // namespace
+
+}  // namespace flat_message_test

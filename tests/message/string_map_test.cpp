@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+namespace string_map_test {
+
 namespace {
 
 typedef StringMap::Holder Holder;
@@ -337,3 +339,5 @@ TEST(StringMap, Dump) {
 }
 
 }  // namespace
+
+}  // namespace string_map_test

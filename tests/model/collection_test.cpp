@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace collection_test {
+
 namespace {
 
 const uint32_t GROUP = ZELK_FIELD_OFFSET(Item, group);
@@ -465,3 +467,5 @@ TEST(Views, ViewsReleaseSubscriptionsBeforeSources) {
   EXPECT_EQ(c->listeners->size(), 0u);
   c->add(item(2, 1));
 }
+
+}  // namespace collection_test

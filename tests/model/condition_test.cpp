@@ -6,6 +6,8 @@
 #include "tests/model/test_types.h"
 #include <gtest/gtest.h>
 
+namespace condition_test {
+
 namespace {
 
 const uint32_t ID = ZELK_FIELD_OFFSET(BaseObject, id);
@@ -295,3 +297,5 @@ TEST(Conditions, CarriesId) {
   file(13, 11, 0, 55);
   EXPECT_TRUE(carriesId(files, a, GROUP, 55));
 }
+
+}  // namespace condition_test

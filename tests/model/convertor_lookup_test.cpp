@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace convertor_lookup_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -318,3 +320,5 @@ TEST(FileWriter, ReadingKeepsTheTextAndWritingHappensOnlyWhenCarriedOut) {
   EXPECT_TRUE(deleteNode(temp));
   EXPECT_EQ(s(importedFilesDirectory()), "data\\files");
 }
+
+}  // namespace convertor_lookup_test

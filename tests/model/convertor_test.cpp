@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+namespace convertor_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -1004,3 +1006,5 @@ TEST(ListConvertors, SuffixSpecialCustom) {
       [](string& out, const void* v) { out = formatString("%u", *(const uint32_t*)v); }, LessFunction()));
   EXPECT_TRUE(less(textOrder.get(), 10u, 9u));
 }
+
+}  // namespace convertor_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace enum_test {
+
 namespace {
 std::string S(const string& s) { return std::string(s.data(), s.length()); }
 
@@ -137,3 +139,5 @@ TEST(EnumerationsDeathTest, RepeatedIdIsAProgrammingError) {
   EXPECT_DEATH({ ArrayEnum e(twice); }, "");
 }
 #endif
+
+}  // namespace enum_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace id_list_enum_test {
+
 namespace {
 
 const uint32_t GROUP = ZELK_FIELD_OFFSET(Item, group);
@@ -200,3 +202,5 @@ TEST_F(IdListEnumTest, FollowsRandomChangesLikeAFreshComputation) {
     }
   }
 }
+
+}  // namespace id_list_enum_test

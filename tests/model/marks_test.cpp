@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace marks_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -133,3 +135,5 @@ TEST(Marks, SmallClasses) {
 }
 
 }  // namespace
+
+}  // namespace marks_test

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace object_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -641,3 +643,5 @@ TEST(RuntimeObjectType, UnknownKindIsLoggedAndLeftZero) {
   t->objectInterface.properties.pop_back();
   Ptr<BaseObject> drop(row);
 }
+
+}  // namespace object_test

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace router_types_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -394,3 +396,5 @@ TEST_F(RouterTypes, FileTree) {
 }
 
 }  // namespace
+
+}  // namespace router_types_test

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace snmp_types_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -179,3 +181,5 @@ TEST_F(SnmpTypes, ArpAndRouteRows) {
 }
 
 }  // namespace
+
+}  // namespace snmp_types_test

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace template_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -199,3 +201,5 @@ TEST_F(InterfaceTemplates, RouterInterface) {
 }
 
 }  // namespace
+
+}  // namespace template_test

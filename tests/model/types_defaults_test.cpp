@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace types_defaults_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -405,3 +407,5 @@ TEST(TextForms, FileDataIsTheRecordItself) {
 }
 
 }  // namespace
+
+}  // namespace types_defaults_test

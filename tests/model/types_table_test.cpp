@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace types_table_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -388,3 +390,5 @@ TEST(TypeTable, EveryUserFieldTravelsThroughXmlAndBack) {
 }
 
 }  // namespace
+
+}  // namespace types_table_test

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace types_template_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -212,3 +214,5 @@ TEST_F(DefaultTemplates, ServiceVariables) {
 }
 
 }  // namespace
+
+}  // namespace types_template_test

@@ -16,6 +16,8 @@
 #include <regex>
 #include <string>
 
+namespace xml_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -343,3 +345,5 @@ TEST_F(Xml, FileContentsWaitUntilTheImportIsCarriedOut) {
 }
 
 }  // namespace
+
+}  // namespace xml_test

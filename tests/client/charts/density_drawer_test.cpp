@@ -5,6 +5,8 @@
 #include "client/charts/density_drawer.h"
 #include "tests/client/charts/chart_session_fixture.h"
 
+namespace density_drawer_test {
+
 using namespace charttest;
 
 namespace {
@@ -71,3 +73,5 @@ TEST_F(Densities, TheBandIsRedWhereItWasPutAndTheImageIsCached) {
   EXPECT_EQ(drawer->imageComputations(), computed + 1);
   EXPECT_EQ(drawer->getTimeWindow(), ChartPair(0, 0));
 }
+
+}  // namespace density_drawer_test

@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+namespace graph_drawer_test {
+
 using namespace clienttest;
 using namespace charttest;
 
@@ -440,3 +442,5 @@ TEST(GraphsWithoutConnection, DrawNothing) {
   EXPECT_EQ(chartConfig(nullptr), nullptr);
   EXPECT_FALSE(chart->getXAxisLayout()->format(1700000000).empty());
 }
+
+}  // namespace graph_drawer_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace legend_box_test {
+
 using namespace charttest;
 
 namespace {
@@ -208,3 +210,5 @@ TEST(LegendArithmetic, WorkedSizes) {
   EXPECT_EQ(rest.right, 0);
   EXPECT_EQ(legend.getColumns(), 0);
 }
+
+}  // namespace legend_box_test

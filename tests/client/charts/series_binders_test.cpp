@@ -21,6 +21,8 @@
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 
+namespace series_binders_test {
+
 using namespace clienttest;
 
 namespace {
@@ -208,3 +210,5 @@ TEST_F(Binders, AGraphPerUnitStackedForADevicesServices) {
   EXPECT_EQ(stack->graphCount(), 2u);
   EXPECT_EQ(feeder->binderOf("%")->seriesCount(), 0u);
 }
+
+}  // namespace series_binders_test

@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+namespace image_test {
+
 using namespace drawtest;
 
 namespace {
@@ -176,7 +178,7 @@ TEST(Surfaces, UnwritableTargetsFailWithALogLine) {
     std::string text = log.stop();
     EXPECT_NE(text.find(c.logged), std::string::npos) << text;
   }
-  EXPECT_FALSE(exists("no-such-folder"));
+  EXPECT_FALSE(drawtest::exists("no-such-folder"));
   // No temporary documents are left behind in the temp folder by the failed moves.
 }
 
@@ -344,3 +346,5 @@ TEST(Drawer, CairoErrorsOfADrawingAreLogged) {
       << text;
   EXPECT_EQ(broken->getLastSize(), Size(10, 10));
 }
+
+}  // namespace image_test

@@ -10,6 +10,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+namespace picture_test {
+
 using namespace drawtest;
 
 namespace {
@@ -299,3 +301,5 @@ TEST(Pictures, GalleryOnTheScreen) {
   EXPECT_EQ(at(5, 5), WHITE);
   EXPECT_EQ(at(290, 170), WHITE);
 }
+
+}  // namespace picture_test

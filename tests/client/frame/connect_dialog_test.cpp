@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace connect_dialog_test {
+
 using namespace drawtest;
 
 namespace {
@@ -246,3 +248,5 @@ TEST_F(ConnectDialogTest, SaveSelectRemoveAndDoubleClick) {
 }
 
 }  // namespace
+
+}  // namespace connect_dialog_test

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace main_window_peer_test {
+
 using clienttest::ScratchDirectory;
 using clienttest::clientPathOf;
 
@@ -421,3 +423,5 @@ TEST_F(MainWindowTest, PreferencesOpenOnce) {
 }
 
 }  // namespace
+
+}  // namespace main_window_peer_test

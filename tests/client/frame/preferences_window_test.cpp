@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace preferences_window_test {
+
 using namespace drawtest;
 
 namespace {
@@ -140,3 +142,5 @@ TEST_F(PreferencesWindowTest, CancelLeavesTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace preferences_window_test

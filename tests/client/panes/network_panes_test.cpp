@@ -11,6 +11,8 @@
 #include "model/types/device.h"
 #include "model/types/netmap.h"
 
+namespace network_panes_test {
+
 using namespace panetest;
 
 namespace {
@@ -181,3 +183,5 @@ TEST_F(NetworkPanesTest, RegisteredForListsOfNetworkAndNetworkMap) {
 }
 
 }  // namespace
+
+}  // namespace network_panes_test

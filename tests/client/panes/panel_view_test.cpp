@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+namespace panel_view_test {
+
 using namespace drawtest;
 
 namespace {
@@ -955,3 +957,5 @@ TEST_F(PanelViewTest, LocalLayout) {
   // No message went to the server for any of it.
   EXPECT_EQ(control("command-count 1"), "0");
 }
+
+}  // namespace panel_view_test

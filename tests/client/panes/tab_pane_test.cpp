@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tab_pane_test {
+
 using drawtest::pumpUntil;
 using drawtest::run;
 
@@ -213,3 +215,5 @@ TEST_F(TabPaneTest, ATabThatOutlivesItsTabPaneDoesNotCallItBack) {
 }
 
 }  // namespace
+
+}  // namespace tab_pane_test

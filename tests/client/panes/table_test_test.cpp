@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace table_test_test {
+
 namespace {
 
 const uint32_t NONE = 0xFFFFFFFFu;
@@ -247,3 +249,4 @@ TEST_F(TableTestWindow, TheWindowAndItsManagedOpening) {
   session = nullptr;
 }
 
+}  // namespace table_test_test

@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+namespace table_view_test {
+
 using namespace drawtest;
 
 namespace {
@@ -630,3 +632,5 @@ TEST_F(TableViewTest, DeviceMenuByARightClick) {
   EXPECT_EQ(Opened::calls, std::vector<std::string>{"settings " + std::to_string(third)});
   TableViewOpeners::openObjectWindow = nullptr;
 }
+
+}  // namespace table_view_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace clipboard_watcher_win32_test {
+
 namespace {
 
 std::string text(const string& s) { return std::string(s.c_str(), s.length()); }
@@ -133,3 +135,5 @@ TEST_F(ClipboardWatcherX, TheConfirmersCopyIsWhatOthersRead) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_watcher_win32_test

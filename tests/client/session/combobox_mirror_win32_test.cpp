@@ -10,6 +10,8 @@
 #include "tests/gui/toolkit_fixture.h"
 #include <string>
 
+namespace combobox_mirror_win32_test {
+
 using namespace clienttest;
 
 namespace {
@@ -126,3 +128,5 @@ TEST_F(ComboOverMirror, AChoiceMadeWithTheMouse) {
 }
 
 }  // namespace
+
+}  // namespace combobox_mirror_win32_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace confirmer_peer_test {
+
 namespace {
 
 std::string seedPath(const char* name) {
@@ -299,3 +301,5 @@ TEST_F(ConfirmerPeerTest, TheStatusMonitorFollowsTheWorstMap) {
 }
 
 }  // namespace
+
+}  // namespace confirmer_peer_test

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace confirmer_win32_test {
+
 using namespace clienttest;
 
 namespace {
@@ -132,3 +134,5 @@ TEST_F(ConfirmerBoxTest, AConfirmerThatGoesClosesItsQuestion) {
 }
 
 }  // namespace
+
+}  // namespace confirmer_win32_test

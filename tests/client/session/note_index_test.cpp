@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+namespace note_index_test {
+
 namespace {
 
 // A filter: finds exactly the ids of its set.
@@ -165,3 +167,5 @@ TEST_F(NoteIndexTest, GroupsOutliveTheIndexSafely) {
 }
 
 }  // namespace
+
+}  // namespace note_index_test

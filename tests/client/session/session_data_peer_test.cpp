@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace session_data_peer_test {
+
 using namespace clienttest;
 
 namespace {
@@ -431,3 +433,5 @@ TEST_F(PeerDataTest, ChartValuesWithAResetDuringTheFetch) {
 }
 
 }  // namespace
+
+}  // namespace session_data_peer_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace session_peer_test {
+
 namespace {
 
 std::string seedPath(const char* name) {
@@ -400,3 +402,5 @@ TEST_F(PeerSessionTest, ALookupGoneBeforeItsAnswerIgnoresIt) {
 }
 
 }  // namespace
+
+}  // namespace session_peer_test

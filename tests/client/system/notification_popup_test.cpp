@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace notification_popup_test {
+
 namespace {
 
 using systemtest::RecordingTray;
@@ -265,3 +267,5 @@ TEST_F(NotificationPopupDeviceMenuTest, TheRowOfAKnownDeviceOffersItsMenu) {
 }
 
 }  // namespace
+
+}  // namespace notification_popup_test

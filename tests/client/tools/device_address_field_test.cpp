@@ -22,6 +22,8 @@
 #include "tests/gui/form_test_util.h"
 #include "tests/gui/gui_test_util.h"
 
+namespace device_address_field_test {
+
 using namespace panetest;
 
 namespace {
@@ -323,3 +325,5 @@ TEST_F(DeviceAddressFieldTest, NoToolLauncherIsALogLine) {
 }
 
 }  // namespace
+
+}  // namespace device_address_field_test

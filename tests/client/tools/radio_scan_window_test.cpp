@@ -22,6 +22,8 @@
 #include "tests/gui/toolkit_fixture.h"
 #include <string>
 
+namespace radio_scan_window_test {
+
 using namespace clienttest;
 
 namespace {
@@ -471,3 +473,5 @@ TEST_F(SpectralScanTest, OpensAtItsOwnWidthWithBothFormsShown) {
   EXPECT_LE(form.right, client.right) << form.left << ".." << form.right << " of " << client.right;
   EXPECT_LT(form.right - form.left, 500);
 }
+
+}  // namespace radio_scan_window_test

@@ -28,6 +28,8 @@
 #include "tests/gui/toolkit_fixture.h"
 #include <string>
 
+namespace torch_window_test {
+
 using namespace clienttest;
 
 namespace {
@@ -393,3 +395,5 @@ TEST_F(TorchTest, TheLauncherRaisesTheOpenWindowOfTheSameDevice) {
 }
 
 }  // namespace
+
+}  // namespace torch_window_test

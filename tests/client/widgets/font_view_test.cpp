@@ -18,8 +18,11 @@
 #include <cstring>
 #include <fstream>
 
+namespace font_view_test {
+
 using namespace clienttest;
 using namespace drawtest;
+using drawtest::pumpUntil;
 
 namespace {
 
@@ -252,3 +255,5 @@ TEST_F(FontViewTest, TheFontsItemWithoutAWindowOfFontFilesIsLogged) {
 }
 
 }  // namespace
+
+}  // namespace font_view_test

@@ -14,8 +14,11 @@
 #include <fstream>
 #include <sstream>
 
+namespace image_preview_test {
+
 using namespace clienttest;
 using namespace drawtest;
+using drawtest::pumpUntil;
 
 namespace {
 
@@ -183,3 +186,5 @@ TEST_F(Preview, DestroyingTheWindowDropsThePendingRead) {
   EXPECT_FALSE(preview->getPicture());
   EXPECT_EQ(preview->getStatusText(), "No preview");
 }
+
+}  // namespace image_preview_test

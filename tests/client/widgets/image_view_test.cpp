@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <algorithm>
 
+namespace image_view_test {
+
 using namespace liveviews;
+using liveviews::text;
 
 namespace {
 
@@ -148,3 +151,5 @@ TEST_F(ImageViewTest, WithoutANameTheViewHasNoCaptionButWorks) {
 }
 
 }  // namespace
+
+}  // namespace image_view_test

@@ -7,6 +7,8 @@
 #include "live_views_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/widgets/session_view_factories.h"
 
+namespace object_ref_view_test {
+
 using namespace liveviews;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(ObjectRefViewTest, ADeviceTheServerAddsCanBeChosen) {
 }
 
 }  // namespace
+
+}  // namespace object_ref_view_test

@@ -10,6 +10,8 @@
 #include "gui/popupchooser.h"
 #include "model/types/mib.h"
 
+namespace oid_view_test {
+
 using namespace liveviews;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(OidViewTest, TheReadOnlyFormShowsTheNames) {
 }
 
 }  // namespace
+
+}  // namespace oid_view_test

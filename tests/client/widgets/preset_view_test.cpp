@@ -9,6 +9,8 @@
 #include "client/widgets/session_view_factories.h"
 #include "model/number_convertors.h"
 
+namespace preset_view_test {
+
 using namespace liveviews;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(PresetViewTest, ADragOfTheSliderChoosesAPreset) {
 }
 
 }  // namespace
+
+}  // namespace preset_view_test

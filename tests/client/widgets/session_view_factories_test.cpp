@@ -10,6 +10,8 @@
 #include "model/number_convertors.h"
 #include "model/types/file.h"
 
+namespace session_view_factories_test {
+
 using namespace liveviews;
 
 namespace {
@@ -189,3 +191,5 @@ TEST_F(SessionViewFactoriesTest, EveryFactoryRoundTripsItsValueThroughItsControl
 }
 
 }  // namespace
+
+}  // namespace session_view_factories_test

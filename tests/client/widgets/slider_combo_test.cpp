@@ -15,6 +15,8 @@
 #include "tests/client/session_fixture.h"
 #include <gtest/gtest.h>
 
+namespace slider_combo_test {
+
 using namespace clienttest;
 using namespace charttest;
 using namespace drawtest;
@@ -163,3 +165,5 @@ TEST_F(SliderCombos, PresetsAndTheLastPosition) {
 }
 
 }  // namespace
+
+}  // namespace slider_combo_test

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace slider_test {
+
 using namespace clienttest;
 using namespace charttest;
 using namespace drawtest;
@@ -306,3 +308,5 @@ TEST_F(Sliders, ScreenshotAndARealDrag) {
 }
 
 }  // namespace
+
+}  // namespace slider_test

@@ -9,6 +9,8 @@
 #include "client/widgets/slider_combo.h"
 #include "gui/file_dialogs.h"
 
+namespace slider_views_test {
+
 using namespace liveviews;
 
 namespace {
@@ -100,3 +102,5 @@ TEST_F(SliderViewsTest, AColourTypedIntoTheDialog) {
 }
 
 }  // namespace
+
+}  // namespace slider_views_test

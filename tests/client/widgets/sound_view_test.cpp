@@ -12,6 +12,8 @@
 #include "tests/gui/pulse_server.h"
 #include <sys/stat.h>
 
+namespace sound_view_test {
+
 using namespace liveviews;
 using namespace pulsetest;
 
@@ -203,3 +205,5 @@ TEST_F(SoundViewTest, AFileTheServerCannotDeliverLeavesPlayDisabled) {
 }
 
 }  // namespace
+
+}  // namespace sound_view_test

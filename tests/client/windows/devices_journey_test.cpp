@@ -25,6 +25,8 @@
 #include "tests/host_tools.h"
 #include <algorithm>
 
+namespace devices_journey_test {
+
 using namespace panetest;
 
 namespace {
@@ -333,3 +335,5 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
 }
 
 }  // namespace
+
+}  // namespace devices_journey_test

@@ -17,6 +17,8 @@
 #include "model/types/netmap.h"
 #include <set>
 
+namespace link_window_test {
+
 using namespace windowtest;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(LinkWindowEnds, TheDevicesAnEndStandsFor) {
 }
 
 }  // namespace
+
+}  // namespace link_window_test

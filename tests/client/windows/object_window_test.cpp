@@ -16,6 +16,8 @@
 #include "model/types/device.h"
 #include <algorithm>
 
+namespace object_window_test {
+
 using namespace panetest;
 using namespace windowtest;
 
@@ -351,3 +353,5 @@ TEST_F(ObjectWindowTest, CopyOpensANewWindowWithTheValuesAndNotesOpensTheObjects
 }
 
 }  // namespace
+
+}  // namespace object_window_test

@@ -30,6 +30,8 @@
 #include "model/types/service.h"
 #include <algorithm>
 
+namespace probe_window_test {
+
 using namespace panetest;
 
 namespace {
@@ -404,3 +406,5 @@ TEST_F(ProbeWindowTest, ThePacketSizeSliderStandsWhereItsValueLies) {
 }
 
 }  // namespace
+
+}  // namespace probe_window_test

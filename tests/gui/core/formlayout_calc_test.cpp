@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace formlayout_calc_test {
+
 namespace {
 
 // A child: the minimum for an offer of 0 or less, the maximum for an unbounded one, a real
@@ -209,3 +211,5 @@ TEST(FormLayoutCalc, RandomFormsArePlacedInOrder) {
 }
 
 }  // namespace
+
+}  // namespace formlayout_calc_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace layout_calc_test {
+
 namespace {
 
 const int32_t U = UNBOUNDED_SIZE;
@@ -290,3 +292,5 @@ TEST(LayoutCalc, RandomRowsStayInTheirPane) {
     EXPECT_LE(preferred.width, area.width);
   }
 }
+
+}  // namespace layout_calc_test

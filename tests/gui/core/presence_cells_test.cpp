@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace presence_cells_test {
+
 namespace {
 
 class Row : public BaseObject {
@@ -144,3 +146,5 @@ TEST(PresenceCells, ATableSortsByThemTheSameWayWhateverTheAddresses) {
 }
 
 }  // namespace
+
+}  // namespace presence_cells_test

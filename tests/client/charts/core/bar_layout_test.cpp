@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace bar_layout_test {
+
 namespace {
 
 // Every character 6 pixels wide, lines 12 pixels high.
@@ -139,3 +141,5 @@ TEST(BarLayout, NothingFits) {
   EXPECT_FALSE(layoutBars(&font, Rect(0, 0, 300, 200), 0, state, g, place));
   EXPECT_FALSE(layoutBars(nullptr, Rect(0, 0, 300, 200), 3, state, g, place));
 }
+
+}  // namespace bar_layout_test

@@ -3,6 +3,8 @@
 #include "client/charts/core/chart_legend.h"
 #include <gtest/gtest.h>
 
+namespace chart_legend_test {
+
 namespace {
 
 // Every character 6 pixels wide, lines 12 pixels high: g = 4, an entry needs 38 + text.
@@ -99,3 +101,5 @@ TEST(ChartLegend, WhatDoesNotFitFails) {
   EXPECT_FALSE(empty.layout(a4));
   EXPECT_EQ(a4, Rect(0, 0, 200, 200));
 }
+
+}  // namespace chart_legend_test

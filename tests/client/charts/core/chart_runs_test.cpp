@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace chart_runs_test {
+
 namespace {
 
 const uint32_t SOURCE = 5;
@@ -264,3 +266,5 @@ TEST(ChartRuns, RowsOutOfOrderAreSortedWhenTheLoadCompletes) {
   EXPECT_EQ(d->next(), ChartPair(B + 60, 3));
   EXPECT_TRUE(d->next().isEnd());
 }
+
+}  // namespace chart_runs_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace chart_scroll_test {
+
 namespace {
 
 const double MAX = CHART_MAX;
@@ -161,3 +163,5 @@ TEST(ChartSettings, StoredValuesAreClampedToTheirRange) {
   s.setInterval(std::nan(""));
   EXPECT_TRUE(s.showsAll());
 }
+
+}  // namespace chart_scroll_test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace connection_settings_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -244,3 +246,5 @@ TEST(ConnectionSettings, ACommandLineLoginReplacesOnlyTheCurrentLogin) {
 }
 
 }  // namespace
+
+}  // namespace connection_settings_test

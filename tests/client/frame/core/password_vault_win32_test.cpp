@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace password_vault_win32_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -70,3 +72,5 @@ TEST(PasswordVault, SavedServersKeepTheirSealedPasswords) {
 }
 
 }  // namespace
+
+}  // namespace password_vault_win32_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace traffic_meter_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -50,3 +52,5 @@ TEST(TrafficMeter, Texts) {
 }
 
 }  // namespace
+
+}  // namespace traffic_meter_test

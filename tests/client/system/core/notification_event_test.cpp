@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace notification_event_test {
+
 namespace {
 
 std::string str(const string& s) { return std::string(s.c_str(), s.length()); }
@@ -99,3 +101,5 @@ TEST(NotificationPopupEvents, BacklogKeepsTheNewestInOrder) {
   EXPECT_EQ(none.size(), 0u);
   EXPECT_EQ(none.dropped(), 1u);
 }
+
+}  // namespace notification_event_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace update_download_test {
+
 using clienttest::ScratchDirectory;
 using clienttest::clientPathOf;
 
@@ -204,3 +206,5 @@ TEST(UpdateInstall, DamagedArchiveLeavesNothing) {
   EXPECT_FALSE(installUpdate(clientPathOf(dir / "missing"), string("x"), staging, &problem));
   EXPECT_EQ(s(problem), "cannot create " + s(appendSeparator(clientPathOf(dir / "missing"))) + "new");
 }
+
+}  // namespace update_download_test

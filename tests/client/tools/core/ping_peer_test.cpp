@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace ping_peer_test {
+
 namespace {
 
 std::string seedPath(const char* name) {
@@ -134,3 +136,5 @@ TEST_F(PeerEchoTest, EchoThroughARouterOfTheServer) {
 }
 
 }  // namespace
+
+}  // namespace ping_peer_test

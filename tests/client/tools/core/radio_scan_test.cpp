@@ -5,6 +5,8 @@
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 
+namespace radio_scan_test {
+
 using namespace clienttest;
 
 namespace {
@@ -201,3 +203,5 @@ TEST(SpectralScan, TheMillisecondClockGoesOnPastTheWrapOfTheTickCount) {
   // 71 minutes of microseconds do not overflow.
   EXPECT_EQ(c.extend(0x100u + 4300000u) * 1000u, (0x200ull + 4300000ull) * 1000u);
 }
+
+}  // namespace radio_scan_test

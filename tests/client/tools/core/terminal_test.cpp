@@ -4,6 +4,8 @@
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 
+namespace terminal_test {
+
 using namespace clienttest;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(Terminal, CloseOnceAndRefusedOpen) {
   EXPECT_EQ(m.getU32(nv::STD_ID), 4u);
   EXPECT_FALSE(t.close(m));
 }
+
+}  // namespace terminal_test

@@ -6,6 +6,8 @@
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 
+namespace torch_test {
+
 using namespace clienttest;
 
 TEST(Torch, StartRequestOfTheDefaults) {
@@ -122,3 +124,5 @@ TEST(Torch, EachBreakdownIsKeyedByTheEntryFieldItReads) {
   EXPECT_EQ(fields, (std::vector<std::string>{"ethProto", "ipProto", "vlan", "src", "sport", "dst", "dport", "dscp",
                                               "cpu"}));
 }
+
+}  // namespace torch_test

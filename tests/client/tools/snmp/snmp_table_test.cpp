@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace snmp_table_test {
+
 using namespace clienttest;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(SnmpTableTest, IndexesDecodedIntoIndexColumns) {
   EXPECT_EQ(cell(1, "hostKey"), "abc");
   EXPECT_EQ(cell(1, "hostName"), "router");
 }
+
+}  // namespace snmp_table_test

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace snmp_text_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -318,3 +320,5 @@ TEST(MibConvertors, MibValueByNodeType) {
   mac->setDefault(&octets);
   EXPECT_EQ(octets.length(), 0u);
 }
+
+}  // namespace snmp_text_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace snmp_walk_view_test {
+
 using namespace clienttest;
 
 namespace {
@@ -217,3 +219,5 @@ TEST_F(WalkViewTest, ThePickerWalksTheDevicesFirstAddressThroughItsAgent) {
 }
 
 }  // namespace
+
+}  // namespace snmp_walk_view_test

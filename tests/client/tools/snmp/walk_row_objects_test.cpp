@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace walk_row_objects_test {
+
 namespace {
 
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
@@ -99,3 +101,5 @@ TEST(WalkRowObjects, TextsInTheCodeCannotLeaveTheirQuotationMarks) {
 }
 
 }  // namespace
+
+}  // namespace walk_row_objects_test

@@ -12,6 +12,8 @@
 #include "model/types/config.h"
 #include "model/types/discovery.h"
 
+namespace discover_dialog_test {
+
 using namespace wizardtest;
 
 namespace {
@@ -153,3 +155,5 @@ TEST_F(DiscoverDialogTest, LayoutFlagGoesWithTheSentDiscovery) {
 }
 
 }  // namespace
+
+}  // namespace discover_dialog_test

@@ -425,6 +425,11 @@ void MainWindow::askDisconnect() {
     return;
   }
   if (disconnectQuestion) return;
+  // The question follows the work from the moment it is asked: the status tick that
+  // subscribes on connecting may not have run yet, and work that ended unseen would leave
+  // the close waiting behind a question about nothing.
+  if (!tasksSubscription)
+    tasksSubscription = subscribe(tasks->getChanged(), makeMemberListener(this, &MainWindow::onTasksChanged));
   disconnectQuestion = askYesNo(getWindow(), tasks->firstText(), DISCONNECT_QUESTION,
                                 makeMemberListener(this, &MainWindow::onDisconnectAnswer));
 }

@@ -38,7 +38,7 @@ vector<uint64_t> DataSourceIndex::getSubscribeFilter() {
 vector<uint64_t> DataSourceIndex::getFetchFilter() {
   vector<uint64_t> f;
   f.push_back(sourceId);
-  const vector<uint8_t>& rows = batchRecords();
+  const RegionBuffer& rows = batchRecords();
   if (isLoading() && rows.size() >= RECORD_SIZE)
     f.push_back(readBE32(rows.data() + rows.size() - RECORD_SIZE + 4));
   else

@@ -57,6 +57,15 @@ public:
     const uint32_t r = q - data->levels[level].dropped;
     return r < n ? data->rowValue(level, n - 1 - r) : CHART_MAX;
   }
+  // Reading order runs from the oldest row (the last) towards the newest.
+  void readValues(uint32_t q, uint32_t count, double* out) override {
+    const uint32_t n = data->rowCount(level);
+    const uint32_t dropped = data->levels[level].dropped;
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t r = q + k - dropped;
+      out[k] = r < n ? data->rowValue(level, n - 1 - r) : CHART_MAX;
+    }
+  }
 
 private:
   const DBChartData* data;

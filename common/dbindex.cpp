@@ -128,7 +128,7 @@ void OutageCollection::reset() {
 
 // ---- SortedIndex ------------------------------------------------------------------------------
 
-SortedIndex::SortedIndex() : loading(true), listeners(new Dependee) {}
+SortedIndex::SortedIndex() : loading(true), listeners(new Dependee), live(LIST_RESERVE), batch(LIST_RESERVE) {}
 
 SortedIndex::~SortedIndex() {}
 
@@ -138,7 +138,7 @@ void SortedIndex::fire(uint32_t code, const uint8_t* data, uint32_t length) {
   hold->fire(&event);
 }
 
-uint8_t* SortedIndex::findEqual(vector<uint8_t>& list, const uint8_t* probe) {
+uint8_t* SortedIndex::findEqual(RegionBuffer& list, const uint8_t* probe) {
   uint8_t* at = const_cast<uint8_t*>(findNotAfterBE64(list.begin(), list.end(), probe));
   if (at == list.end() || memcmp(at, probe, 8) != 0) return nullptr;
   return at;
@@ -154,26 +154,20 @@ void SortedIndex::load(const uint8_t* data, uint32_t length) {
   if (whole != length)
     cout << "SortedIndex(" << getName() << "): a batch of " << length << " bytes is no whole number of records; "
          << (length - whole) << " bytes dropped" << endl;
-  if (!whole) return;
-  // A fetch comes page after page: the batch doubles as it fills, where growing it by each
-  // page would copy everything loaded so far once a page (a year of samples, thousands of
-  // times over).
-  const uint64_t need = (uint64_t)batch.size() + whole;
-  if (need > batch.capacity()) batch.reserve((uint32_t)std::max<uint64_t>(need, 2 * (uint64_t)batch.capacity()));
-  batch.insert(batch.end(), data, data + whole);
+  batch.append(data, whole);
 }
 
 void SortedIndex::insert(const uint8_t* data, uint32_t length) {
   if (length < RECORD_SIZE) return;
-  vector<uint8_t>& list = inUse();
+  RegionBuffer& list = inUse();
   uint8_t* at = const_cast<uint8_t*>(findNotAfterBE64(list.begin(), list.end(), data));
-  uint8_t* placed = list.insert(at, data, data + RECORD_SIZE);
+  uint8_t* placed = list.insert(at, data, RECORD_SIZE);
   if (!loading) fire(EVENT_ADDED, placed, RECORD_SIZE);
 }
 
 void SortedIndex::update(const uint8_t* data, uint32_t length) {
   if (length < RECORD_SIZE) return;
-  vector<uint8_t>& list = inUse();
+  RegionBuffer& list = inUse();
   uint8_t* at = findEqual(list, data);
   if (!at) return;
   memcpy(at, data, RECORD_SIZE);
@@ -182,7 +176,7 @@ void SortedIndex::update(const uint8_t* data, uint32_t length) {
 
 void SortedIndex::remove(const uint8_t* data, uint32_t length) {
   if (length < RECORD_SIZE) return;
-  vector<uint8_t>& list = inUse();
+  RegionBuffer& list = inUse();
   uint8_t* at = findEqual(list, data);
   if (!at) return;
   uint8_t record[RECORD_SIZE];
@@ -205,8 +199,8 @@ struct Record {
 
 }  // namespace
 
-void SortedIndex::sortIfNeeded(vector<uint8_t>& list) {
-  const uint32_t n = list.size() / RECORD_SIZE;
+void SortedIndex::sortIfNeeded(RegionBuffer& list) {
+  const uint32_t n = (uint32_t)(list.size() / RECORD_SIZE);
   uint32_t outOfOrder = 0;
   for (uint32_t i = 1; i < n; ++i)
     if (recordKey(list.data() + (size_t)i * RECORD_SIZE) > recordKey(list.data() + (size_t)(i - 1) * RECORD_SIZE))

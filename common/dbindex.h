@@ -15,6 +15,7 @@
 #pragma once
 #include "base/event.h"
 #include "base/map.h"
+#include "base/region_buffer.h"
 #include "common/db_consumer.h"
 #include "common/dbobjs.h"
 #include "model/collection.h"
@@ -116,10 +117,16 @@ public:
 // Chart values as 16-byte records {u64 big-endian key, big-endian double} in descending key
 // order. Batches collect in the batch list and become visible only when the fetch is
 // complete; pushes go to the batch list while loading, to the live list otherwise. Starts
-// loading, so that the pushes replayed at the end of the first fetch are kept.
+// loading, so that the pushes replayed at the end of the first fetch are kept. Each list is
+// a stretch of address space reserved for LIST_RESERVE bytes and committed as it fills, so
+// that a fetch of a year of samples (a million records, 16 MB) neither copies what it
+// loaded so far nor touches more fresh memory than it holds.
 class SortedIndex : public IDBConsumer {
 public:
   static constexpr uint32_t RECORD_SIZE = 16;
+  // The address space of each list: 16 million records (a value every 30 s for 15 years);
+  // a longer list moves once into a larger stretch.
+  static constexpr uint64_t LIST_RESERVE = 256ull << 20;
   // Codes of SortedIndexEvent.
   static constexpr uint32_t EVENT_ADDED = 0xFE0005;    // CMD_ADDOBJ
   static constexpr uint32_t EVENT_CHANGED = 0xFE0003;  // CMD_SETOBJ
@@ -155,20 +162,20 @@ public:
   bool isLoading() const { return loading; }
   // The listeners (no reference added).
   Dependee* getDependee() const { return listeners; }
-  const vector<uint8_t>& liveRecords() const { return live; }
-  const vector<uint8_t>& batchRecords() const { return batch; }
-  uint32_t size() const { return live.size() / RECORD_SIZE; }
+  const RegionBuffer& liveRecords() const { return live; }
+  const RegionBuffer& batchRecords() const { return batch; }
+  uint32_t size() const { return (uint32_t)(live.size() / RECORD_SIZE); }
 
 private:
-  void sortIfNeeded(vector<uint8_t>& list);
+  void sortIfNeeded(RegionBuffer& list);
   // The list that pushes change: the batch list while loading, else the live list.
-  vector<uint8_t>& inUse() { return loading ? batch : live; }
+  RegionBuffer& inUse() { return loading ? batch : live; }
   // The record with the probe's key in the list, or null.
-  uint8_t* findEqual(vector<uint8_t>& list, const uint8_t* probe);
+  uint8_t* findEqual(RegionBuffer& list, const uint8_t* probe);
   void fire(uint32_t code, const uint8_t* data, uint32_t length);
 
   bool loading;
   Ptr<Dependee> listeners;
-  vector<uint8_t> live;
-  vector<uint8_t> batch;
+  RegionBuffer live;
+  RegionBuffer batch;
 };

@@ -162,7 +162,7 @@ uint32_t totalRows(DBChartData* d) {
 // server's levels never end so, since each reaches to the present.)
 bool wellFormed(DBChartData* d) {
   for (uint32_t l = 0; l < 4; ++l) {
-    const vector<uint8_t>& rows = d->index(l)->liveRecords();
+    const RegionBuffer& rows = d->index(l)->liveRecords();
     for (uint32_t i = 0; i + 16 <= rows.size(); i += 16) {
       if (readBE32(rows.data() + i) != SOURCE) return false;
       if (readBE32(rows.data() + i + 4) > 0xFFFFFFFFu - HALF_STEP[l]) return false;
@@ -280,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5:
       case 6: {
         // A new row, or one already held (by its position) with another value.
-        const vector<uint8_t>& rows = index->liveRecords();
+        const RegionBuffer& rows = index->liveRecords();
         if (op & 0x80 && rows.size() >= 16) {
           memcpy(record, rows.data() + (size_t)(in.u32() % (rows.size() / 16)) * 16, 16);
           double v = (double)(int8_t)in.byte();

@@ -262,7 +262,7 @@ protected:
   // (key, value) of the live list.
   std::vector<std::pair<uint64_t, double>> live() {
     std::vector<std::pair<uint64_t, double>> out;
-    const vector<uint8_t>& l = index->liveRecords();
+    const RegionBuffer& l = index->liveRecords();
     for (uint32_t i = 0; i < l.size(); i += 16) out.push_back({readBE64(l.data() + i), valueOf(l.data() + i)});
     return out;
   }

@@ -38,7 +38,7 @@ vector<uint64_t> DataSourceIndex::getSubscribeFilter() {
 vector<uint64_t> DataSourceIndex::getFetchFilter() {
   vector<uint64_t> f;
   f.push_back(sourceId);
-  const vector<uint8_t>& rows = batchRecords();
+  const RegionBuffer& rows = batchRecords();
   if (isLoading() && rows.size() >= RECORD_SIZE)
     f.push_back(readBE32(rows.data() + rows.size() - RECORD_SIZE + 4));
   else
@@ -56,6 +56,15 @@ public:
     const uint32_t n = data->rowCount(level);
     const uint32_t r = q - data->levels[level].dropped;
     return r < n ? data->rowValue(level, n - 1 - r) : CHART_MAX;
+  }
+  // Reading order runs from the oldest row (the last) towards the newest.
+  void readValues(uint32_t q, uint32_t count, double* out) override {
+    const uint32_t n = data->rowCount(level);
+    const uint32_t dropped = data->levels[level].dropped;
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t r = q + k - dropped;
+      out[k] = r < n ? data->rowValue(level, n - 1 - r) : CHART_MAX;
+    }
   }
 
 private:

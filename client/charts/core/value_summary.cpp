@@ -12,10 +12,28 @@ void ValueSummary::clear() {
 
 void ValueSummary::rebuild(SummaryValues* values, uint32_t n) {
   clear();
+  // Room for the appends that follow a rebuild, too.
   smalls.reserve(n / SMALL + 1);
   blocks.reserve(n / BLOCK + 1);
   supers.reserve(n / SUPER + 1);
-  for (uint32_t q = 0; q < n; ++q) append(values->valueAt(q));
+  const Block empty = {0, 0, 0, 0, 0, false};
+  smalls.assign((n + SMALL - 1) / SMALL, empty);
+  blocks.assign((n + BLOCK - 1) / BLOCK, empty);
+  supers.assign((n + SUPER - 1) / SUPER, empty);
+  size = n;
+  // One super block of values at a time: the values of each small block, then each block
+  // from its small blocks and the super block from its blocks, in ascending positions, so
+  // that the first of equal extremes is kept as appending one by one keeps it.
+  vector<double> chunk((uint32_t)SUPER);
+  for (uint32_t q0 = 0; q0 < n; q0 += SUPER) {
+    const uint32_t m = n - q0 < SUPER ? n - q0 : SUPER;
+    values->readValues(q0, m, chunk.data());
+    for (uint32_t i = 0; i < m; ++i) addValue(smalls[(q0 + i) / SMALL], chunk[i], q0 + i);
+    const uint32_t s0 = q0 / SMALL, s1 = (q0 + m + SMALL - 1) / SMALL;
+    for (uint32_t k = s0; k < s1; ++k) addBlock(blocks[k * SMALL / BLOCK], smalls[k]);
+    const uint32_t b0 = q0 / BLOCK, b1 = (q0 + m + BLOCK - 1) / BLOCK;
+    for (uint32_t k = b0; k < b1; ++k) addBlock(supers[q0 / SUPER], blocks[k]);
+  }
 }
 
 void ValueSummary::addValue(Block& b, double v, uint32_t at) {

@@ -25,6 +25,11 @@ class SummaryValues {
 public:
   virtual ~SummaryValues() {}
   virtual double valueAt(uint32_t q) = 0;
+  // The values at positions q .. q+n-1 into out; one by one through valueAt unless the
+  // owner reads its values faster in a row.
+  virtual void readValues(uint32_t q, uint32_t n, double* out) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = valueAt(q + i);
+  }
 };
 
 // The extremes of a span: the first positions of its smallest and largest value (any is
@@ -43,7 +48,8 @@ public:
   static const uint32_t SUPER = 64 * 64;
 
   ValueSummary();
-  // Positions [0, n) from the values.
+  // Positions [0, n) from the values, read a super block at a time; each block is
+  // summarised from the blocks below it.
   void rebuild(SummaryValues* values, uint32_t n);
   // The value at position end() joins.
   void append(double value);

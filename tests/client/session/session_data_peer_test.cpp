@@ -368,7 +368,7 @@ public:
   vector<uint64_t> getSubscribeFilter() override { return vector<uint64_t>{source, 0x100000000ull}; }
   // After the last record of the batch so far (its time is the key's low half).
   vector<uint64_t> getFetchFilter() override {
-    const vector<uint8_t>& b = batchRecords();
+    const RegionBuffer& b = batchRecords();
     if (b.size() < 16) return vector<uint64_t>{source, 0x100000000ull};
     return vector<uint64_t>{source, readBE64(b.data() + b.size() - 16) & 0xFFFFFFFFu};
   }
@@ -406,7 +406,7 @@ TEST_F(PeerDataTest, ChartValuesWithAResetDuringTheFetch) {
   EXPECT_EQ(control("db-fetches 69"), "3") << "the withdrawn fetch, then 3840 + 1160";
   auto live = [&] {
     std::vector<std::pair<uint64_t, double>> out;
-    const vector<uint8_t>& l = values->liveRecords();
+    const RegionBuffer& l = values->liveRecords();
     for (uint32_t i = 0; i < l.size(); i += 16) {
       uint64_t bits = readBE64(l.data() + i + 8);
       double v;

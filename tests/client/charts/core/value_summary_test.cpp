@@ -84,3 +84,27 @@ TEST(ValueSummary, AppendedAndDroppedValues) {
     }
   }
 }
+
+// A rebuild summarises whole super blocks of values at a time and leaves the last small
+// block, block and super block partly filled: values appended after it join them.
+TEST(ValueSummary, ValuesAppendedAfterARebuildJoinItsLastBlocks) {
+  std::mt19937 rng(5);
+  for (uint32_t n : {0u, 1u, 7u, 8u, 63u, 65u, 4095u, 4096u, 4097u, 8191u, 12289u}) {
+    Values values;
+    for (uint32_t i = 0; i < n; ++i) values.v.push_back(rng() % 40 == 0 ? CHART_MAX : (double)(rng() % 9));
+    ValueSummary s;
+    s.rebuild(&values, n);
+    ASSERT_EQ(s.end(), n);
+    for (uint32_t i = 0; i < 300; ++i) {
+      values.v.push_back(rng() % 40 == 0 ? CHART_MAX : (double)(rng() % 9));
+      s.append(values.v.back());
+    }
+    const uint32_t all = (uint32_t)values.v.size();
+    check(s, values, 0, all);
+    for (int k = 0; k < 200; ++k) {
+      uint32_t a = rng() % (all + 1), b = rng() % (all + 1);
+      if (a > b) std::swap(a, b);
+      check(s, values, a, b);
+    }
+  }
+}

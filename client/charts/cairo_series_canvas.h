@@ -18,27 +18,30 @@
 
 class SeriesStyle;
 
-// The coverage mask that canvases fill the area under their lines through: one for all the
-// lines of a drawer, kept from paint to paint (a year's chart of ten lines would otherwise
-// make and clear ten masks of the plot's size at every paint).
+// A scratch surface of the canvases, of the target's size and all zeros between uses: the
+// coverage mask (A8) that the area under a line is filled through, or the layer (ARGB32)
+// that a line of less than full opacity is drawn whole into. One of each for all the lines
+// of a drawer, kept from paint to paint (a year's chart of ten lines would otherwise make
+// and clear ten surfaces of the window's size at every paint).
 class CairoAreaMask {
 public:
-  CairoAreaMask() : surface(nullptr) {}
+  explicit CairoAreaMask(cairo_format_t format = CAIRO_FORMAT_A8) : format(format), surface(nullptr) {}
   ~CairoAreaMask();
   CairoAreaMask(const CairoAreaMask&) = delete;
   CairoAreaMask& operator=(const CairoAreaMask&) = delete;
-  // An A8 surface of the size, all zeros between uses (null when none can be had).
+  // A surface of the size, all zeros between uses (null when none can be had).
   cairo_surface_t* sized(int32_t width, int32_t height);
 
 private:
+  cairo_format_t format;
   cairo_surface_t* surface;
 };
 
 class CairoSeriesCanvas : public SeriesCanvas {
 public:
-  // The mask is the drawer's shared one, or the canvas's own without it.
-  CairoSeriesCanvas(cairo_t* cr, SeriesStyle* style, CairoAreaMask* mask = nullptr)
-      : cr(cr), style(style), mask(mask ? mask : &ownMask) {}
+  // The mask and the layer are the drawer's shared ones, or the canvas's own without them.
+  CairoSeriesCanvas(cairo_t* cr, SeriesStyle* style, CairoAreaMask* mask = nullptr, CairoAreaMask* layer = nullptr)
+      : cr(cr), style(style), ownLayer(CAIRO_FORMAT_ARGB32), mask(mask ? mask : &ownMask), layer(layer ? layer : &ownLayer) {}
   void moveTo(int32_t x, int32_t y) override { cairo_move_to(cr, x, y); }
   void lineTo(int32_t x, int32_t y) override { cairo_line_to(cr, x, y); }
   bool drawsSpans() const override { return true; }
@@ -46,6 +49,10 @@ public:
   void areaTo(int32_t x, int32_t y) override { area.push_back(Point(x, y)); }
   void fillRun(int32_t startX, int32_t endX, int32_t bottom) override;
   void dropRun() override;
+  // A line of less than full opacity with bars is drawn whole into the layer over its own
+  // extents and laid on from there; with groups, through a group of the whole clip, as a
+  // document gets it.
+  void useGroups(bool on) { groups = on; }
 
 private:
   struct Span {
@@ -55,12 +62,20 @@ private:
   // filled path of a year's ups and downs costs the rasteriser far more. False where the
   // target is no pixel surface of the context's own scale.
   bool fillByCoverage(int32_t bottom, double opacity);
+  // The line's stroke and bars drawn whole into the layer over their extents (the group
+  // of those pixels only, the one surface kept from line to line), then laid on at the
+  // opacity: the picture of a group of the whole clip at the cost of the line's own
+  // pixels. False where the target is no pixel surface of the context's own scale, or the
+  // clip no list of rectangles.
+  bool lineByLayer(int32_t width, double opacity);
 
   cairo_t* cr;
   SeriesStyle* style;
   vector<Span> spans;
   vector<Point> area;
-  CairoAreaMask ownMask;
+  CairoAreaMask ownMask, ownLayer;
   CairoAreaMask* mask;
+  CairoAreaMask* layer;
+  bool groups = false;
   std::vector<AreaPoint> points;
 };

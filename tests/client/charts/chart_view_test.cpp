@@ -537,41 +537,53 @@ TEST_F(ChartViews, TheAreaByCoverageIsTheFilledPath) {
   }
 }
 
-// A line of less than full opacity is drawn whole into a layer over its own extents and
-// laid on from there, rather than through a group of the whole clip: on a chart of ten
-// lines whose dense columns (bars) overlap each other and their links, the same picture as
-// the group's, whatever the line's width, the drawing's origin (a graph's band lower in
-// the window) and its clip.
-TEST_F(ChartViews, TenLinesThroughLayersPaintThePictureOfGroups) {
+// The canvas lays each line and the area under it on itself, in one pass over their pixels
+// (the line drawn whole into a layer, the area by its coverage column by column), where a
+// document gets a group of the whole clip for the line and the toolkit's mask for the area:
+// on charts of ten lines whose dense columns (bars), links and areas overlap each other, at
+// line opacities under and at 100 and fill opacities from none to past 100, the same picture to
+// the bit, whatever the line's width, the drawing's origin (a graph's band lower in the
+// window) and its clip (one rectangle, two, or one off the pixel grid, which the toolkit
+// lays on as before).
+TEST_F(ChartViews, TenLinesLaidOnInOnePassPaintThePictureOfGroupsAndMasks) {
+  enum Clip { NONE, ONE, TWO, OFF_GRID };
   struct Case {
     int width;
     double originY;
-    bool clipped;
-  } cases[] = {{1, 0, false}, {2, 0, false}, {3, 0, false}, {1, 37, true}, {2, 37, true}};
+    Clip clip;
+    int32_t surfaceWidth;
+  } cases[] = {{1, 0, NONE, 640}, {2, 0, NONE, 637}, {3, 0, ONE, 640}, {1, 37, ONE, 641},
+               {2, 37, TWO, 640}, {1, 0, TWO, 643},  {0, 0, NONE, 640}, {1, 0, OFF_GRID, 640}};
   std::mt19937 rng(41);
   for (const Case& c : cases) {
-    const int32_t W = 640, H = 400;
-    cairo_surface_t* layered = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    const int32_t W = c.surfaceWidth, H = 400;
+    cairo_surface_t* blended = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_surface_t* grouped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     std::vector<Walk> walks;
     std::vector<Ptr<SeriesStyle>> styles;
     for (int line = 0; line < 10; ++line) {
       // From a few samples a column to hundreds: links between sparse points as well as bars.
       walks.push_back(randomWalk(rng, 500 + line * line * 700, 15 + line * 3));
-      const uint32_t colour = (uint32_t)(rng() & 0xFFFFFF);
-      styles.push_back(new SeriesStyle(colour, c.width, 30 + line * 6, colour, line % 3 == 2 ? 0 : 20, colour));
+      const uint32_t colour = (uint32_t)(rng() & 0xFFFFFF), fill = (uint32_t)(rng() & 0xFFFFFF);
+      const uint32_t lineOpacity = line == 9 ? 100 : 30 + line * 7;
+      // A fill opacity past 100 (a store's nonsense) is full opacity.
+      const uint32_t fillOpacity = line % 3 == 2 ? 0 : line == 7 ? 130 : 15 + line * 9;
+      styles.push_back(new SeriesStyle(colour, c.width, lineOpacity, fill, fillOpacity, colour));
     }
-    CairoAreaMask layeredArea, groupedArea, layer(CAIRO_FORMAT_ARGB32);
+    CairoAreaMask blendedArea, groupedArea, layer(CAIRO_FORMAT_ARGB32);
     StreamCapture quiet(cout);
-    for (cairo_surface_t* surface : {layered, grouped}) {
+    for (cairo_surface_t* surface : {blended, grouped}) {
       cairo_t* cr = createCairoContext(surface);
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_paint(cr);
       cairo_translate(cr, 0, c.originY);
-      if (c.clipped) {
-        cairo_rectangle(cr, 60, 10, 400, 200);
-        cairo_clip(cr);
+      if (c.clip == ONE) cairo_rectangle(cr, 60, 10, 400, 200);
+      if (c.clip == TWO) {
+        cairo_rectangle(cr, 30, 20, 200, 300);
+        cairo_rectangle(cr, 300, 100, 250, 150);
       }
+      if (c.clip == OFF_GRID) cairo_rectangle(cr, 60.5, 10.25, 400, 200);
+      if (c.clip != NONE) cairo_clip(cr);
       cairo_translate(cr, 0.5, 0.5);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -579,7 +591,7 @@ TEST_F(ChartViews, TenLinesThroughLayersPaintThePictureOfGroups) {
         const Walk& w = walks[line];
         const int n = (int)w.samples.size();
         cairo_new_path(cr);
-        CairoSeriesCanvas canvas(cr, styles[line], surface == layered ? &layeredArea : &groupedArea, &layer);
+        CairoSeriesCanvas canvas(cr, styles[line], surface == blended ? &blendedArea : &groupedArea, &layer);
         canvas.useGroups(surface == grouped);
         SeriesPainter painter(&canvas, 20, 300, 580.0 / (n - 1), 260.0 / (w.high - w.low));
         paintSeries(w.data, 0, n - 1, w.low, painter);
@@ -587,8 +599,8 @@ TEST_F(ChartViews, TenLinesThroughLayersPaintThePictureOfGroups) {
       cairo_destroy(cr);
       cairo_surface_flush(surface);
     }
-    const int stride = cairo_image_surface_get_stride(layered);
-    const unsigned char* a = cairo_image_surface_get_data(layered);
+    const int stride = cairo_image_surface_get_stride(blended);
+    const unsigned char* a = cairo_image_surface_get_data(blended);
     const unsigned char* b = cairo_image_surface_get_data(grouped);
     int worst = 0, differing = 0, inked = 0;
     for (int i = 0; i < stride * H; ++i) {
@@ -597,11 +609,12 @@ TEST_F(ChartViews, TenLinesThroughLayersPaintThePictureOfGroups) {
       if (diff) ++differing;
       if (b[i] != 255) ++inked;
     }
-    // The same operations on the same pixels: exactly the same picture. A part of the line
-    // laid on twice, or left out, is tens of levels.
-    EXPECT_GT(inked, W * H / 4) << "width " << c.width << ": the lines were not drawn";
-    EXPECT_EQ(worst, 0) << "width " << c.width << ", origin " << c.originY << ": " << differing << " bytes differ";
-    cairo_surface_destroy(layered);
+    // The same arithmetic on the same pixels: exactly the same picture. A line or an area
+    // laid on twice or left out, or a pixel rounded the other way, differs.
+    EXPECT_GT(inked, W * H / 8) << "width " << c.width << ": the lines were not drawn";
+    EXPECT_EQ(worst, 0) << "width " << c.width << ", origin " << c.originY << ", clip " << c.clip << ": " << differing
+                        << " bytes differ";
+    cairo_surface_destroy(blended);
     cairo_surface_destroy(grouped);
   }
 }

@@ -82,6 +82,8 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
     wholeTo = std::min(wholeTo, fullTo);
     runs[(size_t)fullFrom] += (float)w;
     runs[(size_t)fullTo + 1] -= (float)w;
+    edges.push_back(fullFrom);
+    edges.push_back(fullTo + 1);
   }
   auto shares = [&](int32_t from, int32_t to) {
     for (int32_t py = from; py <= to; ++py) {
@@ -124,19 +126,32 @@ void AreaCoverage::flushColumn() {
   const size_t step = byColumns ? 1 : (size_t)stride;
   float* const rowSums = sums.data();
   float* const rowRuns = runs.data();
-  float run = 0;
-  for (int32_t r = rowFrom; r < rowTo; ++r) {
-    run += rowRuns[r];
-    rowRuns[r] = 0;
-    if (r == from) {
-      r = to;
-      continue;
+  // The running sum of the runs changes only at their ends: between two ends the rows take
+  // their shares and the one sum, each row apart from the others (no sum carried from row
+  // to row), but for the whole rows.
+  auto rows = [&](int32_t a, int32_t b, float run) {
+    for (int32_t r = a; r < b; ++r) {
+      const int32_t v = (int32_t)((rowSums[r] + run) * 255.0f + 0.5f);
+      uint8_t& m = pixels[(size_t)r * step];
+      m = (uint8_t)std::min(255, m + std::max(0, v));
+      rowSums[r] = 0;
     }
-    const int32_t v = (int32_t)((rowSums[r] + run) * 255.0f + 0.5f);
-    uint8_t& m = pixels[(size_t)r * step];
-    m = (uint8_t)std::min(255, m + std::max(0, v));
-    rowSums[r] = 0;
+  };
+  std::sort(edges.begin(), edges.end());
+  float run = 0;
+  size_t e = 0;
+  for (int32_t r = rowFrom; r < rowTo;) {
+    for (; e < edges.size() && edges[e] <= r; ++e) {
+      run += rowRuns[edges[e]];
+      rowRuns[edges[e]] = 0;
+    }
+    const int32_t next = e < edges.size() ? std::min(edges[e], rowTo) : rowTo;
+    rows(r, std::min(next, from), run);
+    rows(std::max(r, to + 1), next, run);
+    r = next;
   }
+  for (int32_t edge : edges) rowRuns[edge] = 0;
+  edges.clear();
   if (rowTo >= 0 && (size_t)rowTo < runs.size()) runs[(size_t)rowTo] = 0;
   if (rowFrom < rowTo) {
     writtenFrom = std::min(writtenFrom, column);

@@ -55,6 +55,7 @@ private:
   bool byColumns;
   std::vector<float> sums;  // the open column's coverage by row
   std::vector<float> runs;  // whole rows: differences of a running sum down the column
+  std::vector<int32_t> edges;  // the open column's rows where runs holds a difference
   int32_t column;           // the open column (-1: none)
   int32_t rowFrom, rowTo;   // the rows of the open column that hold coverage
   // The open column's pieces: their widths, and the rows every one of them covers whole.

@@ -73,9 +73,8 @@ void SeriesBlend::setArea(const uint8_t* columns, int32_t stride_, uint32_t colo
   for (uint32_t m = 0; m < 256; ++m) {
     const uint32_t s = times(colour, m);
     areaSource[m] = s;
-    areaSource16[m] = lanes(s);
-    const uint32_t left = 255 - (s >> 24);
-    areaLeft16[m] = lanes(left * 0x01010101u);
+    areaByCoverage[m][0] = lanes(s);
+    areaByCoverage[m][1] = lanes((255 - (s >> 24)) * 0x01010101u);
   }
 }
 
@@ -106,6 +105,8 @@ void SeriesBlend::applyRow(int32_t y, int32_t left, int32_t right) {
   const __m128i inside4 = _mm_set1_epi32((int32_t)lineColour);
   const __m128i inside16 = _mm_unpacklo_epi8(_mm_set1_epi32((int32_t)lineInside), zero);
   const __m128i insideLeft16 = left16(inside16);
+  const __m128i full16 = _mm_set1_epi64x((int64_t)areaByCoverage[255][0]);
+  const __m128i fullLeft16 = _mm_set1_epi64x((int64_t)areaByCoverage[255][1]);
   for (; x + 4 <= right; x += 4) {
     int lineZero = 0xFFFF;
     __m128i l = zero;
@@ -137,13 +138,18 @@ void SeriesBlend::applyRow(int32_t y, int32_t left, int32_t right) {
         hi = _mm_adds_epu8(shi, times16(hi, left16(shi)));
       }
     }
-    if (covered) {
-      const __m128i slo = _mm_set_epi64x((int64_t)areaSource16[m1], (int64_t)areaSource16[m0]);
-      const __m128i shi = _mm_set_epi64x((int64_t)areaSource16[m3], (int64_t)areaSource16[m2]);
-      const __m128i alo = _mm_set_epi64x((int64_t)areaLeft16[m1], (int64_t)areaLeft16[m0]);
-      const __m128i ahi = _mm_set_epi64x((int64_t)areaLeft16[m3], (int64_t)areaLeft16[m2]);
-      lo = _mm_adds_epu8(slo, times16(lo, alo));
-      hi = _mm_adds_epu8(shi, times16(hi, ahi));
+    if ((m0 & m1 & m2 & m3) == 255) {
+      lo = _mm_adds_epu8(full16, times16(lo, fullLeft16));
+      hi = _mm_adds_epu8(full16, times16(hi, fullLeft16));
+    } else if (covered) {
+      // Each pixel's source and what it leaves of the pixel, from the tables: the two
+      // halves of an entry, the first pixel's in the low lanes.
+      const __m128i e0 = _mm_loadu_si128((const __m128i*)areaByCoverage[m0]);
+      const __m128i e1 = _mm_loadu_si128((const __m128i*)areaByCoverage[m1]);
+      const __m128i e2 = _mm_loadu_si128((const __m128i*)areaByCoverage[m2]);
+      const __m128i e3 = _mm_loadu_si128((const __m128i*)areaByCoverage[m3]);
+      lo = _mm_adds_epu8(_mm_unpacklo_epi64(e0, e1), times16(lo, _mm_unpackhi_epi64(e0, e1)));
+      hi = _mm_adds_epu8(_mm_unpacklo_epi64(e2, e3), times16(hi, _mm_unpackhi_epi64(e2, e3)));
     }
     _mm_storeu_si128((__m128i*)(row + x), _mm_packus_epi16(lo, hi));
   }

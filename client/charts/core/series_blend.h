@@ -48,8 +48,8 @@ private:
   uint32_t lineAlpha, lineColour, lineInside;
   const uint8_t* coverage;
   int32_t columnStride;
-  // The area's source and the alpha it leaves of the pixel, by coverage byte (in 16-bit
-  // lanes, one per channel, for the vector way).
+  // The area's source by coverage byte, and the same in 16-bit lanes (one per channel, for
+  // the vector way) beside the alpha it leaves of the pixel in every lane.
   uint32_t areaSource[256];
-  uint64_t areaSource16[256], areaLeft16[256];
+  uint64_t areaByCoverage[256][2];
 };

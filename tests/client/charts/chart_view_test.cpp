@@ -5,7 +5,8 @@
 // and without "Settings"), its slider, presets and typed intervals, the context menu and
 // its commands, settings kept and read back (and clamped when a store holds nonsense), and
 // the picture: a column of many samples reduced to its four points paints exactly the
-// pixels that painting every sample paints.
+// pixels that painting every sample paints, and ten lines with their areas laid on by the
+// canvas in one pass paint the pixels of the toolkit's groups and masks.
 #include "client/charts/cairo_series_canvas.h"
 #include "tests/gui/client_pixels.h"
 #include "client/charts/core/area_coverage.h"

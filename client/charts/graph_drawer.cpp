@@ -271,7 +271,7 @@ void GraphDrawer::draw(cairo_t* cr, const Size& size) {
 
   for (Entry& e : series) {
     cairo_new_path(cr);
-    CairoSeriesCanvas canvas(cr, e.style, &areaMask);
+    CairoSeriesCanvas canvas(cr, e.style, &areaMask, &lineLayer);
     SeriesPainter painter(&canvas, plotLeft, plotBottom, xscale, yscale);
     paintSeries(e.data, xmin, xmax, ymin, painter);
   }

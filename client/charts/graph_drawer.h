@@ -131,6 +131,7 @@ protected:
   Rect plotRect;
   Point pointer;
   CairoAreaMask areaMask;
+  CairoAreaMask lineLayer{CAIRO_FORMAT_ARGB32};
 };
 
 // The graph of time charts: calendar times of the server's clock on the x axis.

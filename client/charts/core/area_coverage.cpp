@@ -24,11 +24,12 @@ int32_t rowCeil(double y) { return (int32_t)std::ceil(std::min(std::max(y, -1e6)
 
 }  // namespace
 
-AreaCoverage::AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height)
+AreaCoverage::AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height, Layout layout)
     : mask(mask),
       stride(stride),
       width(width),
       height(height),
+      byColumns(layout == COLUMNS),
       sums((size_t)std::max(height, 0), 0.0f),
       runs((size_t)std::max(height, 0) + 1, 0.0f),
       column(-1),
@@ -43,7 +44,9 @@ AreaCoverage::AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t
       runFrom(0),
       runTo(-1),
       writtenFrom(width),
-      writtenTo(-1) {}
+      writtenTo(-1),
+      writtenTop(height),
+      writtenBottom(-1) {}
 
 void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double base) {
   const double w = x1 - x0;
@@ -79,6 +82,8 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
     wholeTo = std::min(wholeTo, fullTo);
     runs[(size_t)fullFrom] += (float)w;
     runs[(size_t)fullTo + 1] -= (float)w;
+    edges.push_back(fullFrom);
+    edges.push_back(fullTo + 1);
   }
   auto shares = [&](int32_t from, int32_t to) {
     for (int32_t py = from; py <= to; ++py) {
@@ -116,25 +121,50 @@ void AreaCoverage::flushColumn() {
     from = wholeFrom;
     to = wholeTo;
   }
-  float run = 0;
-  for (int32_t r = rowFrom; r < rowTo; ++r) {
-    run += runs[(size_t)r];
-    runs[(size_t)r] = 0;
-    if (r == from) {
-      r = to;
-      continue;
+  // The column's pixels: a byte apart in a mask of columns, a row apart in one of rows.
+  uint8_t* const pixels = byColumns ? mask + (size_t)column * (size_t)stride : mask + column;
+  const size_t step = byColumns ? 1 : (size_t)stride;
+  float* const rowSums = sums.data();
+  float* const rowRuns = runs.data();
+  // The running sum of the runs changes only at their ends: between two ends the rows take
+  // their shares and the one sum, each row apart from the others (no sum carried from row
+  // to row), but for the whole rows.
+  auto rows = [&](int32_t a, int32_t b, float run) {
+    for (int32_t r = a; r < b; ++r) {
+      const int32_t v = (int32_t)((rowSums[r] + run) * 255.0f + 0.5f);
+      uint8_t& m = pixels[(size_t)r * step];
+      m = (uint8_t)std::min(255, m + std::max(0, v));
+      rowSums[r] = 0;
     }
-    const int32_t v = (int32_t)((sums[(size_t)r] + run) * 255.0f + 0.5f);
-    uint8_t& m = mask[(size_t)r * (size_t)stride + (size_t)column];
-    m = (uint8_t)std::min(255, m + std::max(0, v));
-    sums[(size_t)r] = 0;
+  };
+  std::sort(edges.begin(), edges.end());
+  float run = 0;
+  size_t e = 0;
+  for (int32_t r = rowFrom; r < rowTo;) {
+    for (; e < edges.size() && edges[e] <= r; ++e) {
+      run += rowRuns[edges[e]];
+      rowRuns[edges[e]] = 0;
+    }
+    const int32_t next = e < edges.size() ? std::min(edges[e], rowTo) : rowTo;
+    rows(r, std::min(next, from), run);
+    rows(std::max(r, to + 1), next, run);
+    r = next;
   }
+  for (int32_t edge : edges) rowRuns[edge] = 0;
+  edges.clear();
   if (rowTo >= 0 && (size_t)rowTo < runs.size()) runs[(size_t)rowTo] = 0;
   if (rowFrom < rowTo) {
     writtenFrom = std::min(writtenFrom, column);
     writtenTo = std::max(writtenTo, column);
+    writtenTop = std::min(writtenTop, rowFrom);
+    writtenBottom = std::max(writtenBottom, rowTo - 1);
   }
-  followWholeRows(column, from, to);
+  if (byColumns) {
+    // The whole rows of a column are side by side already.
+    if (from <= to) memset(pixels + from, 255, (size_t)(to - from + 1));
+  } else {
+    followWholeRows(column, from, to);
+  }
   rowFrom = rowTo = 0;
   columnWidth = 0;
   columnWhole = true;
@@ -204,7 +234,7 @@ void AreaCoverage::fill(const AreaPoint* points, uint32_t n, double base) {
     }
   }
   flushColumn();
-  followWholeRows(-1, 0, -1);
+  if (!byColumns) followWholeRows(-1, 0, -1);
 }
 
 bool AreaCoverage::written(int32_t& from, int32_t& to) const {
@@ -213,10 +243,23 @@ bool AreaCoverage::written(int32_t& from, int32_t& to) const {
   return writtenFrom <= writtenTo;
 }
 
+bool AreaCoverage::writtenRows(int32_t& top, int32_t& bottom) const {
+  top = writtenTop;
+  bottom = writtenBottom;
+  return writtenTop <= writtenBottom;
+}
+
 void AreaCoverage::clear() {
   if (writtenFrom > writtenTo) return;
-  for (int32_t r = 0; r < height; ++r)
-    memset(mask + (size_t)r * (size_t)stride + (size_t)writtenFrom, 0, (size_t)(writtenTo - writtenFrom + 1));
+  if (byColumns) {
+    for (int32_t c = writtenFrom; c <= writtenTo; ++c)
+      memset(mask + (size_t)c * (size_t)stride + (size_t)writtenTop, 0, (size_t)(writtenBottom - writtenTop + 1));
+  } else {
+    for (int32_t r = 0; r < height; ++r)
+      memset(mask + (size_t)r * (size_t)stride + (size_t)writtenFrom, 0, (size_t)(writtenTo - writtenFrom + 1));
+  }
   writtenFrom = width;
   writtenTo = -1;
+  writtenTop = height;
+  writtenBottom = -1;
 }

@@ -9,6 +9,11 @@
 //   ... composite with the mask ...
 //   area.clear();                                     // back to zeros (the columns written)
 //
+// The mask lies row by row (a row's pixels side by side, rows stride bytes apart), or column
+// by column (AreaCoverage::COLUMNS: a column's pixels side by side, columns stride bytes
+// apart), where the coverage of a column goes into consecutive bytes: a fraction of the
+// cost of writing a byte on every row, for an area of a year's ups and downs.
+//
 // Points are in the mask's pixel space (a pixel [x, x+1] x [y, y+1]), their x never
 // decreasing; a segment of no width adds nothing. Where the line lies beyond the base, the
 // area between the two is covered all the same (as a filled path winds). Whatever lies
@@ -23,10 +28,14 @@ struct AreaPoint {
 
 class AreaCoverage {
 public:
-  AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height);
+  enum Layout { ROWS, COLUMNS };
+  AreaCoverage(uint8_t* mask, int32_t stride, int32_t width, int32_t height, Layout layout = ROWS);
   void fill(const AreaPoint* points, uint32_t n, double base);
   // The columns that fill wrote since the last clear: false when none.
   bool written(int32_t& from, int32_t& to) const;
+  // The rows that fill wrote since the last clear (top to bottom, both included): false
+  // when none.
+  bool writtenRows(int32_t& top, int32_t& bottom) const;
   // Zeros the columns that fill wrote.
   void clear();
 
@@ -43,8 +52,10 @@ private:
 
   uint8_t* mask;
   int32_t stride, width, height;
+  bool byColumns;
   std::vector<float> sums;  // the open column's coverage by row
   std::vector<float> runs;  // whole rows: differences of a running sum down the column
+  std::vector<int32_t> edges;  // the open column's rows where runs holds a difference
   int32_t column;           // the open column (-1: none)
   int32_t rowFrom, rowTo;   // the rows of the open column that hold coverage
   // The open column's pieces: their widths, and the rows every one of them covers whole.
@@ -55,4 +66,5 @@ private:
   std::vector<int32_t> runStart;
   int32_t runColumn, runFrom, runTo;
   int32_t writtenFrom, writtenTo;
+  int32_t writtenTop, writtenBottom;
 };

@@ -5,7 +5,8 @@
 // and without "Settings"), its slider, presets and typed intervals, the context menu and
 // its commands, settings kept and read back (and clamped when a store holds nonsense), and
 // the picture: a column of many samples reduced to its four points paints exactly the
-// pixels that painting every sample paints.
+// pixels that painting every sample paints, and ten lines with their areas laid on by the
+// canvas in one pass paint the pixels of the toolkit's groups and masks.
 #include "client/charts/cairo_series_canvas.h"
 #include "tests/gui/client_pixels.h"
 #include "client/charts/core/area_coverage.h"
@@ -534,5 +535,87 @@ TEST_F(ChartViews, TheAreaByCoverageIsTheFilledPath) {
     EXPECT_LE(differing * 50, covered) << "round " << round << ": worst " << worst;
     cairo_surface_destroy(path);
     cairo_surface_destroy(exact);
+  }
+}
+
+// The canvas lays each line and the area under it on itself, in one pass over their pixels
+// (the line drawn whole into a layer, the area by its coverage column by column), where a
+// document gets a group of the whole clip for the line and the toolkit's mask for the area:
+// on charts of ten lines whose dense columns (bars), links and areas overlap each other, at
+// line opacities under and at 100 and fill opacities from none to past 100, the same picture to
+// the bit, whatever the line's width, the drawing's origin (a graph's band lower in the
+// window) and its clip (one rectangle, two, or one off the pixel grid, which the toolkit
+// lays on as before).
+TEST_F(ChartViews, TenLinesLaidOnInOnePassPaintThePictureOfGroupsAndMasks) {
+  enum Clip { NONE, ONE, TWO, OFF_GRID };
+  struct Case {
+    int width;
+    double originY;
+    Clip clip;
+    int32_t surfaceWidth;
+  } cases[] = {{1, 0, NONE, 640}, {2, 0, NONE, 637}, {3, 0, ONE, 640}, {1, 37, ONE, 641},
+               {2, 37, TWO, 640}, {1, 0, TWO, 643},  {0, 0, NONE, 640}, {1, 0, OFF_GRID, 640}};
+  std::mt19937 rng(41);
+  for (const Case& c : cases) {
+    const int32_t W = c.surfaceWidth, H = 400;
+    cairo_surface_t* blended = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* grouped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    std::vector<Walk> walks;
+    std::vector<Ptr<SeriesStyle>> styles;
+    for (int line = 0; line < 10; ++line) {
+      // From a few samples a column to hundreds: links between sparse points as well as bars.
+      walks.push_back(randomWalk(rng, 500 + line * line * 700, 15 + line * 3));
+      const uint32_t colour = (uint32_t)(rng() & 0xFFFFFF), fill = (uint32_t)(rng() & 0xFFFFFF);
+      const uint32_t lineOpacity = line == 9 ? 100 : 30 + line * 7;
+      // A fill opacity past 100 (a store's nonsense) is full opacity.
+      const uint32_t fillOpacity = line % 3 == 2 ? 0 : line == 7 ? 130 : 15 + line * 9;
+      styles.push_back(new SeriesStyle(colour, c.width, lineOpacity, fill, fillOpacity, colour));
+    }
+    CairoAreaMask blendedArea, groupedArea, layer(CAIRO_FORMAT_ARGB32);
+    StreamCapture quiet(cout);
+    for (cairo_surface_t* surface : {blended, grouped}) {
+      cairo_t* cr = createCairoContext(surface);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_translate(cr, 0, c.originY);
+      if (c.clip == ONE) cairo_rectangle(cr, 60, 10, 400, 200);
+      if (c.clip == TWO) {
+        cairo_rectangle(cr, 30, 20, 200, 300);
+        cairo_rectangle(cr, 300, 100, 250, 150);
+      }
+      if (c.clip == OFF_GRID) cairo_rectangle(cr, 60.5, 10.25, 400, 200);
+      if (c.clip != NONE) cairo_clip(cr);
+      cairo_translate(cr, 0.5, 0.5);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      for (int line = 0; line < 10; ++line) {
+        const Walk& w = walks[line];
+        const int n = (int)w.samples.size();
+        cairo_new_path(cr);
+        CairoSeriesCanvas canvas(cr, styles[line], surface == blended ? &blendedArea : &groupedArea, &layer);
+        canvas.useGroups(surface == grouped);
+        SeriesPainter painter(&canvas, 20, 300, 580.0 / (n - 1), 260.0 / (w.high - w.low));
+        paintSeries(w.data, 0, n - 1, w.low, painter);
+      }
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+    }
+    const int stride = cairo_image_surface_get_stride(blended);
+    const unsigned char* a = cairo_image_surface_get_data(blended);
+    const unsigned char* b = cairo_image_surface_get_data(grouped);
+    int worst = 0, differing = 0, inked = 0;
+    for (int i = 0; i < stride * H; ++i) {
+      const int diff = std::abs((int)a[i] - (int)b[i]);
+      worst = std::max(worst, diff);
+      if (diff) ++differing;
+      if (b[i] != 255) ++inked;
+    }
+    // The same arithmetic on the same pixels: exactly the same picture. A line or an area
+    // laid on twice or left out, or a pixel rounded the other way, differs.
+    EXPECT_GT(inked, W * H / 8) << "width " << c.width << ": the lines were not drawn";
+    EXPECT_EQ(worst, 0) << "width " << c.width << ", origin " << c.originY << ", clip " << c.clip << ": " << differing
+                        << " bytes differ";
+    cairo_surface_destroy(blended);
+    cairo_surface_destroy(grouped);
   }
 }

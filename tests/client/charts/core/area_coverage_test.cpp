@@ -1,6 +1,6 @@
 // The area under a chart line as exact pixel coverage: known shapes pixel by pixel, the
 // total against the line's integral for random lines (above, below and across the base),
-// coordinates far outside the mask, and clearing.
+// coordinates far outside the mask, clearing, and the mask of columns against the mask of rows.
 #include "client/charts/core/area_coverage.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -128,4 +128,48 @@ TEST(AreaCoverage, CoordinatesFarOutsideTheMask) {
   EXPECT_EQ(m.at(5, 25), 0);
   area.clear();
   EXPECT_TRUE(m.zero());
+}
+
+// A mask of columns (a column's rows side by side) holds byte for byte what a mask of rows
+// holds, the rows written are reported, and clearing leaves zeros, also where a second
+// fill (a run after a gap) shares a column with the first.
+TEST(AreaCoverage, AMaskOfColumnsHoldsTheMaskOfRows) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 100; ++round) {
+    const int32_t width = 90, height = 70, columnStride = height + 5;
+    Mask rows(width, height);
+    std::vector<uint8_t> columns((size_t)width * columnStride, 0);
+    AreaCoverage byRows(rows.bytes.data(), rows.stride, width, height);
+    AreaCoverage byColumns(columns.data(), columnStride, width, height, AreaCoverage::COLUMNS);
+    const double base = 5 + rng() % 60 + (round % 2 ? 0.5 : 0);
+    double x = -5.5 + rng() % 10;
+    for (int run = 0; run < 2; ++run) {
+      // Steep and level links, several heights a column, above and below the base.
+      std::vector<AreaPoint> points;
+      const double end = x + 20 + rng() % 60;
+      while (x < end) {
+        points.push_back({x, -3.5 + rng() % 78});
+        if (rng() % 2) points.push_back({x, -3.5 + rng() % 78});
+        x += rng() % 3;
+      }
+      byRows.fill(points.data(), (uint32_t)points.size(), base);
+      byColumns.fill(points.data(), (uint32_t)points.size(), base);
+    }
+    int32_t top = 0, bottom = -1, from = 0, to = -1;
+    const bool wrote = byColumns.writtenRows(top, bottom);
+    byColumns.written(from, to);
+    int differing = 0, covered = 0, outside = 0;
+    for (int32_t c = 0; c < width; ++c)
+      for (int32_t r = 0; r < height; ++r) {
+        const uint8_t v = columns[(size_t)c * columnStride + r];
+        if (v != rows.at(c, r)) ++differing;
+        if (v) ++covered;
+        if (v && (r < top || r > bottom || c < from || c > to)) ++outside;
+      }
+    EXPECT_EQ(differing, 0) << "round " << round;
+    EXPECT_TRUE(wrote && covered > 0) << "round " << round;
+    EXPECT_EQ(outside, 0) << "round " << round << ": coverage outside the rows reported";
+    byColumns.clear();
+    for (uint8_t b : columns) ASSERT_EQ(b, 0) << "round " << round;
+  }
 }

@@ -32,7 +32,7 @@
 // What the editor's files share: the start of its log lines and the test for a map element.
 namespace netmap_editor {
 const char* const LOG_PREFIX = "NetMapEditor: ";
-inline bool isElement(MapItem* item) { return item && item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM; }
+bool isElement(MapItem* item);
 }  // namespace netmap_editor
 
 class BorderPane;

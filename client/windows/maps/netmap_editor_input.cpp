@@ -18,6 +18,10 @@
 using netmap_editor::LOG_PREFIX;
 using netmap_editor::isElement;
 
+bool netmap_editor::isElement(MapItem* item) {
+  return item && item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM;
+}
+
 namespace {
 
 const uint32_t MAP_LIMIT = 65535;

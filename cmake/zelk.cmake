@@ -83,14 +83,13 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # standard headers instantiate and generate, which a batch does once for its files. The gui
 # room's 63 sources took 189 s of the compiler's CPU one by one and about 60 s as eight batches
 # of eight; all the rooms, 1,240 s one by one and 506 s in batches (without the compiler
-# cache, on the same cores). Every file of a room keeps its file-local names its own (a name of its own or a
-# namespace of its own), and a helper that several files need lives once in a header, so that
-# any files can share a batch. Natively a room compiles one source at a time (the pure code,
+# cache, on the same cores). Every file of a room keeps its file-local names its own (a name
+# or a namespace of its own), and a helper that several files need lives once in a header, so
+# that any files can share a batch. Natively a room compiles one source at a time (the pure code,
 # without Wine's headers, gains little and the sanitizers' builds are the ones debugged).
-# Off until a batch spells __FILE__ as a lone source does: a batch includes its files by their
-# absolute paths, and base/diag.cpp strips the source root it finds in its own __FILE__ from
-# the files its BUG lines name (base_tests' Assertion cases).
-option(ZELK_PRODUCT_UNITY "Compile the winelib product rooms in batches (unity builds)" OFF)
+# A batch includes its files by their absolute paths, so __FILE__ is spelled two ways in one
+# program; base/diag.cpp's sourcePath names both from the source root.
+option(ZELK_PRODUCT_UNITY "Compile the winelib product rooms in batches (unity builds)" ON)
 set(ZELK_PRODUCT_UNITY_BATCH 8 CACHE STRING "Room sources in one batch of a unity build")
 set(ZELK_ROOM_WIN32_PCH <winsock2.h> <windows.h> <algorithm> <cstdint> <cstring> <functional> <map>
     <memory> <string> <vector>)

@@ -10,15 +10,20 @@
 
 const char* sourcePath(const char* file) {
   if (!file) return "";
-  // The source root is what precedes this file's own path in __FILE__.
+  // The source root is what precedes this file's own path in __FILE__. A source compiled in
+  // a batch (a unity build) is named by its absolute path, one compiled alone by its path
+  // from the build folder (../../base/x.cpp): the two spellings can meet in one program, so a
+  // path that does not start with this file's root loses its leading "../" instead.
   static const char* self = __FILE__;
   static const char* tail = "base/diag.cpp";
   size_t selfLength = strlen(self);
   size_t tailLength = strlen(tail);
-  if (selfLength < tailLength || strcmp(self + selfLength - tailLength, tail) != 0) return file;
-  size_t rootLength = selfLength - tailLength;
-  if (rootLength == 0 || strncmp(file, self, rootLength) != 0) return file;
-  return file + rootLength;
+  if (selfLength >= tailLength && strcmp(self + selfLength - tailLength, tail) == 0) {
+    size_t rootLength = selfLength - tailLength;
+    if (rootLength > 0 && strncmp(file, self, rootLength) == 0) return file + rootLength;
+  }
+  while (strncmp(file, "../", 3) == 0) file += 3;
+  return file;
 }
 
 void assertFailed(const char* expression, const char* function, const char* file, int line) {

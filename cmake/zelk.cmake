@@ -78,6 +78,19 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Every room, built in this configuration or not, goes into ${CMAKE_BINARY_DIR}/rooms.txt
 # (folder, library, product|both, used libraries, header folders), which the layering
 # check (cmake/check_layers.py, the test "layering") reads.
+# A room's sources are compiled in batches under winelib, each one source that includes several
+# (a unity build): like a test's, a room file's own code is small beside what Wine's and the
+# standard headers instantiate and generate, which a batch does once for its files. The gui
+# room's 63 sources took 189 s of the compiler's CPU one by one and about 60 s as eight batches
+# of eight; all the rooms, 1,240 s one by one and 506 s in batches (without the compiler
+# cache, on the same cores). Every file of a room keeps its file-local names its own (a name
+# or a namespace of its own), and a helper that several files need lives once in a header, so
+# that any files can share a batch. Natively a room compiles one source at a time (the pure code,
+# without Wine's headers, gains little and the sanitizers' builds are the ones debugged).
+# A batch includes its files by their absolute paths, so __FILE__ is spelled two ways in one
+# program; base/diag.cpp's sourcePath names both from the source root.
+option(ZELK_PRODUCT_UNITY "Compile the winelib product rooms in batches (unity builds)" ON)
+set(ZELK_PRODUCT_UNITY_BATCH 8 CACHE STRING "Room sources in one batch of a unity build")
 set(ZELK_ROOM_WIN32_PCH <winsock2.h> <windows.h> <algorithm> <cstdint> <cstring> <functional> <map>
     <memory> <string> <vector>)
 set_property(GLOBAL PROPERTY ZELK_ROOM_LINES "")
@@ -129,6 +142,22 @@ function(zelk_room lib)
   endif()
   add_library(${lib} STATIC ${sources})
   target_link_libraries(${lib} PUBLIC ${links} ${R_LIBS})
+  if(ZELK_PRODUCT_UNITY AND ZELK_WINE)
+    set_target_properties(${lib} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELK_PRODUCT_UNITY_BATCH})
+    # One batch holds several files' anonymous namespaces: a class of one file that holds a
+    # type of another file's namespace is harmless there (see the test batches below).
+    target_compile_options(${lib} PRIVATE -Wno-subobject-linkage)
+    if(NOT R_PRODUCT_ONLY)
+      # A room of pure code has no precompiled windows.h: its Win32 seams (X_win32.cpp) include
+      # Wine's headers themselves, winsock2.h before the C library's, and Wine's macros (small,
+      # near, far...) must not reach the pure files of a batch. The seams compile alone.
+      foreach(src ${sources})
+        if(src MATCHES "_win32\\.cpp$")
+          set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
+  endif()
   if(R_PRODUCT_ONLY)
     # A room of Win32 code: Wine's windows.h (winsock2.h first) and the standard headers,
     # precompiled once by the first such room and used by every other (their compile options

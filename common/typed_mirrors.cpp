@@ -1,5 +1,6 @@
 // The 66 typed mirror instances.
 #include "common/typed_mirrors.h"
+#include "base/none.h"
 #include "message/vocabulary.h"
 #include "model/objectinterface.h"
 #include "model/router/zib_rows.h"
@@ -9,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 #define ROW(typeName, typeId, Class, shared) {typeName, typeId, #Class, nullptr, shared, &newTypedMirror<Class>}
 // A client class that does not exist yet: its model class stands in.

@@ -80,18 +80,18 @@ const SpTable& desBuildSpTable() {
   return table;
 }
 
-inline uint64_t load64(const uint8_t* p) {
+inline uint64_t loadBE64(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
   return v;
 }
-inline void store64(uint64_t v, uint8_t* p) {
+inline void storeBE64(uint64_t v, uint8_t* p) {
   for (int i = 7; i >= 0; --i, v >>= 8) p[i] = (uint8_t)v;
 }
 
 void desCrypt(const uint32_t (*keys)[2], bool decrypt, const uint8_t* in, uint8_t* out) {
   const SpTable& t = desBuildSpTable();
-  uint64_t x = gatherBits(load64(in), 64, IP, 64);
+  uint64_t x = gatherBits(loadBE64(in), 64, IP, 64);
   uint32_t left = rotl((uint32_t)(x >> 32), 1), right = rotl((uint32_t)x, 1);
   for (int round = 0; round < 16; ++round) {
     const uint32_t* k = keys[decrypt ? 15 - round : round];
@@ -105,7 +105,7 @@ void desCrypt(const uint32_t (*keys)[2], bool decrypt, const uint8_t* in, uint8_
   }
   // The output is FP(R16 L16).
   uint64_t pre = (uint64_t)rotr(right, 1) << 32 | rotr(left, 1);
-  store64(gatherBits(pre, 64, FP, 64), out);
+  storeBE64(gatherBits(pre, 64, FP, 64), out);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ DES::DES() { memset(keys, 0, sizeof keys); }
 DES::~DES() { secureZero(keys, sizeof keys); }
 
 void DES::setKey(const uint8_t* key) {
-  uint64_t cd = gatherBits(load64(key), 64, PC1, 56);
+  uint64_t cd = gatherBits(loadBE64(key), 64, PC1, 56);
   uint32_t c = (uint32_t)(cd >> 28) & 0x0fffffff, d = (uint32_t)cd & 0x0fffffff;
   for (int round = 0; round < 16; ++round) {
     for (int s = 0; s < SHIFTS[round]; ++s) {

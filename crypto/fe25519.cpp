@@ -4,7 +4,7 @@
 typedef unsigned __int128 u128;
 static const uint64_t MASK51 = (1ull << 51) - 1;
 
-static inline uint64_t load64(const uint8_t* p) {
+static inline uint64_t loadLE64(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
   return v;
@@ -22,11 +22,11 @@ static inline void carry(Fe& h) {
 void feFromBytes(Fe& h, const uint8_t* s) {
   uint8_t buf[40] = {0};
   memcpy(buf, s, 32);
-  h.v[0] = load64(buf) & MASK51;
-  h.v[1] = (load64(buf + 6) >> 3) & MASK51;
-  h.v[2] = (load64(buf + 12) >> 6) & MASK51;
-  h.v[3] = (load64(buf + 19) >> 1) & MASK51;
-  h.v[4] = (load64(buf + 24) >> 12) & MASK51;
+  h.v[0] = loadLE64(buf) & MASK51;
+  h.v[1] = (loadLE64(buf + 6) >> 3) & MASK51;
+  h.v[2] = (loadLE64(buf + 12) >> 6) & MASK51;
+  h.v[3] = (loadLE64(buf + 19) >> 1) & MASK51;
+  h.v[4] = (loadLE64(buf + 24) >> 12) & MASK51;
 }
 
 void feToBytes(uint8_t* s, const Fe& f) {

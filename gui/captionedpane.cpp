@@ -9,12 +9,6 @@ namespace {
 const int32_t BUTTON_SIZE = 12;
 const int32_t BUTTON_STEP = 14;
 
-DC* measuringDC(IWindow* window) {
-  DC* dc = window ? newWindowDC(window) : createScreenDC();
-  if (dc) dc->selectFont(getDefaultGuiFont());
-  return dc;
-}
-
 }  // namespace
 
 // --- CaptionedPane

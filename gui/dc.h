@@ -97,6 +97,13 @@ DC* newPaintDC(IWindow* window);
 DC* newWindowDC(IWindow* window);
 DC* newWindowDCEx(IWindow* window, HRGN region, DWORD flags);
 DC* createScreenDC();
+// A DC of the window (of the screen without one) with the default GUI font selected, for
+// measuring texts; null when none can be had. The caller holds it in a Ptr.
+inline DC* measuringDC(IWindow* window) {
+  DC* dc = window ? newWindowDC(window) : createScreenDC();
+  if (dc) dc->selectFont(getDefaultGuiFont());
+  return dc;
+}
 DC* createCompatibleDC(DC* dc);
 // An off-screen bitmap whose picture is copied to the target when the DC is released.
 DC* newBitmapDC(DC* target, Bitmap* bitmap);

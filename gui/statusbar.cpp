@@ -3,17 +3,6 @@
 #include "gui/dc.h"
 #include "gui/toplevel.h"
 
-
-namespace {
-
-DC* measuringDC(IWindow* window) {
-  DC* dc = window ? newWindowDC(window) : createScreenDC();
-  if (dc) dc->selectFont(getDefaultGuiFont());
-  return dc;
-}
-
-}  // namespace
-
 StatusBar::StatusBar(IBase* parent) {
   // Double clicks reach the field listeners.
   window = createCanvasWindow(parent, this, 0x50000000, 0, true, true);

@@ -10,12 +10,6 @@ namespace {
 
 const char* const OVERFLOW_TEXT = "...";
 
-DC* measuringDC(IWindow* window) {
-  DC* dc = window ? newWindowDC(window) : createScreenDC();
-  if (dc) dc->selectFont(getDefaultGuiFont());
-  return dc;
-}
-
 void line(DC* dc, Pen* pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   dc->selectPen(pen);
   dc->drawLine(x1, y1, x2, y2);

@@ -6,15 +6,9 @@
 #include "gui/toplevel.h"
 #include <algorithm>
 
-
 namespace {
 
 // A DC of the window with the default GUI font selected, for measuring.
-DC* measuringDC(IWindow* window) {
-  DC* dc = window ? newWindowDC(window) : createScreenDC();
-  if (dc) dc->selectFont(getDefaultGuiFont());
-  return dc;
-}
 
 // The UTF-16 length of a text.
 int32_t unitCount(const string& text) {

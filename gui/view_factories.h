@@ -23,6 +23,8 @@ class IServerConfig;
 class Font;
 
 // --- values edited as text
+// The maximumLength of a text without a limit.
+const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 EditView* newEditView(const string& name, void* value, IConvertor* convertor, uint32_t width, uint32_t lines,
                       bool plainEnter, Font* font);
 EditView* newNumberView(const string& name, uint32_t* value, uint32_t base, uint32_t minimum, uint32_t maximum);

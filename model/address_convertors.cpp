@@ -14,7 +14,6 @@
 
 namespace {
 
-uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
 // The address as a host-order number: the first byte in memory is the highest.
 uint32_t hostOrder(uint32_t networkOrder) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&networkOrder);

@@ -6,8 +6,6 @@
 
 namespace {
 
-uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
-
 class SelectionConvertor : public IConvertor {
 public:
   SelectionConvertor(IEnum* source, bool idOrder)

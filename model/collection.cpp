@@ -5,19 +5,11 @@
 #include "base/ostream.h"
 #include "model/cache.h"
 #include "model/condition.h"
+#include "model/field_at.h"
 #include "model/objectinterface.h"
 
 namespace {
 
-uint32_t u32At(const BaseObject* o, uint32_t offset) {
-  return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
-}
-const string& stringAt(const BaseObject* o, uint32_t offset) {
-  return *reinterpret_cast<const string*>(reinterpret_cast<const char*>(o) + offset);
-}
-const vector<uint32_t>& u32VectorAt(const BaseObject* o, uint32_t offset) {
-  return *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(o) + offset);
-}
 
 // A subscription of a view to a source, calling a member of the view.
 template <class View>

@@ -303,6 +303,8 @@ IEnum* newTwoIconEnum(IEnum* source, uint32_t flagOffset, HICON set, HICON clear
 
 // The one empty enumeration (find, next and subscribe give null); no reference added.
 IEnum* emptyEnum();
+// e itself, or the empty enumeration when there is none (a choice whose source is missing).
+inline IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 // The objects edited together by one property window.
 class ObjectArray : public IBase {

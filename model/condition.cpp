@@ -6,20 +6,12 @@
 #include "base/vector.h"
 #include "model/baseobject.h"
 #include "model/enum.h"
+#include "model/field_at.h"
 #include "model/objectinterface.h"
 #include "model/session_services.h"
 
 namespace {
 
-uint32_t u32At(const BaseObject* o, uint32_t offset) {
-  return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
-}
-const vector<uint32_t>& u32VectorAt(const BaseObject* o, uint32_t offset) {
-  return *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(o) + offset);
-}
-const string& stringAt(const BaseObject* o, uint32_t offset) {
-  return *reinterpret_cast<const string*>(reinterpret_cast<const char*>(o) + offset);
-}
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // ---- keys -------------------------------------------------------------------------------

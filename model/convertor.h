@@ -12,6 +12,9 @@
 #include "base/ibase.h"
 #include "base/string.h"
 
+// The u32 a convertor's value pointer points at.
+inline uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
+
 class EventSource;
 
 class IConvertor : public IBase {

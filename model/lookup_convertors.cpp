@@ -10,8 +10,6 @@
 
 namespace {
 
-uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
-
 // Keys of the look-up requests and answers (namespace 0).
 const uint32_t LIST_ADDRESS = 4;     // u32: the address asked (handler 14)
 const uint32_t LIST_NAMES = 5;       // string array: the names found

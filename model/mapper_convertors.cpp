@@ -6,7 +6,6 @@
 
 namespace {
 
-uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
 const void* memberOf(const BaseObject* o, uint32_t offset) { return reinterpret_cast<const char*>(o) + offset; }
 
 void fire(const Ptr<Dependee>& d) {

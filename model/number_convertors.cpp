@@ -13,7 +13,6 @@
 
 namespace {
 
-uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
 int32_t i32Of(const void* v) { return *static_cast<const int32_t*>(v); }
 uint64_t u64Of(const void* v) { return *static_cast<const uint64_t*>(v); }
 double doubleOf(const void* v) { return *static_cast<const double*>(v); }

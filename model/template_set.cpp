@@ -1,5 +1,6 @@
 // The template contexts of one connection: which member and convertor gives each variable.
 #include "base/map.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "model/address_convertors.h"
 #include "model/enum.h"
@@ -32,8 +33,6 @@ const MapEntry interfaceTypeChoices[] = {
 namespace {
 
 // ---- convertors of the variables that other objects give --------------------------------------
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 // u32 id: the name of the item with that id in an enumeration; empty when there is none.
 class ItemNameConvertor : public IConvertor {
@@ -134,7 +133,6 @@ public:
     }
   }
 };
-
 
 // ifAdminStatus and ifOperStatus.
 const MapEntry INTERFACE_STATES[] = {{1, "up"},      {2, "down"},       {3, "testing"},        {4, "unknown"},

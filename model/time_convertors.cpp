@@ -14,8 +14,6 @@
 
 namespace {
 
-uint32_t u32Of(const void* v) { return *static_cast<const uint32_t*>(v); }
-
 const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 class UtcDateConvertor : public IConvertor {

@@ -1,5 +1,6 @@
 #include "client/charts/series_binders.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "client/charts/core/db_chart_data.h"
 #include "client/charts/core/series_colours.h"
 #include "client/session/session.h"
@@ -11,8 +12,6 @@
 #include "model/types/config.h"
 
 namespace {
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 // The change events of a style as the enumeration the graph drawer listens to: every event
 // of the source reaches the callback as a change (code 1) naming no object.

@@ -11,12 +11,6 @@
 #include "model/objecttype.h"
 #include "model/text_convertors.h"
 
-namespace {
-
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
-
-}  // namespace
-
 ConnectDialog::ConnectDialog(IBase* parent, ConnectionSettings* s, const ConnectCallback& connect)
     : subscriptions(createSubscriptionList()), settings(s), connectCallback(connect) {
   pane = newBorderPane(parent, 0, 0);

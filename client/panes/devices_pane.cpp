@@ -21,8 +21,6 @@ namespace {
 
 const uint32_t SERVICE_DOWN = 2;
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 }  // namespace
 
 DevicesPane::DevicesPane(Session* session, IBase* parent, BaseObject* owner, bool treeMode)

@@ -8,6 +8,7 @@
 #include "client/session/confirmer.h"
 #include "client/session/note_index.h"
 #include "client/session/session.h"
+#include "client/widgets/button_row.h"
 #include "gui/buttonbar.h"
 #include "gui/layout.h"
 #include "gui/menu.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
 Bitmap* menuBitmap(uint32_t id) { return resourceImages ? resourceImages->getBitmap(id) : nullptr; }
 
 const uint32_t KEYS_ADD[] = {VK_INSERT, 'A', 0};
@@ -132,21 +132,21 @@ void ListPane::buildCommands() {
   }
   bool any = false;
   if (flags & ADD) {
-    if (bar) bar->addIconItem(ITEM_ADD, "Add", icon(2003), icon(2020));
+    if (bar) bar->addIconItem(ITEM_ADD, "Add", resourceIcon(2003), resourceIcon(2020));
     bindCommand(ITEM_ADD, KEYS_ADD);
     any = true;
   }
   if (table && (flags & OPEN))
     subscriptions->add(table->activateEvent(), makeMemberListener(this, &ListPane::onActivate));
   if (flags & REMOVE) {
-    if (bar) bar->addIconItem(ITEM_REMOVE, "Remove", icon(2004), icon(2021));
+    if (bar) bar->addIconItem(ITEM_REMOVE, "Remove", resourceIcon(2004), resourceIcon(2021));
     bindCommand(ITEM_REMOVE, KEYS_REMOVE);
     any = true;
     if (hasCopyPaste()) {
-      if (bar) bar->addIconItem(ITEM_COPY, "Copy", icon(2121), nullptr);
+      if (bar) bar->addIconItem(ITEM_COPY, "Copy", resourceIcon(2121), nullptr);
       bindCommand(ITEM_COPY, KEYS_COPY);
       if (bar) {
-        bar->addIconItem(ITEM_PASTE, "Paste", icon(2122), nullptr);
+        bar->addIconItem(ITEM_PASTE, "Paste", resourceIcon(2122), nullptr);
         bar->setItemEnabled(ITEM_PASTE, false);
       }
       bindCommand(ITEM_PASTE, KEYS_PASTE);
@@ -157,9 +157,9 @@ void ListPane::buildCommands() {
   if (flags & ENABLE) {
     if (bar) {
       if (any) bar->addSeparator(ITEM_ENABLE_GAP);
-      bar->addIconItem(ITEM_ENABLE, "Enable", icon(2005), icon(2022));
+      bar->addIconItem(ITEM_ENABLE, "Enable", resourceIcon(2005), resourceIcon(2022));
       bar->setItemEnabled(ITEM_ENABLE, false);
-      bar->addIconItem(ITEM_DISABLE, "Disable", icon(2006), icon(2023));
+      bar->addIconItem(ITEM_DISABLE, "Disable", resourceIcon(2006), resourceIcon(2023));
       bar->setItemEnabled(ITEM_DISABLE, false);
       if (flags & NOTES) bar->addSeparator(ITEM_NOTES_GAP);
     }
@@ -170,7 +170,7 @@ void ListPane::buildCommands() {
   }
   if (flags & NOTES) {
     if (bar) {
-      bar->addIconItem(ITEM_NOTES, "Notes", icon(2007), icon(2024));
+      bar->addIconItem(ITEM_NOTES, "Notes", resourceIcon(2007), resourceIcon(2024));
       bar->setItemEnabled(ITEM_NOTES, false);
     }
     bindCommand(ITEM_NOTES, KEYS_NOTES);

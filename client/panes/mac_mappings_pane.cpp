@@ -4,6 +4,7 @@
 #include "client/panes/connection_columns.h"
 #include "client/panes/list_commands.h"
 #include "client/session/session.h"
+#include "client/widgets/button_row.h"
 #include "gui/buttonbar.h"
 #include "gui/resource.h"
 #include "gui/table_columns.h"
@@ -17,8 +18,6 @@ const MapEntry macSourceTypeChoices[] = {
 
 namespace {
 
-Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
-
 const uint32_t KEYS_REFRESH[] = {VK_F5, 'R', 0};
 
 }  // namespace
@@ -29,7 +28,7 @@ MacMappingsPane::MacMappingsPane(Session* session, IBase* parent, BaseObject* li
   addFieldFilter("Type", ZELK_FIELD_OFFSET(MacMapping, sourceType), getArrayEnum(macSourceTypeChoices), false);
   if (ButtonBar* bar = getToolbar()) {
     bar->addSeparator(ITEM_REFRESH_GAP);
-    bar->addIconItem(ITEM_REFRESH, "Refresh", icon(2016), icon(2017));
+    bar->addIconItem(ITEM_REFRESH, "Refresh", resourceIcon(2016), resourceIcon(2017));
   }
   bindCommand(ITEM_REFRESH, KEYS_REFRESH);
   if (TableView* view = getTableView()) view->layoutToolbar();

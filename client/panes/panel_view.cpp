@@ -1,6 +1,7 @@
 // The panel dashboard: stored and local views, the tree built from the server's records,
 // the cell actions, the cells' state, dragging objects into cells.
 #include "client/panes/panel_view.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "base/map.h"
 #include "base/member_listener.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 // The local layout: a left column of 20 % (the list cell over the companion cell, 70 to
 // 30) beside the panel cell.
 const uint32_t LOCAL_COLUMN_SHARE = 20000;

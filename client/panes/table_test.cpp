@@ -2,6 +2,7 @@
 #include "client/panes/table_test.h"
 #include "base/format.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/panes/table_view.h"
 #include "client/session/session.h"
@@ -15,7 +16,6 @@
 #include "model/text_convertors.h"
 
 namespace {
-const uint32_t NONE = 0xFFFFFFFFu;
 const uint32_t MAX_I32 = 0x7FFFFFFFu;
 }  // namespace
 

@@ -5,9 +5,11 @@
 #include "base/format.h"
 #include "base/ipv4text.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/panes/table_print_document.h"
 #include "client/session/session.h"
+#include "client/widgets/button_row.h"
 #include "client/widgets/enum_menu.h"
 #include "gui/buttonbar.h"
 #include "gui/combobox.h"
@@ -32,13 +34,9 @@ void (*TableViewOpeners::runTool)(Session*, Device*, uint32_t) = nullptr;
 
 namespace {
 
-Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
-
 uint32_t u32At(BaseObject* o, int32_t offset) {
   return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
 }
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -98,7 +96,7 @@ void TableView::addColumn(TableCell* cell, const string& title, int32_t width, b
   if (columns->size() != 2 || !topRow) return;
   columnButtons = newButtonBar(topRow.get(), false);
   columnButtons->setMargins(0, 2, 2, 2);
-  columnButtons->addIconItem(ITEM_COLUMNS, "Select Columns", icon(2116), nullptr);
+  columnButtons->addIconItem(ITEM_COLUMNS, "Select Columns", resourceIcon(2116), nullptr);
   columnButtons->setItemArrow(ITEM_COLUMNS, true);
   subscriptions->add(columnButtons->getItemEvents(ITEM_COLUMNS), makeMemberListener(this, &TableView::onColumnButton));
   topRow->getWindow()->layout();
@@ -236,15 +234,15 @@ void TableView::save(StringMap::Holder& settings) {
 void TableView::addFindButton() {
   if (!buttons) return;
   buttons->addSeparator(ITEM_SEPARATOR);
-  buttons->addIconItem(ITEM_FIND, "Find", icon(2110), nullptr);
+  buttons->addIconItem(ITEM_FIND, "Find", resourceIcon(2110), nullptr);
   subscriptions->add(buttons->getItemEvents(ITEM_FIND), makeMemberListener(this, &TableView::onButton));
   subscriptions->add(table->keyEvent('F', ITEM_FIND), makeMemberListener(this, &TableView::onKey));
 }
 
 void TableView::addExportButtons() {
   if (!session || !buttons) return;
-  buttons->addIconItem(ITEM_PRINT, "Print", icon(2119), nullptr);
-  buttons->addIconItem(ITEM_CSV, "Export CSV", icon(2134), nullptr);
+  buttons->addIconItem(ITEM_PRINT, "Print", resourceIcon(2119), nullptr);
+  buttons->addIconItem(ITEM_CSV, "Export CSV", resourceIcon(2134), nullptr);
   subscriptions->add(buttons->getItemEvents(ITEM_PRINT), makeMemberListener(this, &TableView::onButton));
   subscriptions->add(buttons->getItemEvents(ITEM_CSV), makeMemberListener(this, &TableView::onButton));
   subscriptions->add(table->keyEvent('P', ITEM_PRINT), makeMemberListener(this, &TableView::onKey));

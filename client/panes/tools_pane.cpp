@@ -14,8 +14,6 @@ IPane* makeToolsPane(Session* session, IWindow* parent, BaseObject* list) {
   return new ToolsPane(session, parent, nullptr, false);
 }
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 }  // namespace
 
 ToolsPane::ToolsPane(Session* session, IBase* parent, BaseObject* owner, bool embedded)

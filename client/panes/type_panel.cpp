@@ -6,6 +6,7 @@
 #include "client/panes/pane_registry.h"
 #include "client/session/confirmer.h"
 #include "client/session/session.h"
+#include "client/widgets/button_row.h"
 #include "gui/buttonbar.h"
 #include "gui/menu.h"
 #include "gui/persist_manager.h"
@@ -18,8 +19,6 @@
 #include "model/types/types.h"
 
 namespace {
-
-Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
 
 // A button of the history: enabled with the action's name after the verb, or disabled
 // with the text of nothing to do.
@@ -44,8 +43,8 @@ TypePanel::TypePanel(Session* session, IWindow* parent)
   Table* table = getTable();
   menuSubscriptions = new TableMenuBinding<TypePanel>(table, this);
   if (ButtonBar* bar = getToolbar()) {
-    bar->addIconItem(ITEM_UNDO, "Undo", icon(2001), icon(2025));
-    bar->addIconItem(ITEM_REDO, "Redo", icon(2002), icon(2026));
+    bar->addIconItem(ITEM_UNDO, "Undo", resourceIcon(2001), resourceIcon(2025));
+    bar->addIconItem(ITEM_REDO, "Redo", resourceIcon(2002), resourceIcon(2026));
     bar->addSeparator(ITEM_UNDO_GAP);
     bar->addItem(ITEM_SETTINGS_BUTTON, "Settings", nullptr, nullptr, string());
     bar->addSeparator(ITEM_END_GAP);

@@ -32,7 +32,7 @@ namespace {
 const MapEntry PROTOCOLS[] = {{0, "udp"}, {1, "tcp"}, {0, nullptr}};
 const MapEntry DIRECTIONS[] = {{BWTEST_SEND, "send -->"}, {BWTEST_BOTH, "both <-->"}, {BWTEST_RECEIVE, "receive <--"},
                                {0, nullptr}};
-const char* const SIZE_PRESETS[] = {"64", "256", "512", "1024", "1500", "64-512", "64-1500", "1024-1500", nullptr};
+const char* const BW_TEST_SIZE_PRESETS[] = {"64", "256", "512", "1024", "1500", "64-512", "64-1500", "1024-1500", nullptr};
 // The rate fields are as wide as about eleven wide characters (some 120 pixels): room for
 // "999.9 Mbps" without taking the window's width.
 const uint32_t RATE_CHARS = 11;
@@ -131,7 +131,7 @@ BwTestWindow::BwTestWindow(Session* s, uint32_t fromDevice, uint32_t toDevice)
   FormLayout* rows = addSection(form, "From");
   if (routers) addSectionRow(form, rows, new ComboEditView("Device", &o->fromDevice, newSelectionConvertor2(routers)));
   addSectionRow(form, rows,
-                new ComboEditView("Tx Size", o->localTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(SIZE_PRESETS)));
+                new ComboEditView("Tx Size", o->localTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(BW_TEST_SIZE_PRESETS)));
   addSectionRow(form, rows, new ComboEditView("Tx Speed", &o->localTxSpeed, new SpeedConvertor, getNamesEnum(SPEED_PRESETS)));
   rows = addSection(form, string());
   addSectionRow(form, rows, newRadioView("Protocol", &o->protocol, getArrayEnum(PROTOCOLS), 0));
@@ -140,7 +140,7 @@ BwTestWindow::BwTestWindow(Session* s, uint32_t fromDevice, uint32_t toDevice)
   rows = addSection(form2, "To");
   if (routers) addSectionRow(form2, rows, new ComboEditView("Device", &o->toDevice, newSelectionConvertor2(routers)));
   addSectionRow(form2, rows,
-                new ComboEditView("Tx Size", o->remoteTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(SIZE_PRESETS)));
+                new ComboEditView("Tx Size", o->remoteTxSize, newRangeInConvertor(10, 28, 65535), getNamesEnum(BW_TEST_SIZE_PRESETS)));
   addSectionRow(form2, rows, new ComboEditView("Tx Speed", &o->remoteTxSpeed, new SpeedConvertor, getNamesEnum(SPEED_PRESETS)));
   rows = addSection(form2, string());
   addSectionRow(form2, rows, newCheckView("Random Data", &o->randomData));

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const SIZE_PRESETS[] = {"28",  "32",   "48",   "56",   "64",    "128",   "256",  "512",
+const char* const PING_SIZE_PRESETS[] = {"28",  "32",   "48",   "56",   "64",    "128",   "256",  "512",
                                     "1024", "1500", "2500", "5000", "10000", "65535", nullptr};
 const char* const TTL_PRESETS[] = {"0", "1", "2", "4", "32", "64", "128", "255", nullptr};
 const char* const NO_PRESETS[] = {nullptr};
@@ -49,7 +49,7 @@ PingWindow::PingWindow(Session* s, uint32_t address)
                 "ms");
   form2 = newForm(forms.get(), state.get(), false);
   form2->addView(new ComboEditView("Packet Size", &settings.size, newIntegerConvertor(10, 28, 65535, 56),
-                                   getNamesEnum(SIZE_PRESETS)),
+                                   getNamesEnum(PING_SIZE_PRESETS)),
                  "bytes");
   form2->addView(new ComboEditView("TTL", &settings.ttl, newIntegerConvertor(10, 0, 255, 128),
                                    getNamesEnum(TTL_PRESETS)));

@@ -2,6 +2,7 @@
 #include "client/tools/radio_scan_window.h"
 #include "base/format.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/charts/core/axis_labels.h"
 #include "client/charts/core/chart_data.h"
@@ -44,7 +45,6 @@ const MapEntry BANDS[] = {{BAND_24GHZ, "2.4ghz"},
                           {BAND_OTHER, "other"},
                           {0, nullptr}};
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const double MHZ = 1000000.0;
 // The limits of the two GHz ranges' sliders, Hz.
 const double RANGE24_LIMITS[2] = {2182 * MHZ, 2549 * MHZ};

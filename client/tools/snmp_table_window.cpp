@@ -4,6 +4,7 @@
 #include "client/panes/connection_columns.h"
 #include "client/panes/table_view.h"
 #include "client/session/session.h"
+#include "client/widgets/button_row.h"
 #include "gui/buttonbar.h"
 #include "gui/resource.h"
 #include "gui/table.h"
@@ -36,8 +37,6 @@ private:
 };
 
 const uint32_t KEY_F5 = 0x74;
-
-Icon* icon(uint32_t id) { return resourceImages ? resourceImages->getIcon(id) : nullptr; }
 
 // The values of a column node's enumeration by their names, for the column's filter; a
 // value without a name is left to the filter, which shows its number.
@@ -81,7 +80,7 @@ SnmpTableWindow::SnmpTableWindow(Session* s, uint32_t address, uint32_t profileI
       tableView->addFieldFilter(title, column.field->offset, choices, false);
     }
   }
-  tableView->getButtons()->addIconItem(BUTTON_REFRESH, "Refresh", icon(2016), icon(2017));
+  tableView->getButtons()->addIconItem(BUTTON_REFRESH, "Refresh", resourceIcon(2016), resourceIcon(2017));
   tableView->layoutToolbar();
   top->setCenter(tableView.get());
   subscriptions.push_back(subscribe(tableView->getButtons()->getItemEvents(BUTTON_REFRESH),

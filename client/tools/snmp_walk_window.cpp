@@ -42,7 +42,7 @@
 
 namespace {
 
-const char LOG_PREFIX[] = "SnmpWalkWindow: ";
+const char WALK_LOG_PREFIX[] = "SnmpWalkWindow: ";
 
 const MapEntry WALK_TYPES[] = {{SnmpWalker::WALK_ALL, "all"},
                                {SnmpWalker::WALK_SUBTREE, "subtree"},
@@ -302,12 +302,12 @@ void SnmpWalkWindow::copyOid(SnmpWalkNode* row) {
     for (SnmpWalkNode* up = tree->get(row->parentId); up && depth < oid.size(); up = tree->get(up->parentId)) ++depth;
     if (depth + 1 < oid.size()) oid = OID(vector<uint32_t>(oid.components().begin(), oid.components().begin() + depth + 1));
   }
-  if (!getClipboard()->setText(oid.toString())) cout << LOG_PREFIX << "the clipboard took no text" << endl;
+  if (!getClipboard()->setText(oid.toString())) cout << WALK_LOG_PREFIX << "the clipboard took no text" << endl;
 }
 
 void SnmpWalkWindow::copyValue(SnmpWalkNode* row) {
   if (row && row->valueText.length() > 0 && !getClipboard()->setText(row->valueText))
-    cout << LOG_PREFIX << "the clipboard took no text" << endl;
+    cout << WALK_LOG_PREFIX << "the clipboard took no text" << endl;
 }
 
 void SnmpWalkWindow::createProbe(SnmpWalkNode* row) {
@@ -315,7 +315,7 @@ void SnmpWalkWindow::createProbe(SnmpWalkNode* row) {
   AMirror* probes = session ? session->mirrorOf<Probe>() : nullptr;
   Ptr<BaseObject> probe(probes ? probes->create() : nullptr);
   if (!row || !opener || !probe) {
-    cout << LOG_PREFIX << "no probe can be made here" << endl;
+    cout << WALK_LOG_PREFIX << "no probe can be made here" << endl;
     return;
   }
   fillProbeFromVarbind(*static_cast<Probe*>(probe.get()), row->varbind, (uint32_t)view->profileId);
@@ -327,7 +327,7 @@ void SnmpWalkWindow::createDataSource(SnmpWalkNode* row) {
   AMirror* sources = session ? session->mirrorOf<DataSource>() : nullptr;
   Ptr<BaseObject> source(sources ? sources->create() : nullptr);
   if (!row || !opener || !source) {
-    cout << LOG_PREFIX << "no data source can be made here" << endl;
+    cout << WALK_LOG_PREFIX << "no data source can be made here" << endl;
     return;
   }
   SnmpProfile* profile =

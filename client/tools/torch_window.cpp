@@ -2,6 +2,7 @@
 #include "client/tools/torch_window.h"
 #include "base/enum.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/charts/bar_drawer.h"
 #include "client/charts/pie_drawer.h"
@@ -33,8 +34,6 @@
 #include "model/types/types.h"
 
 namespace {
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 // A breakdown's key as the charts label it: protocol names, addresses, numbers.
 class TorchKeyConvertor : public IConvertor {

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const SIZE_PRESETS[] = {"28", "32", "64", "128", "256", "512", "1024", "1500", nullptr};
+const char* const TRACEROUTE_SIZE_PRESETS[] = {"28", "32", "64", "128", "256", "512", "1024", "1500", nullptr};
 const char* const NO_PRESETS[] = {nullptr};
 
 }  // namespace
@@ -40,7 +40,7 @@ TracerouteWindow::TracerouteWindow(Session* s, uint32_t address)
                                     newSelectionConvertor2(agentChoices(session, false, true))));
   form->addView(targetView(&settings.address));
   form->addView(new ComboEditView("Packet Size", &settings.size, newIntegerConvertor(10, 28, 1500, 64),
-                                  getNamesEnum(SIZE_PRESETS)));
+                                  getNamesEnum(TRACEROUTE_SIZE_PRESETS)));
   form->addView(new ComboEditView("Timeout", &settings.timeout, newIntegerConvertor(10, 10, 10000, 10000),
                                   getNamesEnum(NO_PRESETS)),
                 "ms");

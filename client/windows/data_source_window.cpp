@@ -1,5 +1,6 @@
 // The data source's property window.
 #include "client/windows/data_source_window.h"
+#include "base/none.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/series_binders.h"
 #include "client/session/session.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const uint32_t TYPE_BUILTIN = 0;
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "client/windows/device_window.h"
 #include "base/event_records.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/graph_drawer.h"
@@ -36,15 +37,6 @@
 #include "model/types/service.h"
 #include "model/types/snmp_profile.h"
 #include "model/valuetype.h"
-
-namespace {
-
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
-const uint32_t NONE = 0xFFFFFFFFu;
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
-}  // namespace
 
 DeviceWindow::DeviceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
     : ObjectWindow(parent, session, mirror, objects, true, false, true, true),

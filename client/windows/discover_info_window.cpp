@@ -1,5 +1,6 @@
 // The scheduled discovery's property window.
 #include "client/windows/discover_info_window.h"
+#include "base/none.h"
 #include "client/session/session.h"
 #include "client/widgets/core/presets.h"
 #include "client/widgets/session_view_factories.h"
@@ -18,8 +19,6 @@
 #include "model/types/textforms.h"
 
 namespace {
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 // The server list of the names a discovery can leave out.
 const uint32_t BLACK_LIST_PATH_0 = 20;

@@ -9,7 +9,6 @@
 namespace {
 
 const uint32_t ANY = 0xFFFFFFFFu;
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 
 }  // namespace
 

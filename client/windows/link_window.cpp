@@ -1,6 +1,7 @@
 // The link's property window.
 #include "client/windows/link_window.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/series_binders.h"
 #include "client/session/session.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const uint32_t ITEM_DEVICE = 0;
 const uint32_t ITEM_SUBMAP = 2;
 

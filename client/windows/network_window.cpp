@@ -8,7 +8,6 @@
 
 namespace {
 
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 const uint32_t MAX_SUBNETS = 10;
 
 }  // namespace

@@ -19,12 +19,6 @@
 #include "model/text_convertors.h"
 #include "model/types/notification.h"
 
-namespace {
-
-const uint32_t ANY_LENGTH = 0xFFFFFFFFu;
-
-}  // namespace
-
 NotificationWindow::NotificationWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
     : ObjectWindow(parent, session, mirror, objects, true, true, true, true), kindView(nullptr), kindSection(nullptr) {
   Notification* n = static_cast<Notification*>(getWorkingCopy());
@@ -43,7 +37,7 @@ NotificationWindow::NotificationWindow(IWindow* parent, Session* session, AMirro
   };
 
   form->addTabPage("General", 1);
-  form->addView(newTextView("Name", &n->name, 0, ANY_LENGTH));
+  form->addView(newTextView("Name", &n->name, 0, NO_LIMIT));
   form->addView(newCheckView("Enabled", &n->enabled));
   // Several notifications of different kinds show no kind (and no kind's rows) until the
   // operator chooses one: the kind of each stays as it is unless one is chosen.
@@ -62,13 +56,13 @@ NotificationWindow::NotificationWindow(IWindow* parent, Session* session, AMirro
   addKindRow(NOTIFY_EMAIL, newAddressView("Server IP", &n->mailServer, true));
   addKindRow(NOTIFY_EMAIL, newDnsNameView("Server Dns Name", &n->mailServerDns));
   addKindRow(NOTIFY_EMAIL, newNumberView("Server Port", &n->mailPort, 10, 1, PORT_MAX));
-  addKindRow(NOTIFY_EMAIL, newTextView("User", &n->mailUser, 0, ANY_LENGTH));
+  addKindRow(NOTIFY_EMAIL, newTextView("User", &n->mailUser, 0, NO_LIMIT));
   addKindRow(NOTIFY_EMAIL, newPasswordView("Password", &n->mailPassword));
   addKindRow(NOTIFY_EMAIL, newChoiceView("Tls Mode", &n->mailTlsMode, getArrayEnum(mailTlsModeChoices), false));
   addKindRow(NOTIFY_EMAIL, newEmailView("From", &n->mailFrom));
   addKindRow(NOTIFY_EMAIL, newEmailView("To", &n->mailTo));
   addKindRow(NOTIFY_EMAIL,
-             newEditMultiView("Cc", &n->mailCc, newStringValueType(), newTextConvertor(0, ANY_LENGTH), 0, CC_MAX));
+             newEditMultiView("Cc", &n->mailCc, newStringValueType(), newTextConvertor(0, NO_LIMIT), 0, CC_MAX));
   addKindRow(NOTIFY_EMAIL, templateEditor("Subject", &n->mailSubject));
   addKindRow(NOTIFY_EMAIL, templateEditor("Body", &n->textTemplate));
 
@@ -100,7 +94,7 @@ NotificationWindow::NotificationWindow(IWindow* parent, Session* session, AMirro
                                              mirror ? (int32_t)mirror->getId() : CheckListView::NO_PANEL));
 
   kindSection->addCase(NOTIFY_LOG);
-  addKindRow(NOTIFY_LOG, newTextView("Log Prefix", &n->logPrefix, 0, ANY_LENGTH));
+  addKindRow(NOTIFY_LOG, newTextView("Log Prefix", &n->logPrefix, 0, NO_LIMIT));
   addKindRow(NOTIFY_LOG, templateEditor("Text", &n->textTemplate));
 
   kindSection->addCase(NOTIFY_SPEAK);

@@ -8,12 +8,6 @@
 #include "model/collection.h"
 #include "model/types/panel.h"
 
-namespace {
-
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
-
-}  // namespace
-
 PanelWindow::PanelWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
     : ObjectWindow(parent, session, mirror, objects, false, true, true, true) {
   Panel* panel = static_cast<Panel*>(getWorkingCopy());

@@ -41,7 +41,6 @@ const char* const ProbeWindow::HELP_FUNCTION =
 
 namespace {
 
-const uint32_t ANY_LENGTH = 0xFFFFFFFFu;
 const uint32_t U32_MAX = 0xFFFFFFFFu;
 
 // The ASN.1 value types of "snmpOidType".
@@ -70,7 +69,7 @@ void ProbeWindow::buildForm() {
   Form* form = getForm();
   Session* s = getSession();
   if (!form || !p) return;
-  form->addView(newTextView("Name", &p->name, 1, ANY_LENGTH));
+  form->addView(newTextView("Name", &p->name, 1, NO_LIMIT));
   typeView = newChoiceView("Type", &p->typeID, getArrayEnum(probeTypeChoices), false);
   form->addView(typeView);
   Ptr<IEnum> agents(agentChoices(s, false, true));
@@ -150,7 +149,7 @@ void ProbeWindow::buildForm() {
         value = newIntegerInRangeView("Integer Value", reinterpret_cast<int32_t*>(&p->snmpValueNumber), INT32_MIN,
                                       INT32_MAX);
         break;
-      case VALUE_OCTET_STRING: value = newTextView("String Value", &p->snmpValueString, 0, ANY_LENGTH); break;
+      case VALUE_OCTET_STRING: value = newTextView("String Value", &p->snmpValueString, 0, NO_LIMIT); break;
       case VALUE_OBJECT_ID: value = newOidView("Oid Value", &p->snmpValueOid, s, false); break;
       case VALUE_IP_ADDRESS: value = newDeviceAddressField("IP Address Value", &p->snmpValueIP, s, true); break;
       case VALUE_COUNTER: value = newNumberView("Counter Value", &p->snmpValueNumber, 10, 0, U32_MAX); break;
@@ -159,7 +158,7 @@ void ProbeWindow::buildForm() {
         value = newEditView("Timeticks Value", &p->snmpValueNumber, newTimeIntervalConvertor(0, U32_MAX, 100), 0, 1,
                             false, nullptr);
         break;
-      case VALUE_OPAQUE: value = newTextView("Opaque Value", &p->snmpValueString, 0, ANY_LENGTH); break;
+      case VALUE_OPAQUE: value = newTextView("Opaque Value", &p->snmpValueString, 0, NO_LIMIT); break;
       case VALUE_COUNTER64: value = newU64View("Counter64", &p->snmpValueBigNumber); break;
       default: value = newNumberView("Unsigned Integer Value", &p->snmpValueNumber, 10, 0, U32_MAX); break;
     }
@@ -182,12 +181,12 @@ void ProbeWindow::buildForm() {
   section->addCase(ProbesPane::TYPE_FUNCTION);
   section->addView(newCaptionView(HELP_FUNCTION));
   section->addView(newCaptionView("Should return true if service is available"));
-  section->addView(newTextView("Available", &p->functionAvailable, 0, ANY_LENGTH));
+  section->addView(newTextView("Available", &p->functionAvailable, 0, NO_LIMIT));
   section->addView(newCaptionView("If return string is empty then service is assumed up"));
-  section->addView(newTextView("Error", &p->functionError, 0, ANY_LENGTH));
+  section->addView(newTextView("Error", &p->functionError, 0, NO_LIMIT));
   section->addView(newCaptionView("Should return value to graph if up"));
-  section->addView(newTextView("Value", &p->functionValue, 0, ANY_LENGTH));
-  section->addView(newTextView("Unit", &p->functionUnit, 0, ANY_LENGTH));
+  section->addView(newTextView("Value", &p->functionValue, 0, NO_LIMIT));
+  section->addView(newTextView("Unit", &p->functionUnit, 0, NO_LIMIT));
 
   form->load();
 }

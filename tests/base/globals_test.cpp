@@ -142,6 +142,22 @@ TEST(NameNumber, FitsTheBufferWhateverTheName) {
   EXPECT_EQ(std::string(t), std::string(69, 'n') + "-4294967295");
 }
 
+// A source compiled in a batch is named by its absolute path, one compiled alone by its path
+// from the build folder: the report names both from the source root.
+TEST(Assertion, SourcePathsAreShownFromTheSourceRoot) {
+  struct Case {
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"../../tests/base/loop_child.h", "tests/base/loop_child.h"},
+      {"../base/thread_win32.cpp", "base/thread_win32.cpp"},
+      {"/usr/include/c++/12/bits/stl_vector.h", "/usr/include/c++/12/bits/stl_vector.h"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(sourcePath(c.file), c.shown) << c.file;
+  EXPECT_STREQ(sourcePath(nullptr), "");
+}
+
 TEST(Assertion, ChildPrintsTheBugLineAndFails) {
   looptest::ChildResult r = looptest::runChild(LOOP_CHILD, "assert");
   std::string expected = std::string("BUG in zelk version ") + ZELK_VERSION +

@@ -16,8 +16,6 @@ namespace {
 
 const uint32_t TYPE_OFFSET = ZELK_FIELD_OFFSET(File, type);
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 // A cell of the files that are no folders.
 class FileOnlyCell : public OptionalCell {
 public:

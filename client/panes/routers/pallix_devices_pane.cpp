@@ -24,8 +24,6 @@
 
 namespace {
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 // A resource icon by a state of the row's device: "Status Icon" (connected or not) and
 // "Secure Mode" (a lock while connected in secure mode).
 class RouterIconCell : public TableCell {

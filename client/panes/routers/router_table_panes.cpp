@@ -39,7 +39,6 @@ AMirror* tableMirror(Session* session, const char* typeName, const vector<uint32
 TableCell* named(int32_t offset, const MapEntry* table) { return newNamedNumberColumn(offset, getArrayEnum(table)); }
 TableCell* bytes32(int32_t offset) { return newColumn(offset, newBytesConvertor(), nullptr, false); }
 TableCell* bytes64(int32_t offset) { return newColumn(offset, newBytes64Convertor(), nullptr, false); }
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 }  // namespace
 

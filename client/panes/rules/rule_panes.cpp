@@ -11,8 +11,6 @@
 
 namespace {
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 // A rule's condition as the list shows it.
 template <class Rule>
 class RuleCell : public TextCell {

@@ -1,6 +1,7 @@
 // The outages list.
 #include "client/panes/services/outages_pane.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/panes/connection_columns.h"
 #include "client/panes/pane_openers.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const char* const LOG_PREFIX = "OutagesPane: ";
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The services list pane.
 #include "client/panes/services/services_pane.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/panes/connection_columns.h"
 #include "client/panes/list_commands.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const uint32_t DEVICE_OFFSET = ZELK_FIELD_OFFSET(Service, deviceID);
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 }  // namespace
 

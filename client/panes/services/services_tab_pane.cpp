@@ -1,13 +1,12 @@
 // The services and outages tab pane.
 #include "client/panes/services/services_tab_pane.h"
+#include "base/none.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/panes/services/services_pane.h"
 #include "gui/tabbedpane.h"
 
 namespace {
-
-const uint32_t NONE = 0xFFFFFFFFu;
 
 IPane* makeServicesTabPane(Session* session, IWindow* parent, BaseObject* list) {
   return new ServicesTabPane(session, parent, list);

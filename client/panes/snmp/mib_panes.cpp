@@ -12,7 +12,6 @@
 
 namespace {
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 MibNode* nodeOf(BaseObject* o) { return static_cast<MibNode*>(o); }
 
 // "name - number", ordered by the number.

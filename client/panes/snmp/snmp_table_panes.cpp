@@ -13,8 +13,6 @@
 
 namespace {
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 template <class T>
 AMirror* tableOf(Session* session) {
   return session ? session->mirrorOf<T>() : nullptr;

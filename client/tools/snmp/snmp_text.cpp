@@ -56,20 +56,20 @@ namespace {
 
 const uint32_t MAX_OID_COMPONENTS = 128;
 
-MibNode* asNode(BaseObject* o) { return static_cast<MibNode*>(o); }
+MibNode* castToNode(BaseObject* o) { return static_cast<MibNode*>(o); }
 
 // The first child of parent (a top node when parent is null) that matches.
 template <class Match>
 MibNode* childWhere(IEnum* mib, MibNode* parent, Match matches) {
   if (!parent) {
     for (BaseObject* o = mib->next(nullptr); o; o = mib->next(o)) {
-      MibNode* n = asNode(o);
+      MibNode* n = castToNode(o);
       if (n->parentID == 0xFFFFFFFFu && matches(n)) return n;
     }
     return nullptr;
   }
   for (uint32_t i = 0; i < parent->childrenIDs.size(); ++i) {
-    MibNode* c = asNode(mib->find(parent->childrenIDs[i]));
+    MibNode* c = castToNode(mib->find(parent->childrenIDs[i]));
     if (c && matches(c)) return c;
   }
   return nullptr;

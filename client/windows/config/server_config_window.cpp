@@ -1,5 +1,6 @@
 // The server configuration window.
 #include "client/windows/config/server_config_window.h"
+#include "base/none.h"
 #include "client/panes/rules/rule_panes.h"
 #include "client/panes/snmp/snmp_profiles_pane.h"
 #include "client/session/session.h"
@@ -27,13 +28,9 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 // The names a discovery may leave out: the server list [20, 34].
 const uint32_t BLACK_LIST_PATH_0 = 20;
 const uint32_t BLACK_LIST_PATH_1 = 34;
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 TemplateContext* variables(Session* session, uint32_t index) {
   TemplateContextSet* set = session ? session->getVariableContext() : nullptr;

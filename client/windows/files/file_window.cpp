@@ -13,12 +13,6 @@
 #include "model/types/file.h"
 #include "model/types/textforms.h"
 
-namespace {
-
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
-
-}  // namespace
-
 FileWindow::FileWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
     : ObjectWindow(parent, session, mirror, objects, false, false, true, true), fileId(0xFFFFFFFFu) {
   File* file = static_cast<File*>(getWorkingCopy());

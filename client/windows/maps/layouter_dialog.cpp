@@ -23,7 +23,7 @@
 
 const char LAYOUT_DIALOG[] = "layout dialog";
 
-static const char* const LOG_PREFIX = "LayouterDialog: ";
+static const char* const LAYOUTER_LOG_PREFIX = "LayouterDialog: ";
 // The least room between two element boxes after a layout (map units).
 static const uint32_t BOX_GAP = 10;
 
@@ -143,7 +143,7 @@ void LayouterDialog::start(bool selectionOnly) {
   engine->setSpring(200, density * 10);
   run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP, &nowMs, LAYOUT_SLICE_MS);
   progress = 0;
-  cout << LOG_PREFIX << "passes to be done: " << run->levels() << endl;
+  cout << LAYOUTER_LOG_PREFIX << "passes to be done: " << run->levels() << endl;
   runSlice();
 }
 
@@ -164,7 +164,7 @@ void LayouterDialog::runSlice() {
   Ptr<LayoutRun> done = run;
   run = nullptr;
   uint32_t sent = applyLayout(done->finest());
-  cout << LOG_PREFIX << "positions sent: " << sent << endl;
+  cout << LAYOUTER_LOG_PREFIX << "positions sent: " << sent << endl;
   if (IWindow* w = getWindow()) w->destroy();
 }
 

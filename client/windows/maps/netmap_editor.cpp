@@ -34,9 +34,9 @@
 #include "model/types/netmap.h"
 #include <windows.h>
 
-namespace {
+using netmap_editor::LOG_PREFIX;
 
-const char* const LOG_PREFIX = "NetMapEditor: ";
+namespace {
 
 // The chart below the hover popup's text.
 const Size POPUP_CHART_SIZE(500, 400);

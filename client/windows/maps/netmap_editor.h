@@ -29,6 +29,12 @@
 #include "message/string_map.h"
 #include <cstdint>
 
+// What the editor's files share: the start of its log lines and the test for a map element.
+namespace netmap_editor {
+const char* const LOG_PREFIX = "NetMapEditor: ";
+bool isElement(MapItem* item);
+}  // namespace netmap_editor
+
 class BorderPane;
 class ButtonBar;
 class ComboBox;

@@ -33,15 +33,16 @@
 #include "model/xml.h"
 #include <windows.h>
 
+using netmap_editor::LOG_PREFIX;
+using netmap_editor::isElement;
+
 namespace {
 
-const char* const LOG_PREFIX = "NetMapEditor: ";
 const char* const EXPORT_NAMES[] = {"bmp", "jpeg", "png", "pdf", "ps", "svg"};
 const int32_t MENU_EXPORT_FIRST = 1;
 
 Bitmap* menuBitmap(uint32_t id) { return resourceImages ? resourceImages->getBitmap(id) : nullptr; }
 
-bool isElement(MapItem* item) { return item && item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM; }
 bool isKind(MapItem* item, uint32_t kind) { return isElement(item) && item->getElement()->itemType == kind; }
 
 // The clipboard's first record's type name allows a paste onto a map.

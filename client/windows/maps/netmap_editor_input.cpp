@@ -15,12 +15,16 @@
 #include "model/types/netmap.h"
 #include <windows.h>
 
+using netmap_editor::LOG_PREFIX;
+using netmap_editor::isElement;
+
+bool netmap_editor::isElement(MapItem* item) {
+  return item && item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM;
+}
+
 namespace {
 
-const char* const LOG_PREFIX = "NetMapEditor: ";
 const uint32_t MAP_LIMIT = 65535;
-
-bool isElement(MapItem* item) { return item && item->getElement() && item->getElement()->type == MAP_ELEMENT_ITEM; }
 
 // The invalidations of one step reach the canvas together at the end of the scope.
 struct RepaintBatch {

@@ -1,5 +1,6 @@
 // The network map's property window.
 #include "client/windows/maps/network_map_window.h"
+#include "base/none.h"
 #include "client/charts/pie_drawer.h"
 #include "client/panes/discover_infos_pane.h"
 #include "client/panes/services/outages_pane.h"
@@ -20,15 +21,11 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 // The pie's colours while the server configuration is not at hand.
 const uint32_t UNKNOWN_COLOUR = 0xD2D2D2, UP_COLOUR = 0x11D01B, PARTIAL_COLOUR = 0x0080FF, DOWN_COLOUR = 0x0606FF,
                ACKED_COLOUR = 0xFF952B;
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
-TemplateContext* variables(Session* session, uint32_t index) {
+TemplateContext* mapVariables(Session* session, uint32_t index) {
   TemplateContextSet* set = session ? session->getVariableContext() : nullptr;
   return set ? set->get(index) : nullptr;
 }
@@ -124,7 +121,7 @@ void NetworkMapWindow::addAppearancePage(NetworkMap* m) {
     return newOptView(use, name, newColorView(name, value, s), string());
   };
   auto label = [s](bool* use, string* value, uint32_t variablesOf) {
-    return newOptView(use, "Label", newFunctionEditView("Label", value, variables(s, variablesOf), s, -1), string());
+    return newOptView(use, "Label", newFunctionEditView("Label", value, mapVariables(s, variablesOf), s, -1), string());
   };
   auto shape = [shapes](bool* use, uint32_t* value) {
     return newOptView(use, "Shape", newChoiceView("Shape", value, shapes, false), string());

@@ -29,9 +29,7 @@
 namespace {
 
 const uint32_t NO_ROUTER = 0xFFFFFFFFu;
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 IConvertor* number() { return newIntegerConvertor(10, 0, 0xFFFFFFFFu, 0); }
 
 template <class W>

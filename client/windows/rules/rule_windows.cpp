@@ -1,5 +1,6 @@
 // The rules' property windows.
 #include "client/windows/rules/rule_windows.h"
+#include "base/none.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
 #include "client/windows/object_window_opener.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 enum : int32_t { ACTION_ACCEPT = 0, ACTION_PASSTHROUGH = 1, ACTION_DROP = 2 };
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 }  // namespace
 

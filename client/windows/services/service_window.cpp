@@ -2,6 +2,7 @@
 #include "client/windows/services/service_window.h"
 #include "base/event_records.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "client/panes/list_commands.h"
 #include "client/panes/rows/service_times.h"
 #include "client/panes/services/outages_pane.h"
@@ -21,14 +22,6 @@
 #include "model/types/device.h"
 #include "model/types/notification.h"
 #include "model/types/service.h"
-
-namespace {
-
-const uint32_t NONE = 0xFFFFFFFFu;
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
-}  // namespace
 
 ServiceWindow::ServiceWindow(IWindow* parent, Session* session, AMirror* mirror, ObjectArray* objects)
     : ObjectWindow(parent, session, mirror, objects, true, true, true, true),

@@ -13,8 +13,6 @@
 
 namespace {
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
-
 // The value ranges: signed decimal pairs.
 class RangesConvertor : public IConvertor {
 public:

@@ -12,7 +12,6 @@
 
 namespace {
 
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 enum : int32_t { VERSION_NONE = -1, VERSION_1 = 0, VERSION_2C = 1, VERSION_3 = 3 };
 enum : int32_t { SECURITY_NONE = 0, SECURITY_AUTHORIZE = 1, SECURITY_PRIVATE = 2 };
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 IConvertor* number() { return newIntegerConvertor(10, 0, 0xFFFFFFFFu, 0); }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-const uint32_t NO_LIMIT = 0xFFFFFFFFu;
 const char* const WIZARD_KIND = "add device wizard";
 
 // The first page's "Address" holds an address or, when none is typed, a DNS name.

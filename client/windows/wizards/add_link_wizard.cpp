@@ -1,5 +1,6 @@
 #include "client/windows/wizards/add_link_wizard.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
 #include "client/windows/link_end_interfaces.h"
@@ -18,8 +19,7 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
-const char* const WIZARD_KIND = "add link wizard";
+const char* const LINK_WIZARD_KIND = "add link wizard";
 
 }  // namespace
 
@@ -124,6 +124,6 @@ IBase* openAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, N
   const int32_t key = 0;
   if (!manager) return nullptr;
   Ptr<IBase> wizard(newAddLinkWizard(session, elements, map, from, to));
-  manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
+  manager->open(wizard, LINK_WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
   return wizard.get();
 }

@@ -1,4 +1,5 @@
 #include "client/windows/wizards/add_network_wizard.h"
+#include "base/none.h"
 #include "client/session/session.h"
 #include "client/windows/wizards/core/wizard_objects.h"
 #include "common/mirror.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const uint32_t MAX_SUBNETS = 10;
-const char* const WIZARD_KIND = "add network wizard";
+const char* const NETWORK_WIZARD_KIND = "add network wizard";
 
 }  // namespace
 
@@ -73,6 +73,6 @@ IBase* openAddNetworkWizard(Session* session, AMirror* elements, NetworkMap* map
   const int32_t key = 0;
   if (!manager) return nullptr;
   Ptr<IBase> wizard(newAddNetworkWizard(session, elements, map, x, y));
-  manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
+  manager->open(wizard, NETWORK_WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
   return wizard.get();
 }

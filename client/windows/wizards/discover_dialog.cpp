@@ -1,5 +1,6 @@
 #include "client/windows/wizards/discover_dialog.h"
 #include "base/member_listener.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
@@ -27,15 +28,12 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
 const uint32_t MAX_RANGES = 30;
 const char* const DIALOG_KIND = "discover dialog";
 
 // The server list of the names a discovery can leave out.
 const uint32_t BLACK_LIST_PATH_0 = 20;
 const uint32_t BLACK_LIST_PATH_1 = 34;
-
-IEnum* orEmpty(IEnum* e) { return e ? e : emptyEnum(); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "client/windows/wizards/submap_wizard.h"
+#include "base/none.h"
 #include "base/ostream.h"
 #include "client/session/session.h"
 #include "client/windows/wizards/core/wizard_objects.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-const uint32_t NONE = 0xFFFFFFFFu;
-const char* const WIZARD_KIND = "add submap wizard";
+const char* const SUBMAP_WIZARD_KIND = "add submap wizard";
 
 }  // namespace
 
@@ -123,6 +123,6 @@ IBase* openAddSubmapWizard(Session* session, AMirror* elements, NetworkMap* map,
   const int32_t key = 0;
   if (!manager) return nullptr;
   Ptr<IBase> wizard(newAddSubmapWizard(session, elements, map, x, y));
-  manager->open(wizard, WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
+  manager->open(wizard, SUBMAP_WIZARD_KIND, key, static_cast<IBase*>(wizard.get()));
   return wizard.get();
 }

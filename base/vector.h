@@ -155,7 +155,9 @@ public:
     end_ -= ES;
   }
 
-  // Insertion grows to exactly what is needed (raised to a multiple of 8 bytes).
+  // Insertion grows to exactly what is needed (raised to a multiple of 8 bytes). Plain
+  // elements come over in one copy (a read of 256 KiB appended to a byte vector is one
+  // memcpy, not a loop over its bytes).
   T* insert(T* pos, const T* first, const T* last) {
     if (first == last) return pos;
     if (first >= begin() && first < end()) {  // the range is our own: keep a copy
@@ -164,7 +166,10 @@ public:
     }
     uint64_t n = (uint64_t)(last - first);
     T* gap = reinterpret_cast<T*>(insert_raw(reinterpret_cast<char*>(pos), n, ES, MOVE));
-    for (uint64_t i = 0; i < n; ++i) new (gap + i) T(first[i]);
+    if constexpr (std::is_trivially_copyable<T>::value)
+      memcpy(static_cast<void*>(gap), first, (size_t)(n * ES));
+    else
+      for (uint64_t i = 0; i < n; ++i) new (gap + i) T(first[i]);
     return gap;
   }
   T* insert(T* pos, uint32_t n, const T& value) {

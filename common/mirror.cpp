@@ -198,7 +198,14 @@ void AMirror::onNotify(nv::message& msg) {
   Ptr<AMirror> self(this);
   nv::field_ref objects = msg.messageArrayRef(nv::STD_OBJS);
   uint32_t count = objects.size();
-  for (uint32_t i = 0; i < count; ++i) apply(objects.getMessage(i));
+  // Each record is read where it lies in the notification, as the pages' records are.
+  for (uint32_t i = 0; i < count; ++i) {
+    const nv::bytes* flat = nv::messageArrayElement(msg, nv::STD_OBJS, i);
+    if (flat)
+      applyFlat(flat->data(), flat->size());
+    else
+      apply(nv::message());
+  }
 }
 
 void AMirror::removeObject(BaseObject* object) {

@@ -656,8 +656,13 @@ void CountingEnum::addHop(uint32_t offset, IEnum* targets) {
 void CountingEnum::setMembers(IEnum* m) {
   memberSubscription = nullptr;
   members = m;
-  memberSubscription = subscribeTo(m, this, &CountingEnum::onMemberEvent);
+  if (ownMemberSubscription) memberSubscription = subscribeTo(m, this, &CountingEnum::onMemberEvent);
   rebuild();
+}
+
+void CountingEnum::takeMemberEventsFromSubclass() {
+  ownMemberSubscription = false;
+  memberSubscription = nullptr;
 }
 
 void CountingEnum::choose(uint32_t elementId) {

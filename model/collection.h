@@ -244,11 +244,17 @@ public:
 
   uint32_t countOf(uint32_t elementId);
 
+protected:
+  // For a subclass whose source follows the members already: from now on the members'
+  // events come only through onMemberEvent, called by the subclass, and not through a
+  // subscription of this enumeration's own (setMembers makes none either).
+  void takeMemberEventsFromSubclass();
+  void onMemberEvent(uint32_t code, void* item);
+
 private:
   uint32_t elementOf(BaseObject* member);
   void rebuild();
   void count(uint32_t element, int delta);
-  void onMemberEvent(uint32_t code, void* item);
   void onSourceEvent(uint32_t code, void* item);
 
   Ptr<IEnum> members;
@@ -260,6 +266,7 @@ private:
   hash_map<uint32_t, uint32_t> counts;
   Ptr<callback_list<>> listeners;
   Ptr<IBase> sourceSubscription;
+  bool ownMemberSubscription = true;
 };
 CountingEnum* newCountingEnum(IEnum* members, IEnum* source, ObjectRelation* relationA, ObjectRelation* relationB);
 // Relations "u32 at offset equals the id" (or, with listMember, "u32 vector at offset

@@ -47,6 +47,11 @@ public:
     return v ? v->uses : 0;
   }
 
+  // Gets every row event after this enumeration has taken it in, except the changes that
+  // leave the field as it was (the counting of the values needs no other); the owner sets
+  // and clears it.
+  IdListEnum* counting = nullptr;
+
 private:
   class Value : public BaseObject {
   public:
@@ -74,24 +79,24 @@ private:
     return out;
   }
 
-  // Whether the row's field holds exactly these values (as valuesOf gives them).
+  uint32_t valueOf(BaseObject* row) const {
+    return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(row) + offset);
+  }
+
+  // Whether the row's list holds exactly these values (as valuesOf gives them).
   bool carries(BaseObject* row, const vector<uint32_t>& values) {
-    if (listField) {
-      // valuesOf without its vector: each value not seen before must be the next one given.
-      const vector<uint32_t>& list = *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(row) + offset);
-      uint32_t matched = 0;
-      for (uint32_t v : list) {
-        if (v == 0xFFFFFFFFu) continue;
-        bool seen = false;
-        for (uint32_t i = 0; i < matched && !seen; ++i) seen = values[i] == v;
-        if (seen) continue;
-        if (matched == values.size() || values[matched] != v) return false;
-        ++matched;
-      }
-      return matched == values.size();
+    // valuesOf without its vector: each value not seen before must be the next one given.
+    const vector<uint32_t>& list = *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(row) + offset);
+    uint32_t matched = 0;
+    for (uint32_t v : list) {
+      if (v == 0xFFFFFFFFu) continue;
+      bool seen = false;
+      for (uint32_t i = 0; i < matched && !seen; ++i) seen = values[i] == v;
+      if (seen) continue;
+      if (matched == values.size() || values[matched] != v) return false;
+      ++matched;
     }
-    uint32_t v = *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(row) + offset);
-    return v == 0xFFFFFFFFu ? values.empty() : values.size() == 1 && values[0] == v;
+    return matched == values.size();
   }
 
   static bool holds(const vector<uint32_t>& values, uint32_t v) {
@@ -105,16 +110,23 @@ private:
       items.unlink(i);
       i->release();
     }
-    carried.clear();
+    carriedValue.clear();
+    carriedList.clear();
   }
 
   void rebuild() {
     clearItems();
     if (!rows) return;
     for (BaseObject* r = rows->next(nullptr); r; r = rows->next(r)) {
+      if (!listField) {
+        uint32_t v = valueOf(r);
+        if (v != 0xFFFFFFFFu) addUse(v, false);
+        carriedValue[r->getId()] = v;
+        continue;
+      }
       vector<uint32_t> values = valuesOf(r);
       for (uint32_t v : values) addUse(v, false);
-      carried[r->getId()] = values;
+      carriedList[r->getId()] = values;
     }
   }
 
@@ -151,28 +163,57 @@ private:
       rebuild();
       Ptr<callback_list<>> hold(listeners);
       hold->emit(ENUM_RESET, nullptr);
-      return;
+    } else if (item) {
+      BaseObject* row = static_cast<BaseObject*>(item);
+      // Most changes of a row leave this field as it was: nothing to count again.
+      if (!(listField ? followList(code, row) : followValue(code, row))) return;
     }
-    if (!item) return;
-    BaseObject* row = static_cast<BaseObject*>(item);
+    if (counting) {
+      Ptr<IdListEnum> hold(counting);
+      hold->onRowEvent(code, item);
+    }
+  }
+
+  // The row's event for a single value; false when it changed the row and kept the value.
+  bool followValue(uint32_t code, BaseObject* row) {
     uint32_t id = row->getId();
-    vector<uint32_t>* seen = carried.get(id);
-    // Most changes of a row leave this field as it was: nothing to count again.
-    if (code == ENUM_CHANGED && seen && carries(row, *seen)) return;
+    uint32_t* seen = carriedValue.get(id);
+    uint32_t now = 0xFFFFFFFFu;
+    if (code == ENUM_CHANGED && seen && *seen == (now = valueOf(row))) return false;
+    uint32_t before = seen ? *seen : 0xFFFFFFFFu;
+    if (code == ENUM_REMOVED) {
+      now = 0xFFFFFFFFu;
+      carriedValue.erase(id);
+    } else if (code == ENUM_ADDED || code == ENUM_CHANGED) {
+      carriedValue[id] = now = valueOf(row);
+    } else {
+      return true;
+    }
+    // The new value first, so that a row that moves keeps a value to be counted under.
+    if (now != 0xFFFFFFFFu && now != before) addUse(now, true);
+    if (before != 0xFFFFFFFFu && before != now) dropUse(before);
+    return true;
+  }
+
+  // The same for a list field's values.
+  bool followList(uint32_t code, BaseObject* row) {
+    uint32_t id = row->getId();
+    vector<uint32_t>* seen = carriedList.get(id);
+    if (code == ENUM_CHANGED && seen && carries(row, *seen)) return false;
     vector<uint32_t> before;
     if (seen) before = *seen;
     vector<uint32_t> now;
     if (code == ENUM_REMOVED)
-      carried.erase(id);
+      carriedList.erase(id);
     else if (code == ENUM_ADDED || code == ENUM_CHANGED)
-      carried[id] = now = valuesOf(row);
+      carriedList[id] = now = valuesOf(row);
     else
-      return;
-    // New values first, so that a row that moves keeps a value to be counted under.
+      return true;
     for (uint32_t v : now)
       if (!holds(before, v)) addUse(v, true);
     for (uint32_t v : before)
       if (!holds(now, v)) dropUse(v);
+    return true;
   }
 
   Ptr<IEnum> rows;
@@ -182,8 +223,10 @@ private:
   Ptr<callback_list<>> listeners;
   Ptr<IBase> subscription;
   ObjectIdTree items;
-  // The values each row carried when last seen, by row id.
-  hash_map<uint32_t, vector<uint32_t>> carried;
+  // What each row carried when last seen, by row id: the field's value (-1 for none) or,
+  // for a list field, its values as valuesOf gives them.
+  hash_map<uint32_t, uint32_t> carriedValue;
+  hash_map<uint32_t, vector<uint32_t>> carriedList;
 };
 
 namespace {
@@ -196,9 +239,16 @@ IdListEnum::IdListEnum(IEnum* rows, uint32_t offset, IEnum* choices, bool listFi
     : CountingEnum(rows, new FieldValueEnum(rows, offset, choices, listField), relationOf(offset, listField),
                    relationOf(offset, listField)) {
   values = static_cast<FieldValueEnum*>(source.get());
+  // The values follow the rows already: the counts take the row events from them, after
+  // them as before, and skip the changes that keep a row's values (for a million rows,
+  // one look-up of each changed row instead of two).
+  takeMemberEventsFromSubclass();
+  values->counting = this;
 }
 
-IdListEnum::~IdListEnum() {}
+IdListEnum::~IdListEnum() { values->counting = nullptr; }
+
+void IdListEnum::onRowEvent(uint32_t code, void* item) { onMemberEvent(code, item); }
 
 void IdListEnum::setMembers(IEnum* rows) {
   values->setRows(rows);

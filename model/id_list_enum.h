@@ -29,6 +29,10 @@ public:
   uint32_t usesOf(uint32_t value);
 
 private:
+  friend class FieldValueEnum;
+  // The rows' events as the values pass them on (FieldValueEnum::counting).
+  void onRowEvent(uint32_t code, void* item);
+
   Ptr<FieldValueEnum> values;
 };
 

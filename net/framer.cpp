@@ -1,17 +1,5 @@
 // Framing of the byte stream into channels.
 #include "net/framer.h"
-#include <cstring>
-
-namespace {
-// Appends in one copy: a read brings up to 256 KiB, which the range insert would copy a byte
-// at a time.
-void append(vector<uint8_t>& to, const uint8_t* bytes, uint32_t length) {
-  if (length == 0) return;  // an empty vector's data() may be null, which memcpy must not get
-  uint32_t had = to.size();
-  to.resize(had + length);
-  memcpy(to.data() + had, bytes, length);
-}
-}  // namespace
 
 Framer::Framer(Medium* m, const FrameCallback& c) : medium(m), callback(c), previousChannel(CONTINUATION), delivering(false) {}
 
@@ -36,12 +24,13 @@ void Framer::onData(const uint8_t* bytes, uint32_t length) {
   if (delivering) {
     // A callback ran a nested wait loop that read more: the running delivery takes these
     // bytes up once its callback has returned, so the payload it handed out stays put.
-    append(pending, bytes, length);
+    pending.insert(pending.end(), bytes, bytes + length);
     return;
   }
   addRef();  // the owner may let go of the framer during a delivery
   delivering = true;
-  append(buffer, bytes, length);
+  // A read of up to 256 KiB goes in as one copy; an empty read adds nothing.
+  buffer.insert(buffer.end(), bytes, bytes + length);
   uint32_t offset = 0;
   for (;;) {
     uint32_t have = buffer.size();
@@ -58,7 +47,7 @@ void Framer::onData(const uint8_t* bytes, uint32_t length) {
       return;
     }
     if (!pending.empty()) {
-      append(buffer, pending.data(), pending.size());
+      buffer.insert(buffer.end(), pending.begin(), pending.end());
       pending.clear();
     }
   }

@@ -141,6 +141,48 @@ TEST(Vector, InsertionOfOwnElementsIsSafe) {
   EXPECT_EQ(v.size(), 2u);
 }
 
+namespace {
+// A plain record of several words: a range insert copies it whole, bytes and all.
+struct Span {
+  uint32_t first;
+  uint16_t tag;
+  uint64_t length;
+  bool operator==(const Span& o) const { return first == o.first && tag == o.tag && length == o.length; }
+};
+}  // namespace
+
+// Range inserts of plain elements at the front, inside and at the end, into empty and full
+// vectors, of one element and of a large read's worth: the elements after the gap move up
+// whole and the range lands in the gap as given.
+template <class T, class Make>
+void rangeInsertCases(Make make) {
+  struct Case {
+    uint32_t had, at, count;
+  } cases[] = {{0, 0, 1}, {0, 0, 300000}, {5, 0, 3}, {5, 2, 3}, {5, 5, 3}, {7, 3, 1}, {1000, 999, 70000}, {16, 8, 16}};
+  for (const Case& c : cases) {
+    vector<T> v;
+    std::vector<T> model;
+    for (uint32_t i = 0; i < c.had; ++i) {
+      v.push_back(make(i));
+      model.push_back(make(i));
+    }
+    std::vector<T> range;
+    for (uint32_t i = 0; i < c.count; ++i) range.push_back(make(1000000 + i));
+    T* gap = v.insert(v.begin() + c.at, range.data(), range.data() + range.size());
+    model.insert(model.begin() + c.at, range.begin(), range.end());
+    SCOPED_TRACE(::testing::Message() << "had " << c.had << ", at " << c.at << ", count " << c.count);
+    EXPECT_EQ(gap, v.begin() + c.at);
+    ASSERT_EQ(v.size(), model.size());
+    for (size_t i = 0; i < model.size(); ++i) ASSERT_TRUE(v[(uint32_t)i] == model[i]) << "at " << i;
+  }
+}
+
+TEST(Vector, RangeInsertOfPlainElementsCopiesTheRangeIntoTheGap) {
+  rangeInsertCases<uint8_t>([](uint32_t i) { return (uint8_t)(i * 7 + (i >> 8)); });
+  rangeInsertCases<uint32_t>([](uint32_t i) { return i * 2654435761u; });
+  rangeInsertCases<Span>([](uint32_t i) { return Span{i, (uint16_t)(i * 3), (uint64_t)i << 33 | 5}; });
+}
+
 #ifdef ZELK_NATIVE  // death tests fork, which a wine process cannot
 TEST(VectorDeath, SizesBeyondFourGiBAbortAsOutOfMemory) {
   EXPECT_DEATH(

@@ -179,7 +179,8 @@ TEST_F(IdListEnumTest, FollowsRandomChangesLikeAFreshComputation) {
       } else if (pick(20) == 0) {
         rows->reset();
       }
-      std::map<uint32_t, uint32_t> uses;
+      // A row counts under its first value in the values' order (the lowest).
+      std::map<uint32_t, uint32_t> uses, counts;
       for (BaseObject* o = rows->next(nullptr); o; o = rows->next(o)) {
         Item* r = static_cast<Item*>(o);
         std::set<uint32_t> values;
@@ -189,17 +190,62 @@ TEST_F(IdListEnumTest, FollowsRandomChangesLikeAFreshComputation) {
           values.insert(r->group);
         values.erase(0xFFFFFFFFu);
         for (uint32_t v : values) ++uses[v];
+        if (!values.empty()) ++counts[*values.begin()];
       }
       std::vector<uint32_t> expected;
       for (auto& u : uses) expected.push_back(u.first);
       ASSERT_EQ(walk(e), expected) << "step " << step;
       for (auto& u : uses) {
         ASSERT_EQ(e->usesOf(u.first), u.second) << "step " << step << " value " << u.first;
-        if (!listField) {
-          ASSERT_EQ(e->countOf(u.first), u.second) << "step " << step;
-        }
+        ASSERT_EQ(e->countOf(u.first), counts[u.first]) << "step " << step << " value " << u.first;
       }
     }
+  }
+}
+
+// A row's change moves its count only when it changes the field: each case changes one row
+// and gives the counts and the count announcements (1 with the value) that follow.
+TEST_F(IdListEnumTest, ARowsChangeMovesItsCountOnlyWhenTheFieldChanges) {
+  struct Case {
+    const char* what;
+    bool listField;
+    uint32_t group;
+    std::vector<uint32_t> tags;
+    std::map<uint32_t, uint32_t> counts;  // value -> count afterwards
+    std::vector<uint32_t> announced;      // values announced as changed (1)
+  } cases[] = {
+      {"same value", false, 1, {}, {{1, 2}, {2, 1}}, {}},
+      {"to a value in use", false, 2, {}, {{1, 1}, {2, 2}}, {1, 2}},
+      {"to none", false, 0xFFFFFFFFu, {}, {{1, 1}, {2, 1}}, {1}},
+      {"same list", true, 0, {1, 3}, {{1, 2}, {2, 1}, {3, 0}}, {}},
+      {"same list reordered", true, 0, {3, 1}, {{1, 2}, {2, 1}, {3, 0}}, {}},
+      {"list losing its first", true, 0, {3}, {{1, 1}, {2, 1}, {3, 1}}, {1, 3}},
+      {"list to another first", true, 0, {2, 3}, {{1, 1}, {2, 2}, {3, 0}}, {1, 2}},
+      {"list gaining a value", true, 0, {2, 1, 3}, {{1, 2}, {2, 1}, {3, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows->reset();
+    rows->add(row(10, 1, {1, 3}));
+    rows->add(row(11, 1, {1, 3}));
+    rows->add(row(12, 2, {2}));
+    Ptr<IdListEnum> e(newIdListEnum(rows, c.listField ? TAGS : GROUP, choices, c.listField));
+    record(e);
+    Item* r = rows->get(11);
+    r->group = c.group;
+    r->tags.clear();
+    for (uint32_t t : c.tags) r->tags.push_back(t);
+    rows->emit(ENUM_CHANGED, r);
+    for (auto& [value, count] : c.counts) EXPECT_EQ(e->countOf(value), count) << "value " << value;
+    std::vector<uint32_t> announced;
+    for (auto& ev : events(log))
+      if (ev.first == ENUM_CHANGED) announced.push_back(ev.second);
+    EXPECT_EQ(announced, c.announced);
+    if (!c.listField && c.group == 2) {
+      EXPECT_EQ(s(e->itemName(e->find(2))), "switch -- 2");
+      EXPECT_EQ(s(e->itemName(e->find(1))), "router -- 1");
+    }
+    logging = nullptr;
   }
 }
 

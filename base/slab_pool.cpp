@@ -66,6 +66,9 @@ void SlabPool::closeSlab(Slab* s) {
 SlabPool::Slab* SlabPool::newSlab() {
   void* block = sysSlabAlloc();
   if (!block) abortWith("out of memory: a slab of objects");
+  // A pool that needs a second slab holds a large list, which fills its slabs one after the
+  // other: the slab's pages come in one request rather than by a fault each.
+  if (slabs) sysPopulateRegion(block, SYS_SLAB_BYTES);
   ZELK_ASSERT(slabOf(block) == block);
   Slab* s = static_cast<Slab*>(block);
   s->pool = this;

@@ -48,6 +48,7 @@ void* SmallBlocks::allocate(uint64_t size) {
   }
   Part& p = parts[index];
   void* block = nullptr;
+  char* grown = nullptr;
   if (p.freeList) {
     block = p.freeList;
     p.freeList = *static_cast<void**>(block);
@@ -58,6 +59,10 @@ void* SmallBlocks::allocate(uint64_t size) {
         unlock();
         return nullptr;
       }
+      // A part past its first step fills step after step: the new step's pages come in
+      // one request rather than by a fault each (after the lock: it takes a while, and
+      // nothing else changes them).
+      if (p.committed != base + partBytes * index) grown = p.committed;
       p.committed += COMMIT_STEP;
     }
     block = p.next;
@@ -65,6 +70,7 @@ void* SmallBlocks::allocate(uint64_t size) {
   }
   if (block) ++used;
   unlock();
+  if (grown) sysPopulateRegion(grown, COMMIT_STEP);
   return block;
 }
 

@@ -33,3 +33,9 @@ void sysSlabFree(void* slab);
 void* sysReserveRegion(uint64_t bytes);
 bool sysCommitRegion(void* at, uint64_t bytes);
 void sysReleaseRegion(void* region, uint64_t bytes);
+// Makes the pages of a committed range resident now, in a few requests, instead of one fault
+// on each page's first touch: a fresh page costs several times more through its fault than
+// through such a request, most of all on a virtual machine, so a container that knows it is
+// going to fill a range asks for it. Only a hint: false when the system did not, and the
+// pages then come as they are first touched.
+bool sysPopulateRegion(void* at, uint64_t bytes);

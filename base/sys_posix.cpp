@@ -48,6 +48,27 @@ void sysReleaseRegion(void* region, uint64_t bytes) {
   if (region) munmap(region, (size_t)bytes);
 }
 
+// The kernel's own request for it where there is one (Linux 5.14 on); else, as on Win32,
+// locking brings the pages in, in pieces within the usual limit of locked memory
+// (AddressSanitizer makes locking a no-op, so the sanitizer build needs the former).
+bool sysPopulateRegion(void* at, uint64_t bytes) {
+#ifdef __linux__
+  const int populateWrite = 23;  // MADV_POPULATE_WRITE
+  if (madvise(at, (size_t)bytes, populateWrite) == 0) return true;
+#endif
+  const uint64_t piece = 64 * 1024;
+  bool all = true;
+  for (uint64_t done = 0; done < bytes; done += piece) {
+    char* p = static_cast<char*>(at) + done;
+    size_t n = (size_t)(bytes - done < piece ? bytes - done : piece);
+    if (mlock(p, n) == 0)
+      munlock(p, n);
+    else
+      all = false;
+  }
+  return all;
+}
+
 uint64_t sysHeapSize(const void* block) {
   uint64_t size;
   memcpy(&size, (const char*)block - HEADER, sizeof size);

@@ -44,6 +44,22 @@ void sysReleaseRegion(void* region, uint64_t) {
   if (region) VirtualFree(region, 0, MEM_RELEASE);
 }
 
+// Locking pages brings them in, and they are unlocked at once. Pieces of 64 KiB stay within
+// what the smallest working set lets a process lock.
+bool sysPopulateRegion(void* at, uint64_t bytes) {
+  const uint64_t piece = 64 * 1024;
+  bool all = true;
+  for (uint64_t done = 0; done < bytes; done += piece) {
+    char* p = static_cast<char*>(at) + done;
+    SIZE_T n = (SIZE_T)(bytes - done < piece ? bytes - done : piece);
+    if (VirtualLock(p, n))
+      VirtualUnlock(p, n);
+    else
+      all = false;
+  }
+  return all;
+}
+
 uint64_t sysHeapSize(const void* block) { return HeapSize(GetProcessHeap(), 0, block); }
 
 void sysAbort(const char* message) {

@@ -390,10 +390,16 @@ public:
     return node;
   }
   // {node, inserted}: when an equal node exists it is returned with false and node stays
-  // unlinked; a node already linked here is unlinked first.
+  // unlinked; a node already linked here is unlinked first. A node that orders after the
+  // last one goes straight under it with one comparison: lists that arrive in key order
+  // (a server's pages by id) do not descend the tree for every element.
   template <class Cmp>
   std::pair<tree_node*, bool> insertUnique(Cmp cmp, tree_node* node) {
     if (node->parentWord) unlink(node);
+    if (count && cmp(static_cast<const tree_node*>(header.right), static_cast<const tree_node*>(node))) {
+      attachAt(false, header.right, node);
+      return {node, true};
+    }
     bool goLeft;
     tree_node* y = treeDescend(&header, insertedBefore(cmp, node), &goLeft);
     tree_node* candidate = y;

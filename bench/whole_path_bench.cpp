@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <time.h>
 #include <unistd.h>
 
@@ -67,6 +68,37 @@ double privateResident() {
   return got == 3 ? (double)(resident - shared) * (double)sysconf(_SC_PAGESIZE) : 0;
 }
 
+// The process's CPU time, user and system apart, in ms, and its page faults that the kernel
+// served without reading a file (fresh or shared pages), from /proc/self/stat: what this
+// process spent, apart from the test server's share of a step.
+struct Usage {
+  double user = 0, system = 0;
+  double faults = 0;
+};
+Usage usageNow() {
+  Usage u;
+  FILE* f = fopen("/proc/self/stat", "r");
+  if (!f) return u;
+  char line[1024];
+  size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  line[n] = 0;
+  // The fields after the command's closing parenthesis: state is field 3, minflt 10,
+  // utime 14 and stime 15 (in clock ticks).
+  const char* p = strrchr(line, ')');
+  if (!p) return u;
+  unsigned long long v[13] = {};
+  char state;
+  if (sscanf(p + 1, " %c %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state, &v[0], &v[1], &v[2],
+             &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]) != 13)
+    return u;
+  double tick = 1000.0 / (double)sysconf(_SC_CLK_TCK);
+  u.faults = (double)v[6];
+  u.user = (double)v[10] * tick;
+  u.system = (double)v[11] * tick;
+  return u;
+}
+
 class WholePathBench : public PanePeerTest {
 protected:
   std::vector<std::string> peerArguments() override {
@@ -83,7 +115,7 @@ protected:
 };
 
 struct Figures {
-  std::vector<double> connected, devices, services, firstPaint, resort, scroll, scrollPaint, repaintAll;
+  std::vector<double> connected, devices, services, loadUser, loadSystem, loadFaults, firstPaint, resort, scroll, scrollPaint, repaintAll;
   std::vector<double> made[2], apply[2], repaint[2];
   std::vector<double> followed[2];  // applied and repainted: from the control line to the paint done
 };
@@ -100,6 +132,7 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     settle(50);
     double before = privateResident();
     mark("login");
+    Usage u0 = usageNow();
     auto t0 = std::chrono::steady_clock::now();
     session->connect(login, Session::StatusCallback());
     ASSERT_TRUE(pump([&] { return session->getStatus() == 2; }, WAIT_MS)) << text(session->getStatusText());
@@ -110,6 +143,11 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
     ASSERT_TRUE(devices && services);
     ASSERT_TRUE(pump([&] { return devices->isSynced(); }, WAIT_MS)) << "the devices did not load";
     f.devices.push_back(msSince(t0));
+    Usage u1 = usageNow();
+    f.loadUser.push_back(u1.user - u0.user);
+    f.loadSystem.push_back(u1.system - u0.system);
+    f.loadFaults.push_back(u1.faults - u0.faults);
+    mark("services");
     ASSERT_TRUE(pump([&] { return services->isSynced(); }, WAIT_MS)) << "the services did not load";
     f.services.push_back(msSince(t0));
     ASSERT_GE(devices->size(), DEVICES);
@@ -189,6 +227,11 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
   printf("   (each run:");
   for (double v : f.devices) printf(" %.1f", v);
   printf("; the first touches fresh pages, later ones reuse the freed heap)\n");
+  printf("   (client CPU of it, user + system ms, each run:");
+  for (size_t i = 0; i < f.loadUser.size(); ++i) printf(" %.0f+%.0f", f.loadUser[i], f.loadSystem[i]);
+  printf(")\n   (page faults of it, each run:");
+  for (double v : f.loadFaults) printf(" %.0f", v);
+  printf(")\n");
   printf("  %-58s %9.1f\n", "login to the Service mirror loaded", median(f.services));
   printf("  %-58s %9.1f\n", "Devices pane by name: made, laid out, first painted", median(f.firstPaint));
   for (int k = 0; k < 2; ++k) {

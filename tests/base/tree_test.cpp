@@ -583,6 +583,41 @@ TEST(IntrusiveTree, UniqueInsertLeavesTheNewNodeUnlinked) {
   t.detachAll();
 }
 
+// Elements that come in key order (a list's pages by id) are appended with one comparison
+// each; an element in between still finds its place.
+TEST(IntrusiveTree, UniqueInsertAfterTheLastComparesOnce) {
+  struct Counted {
+    int* compares;
+    bool operator()(const tree_node* a, const tree_node* b) const {
+      ++*compares;
+      return ItemLess()(*ItemIndex::element(a), *ItemIndex::element(b));
+    }
+  };
+  int compares = 0;
+  ItemIndex t;
+  std::vector<Item> items(3000);
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    items[i].key = 2 * i + 2;
+    compares = 0;
+    EXPECT_TRUE(t.tree_head::insertUnique(Counted{&compares}, &items[i]).second);
+    if (i) EXPECT_EQ(compares, 1) << "key " << items[i].key;
+  }
+  EXPECT_EQ(checkIndex(t, true), "");
+  Item between, same, last;
+  between.key = 1001;
+  same.key = 6000;
+  last.key = 6001;
+  EXPECT_TRUE(t.insertUnique(&between).second);
+  EXPECT_FALSE(t.insertUnique(&same).second);
+  EXPECT_TRUE(same.unlinked());
+  EXPECT_TRUE(t.insertUnique(&last).second);
+  EXPECT_EQ(t.last(), &last);
+  EXPECT_EQ(t.find(1001u), &between);
+  EXPECT_EQ(t.size(), 3002u);
+  EXPECT_EQ(checkIndex(t, true), "");
+  t.detachAll();
+}
+
 TEST(IntrusiveTree, RemoveFindsTheHeadOrOnlyClearsTheWords) {
   ItemIndex t;
   Item items[10];

@@ -163,14 +163,7 @@ void AMirror::onPage(nv::message& reply) {
   // a refresh, whose records reach the listeners, asks after applying.
   bool early = more && !synced;
   if (early) requestPage(cookie);
-  // The records are read where they lie in the reply, without a parse of each.
-  for (uint32_t i = 0; i < count; ++i) {
-    const nv::bytes* flat = nv::messageArrayElement(reply, nv::STD_OBJS, i);
-    if (flat)
-      applyFlat(flat->data(), flat->size());
-    else
-      apply(nv::message());
-  }
+  applyRecordsOf(reply, count);
   if (more) {
     if (!early) requestPage(cookie);
     return;
@@ -198,9 +191,13 @@ void AMirror::onNotify(nv::message& msg) {
   Ptr<AMirror> self(this);
   nv::field_ref objects = msg.messageArrayRef(nv::STD_OBJS);
   uint32_t count = objects.size();
-  // Each record is read where it lies in the notification, as the pages' records are.
+  applyRecordsOf(msg, count);
+}
+
+void AMirror::applyRecordsOf(nv::message& holder, uint32_t count) {
+  // The records are read where they lie in the message, without a parse of each.
   for (uint32_t i = 0; i < count; ++i) {
-    const nv::bytes* flat = nv::messageArrayElement(msg, nv::STD_OBJS, i);
+    const nv::bytes* flat = nv::messageArrayElement(holder, nv::STD_OBJS, i);
     if (flat)
       applyFlat(flat->data(), flat->size());
     else

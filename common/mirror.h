@@ -86,6 +86,9 @@ public:
   void apply(const nv::message& record);
   // The same from the record's flat bytes, which the object reads in place (no parse).
   void applyFlat(const void* data, uint32_t length);
+  // Applies the first count records of the message's object array, each read where it lies
+  // in the message's bytes (a missing one as an empty record).
+  void applyRecordsOf(nv::message& holder, uint32_t count);
 
   bool isSynced() const { return synced; }
   bool isRefreshing() const { return refreshing; }

@@ -77,18 +77,30 @@ uint8_t* CairoAreaMask::columns(int32_t width, int32_t height) {
   return columnBytes.data();
 }
 
+namespace {
+
+// The surface drawn on now (a group's, inside one) when it is an image drawn at the
+// context's own scale from the device origin; null otherwise. m: the context's matrix (a
+// translation only, when the surface is returned).
+cairo_surface_t* pixelTarget(cairo_t* cr, cairo_matrix_t& m) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return nullptr;
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  if (dx != 0 || dy != 0) return nullptr;
+  return target;
+}
+
+}  // namespace
+
 bool CairoSeriesCanvas::fillByCoverage(int32_t bottom, double opacity) {
   // Pixels only: a drawing into a document (PDF, PostScript, SVG) keeps its path, and so
   // does one under a scale or a turn.
-  // The surface drawn on now (a group's, inside one), which must start at the device origin.
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double dx = 0, dy = 0;
-  cairo_surface_get_device_offset(target, &dx, &dy);
-  if (dx != 0 || dy != 0) return false;
+  cairo_surface_t* target = pixelTarget(cr, m);
+  if (!target) return false;
   const int32_t width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
   cairo_surface_t* pixels = mask->sized(width, height);
   if (!pixels) return false;
@@ -146,16 +158,10 @@ bool CairoSeriesCanvas::blendRun(int32_t width, double opacity, double fillOpaci
   const bool filled = fillOpacity > 0;
   if (!layered && !filled) return false;
   // Pixels only, of the context's own scale, as for the area by its coverage.
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  if (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) return false;
-  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (layered && cairo_get_dash_count(cr) > 0)) return false;
   cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double dx = 0, dy = 0;
-  cairo_surface_get_device_offset(target, &dx, &dy);
-  if (dx != 0 || dy != 0) return false;
+  cairo_surface_t* target = pixelTarget(cr, m);
+  if (!target || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) return false;
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || (layered && cairo_get_dash_count(cr) > 0)) return false;
   const int32_t surfaceWidth = cairo_image_surface_get_width(target);
   const int32_t surfaceHeight = cairo_image_surface_get_height(target);
 

@@ -2,6 +2,7 @@
 #include "model/id_list_enum.h"
 #include "base/format.h"
 #include "model/condition.h"
+#include "model/field_at.h"
 
 // The distinct values of the field, each one item kept while some row carries it; names,
 // icons and pictures come from the choices.
@@ -64,13 +65,12 @@ private:
   // The values a row carries, each once, without -1.
   vector<uint32_t> valuesOf(BaseObject* row) {
     vector<uint32_t> out;
-    const char* at = reinterpret_cast<const char*>(row) + offset;
     if (!listField) {
-      uint32_t v = *reinterpret_cast<const uint32_t*>(at);
+      uint32_t v = valueOf(row);
       if (v != 0xFFFFFFFFu) out.push_back(v);
       return out;
     }
-    for (uint32_t v : *reinterpret_cast<const vector<uint32_t>*>(at)) {
+    for (uint32_t v : u32VectorAt(row, offset)) {
       if (v == 0xFFFFFFFFu) continue;
       bool seen = false;
       for (uint32_t o : out) seen = seen || o == v;
@@ -79,14 +79,12 @@ private:
     return out;
   }
 
-  uint32_t valueOf(BaseObject* row) const {
-    return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(row) + offset);
-  }
+  uint32_t valueOf(BaseObject* row) const { return u32At(row, offset); }
 
   // Whether the row's list holds exactly these values (as valuesOf gives them).
   bool carries(BaseObject* row, const vector<uint32_t>& values) {
     // valuesOf without its vector: each value not seen before must be the next one given.
-    const vector<uint32_t>& list = *reinterpret_cast<const vector<uint32_t>*>(reinterpret_cast<const char*>(row) + offset);
+    const vector<uint32_t>& list = u32VectorAt(row, offset);
     uint32_t matched = 0;
     for (uint32_t v : list) {
       if (v == 0xFFFFFFFFu) continue;

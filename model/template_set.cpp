@@ -4,6 +4,7 @@
 #include "base/ostream.h"
 #include "model/address_convertors.h"
 #include "model/enum.h"
+#include "model/field_at.h"
 #include "model/list_convertors.h"
 #include "model/number_convertors.h"
 #include "model/objectinterface.h"
@@ -82,9 +83,6 @@ public:
   }
 
 private:
-  static uint32_t u32At(BaseObject* o, uint32_t offset) {
-    return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(o) + offset);
-  }
   void onItemsChanged(uint32_t code, void* item) { stale = true; }
   void rebuild() {
     index.clear();

@@ -10,10 +10,11 @@
 
 const char* sourcePath(const char* file) {
   if (!file) return "";
-  // The source root is what precedes this file's own path in __FILE__. A source compiled in
-  // a batch (a unity build) is named by its absolute path, one compiled alone by its path
-  // from the build folder (../../base/x.cpp): the two spellings can meet in one program, so a
-  // path that does not start with this file's root loses its leading "../" instead.
+  // The source root is what precedes this file's own path in __FILE__. A source is named by
+  // its absolute path, or, compiled through the compiler cache, by its path from the build
+  // folder (../../base/x.cpp); a file of another program (a test's header, a library built
+  // apart) may be spelled the other way, so a path that does not start with this file's root
+  // loses its leading "../" instead.
   static const char* self = __FILE__;
   static const char* tail = "base/diag.cpp";
   size_t selfLength = strlen(self);

@@ -87,12 +87,57 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # or a namespace of its own), and a helper that several files need lives once in a header, so
 # that any files can share a batch. Natively a room compiles one source at a time (the pure code,
 # without Wine's headers, gains little and the sanitizers' builds are the ones debugged).
-# A batch includes its files by their absolute paths, so __FILE__ is spelled two ways in one
-# program; base/diag.cpp's sourcePath names both from the source root.
+# The batches are written by zelk_unity_sources (below).
 option(ZELK_PRODUCT_UNITY "Compile the winelib product rooms in batches (unity builds)" ON)
 set(ZELK_PRODUCT_UNITY_BATCH 8 CACHE STRING "Room sources in one batch of a unity build")
 set(ZELK_ROOM_WIN32_PCH <winsock2.h> <windows.h> <algorithm> <cstdint> <cstring> <functional> <map>
     <memory> <string> <vector>)
+# zelk_unity_sources(<var> <name> <size> <sources>...): the sources of the target <name>
+# compiled in batches (a unity build), for a winelib build. Every batch is a source the build
+# writes (<binary folder>/unity/<name>_<group>.cpp) that includes its files by their paths from
+# the source root, which is on every target's include path: a batch reads the same in every
+# checkout, so that the compiler cache (which hashes paths under the checkout relative to the
+# compiler's folder) serves a clone in another folder what an earlier build compiled. (CMake's
+# own unity builds include the files by their absolute paths.) Files go into batches of <size>
+# in their order; a file with the source property ZELK_UNITY_GROUP goes into the batch of that
+# name, one with ZELK_UNITY_ALONE (and any generator expression) compiles as it is. __FILE__
+# of a batched file is its path from the source root after the include path's folder:
+# absolute without the cache, ../../x.cpp with it (base/diag.cpp's sourcePath names both).
+function(zelk_unity_sources var name size)
+  set(result)
+  set(groups)
+  set(count 0)
+  foreach(src ${ARGN})
+    if(src MATCHES "^\\$<")
+      list(APPEND result ${src})
+      continue()
+    endif()
+    get_filename_component(full ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${full})
+    get_source_file_property(alone ${full} ZELK_UNITY_ALONE)
+    if(alone OR rel MATCHES "^\\.\\./")
+      list(APPEND result ${src})
+      continue()
+    endif()
+    get_source_file_property(group ${full} ZELK_UNITY_GROUP)
+    if(NOT group)
+      math(EXPR group "${count} / ${size}")
+      math(EXPR count "${count} + 1")
+    endif()
+    if(NOT group IN_LIST groups)
+      list(APPEND groups ${group})
+      set(text_${group} "// Sources of ${name} compiled as one (a unity build); written by the build.\n")
+    endif()
+    string(APPEND text_${group} "#include \"${rel}\"\n")
+  endforeach()
+  foreach(group ${groups})
+    set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${group}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${text_${group}}" @ONLY)
+    list(APPEND result ${batch})
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
 set_property(GLOBAL PROPERTY ZELK_ROOM_LINES "")
 set_property(GLOBAL PROPERTY ZELK_ROOM_LIBRARIES "")
 set_property(GLOBAL PROPERTY ZELK_PRODUCT_ROOMS "")
@@ -140,23 +185,27 @@ function(zelk_room lib)
   else()
     list(FILTER sources EXCLUDE REGEX "_(posix|null)\\.cpp$")
   endif()
-  add_library(${lib} STATIC ${sources})
-  target_link_libraries(${lib} PUBLIC ${links} ${R_LIBS})
+  set(unity OFF)
   if(ZELK_PRODUCT_UNITY AND ZELK_WINE)
-    set_target_properties(${lib} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELK_PRODUCT_UNITY_BATCH})
-    # One batch holds several files' anonymous namespaces: a class of one file that holds a
-    # type of another file's namespace is harmless there (see the test batches below).
-    target_compile_options(${lib} PRIVATE -Wno-subobject-linkage)
+    set(unity ON)
     if(NOT R_PRODUCT_ONLY)
       # A room of pure code has no precompiled windows.h: its Win32 seams (X_win32.cpp) include
       # Wine's headers themselves, winsock2.h before the C library's, and Wine's macros (small,
       # near, far...) must not reach the pure files of a batch. The seams compile alone.
       foreach(src ${sources})
         if(src MATCHES "_win32\\.cpp$")
-          set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          set_source_files_properties(${src} PROPERTIES ZELK_UNITY_ALONE ON)
         endif()
       endforeach()
     endif()
+    zelk_unity_sources(sources ${lib} ${ZELK_PRODUCT_UNITY_BATCH} ${sources})
+  endif()
+  add_library(${lib} STATIC ${sources})
+  target_link_libraries(${lib} PUBLIC ${links} ${R_LIBS})
+  if(unity)
+    # One batch holds several files' anonymous namespaces: a class of one file that holds a
+    # type of another file's namespace is harmless there (see the test batches below).
+    target_compile_options(${lib} PRIVATE -Wno-subobject-linkage)
   endif()
   if(R_PRODUCT_ONLY)
     # A room of Win32 code: Wine's windows.h (winsock2.h first) and the standard headers,
@@ -301,10 +350,7 @@ function(zelk_test name)
   if(T_PEER)
     list(APPEND sources $<TARGET_OBJECTS:zelk_test_peer_process>)
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
   if(ZELK_TEST_UNITY AND ZELK_WINE)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELK_TEST_UNITY_BATCH})
     foreach(src ${T_SOURCES})
       if(src MATCHES "^\\$<")
         continue()
@@ -312,10 +358,13 @@ function(zelk_test name)
       get_filename_component(full ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${full})
       if(rel IN_LIST ZELK_TEST_ALONE)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        set_source_files_properties(${src} PROPERTIES ZELK_UNITY_ALONE ON)
       endif()
     endforeach()
+    zelk_unity_sources(sources ${name} ${ZELK_TEST_UNITY_BATCH} ${sources})
   endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
   target_compile_options(${name} PRIVATE ${ZELK_TEST_OPTIONS})
   set(pch ${ZELK_TEST_PCH})
   if(T_WIN32_PCH AND ZELK_WINE)

@@ -6,6 +6,9 @@
 # only when both passed.
 #
 #   scripts/fresh-machine.sh            (as root; JOBS=n passes on to make test)
+#   WARM=1 scripts/fresh-machine.sh     (then `make test` once more, in a second fresh clone in
+#                                        another folder of the same machine: the compiler
+#                                        cache of the first run warm; log: build/fresh/warm.log)
 #
 # The pristine root is kept as build/fresh/base.tar between runs (debootstrap takes minutes);
 # every run unpacks it anew, so nothing installed by an earlier run is there. The package mirror
@@ -113,10 +116,26 @@ fi
 wait $runner 2>/dev/null
 run_rc=$?
 
+warm_rc=0
+if [ "${WARM:-0}" = 1 ]; then
+  echo "fresh-machine: make test again in a second clone (log: $work/warm.log)"
+  rm -rf "$root/src-warm"
+  git clone -q --no-hardlinks "$here" "$root/src-warm"
+  git -C "$root/src-warm" checkout -q "$(git -C "$here" rev-parse HEAD)"
+  start=$(date +%s)
+  inside 'cd /src-warm && make test' >"$work/warm.log" 2>&1
+  warm_rc=$?
+  warm_s=$(( $(date +%s) - start ))
+  warm_summary=$(grep -E '^[0-9]+% tests passed' "$work/warm.log" | tail -n1)
+fi
+
 echo "fresh-machine: make test: exit $test_rc in ${test_s} s; ${summary:-no ctest summary}"
+if [ "${WARM:-0}" = 1 ]; then
+  echo "fresh-machine: make test, warm, in another folder: exit $warm_rc in ${warm_s} s; ${warm_summary:-no ctest summary}"
+fi
 if [ $run_ok = 1 ]; then
   echo "fresh-machine: make run: ran 30 s and connected (log: $work/run.log)"
 else
   echo "fresh-machine: make run: failed (exit $run_rc; log: $work/run.log)"
 fi
-[ $test_rc = 0 ] && [ $run_ok = 1 ]
+[ $test_rc = 0 ] && [ $run_ok = 1 ] && [ $warm_rc = 0 ]

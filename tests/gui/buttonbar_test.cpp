@@ -335,19 +335,11 @@ TEST_F(ButtonBarTest, RealClicksAndADropDownMenu) {
   opener->chosen = chosen;
   Ptr<IBase> sub(subscribe(bar->getItemEvents(2), opener));
   Point tools = w->clientToScreen(centre(bar->itemRect(2)));
+  // In the menu: Down twice reaches "Trace".
+  MenuKeys keys("Down Down Return");
   toolkit::shell("xdotool mousemove " + std::to_string(tools.x) + " " + std::to_string(tools.y) + " click 1");
-  // In the menu: Down twice reaches "Trace"; a menu without input ends after 8 s.
-  toolkit::later("sleep 1; xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; xdotool key Return");
-  struct Backstop {
-    static void CALLBACK end(HWND, UINT, UINT_PTR id, DWORD) {
-      KillTimer(nullptr, id);
-      EndMenu();
-    }
-  };
-  UINT_PTR backstop = SetTimer(nullptr, 0, 8000, Backstop::end);
-  bool answered = pumpUntil([&] { return chosen->item != -1; }, 10000);
-  KillTimer(nullptr, backstop);
-  ASSERT_TRUE(answered);
+  ASSERT_TRUE(pumpUntil([&] { return chosen->item != -1; }, 10000));
+  EXPECT_TRUE(keys.typed());
   EXPECT_EQ(chosen->item, 11);
   EXPECT_EQ(clicks->ids.back(), 2);
   EXPECT_EQ(clicks->points.back(), w->clientToScreen(Point(bar->itemRect(2).left, bar->itemRect(2).bottom)));

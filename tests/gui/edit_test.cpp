@@ -310,10 +310,11 @@ TEST_F(EditTest, LookupAddressThroughTheMenuWithRealInput) {
   shell("xdotool type --delay 30 localhost");
   ASSERT_TRUE(pumpUntil([&] { return a->getText() == string("localhost"); }, 3000));
   // The context menu from the right button; Up from nothing picks the last item.
+  MenuKeys keys("Up Return");
   clickInto(a->getWindow(), 3);
   ASSERT_TRUE(pumpUntil([&] { return a->getMenu() != nullptr; }, 3000));
-  toolkit::later("sleep 0.7; xdotool key Up; sleep 0.2; xdotool key Return");
   ASSERT_TRUE(pumpUntil([&] { return a->getText() == string("127.0.0.1"); }, 8000)) << text(a->getText());
+  EXPECT_TRUE(keys.typed());
   EXPECT_FALSE(a->isNameLookupRunning());
 }
 

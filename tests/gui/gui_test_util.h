@@ -180,15 +180,25 @@ inline double shownShare(const Screenshot& shot, const WindowDrawing& drawn, int
 // Takes screenshots of the display (kept as BASE.ppm and BASE.png) until it shows what the
 // top-level window has drawn (at least `wanted` of its pixels), serving messages with `pump`
 // between tries, up to ms; answers the share of the last try, whose shot and drawing stay
-// for the test's own checks of known colours at known places.
+// for the test's own checks of known colours at known places. A drawing is taken once it has
+// settled: what waits to be painted is painted first, and the drawing must be the one of the
+// round before (a layout still on its way, a message or a child's paint that the last pump
+// did not reach on a busy machine, is not taken), or be the fourth one drawn (a window that
+// never settles, a blinking caret, is taken all the same).
 template <class Pump>
 double awaitOnScreen(HWND window, const std::string& base, Screenshot& shot, WindowDrawing& drawn, Pump pump,
                      int ms = 10000, double wanted = 0.995) {
   DWORD end = GetTickCount() + ms;
   double share = 0;
-  for (;;) {
+  WindowDrawing before;
+  for (int round = 1;; ++round) {
     pump();
-    if (drawn.capture(window) && shot.take(base + ".ppm", base + ".png")) share = shownShare(shot, drawn);
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (drawn.capture(window)) {
+      bool settled = round >= 4 || (before.width == drawn.width && before.height == drawn.height && before.rgb == drawn.rgb);
+      before = drawn;
+      if (settled && shot.take(base + ".ppm", base + ".png")) share = shownShare(shot, drawn);
+    }
     if (share >= wanted || (int)(end - GetTickCount()) <= 0) return share;
   }
 }

@@ -281,13 +281,15 @@ TEST_F(MenuTest, ChosenWithRealKeyboardAndMouse) {
 
   // Keyboard: Down twice selects "Rename", Return chooses it. Xvfb has no window manager:
   // keys go to the window under the pointer, so the pointer rests on the top window beside
-  // the menu. A menu that gets no input is ended after 8 s.
-  Ptr<PopupMenuHandle> handle(showPopupMenu(m, choices, &at, 0));
-  toolkit::later("xdotool mousemove 150 150; sleep 1; xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; "
-                 "xdotool key Return");
-  UINT_PTR backstop = endNextMenu(8000);
-  ASSERT_TRUE(pumpUntil([&] { return !choices->items.empty(); }, 10000));
-  KillTimer(nullptr, backstop);
+  // the menu.
+  toolkit::shell("xdotool mousemove 150 150");
+  Ptr<PopupMenuHandle> handle;
+  {
+    MenuKeys keys("Down Down Return");
+    handle = showPopupMenu(m, choices, &at, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !choices->items.empty(); }, 10000));
+    EXPECT_TRUE(keys.typed());
+  }
   EXPECT_EQ(choices->items[0], 2);
   EXPECT_EQ(menuItemOfCommand(choices->commands[0]), 2);
   EXPECT_TRUE(m->hasCommand(choices->commands[0]));
@@ -297,11 +299,41 @@ TEST_F(MenuTest, ChosenWithRealKeyboardAndMouse) {
   ClickProbe::found = false;
   ClickProbe::position = 3;
   SetTimer(nullptr, 0, 800, ClickProbe::tick);
-  backstop = endNextMenu(8000);
+  UINT_PTR backstop = endNextMenu(8000);
   ASSERT_TRUE(pumpUntil([&] { return choices->items.size() == 2; }, 10000));
   KillTimer(nullptr, backstop);
   EXPECT_TRUE(ClickProbe::found) << "the menu window was found while the menu was open";
   EXPECT_EQ(choices->items[1], 4);
+}
+
+// The tests' keys for a menu (MenuKeys) wait for the menu however late it opens, and a menu
+// that the keys do not end is closed for the test instead of holding it in the menu's loop.
+TEST_F(MenuTest, TestKeysWaitForTheMenuAndNeverLeaveItOpen) {
+  ZELK_REQUIRE_TOOLS("xdotool");
+  IWindow* w = openTop("menus", Rect(100, 100, 500, 400));
+  ASSERT_TRUE(w);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 7, "First");
+  AppendMenuA(menu, MF_STRING, 8, "Second");
+  toolkit::shell("xdotool mousemove 150 150");
+  {
+    MenuKeys keys("Down Down Return");
+    pumpUntil([] { return false; }, 1500);  // later than a fixed wait would have typed them
+    UINT_PTR backstop = endNextMenu(8000);   // keys typed too early would leave the menu open
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, w->getHandle(), nullptr), 8);
+    KillTimer(nullptr, backstop);
+    keys.join();
+    EXPECT_TRUE(keys.typed());
+    EXPECT_FALSE(keys.forced());
+  }
+  {
+    MenuKeys keys("shift", 2000);  // a key the menu does not take
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, w->getHandle(), nullptr), 0);
+    keys.join();
+    EXPECT_TRUE(keys.typed());
+    EXPECT_TRUE(keys.forced());
+  }
+  DestroyMenu(menu);
 }
 
 }  // namespace

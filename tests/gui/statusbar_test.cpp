@@ -10,6 +10,7 @@
 #include "tests/host_tools.h"
 #include "reference_picture.h"
 #include "toolkit_fixture.h"
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -54,28 +55,22 @@ int32_t charWidthW(IWindow* w) {
 void xdotool(const std::string& commands) { toolkit::shell("xdotool " + commands); }
 std::string pos(Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
-// Ends a menu loop that got no input.
-struct Backstop {
-  explicit Backstop(UINT ms) : id(SetTimer(nullptr, 0, ms, &Backstop::end)) {}
-  ~Backstop() { KillTimer(nullptr, id); }
-  static void CALLBACK end(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    EndMenu();
-  }
-  UINT_PTR id;
-};
-
-// Looks at the open menu: whether its first item is greyed.
+// Looks at the open menu (a timer that ticks until a menu is up): whether its first item
+// is greyed.
 struct MenuProbe {
   static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
+    HMENU menu = nullptr;
+    for (HWND w = nullptr; !menu && (w = FindWindowExW(nullptr, w, L"#32768", nullptr));)
+      if (IsWindowVisible(w)) menu = (HMENU)SendMessageW(w, MN_GETHMENU, 0, 0);
+    if (!menu) return;
     KillTimer(nullptr, id);
-    HWND menuWindow = FindWindowW(L"#32768", nullptr);
-    HMENU menu = menuWindow ? (HMENU)SendMessageW(menuWindow, MN_GETHMENU, 0, 0) : nullptr;
-    if (menu) grayed = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) ? 1 : 0;
+    grayed = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) ? 1 : 0;
   }
-  static int grayed;
+  static std::atomic<int> grayed;
+  static UINT_PTR timer;
 };
-int MenuProbe::grayed = -1;
+std::atomic<int> MenuProbe::grayed{-1};
+UINT_PTR MenuProbe::timer = 0;
 
 class StatusBarTest : public Fixture {
 protected:
@@ -303,24 +298,26 @@ TEST_F(StatusBarTest, RealDragSelectsAndTheContextMenuCopies) {
   EXPECT_EQ(std::string(view->selectedText().c_str()), "10.20.30.40");
 
   // The context menu: "Copy" (enabled with a selection), chosen with the keyboard.
-  xdotool("mousemove " + pos(w->clientToScreen(Point(5, y))) + " click 3");
   {
-    Backstop backstop(8000);
-    toolkit::later("sleep 1; xdotool key Down; sleep 0.2; xdotool key Return");
+    MenuKeys keys("Down Return");
+    xdotool("mousemove " + pos(w->clientToScreen(Point(5, y))) + " click 3");
     ASSERT_TRUE(pumpUntil([&] { return xclipOut() == "10.20.30.40"; }, 10000)) << xclipOut();
+    EXPECT_TRUE(keys.typed());
   }
   pumpMessages(100);
   EXPECT_EQ(view->getAnchor(), view->getCaret()) << "the selection is cleared after the copy";
 
   // Without a selection "Copy" is greyed (seen in the open menu); "Copy All" copies
   // everything.
-  xdotool("mousemove " + pos(w->clientToScreen(Point(5, y))) + " click 3");
   {
-    Backstop backstop(8000);
+    // The probe looks at the open menu (its timer runs in the menu's loop) before the keys.
     MenuProbe::grayed = -1;
-    SetTimer(nullptr, 0, 600, &MenuProbe::tick);
-    toolkit::later("sleep 1; xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; xdotool key Return");
+    MenuKeys keys("Down Down Return", 10000, [] { return MenuProbe::grayed != -1; });
+    MenuProbe::timer = SetTimer(nullptr, 0, 50, &MenuProbe::tick);
+    xdotool("mousemove " + pos(w->clientToScreen(Point(5, y))) + " click 3");
     ASSERT_TRUE(pumpUntil([&] { return xclipOut() == full; }, 10000)) << xclipOut();
+    EXPECT_TRUE(keys.typed());
+    KillTimer(nullptr, MenuProbe::timer);
   }
   EXPECT_EQ(MenuProbe::grayed, 1) << "\"Copy\" is greyed without a selection";
 }

@@ -341,9 +341,10 @@ TEST_F(TableInputTest, TheContextMenuReachesTheOwner) {
   click(rowPoint(1));
   // Pointer over the menu's own window would pick an item by its position; the keys
   // choose the second item.
-  toolkit::later("sleep 1; xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; xdotool key Return");
+  MenuKeys keys("Down Down Return");
   xdo("mousemove " + screen(rowPoint(4)) + " click 3");
   ASSERT_TRUE(toolkit::pumpUntil([&] { return !choices->items.empty(); }, 8000));
+  EXPECT_TRUE(keys.typed());
   EXPECT_EQ(filler->count, 1);
   EXPECT_EQ(filler->id, 12u);
   EXPECT_EQ(choices->items[0], 2);

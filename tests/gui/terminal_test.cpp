@@ -364,9 +364,10 @@ TEST_F(TerminalTest, MouseSelectionInBothDirectionsAndCopy) {
   ZELK_REQUIRE_TOOLS("xclip");
   // Copy through the real context menu: right click, the first item.
   // The menu's loop runs inside the test's message pump: the keys come from outside.
-  toolkit::later("sleep 1.5; xdotool key Down; sleep 0.3; xdotool key Return");
+  MenuKeys keys("Down Return");
   xdo("mousemove " + at(screenOfCell(10, 3)) + " click 3");
   ASSERT_TRUE(pumpUntil([&] { return clipboardText() == "beta gamma\r\nde"; }, 8000)) << clipboardText();
+  EXPECT_TRUE(keys.typed());
   std::string seen;
   EXPECT_TRUE(pumpUntil([&] { return (seen = xclip::out()) == "beta gamma\nde"; }, 8000)) << seen;
   // Copy Screen: every row of the window; the last one ends at the cell under the

@@ -9,6 +9,7 @@
 #include "gui/mainwindow.h"
 #include "gui/window.h"
 #include "gui_test_util.h"
+#include "menu_keys.h"
 #include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <ole2.h>

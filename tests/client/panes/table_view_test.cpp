@@ -47,6 +47,7 @@
 #include <shlobj.h>
 #include <algorithm>
 #include <functional>
+#include "tests/gui/menu_keys.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,10 +73,6 @@ std::vector<std::string> lines(const std::string& s) {
 // Real keys to the window of that title once it exists; it takes the input focus first
 // (no window manager gives it on the test's display).
 void keysTo(const std::string& title, const std::string& keys) { run(whenFocused(title, keys)); }
-
-// Runs a shell command in the background: real input while a menu's modal loop runs in
-// the test's thread.
-void later(const std::string& command) { run("( " + command + " ) >/dev/null 2>&1 &"); }
 
 std::string screen(IWindow* w, Point client) {
   Point s = w->clientToScreen(client);
@@ -271,10 +268,11 @@ TEST_F(TableViewTest, FilterHideFindExportAndPrintOverTheLiveMirrorThenRestart) 
   // second entry is chosen with the keys.
   ButtonBar* columnsBar = view()->getColumnButtons();
   Rect item = columnsBar->itemRect(TableView::ITEM_COLUMNS);
-  later("sleep 1.2; xdotool key Down Down Return");
+  MenuKeys keys("Down Down Return");
   click(columnsBar->getWindow(), Point((item.left + item.right) / 2, (item.top + item.bottom) / 2));
   TableColumnEntry* address = view()->getColumns()->get(2);
   ASSERT_TRUE(pump([&] { return !address->visible; })) << "the column menu did not answer";
+  EXPECT_TRUE(keys.typed());
   EXPECT_FALSE(table()->rows->header->column(2)->visible) << "the table's own column follows";
   EXPECT_TRUE(view()->getColumns()->get(1)->visible);
 
@@ -626,9 +624,10 @@ TEST_F(TableViewTest, DeviceMenuByARightClick) {
   openFrame();
   ASSERT_TRUE(pump([&] { return table()->rows->shownCount() == devices->size(); }));
   uint32_t third = table()->rows->shownAt(2)->id();
-  later("sleep 1.5; xdotool key Down Return");
+  MenuKeys keys("Down Return");
   click(table()->getWindow(), Point(60, table()->headerHeight() + 2 * Table::ROW_HEIGHT + 7), 3);
   ASSERT_TRUE(pump([&] { return !Opened::calls.empty(); }, 8000)) << "the menu did not answer";
+  EXPECT_TRUE(keys.typed());
   EXPECT_EQ(Opened::calls, std::vector<std::string>{"settings " + std::to_string(third)});
   TableViewOpeners::openObjectWindow = nullptr;
 }

@@ -25,6 +25,7 @@
 #include "model/types/service.h"
 #include "model/types/snmp_profile.h"
 #include "tests/client/windows/view_rows.h"
+#include "tests/gui/menu_keys.h"
 #include <set>
 
 using namespace windowtest;
@@ -47,8 +48,8 @@ const char IF_ALIAS[] = "1.3.6.1.2.1.31.1.1.1.18.1";
 // item, each further one the next; then Return.
 std::string itemKeys(int position) {
   std::string keys;
-  for (int i = 0; i <= position; ++i) keys += " Down";
-  return "xdotool key" + keys + " Return";
+  for (int i = 0; i <= position; ++i) keys += "Down ";
+  return keys + "Return";
 }
 
 class WalkMenuTest : public WindowPeerTest {
@@ -120,11 +121,12 @@ protected:
     if (!row) return false;
     EXPECT_TRUE(bringToFront(walk->getWindow()));
     Rect r = table->rowRect(row);
-    later("sleep 1.5; " + itemKeys(position));
+    MenuKeys keys(itemKeys(position));
     click(table->getWindow(), Point(r.left + 40, (r.top + r.bottom) / 2), "sleep 0.2 click 3");
-    return pump(done, 10000);
+    bool answered = pump(done, 10000);
+    EXPECT_TRUE(keys.typed());
+    return answered;
   }
-  static void later(const std::string& command) { run("( " + command + " ) >/dev/null 2>&1 &"); }
   static std::string clip() { return text(getClipboard()->getText()); }
   // The ids of the row menu's items for a row of the table.
   std::vector<int32_t> menuOf(Table* table, BaseObject* row) {

@@ -367,11 +367,14 @@ TEST(Drawer, AnOpaqueDrawingIsCopiedAndOneTranslucentPixelStillBlends) {
     EXPECT_EQ(at(49, 49), RED) << translucent;
     EXPECT_EQ(at(50, 50), RGB(0, 255, 0)) << translucent;
     // Half of blue over the window's white, or blue.
-    if (translucent)
-      EXPECT_TRUE(shot.matches(LEFT + WIDTH - 1, TOP + HEIGHT - 1, RGB(127, 127, 255), 1))
-          << std::hex << shot.at(LEFT + WIDTH - 1, TOP + HEIGHT - 1);
-    else
-      EXPECT_EQ(at(WIDTH - 1, HEIGHT - 1), BLUE);
+    const COLORREF corner = at(WIDTH - 1, HEIGHT - 1);
+    if (translucent) {
+      EXPECT_NEAR(GetRValue(corner), 127, 1) << std::hex << corner;
+      EXPECT_NEAR(GetGValue(corner), 127, 1) << std::hex << corner;
+      EXPECT_EQ(GetBValue(corner), 255) << std::hex << corner;
+    } else {
+      EXPECT_EQ(corner, BLUE);
+    }
   }
 }
 

@@ -557,8 +557,21 @@ void CairoDrawer::blitBack(DC* dc, const Rect& r) {
   HDC source = static_cast<Win32Surface*>(backPixels.get())->getDC();
   if (!source || !dc) return;
   GdiFlush();
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   int32_t w = r.right - r.left, h = r.bottom - r.top;
+  // A drawing that covers the rectangle with opaque pixels (a chart's background, a map's)
+  // is the same composited or copied: the copy costs a fraction of the blend of each pixel.
+  const int32_t bufferWidth = cairo_image_surface_get_width(backBuffer);
+  const int32_t bufferHeight = cairo_image_surface_get_height(backBuffer);
+  if (r.left >= 0 && r.top >= 0 && r.right <= bufferWidth && r.bottom <= bufferHeight &&
+      opaqueRect(cairo_image_surface_get_data(backBuffer), (size_t)cairo_image_surface_get_stride(backBuffer), r.left,
+                 r.top, r.right, r.bottom)) {
+    if (!BitBlt(dc->getHandle(), r.left, r.top, w, h, source, r.left, r.top, SRCCOPY)) {
+      string e;
+      cout << "BitBlt failed error=" << lastErrorText(e, 0) << endl;
+    }
+    return;
+  }
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   if (!AlphaBlend(dc->getHandle(), r.left, r.top, w, h, source, r.left, r.top, w, h, blend)) {
     string e;
     cout << "AlphaBlend failed error=" << lastErrorText(e, 0) << endl;

@@ -212,7 +212,8 @@ private:
   void makeBackBuffer(Size size);
   void dropBackBuffer();
 
-  // Composites the rectangle of the back buffer onto the DC.
+  // Composites the rectangle of the back buffer onto the DC (copies it where all of it is
+  // opaque).
   void blitBack(DC* dc, const Rect& r);
 
   cairo_surface_t* backBuffer;

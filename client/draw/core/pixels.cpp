@@ -37,3 +37,14 @@ void scrollRows(uint8_t* pixels, size_t stride, int32_t height, int32_t n) {
   else
     memmove(pixels + (size_t)(-n) * stride, pixels, moved);
 }
+
+bool opaqueRect(const uint8_t* pixels, size_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint32_t* row = (const uint32_t*)(pixels + (size_t)y * stride);
+    // The row's alphas together: an AND over whole words, which the compiler widens.
+    uint32_t all = 0xFF000000u;
+    for (int32_t x = left; x < right; ++x) all &= row[x];
+    if ((all & 0xFF000000u) != 0xFF000000u) return false;
+  }
+  return true;
+}

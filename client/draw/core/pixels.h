@@ -25,3 +25,8 @@ void cairoToRgbRow(const uint8_t* source, uint8_t* target, uint32_t width);
 // n..height-1 to 0..height-1-n (the picture moves up), n < 0 moves rows 0..height-1+n down
 // by -n. n = 0 or |n| >= height changes nothing. The rows left behind keep their contents.
 void scrollRows(uint8_t* pixels, size_t stride, int32_t height, int32_t n);
+
+// Whether every pixel of [left, right) x [top, bottom) in a buffer of cairo ARGB32 pixels
+// (rows stride bytes apart) is opaque, alpha 255; an empty rectangle is. Composited over
+// anything, such pixels are themselves, so a plain copy shows them as the blend would.
+bool opaqueRect(const uint8_t* pixels, size_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);

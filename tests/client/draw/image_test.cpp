@@ -330,6 +330,54 @@ TEST(Drawer, PaintsIntoAWindowThroughTheBackBuffer) {
 
 }
 
+// Green all over with a red bar, and in the last corner pixel blue: half transparent, or
+// opaque.
+struct Covering : CairoDrawer {
+  bool translucentCorner = true;
+  void draw(cairo_t* cr, const Size& size) override {
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 20, 10, 30, 40);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 1, translucentCorner ? 0.5 : 1.0);
+    cairo_rectangle(cr, size.width - 1, size.height - 1, 1, 1);
+    cairo_fill(cr);
+  }
+};
+
+TEST(Drawer, AnOpaqueDrawingIsCopiedAndOneTranslucentPixelStillBlends) {
+  Covering* covering = new Covering;
+  DrawerWindow shown;
+  ASSERT_TRUE(shown.open(covering, Rect(LEFT, TOP, LEFT + WIDTH, TOP + HEIGHT)));
+  DrawerCanvas* canvas = shown.canvas;
+  // Each paint: the window white, then the drawing over it.
+  for (bool translucent : {true, false}) {
+    covering->translucentCorner = translucent;
+    canvas->getWindow()->invalidate(false);
+    canvas->getWindow()->update();
+    pumpUntil([] { return false; }, 300);
+    Screenshot shot;
+    ASSERT_TRUE(shot.take(std::string(ZELK_BINARY_DIR) + "/drawer_opaque.ppm", std::string(ZELK_BINARY_DIR) + "/drawer_opaque.png"));
+    auto at = [&](int x, int y) { return shot.at(LEFT + x, TOP + y); };
+    EXPECT_EQ(at(0, 0), RGB(0, 255, 0)) << translucent;
+    EXPECT_EQ(at(WIDTH - 2, HEIGHT - 1), RGB(0, 255, 0)) << translucent;
+    EXPECT_EQ(at(20, 10), RED) << translucent;
+    EXPECT_EQ(at(49, 49), RED) << translucent;
+    EXPECT_EQ(at(50, 50), RGB(0, 255, 0)) << translucent;
+    // Half of blue over the window's white, or blue.
+    const COLORREF corner = at(WIDTH - 1, HEIGHT - 1);
+    if (translucent) {
+      EXPECT_NEAR(GetRValue(corner), 127, 1) << std::hex << corner;
+      EXPECT_NEAR(GetGValue(corner), 127, 1) << std::hex << corner;
+      EXPECT_EQ(GetBValue(corner), 255) << std::hex << corner;
+    } else {
+      EXPECT_EQ(corner, BLUE);
+    }
+  }
+}
+
 TEST(Drawer, CairoErrorsOfADrawingAreLogged) {
   struct Broken : CairoDrawer {
     void draw(cairo_t* cr, const Size& size) override { cairo_restore(cr); }  // no save: an error

@@ -73,3 +73,32 @@ TEST(Pixels, ScrollRows) {
   // An empty buffer is left alone.
   scrollRows(nullptr, 2, 0, 1);
 }
+
+TEST(Pixels, OpaqueRectLooksAtEveryAlphaInsideAndNoneOutside) {
+  // Rows of 7 words, of which the rectangle [1, 5) x [1, 4) is opaque (black, white and a
+  // colour) and everything around it transparent; one pixel then changed per case.
+  const int32_t W = 7, H = 5;
+  struct Case {
+    int32_t x, y;
+    uint32_t pixel;
+    bool opaque;
+  } cases[] = {
+      {-1, -1, 0, true},                                                           // as made
+      {1, 1, 0xFE000000u, false}, {4, 1, 0x80404040u, false}, {1, 3, 0, false},    // corners
+      {4, 3, 0xFEFEFEFEu, false}, {2, 2, 0x7FFFFFFFu, false}, {3, 2, 0x01000000u, false},
+      {0, 2, 0xFF000000u, true},  {5, 2, 0xFFFFFFFFu, true},                       // beside it
+      {2, 0, 0xFFFFFFFFu, true},  {2, 4, 0xFFFFFFFFu, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> p((size_t)W * H, 0);
+    for (int32_t y = 1; y < 4; ++y)
+      for (int32_t x = 1; x < 5; ++x) p[(size_t)y * W + x] = (x + y) % 3 == 0 ? 0xFF000000u : (x + y) % 3 == 1 ? 0xFFFFFFFFu : 0xFF2080C0u;
+    if (c.x >= 0) p[(size_t)c.y * W + c.x] = c.pixel;
+    EXPECT_EQ(opaqueRect((const uint8_t*)p.data(), W * 4, 1, 1, 5, 4), c.opaque) << c.x << ", " << c.y;
+  }
+  // An empty rectangle has no pixel that is not opaque.
+  std::vector<uint32_t> none((size_t)W * H, 0);
+  EXPECT_TRUE(opaqueRect((const uint8_t*)none.data(), W * 4, 2, 2, 2, 4));
+  EXPECT_TRUE(opaqueRect((const uint8_t*)none.data(), W * 4, 2, 3, 5, 3));
+  EXPECT_FALSE(opaqueRect((const uint8_t*)none.data(), W * 4, 2, 3, 3, 4));
+}

@@ -185,10 +185,12 @@ TEST_F(WholePathBench, LoadOpenFollowSortScroll) {
       control("send-hold off");
       ASSERT_TRUE(pump([&] { return seen >= changes[k]; }, WAIT_MS)) << "only " << seen << " changes arrived";
       f.apply[k].push_back(msSince(t2));
+      mark(k ? "repaint-b" : "repaint-a");
       auto t3 = std::chrono::steady_clock::now();
       updateNow();
       f.repaint[k].push_back(msSince(t3));
       f.followed[k].push_back(msSince(t2));
+      mark(k ? "settle-b" : "settle-a");
       sub = nullptr;
       settle(50);
     }

@@ -28,15 +28,20 @@ slotdir=$(mktemp -d)
 start_xvfb() {
   local dfile
   dfile=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$dfile" 2>/dev/null &
+  # -noreset: by default the server resets when its last client leaves, and a reset clears the
+  # root window's properties, so the resource database loaded below would be gone before the
+  # first program connects.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$dfile" 2>/dev/null &
   xpids+=($!)
   for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
   xdisplay=":$(head -n1 "$dfile")"
   rm -f "$dfile"
   # A desktop session loads a resource database into the display (Debian's x11-common loads
   # this very line). Without one, Xlib reads ~/.Xdefaults again on every XGetDefault, and
-  # Wine asks for the Xft defaults on every font selection: thousands of file reads per
-  # program, a second of start-up under load that no operator's display costs.
+  # Wine asks for the Xft defaults on every font selection (each selection of a bitmap into a
+  # memory DC selects its font again: a DrawIconEx costs a few): thousands of file reads per
+  # program, a second of start-up under load and milliseconds of each table paint with icons,
+  # that no operator's display costs.
   DISPLAY=$xdisplay xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf '*customization:\t-color\n')"
 }
 

@@ -107,6 +107,7 @@ TEST_F(ObjectWindowTest, OkWithoutAChangeSendsNothingAndOneChangeSendsOneField) 
   from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
+  ASSERT_TRUE(roundTrip());  // what the Ok sent has reached the server
   std::vector<Received> sent = changesFrom(from);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));
@@ -181,6 +182,7 @@ TEST_F(ObjectWindowTest, TwoDevicesSendOnlyTheChangedFieldsInOneTransaction) {
   size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
+  ASSERT_TRUE(roundTrip());  // what the Ok sent has reached the server
   std::vector<Received> sent = changesFrom(from);
   // begin, one container, finish
   ASSERT_EQ(sent.size(), 3u);
@@ -241,6 +243,7 @@ TEST_F(ObjectWindowTest, AServerChangeRefreshesTheWindowAndKeepsTheOperatorsEdit
   size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
+  ASSERT_TRUE(roundTrip());  // what the Ok sent has reached the server
   std::vector<Received> sent = changesFrom(from);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(fieldNames(sent[0]), (std::vector<std::string>{"0x20101f46", "STD_ID"})) << sent[0].body;

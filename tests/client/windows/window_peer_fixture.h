@@ -160,6 +160,7 @@ protected:
     size_t from = received().size();
     press(w, ObjectWindow::BUTTON_OK);
     ASSERT_TRUE(closedAfter(w));
+    ASSERT_TRUE(roundTrip());  // what the Ok sent has reached the server
     std::vector<Received> sent = changesFrom(from);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].cmd, cmd(nv::CMD_SETOBJ));

@@ -218,6 +218,7 @@ TEST_F(MapWindowsTest, ANewMapStartsFromTheServersMapDefaults) {
   size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w));
+  ASSERT_TRUE(roundTrip());  // what the Ok sent has reached the server
   std::vector<Received> adds = commandsFrom(from, "103, 10", nv::CMD_ADDOBJ);
   ASSERT_EQ(adds.size(), 1u);
   EXPECT_EQ(valueOf(adds[0], 0x1061E8), std::to_string(c->mapNetworkShape)) << adds[0].body;

@@ -94,6 +94,7 @@ TEST_F(RuleWindowsTest, ANewRuleIsAddedThroughItsList) {
   size_t from = received().size();
   press(w, ObjectWindow::BUTTON_OK);
   ASSERT_TRUE(closedAfter(w)) << text(w->getStatusText());
+  ASSERT_TRUE(roundTrip());  // what the Ok sent has reached the server
   std::vector<Received> adds = commandsFrom(from, "103, 67", nv::CMD_ADDOBJ);
   ASSERT_EQ(adds.size(), 1u);
   ASSERT_TRUE(pump([&] { return syslog->size() == 4; }));

@@ -20,6 +20,13 @@
 #include <functional>
 #include <string>
 
+// The window of a popup menu shown now (class "#32768"), or null.
+inline HWND shownMenuWindow() {
+  for (HWND menu = nullptr; (menu = FindWindowExA(nullptr, menu, (LPCSTR)MAKEINTATOM(32768), nullptr));)
+    if (IsWindowVisible(menu)) return menu;
+  return nullptr;
+}
+
 class MenuKeys {
 public:
   // keys: xdotool key names, blank-separated ("Down Return"), typed 150 ms apart.
@@ -54,10 +61,7 @@ private:
   static bool inMenu(DWORD thread) {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(thread, &info) || !(info.flags & GUI_INMENUMODE)) return false;
-    for (HWND menu = nullptr; (menu = FindWindowExA(nullptr, menu, (LPCSTR)MAKEINTATOM(32768), nullptr));)
-      if (IsWindowVisible(menu)) return true;
-    return false;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) && shownMenuWindow();
   }
   static DWORD WINAPI watch(void* self) {
     MenuKeys* k = static_cast<MenuKeys*>(self);

@@ -59,9 +59,8 @@ std::string pos(Point p) { return std::to_string(p.x) + " " + std::to_string(p.y
 // is greyed.
 struct MenuProbe {
   static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
-    HMENU menu = nullptr;
-    for (HWND w = nullptr; !menu && (w = FindWindowExW(nullptr, w, L"#32768", nullptr));)
-      if (IsWindowVisible(w)) menu = (HMENU)SendMessageW(w, MN_GETHMENU, 0, 0);
+    HWND shown = shownMenuWindow();
+    HMENU menu = shown ? (HMENU)SendMessageW(shown, MN_GETHMENU, 0, 0) : nullptr;
     if (!menu) return;
     KillTimer(nullptr, id);
     grayed = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) ? 1 : 0;

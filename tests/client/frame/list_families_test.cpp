@@ -210,9 +210,15 @@ TEST_F(ListFamiliesTest, PrintAndExportCsvOfAListPaneByButtonAndKey) {
   ASSERT_TRUE(bar->findItem(TableView::ITEM_PRINT));
   ASSERT_TRUE(bar->findItem(TableView::ITEM_CSV));
   // The rows and visible columns as the table shows them (the "#" and "Flag" columns hold
-  // no text).
+  // no text), read once the Notification column names the rules' notification: its name
+  // comes from the notification list, which may load after the rules.
+  std::vector<std::string> rows;
+  ASSERT_TRUE(pump([&] {
+    rows = panerows::shownRows(pane, {1, 2, 3, 4, 5});
+    return !rows.empty() && rows[0].find("|Mail the admins|") != std::string::npos;
+  }, 10000)) << ::testing::PrintToString(rows);
   std::vector<std::string> shown = {"Source Address|Regexp|Action|Notification|Notes"};
-  for (const std::string& row : panerows::shownRows(pane, {1, 2, 3, 4, 5})) shown.push_back(row);
+  for (const std::string& row : rows) shown.push_back(row);
 
   // Export CSV by the button.
   std::string csvFile = unixPath("rules.csv");

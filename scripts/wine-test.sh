@@ -49,6 +49,12 @@ echo "wine-test: $window failed (exit $rc); second try" >>"$out"
 if [ -n "${ZELK_RETRIED_OUT:-}" ] && [ -d "$ZELK_RETRIED_OUT.d" ]; then
   cp "$out" "$ZELK_RETRIED_OUT.d/$window.log"
 fi
+# The second try starts the slot's Wine anew: the first may have left the slot's Wine server or
+# desktop (which holds the clipboard's side of X and the window manager's state) in a state
+# that says nothing about the program, and a second try on it would meet the same state. The
+# slot is this test's alone while it runs.
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
 run wine "$@"
 rc=$?
 if [ -n "${ZELK_RETRIED_OUT:-}" ]; then

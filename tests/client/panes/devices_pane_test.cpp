@@ -198,6 +198,71 @@ TEST_F(DevicesPaneTest, ServicesDownNamesTheProbesOfTheServicesThatAreDown) {
   EXPECT_TRUE(pump([&] { return cell(p, "Services Down", CORE_ROUTER).empty(); }));
 }
 
+// Paints of one window counted as the thread takes them from its queue.
+struct PaintCounter {
+  static HWND watched;
+  static int paints;
+  HHOOK hook;
+  explicit PaintCounter(HWND w) {
+    watched = w;
+    paints = 0;
+    hook = SetWindowsHookExW(WH_GETMESSAGE, &PaintCounter::onMessage, nullptr, GetCurrentThreadId());
+  }
+  ~PaintCounter() {
+    if (hook) UnhookWindowsHookEx(hook);
+  }
+  static LRESULT CALLBACK onMessage(int code, WPARAM removed, LPARAM message) {
+    const MSG* m = reinterpret_cast<const MSG*>(message);
+    if (code >= 0 && removed == PM_REMOVE && m->message == WM_PAINT && m->hwnd == watched) ++paints;
+    return CallNextHookEx(nullptr, code, removed, message);
+  }
+};
+HWND PaintCounter::watched = nullptr;
+int PaintCounter::paints = 0;
+
+// A device's change repaints its own row where it is shown, and nothing when it is not: the
+// "Services Down" column does not take a device's change for a change of every row.
+TEST_F(DevicesPaneTest, ADeviceChangeRepaintsItsOwnRowAlone) {
+  DevicesPane* p = make(false);
+  Table* t = p->getTable();
+  HWND window = t->getWindow()->getHandle();
+  std::vector<uint32_t> ids = shownIds(p);
+  ASSERT_EQ(ids.size(), SEED_DEVICES);
+  ASSERT_EQ(t->rows->vScrollPos(), 0);
+  ASSERT_LT(t->rowsPerPage(), (int32_t)ids.size() - 1);
+  settle(300);
+  PaintCounter counter(window);
+  ASSERT_TRUE(counter.hook);
+  struct Case {
+    const char* what;
+    uint32_t id;
+    bool repainted;
+  } cases[] = {{"the last row, out of view", ids.back(), false},
+               {"the first row, in view", ids.front(), true},
+               {"a row just below the view", ids[(size_t)t->rowsPerPage() + 1], false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string value = "changed " + std::to_string(++n);
+    PaintCounter::paints = 0;
+    RECT pending = {};
+    control("set 15 " + std::to_string(c.id) + " customField1=\"" + value + "\"");
+    // The update region read as soon as the change is in, before a paint takes it.
+    ASSERT_TRUE(pump([&] {
+      Device* d = static_cast<Device*>(devices->find(c.id));
+      if (!d || text(d->customField1) != value) return false;
+      GetUpdateRect(window, &pending, FALSE);
+      return true;
+    })) << c.what;
+    settle(300);
+    EXPECT_EQ(PaintCounter::paints > 0, c.repainted) << c.what;
+    if (c.repainted) {
+      EXPECT_EQ(pending.bottom - pending.top, (int32_t)Table::ROW_HEIGHT) << c.what;
+    } else {
+      EXPECT_TRUE(IsRectEmpty(&pending)) << c.what;
+    }
+  }
+}
+
 TEST_F(DevicesPaneTest, ReprobeAckAndUnackSendOneCommandPerListedDevice) {
   DevicesPane* p = make(false);
   // The row menu of a selection offers the three after the base's items.

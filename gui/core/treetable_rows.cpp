@@ -776,12 +776,11 @@ void TableRows::onColumnChanged(IEvent* event) {
   if (change->oneItem) {
     // One row's cell alone: that row moves to its new place when the column orders the rows
     // (a hidden row is placed when it is shown), or is drawn again.
-    if (!orders && !column->visible) return;
     TableRow* row = rowOf(change->itemId);
     if (!row || !row->shown()) return;
     if (orders)
       replaceRow(row);
-    else
+    else if (column->visible)
       host->invalidateRow(row);
     return;
   }

@@ -55,15 +55,6 @@ public:
   int32_t index;
 };
 
-// A change that concerns one item of a list alone, by its id: whoever shows the list draws
-// that item's row again and leaves the other rows as they are. A change source that fires
-// it still fires for every change; a null event stands for a change of anything.
-class ItemChangeEvent : public IEvent {
-public:
-  explicit ItemChangeEvent(uint32_t id) : id(id) {}
-  uint32_t id;
-};
-
 class TableChangeEvent : public IEvent {
 public:
   TableChangeEvent(void* o, void* s, int32_t c) : object(o), second(s), code(c) {}

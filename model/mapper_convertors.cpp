@@ -1,7 +1,6 @@
 // Set, multi-mapper and fast-mapper convertors.
 #include "model/mapper_convertors.h"
 #include "base/event.h"
-#include "base/event_records.h"
 #include "base/map.h"
 #include "model/collection.h"
 
@@ -148,18 +147,9 @@ private:
     keysById.erase(old);
     return touched;
   }
-  // The text of a row depends on its key and the items alone: a change of a watched object
-  // concerns its own row only (it may hold another key now); a reset concerns every row.
-  void onWatched(uint32_t code, void* object) {
+  void onWatched(uint32_t code, void*) {
     if (code == ENUM_RESET) rebuild();
-    BaseObject* item = static_cast<BaseObject*>(object);
-    if (code == ENUM_RESET || !item) {
-      fire(changed);
-      return;
-    }
-    ItemChangeEvent event(item->getId());
-    Ptr<Dependee> hold(changed);
-    hold->fire(&event);
+    fire(changed);
   }
   void onItems(uint32_t code, void* object) {
     BaseObject* item = static_cast<BaseObject*>(object);

@@ -1,5 +1,4 @@
 #include "gui/core/table_header.h"
-#include "base/event_records.h"
 #include "base/member_listener.h"
 
 TableColumn::TableColumn(TableCell* cell, const string& title, int32_t width)
@@ -11,13 +10,9 @@ TableColumn::TableColumn(TableCell* cell, const string& title, int32_t width)
 
 TableColumn::~TableColumn() { cellSubscription = nullptr; }
 
-void TableColumn::onCellChanged(IEvent* cause) {
+void TableColumn::onCellChanged(IEvent*) {
   Ptr<TableColumn> self(this);
   TableColumnEvent event(this);
-  if (ItemChangeEvent* item = dynamic_cast<ItemChangeEvent*>(cause)) {
-    event.oneItem = true;
-    event.itemId = item->id;
-  }
   changed->fire(&event);
 }
 

@@ -56,9 +56,6 @@ class TableColumnEvent : public IEvent {
 public:
   explicit TableColumnEvent(TableColumn* column) : column(column) {}
   TableColumn* column;
-  // Set when the cell's change concerns the row of one object alone (an ItemChangeEvent).
-  bool oneItem = false;
-  uint32_t itemId = 0;
 };
 
 // One column: a cell with a title, a width in pixels and a visibility.

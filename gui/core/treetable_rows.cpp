@@ -767,24 +767,13 @@ void TableRows::clickHeader(uint32_t index) {
 }
 
 void TableRows::onColumnChanged(IEvent* event) {
-  TableColumnEvent* change = static_cast<TableColumnEvent*>(event);
-  TableColumn* column = change->column;
-  bool orders = false;
+  TableColumn* column = static_cast<TableColumnEvent*>(event)->column;
   if (!strictOrdering)
     for (uint32_t k = 0; k < sortKeyCount; ++k)
-      if (sortKeys[k].column.get() == column) orders = true;
-  if (change->oneItem) {
-    // One row's cell alone: that row moves to its new place when the column orders the rows
-    // (a hidden row is placed when it is shown), or is drawn again.
-    TableRow* row = rowOf(change->itemId);
-    if (!row || !row->shown()) return;
-    if (orders)
-      replaceRow(row);
-    else if (column->visible)
-      host->invalidateRow(row);
-    return;
-  }
-  if (orders) rebuildOrder();
+      if (sortKeys[k].column.get() == column) {
+        rebuildOrder();
+        break;
+      }
   if (column->visible) host->invalidateAll();
 }
 

@@ -2,7 +2,6 @@
 // network name look-ups through a connected session, and the look-ups and choice lists of
 // a connection.
 #include "base/event.h"
-#include "base/event_records.h"
 #include "base/member_listener.h"
 #include "common/typed_mirrors.h"
 #include "model/collection.h"
@@ -11,7 +10,6 @@
 #include "model/types/connection_lookups.h"
 #include "tests/client/session_fixture.h"
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace clienttest;
 
@@ -129,31 +127,6 @@ TEST_F(MapperTest, MultiMapperFollowsItsItems) {
   uint32_t nine = 9;
   EXPECT_EQ(text(c->text(&nine)), "trace");
   EXPECT_EQ(counter->fires, 5);
-}
-
-// What the multi mapper's change source says of a watched object's event: only that object's
-// row (its text depends on its key and the items alone); of a reset: everything.
-TEST_F(MapperTest, MultiMapperNamesTheWatchedObjectWhoseRowChanged) {
-  struct Heard : EventListener {
-    std::vector<int64_t> items;  // the named item's id, -1 for a change of anything
-    void onEvent(IEvent* e) override {
-      ItemChangeEvent* one = dynamic_cast<ItemChangeEvent*>(e);
-      items.push_back(one ? (int64_t)one->id : -1);
-    }
-  };
-  Ptr<IConvertor> c(newMultiMapperConvertor(devices, tools, keyOffset, nameOffset, shown, false, false));
-  Ptr<Heard> heard(new Heard);
-  Ptr<IBase> sub(subscribe(c->getChangeSource(), heard));
-  Device* d = new Device;
-  d->id = 7;
-  devices->add(d);
-  devices->emit(ENUM_CHANGED, d);
-  devices->remove(7);
-  devices->reset();
-  tools->add(tool(1, "telnet", 7));  // an item that joins a key: every row may show it
-  EXPECT_EQ(heard->items, (std::vector<int64_t>{7, 7, 7, -1, -1}));
-  uint32_t seven = 7;
-  EXPECT_EQ(text(c->text(&seven)), "telnet, trace, ping");
 }
 
 TEST_F(MapperTest, MultiMapperOverAListMember) {

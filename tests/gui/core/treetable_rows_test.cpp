@@ -2,7 +2,6 @@
 // sort keys and strict (source) order, collapsing, the top row across changes, settings in
 // the layout store, and long random runs of add, change, re-parent, remove, collapse and
 // reset events checked after every step against an order computed from scratch here.
-#include "base/event_records.h"
 #include "common/mirror.h"
 #include "gui/core/treetable_rows.h"
 #include "model/collection.h"
@@ -68,9 +67,7 @@ public:
   int32_t page = 0x7FFFFFFF;
   int selections = 0, touched = 0, invalidated = 0;
   int32_t hpos = 0;
-  std::vector<uint32_t> rowsRedrawn;  // ids of the rows invalidated one by one
   int32_t rowsPerPage() override { return page; }
-  void invalidateRow(TableRow* row) override { rowsRedrawn.push_back(row->id()); }
   void invalidateAll() override { ++invalidated; }
   void selectionChanged() override { ++selections; }
   void settingsTouched() override { ++touched; }
@@ -292,53 +289,6 @@ TEST_F(TableRowsTest, AColumnChangeResortsOnlyForSortKeys) {
   items->get(1)->value = 0;  // changed behind the rows' back, then the cell says so
   valueCell->changed->fire(nullptr);
   EXPECT_EQ(ids(rows), (std::vector<uint32_t>{1, 2}));
-}
-
-// A cell's change of one item's row: that row alone is drawn again, or moves when the column
-// orders the rows; an item without a row or with a hidden one changes nothing shown.
-TEST_F(TableRowsTest, AColumnChangeOfOneItemConcernsThatRowAlone) {
-  struct Case {
-    const char* what;
-    bool ordering;           // the change comes from the value column, the primary key
-    uint32_t id;             // the item whose row the change concerns
-    uint32_t newValue;       // its value then (0xFFFFFFFF: unchanged)
-    bool collapseOne;        // row 1 collapsed first (hiding 11)
-    std::vector<uint32_t> redrawn;
-    int wholeRepaints;
-    std::vector<uint32_t> order;
-  };
-  const Case cases[] = {
-      {"a shown row of another column", false, 3, 0xFFFFFFFFu, false, {3}, 0, {1, 11, 2, 3}},
-      {"an item without a row", false, 99, 0xFFFFFFFFu, false, {}, 0, {1, 11, 2, 3}},
-      {"a hidden row", false, 11, 0xFFFFFFFFu, true, {}, 0, {1, 2, 3}},
-      {"the sort column, still in place", true, 2, 25, false, {2}, 0, {1, 11, 2, 3}},
-      {"the sort column, moving", true, 3, 5, false, {}, 1, {3, 1, 11, 2}},
-  };
-  for (const Case& c : cases) {
-    items = new TypedCollection<Item>;
-    source = withParentField(items, parentOffset());
-    rows = new TableRows(numberCell, &host);
-    add(1, -1, 10);
-    add(11, 1, 1);
-    add(2, -1, 20);
-    add(3, -1, 30);
-    Ptr<TestCell> other(new TestCell(true));
-    bind();
-    rows->addColumn(other, "Other", 60, true);
-    if (c.collapseOne) rows->collapse(rows->rowOf(1));
-    host.rowsRedrawn.clear();
-    host.invalidated = 0;
-    if (c.newValue != 0xFFFFFFFFu) items->get(c.id)->value = c.newValue;  // behind the rows' back
-    ItemChangeEvent change(c.id);
-    (c.ordering ? valueCell : other)->changed->fire(&change);
-    EXPECT_EQ(host.rowsRedrawn, c.redrawn) << c.what;
-    EXPECT_EQ(host.invalidated, c.wholeRepaints) << c.what;
-    EXPECT_EQ(ids(rows), c.order) << c.what;
-    // A change of anything repaints the whole.
-    other->changed->fire(nullptr);
-    EXPECT_EQ(host.invalidated, c.wholeRepaints + 1) << c.what;
-    rows = nullptr;
-  }
 }
 
 TEST_F(TableRowsTest, StoredSortOrdersSkipUnknownColumns) {

@@ -2,6 +2,7 @@
 #include "base/diag.h"
 #include "base/ostream.h"
 #include "base/widestring.h"
+#include "gui/icon_blitter.h"
 #include "gui/window.h"
 
 namespace {
@@ -235,7 +236,7 @@ int32_t DC::drawTextFitted(int32_t x, int32_t y, const string& text, int32_t max
 
 bool DC::drawIcon(int32_t x, int32_t y, Icon* icon, int32_t size) {
   if (!icon) return false;
-  return DrawIconEx(handle, x, y, icon->getHandle(), size, size, 0, nullptr, DI_NORMAL) != 0;
+  return IconBlitter::draw(handle, x, y, icon->getHandle(), size);
 }
 
 bool DC::drawDisabledIcon(int32_t x, int32_t y, Icon* icon, int32_t size) {

@@ -1,6 +1,7 @@
 #include "gui/gdi.h"
 #include "base/diag.h"
 #include "base/ostream.h"
+#include "gui/icon_blitter.h"
 #include <cairo.h>
 #include <cmath>
 
@@ -30,6 +31,7 @@ Font::~Font() {
 }
 Icon::~Icon() {
   if (!handle) return;
+  IconBlitter::forget(handle);
   if (cursor)
     DestroyCursor(handle);
   else

@@ -1,6 +1,7 @@
 #include "gui/resource.h"
 #include "base/diag.h"
 #include "base/ostream.h"
+#include "gui/icon_blitter.h"
 #include "gui/mark_drawing.h"
 #include "model/collection.h"
 #include <cstring>
@@ -218,6 +219,7 @@ void createResourceImages(HINSTANCE module) {
 void releaseResourceImages() {
   ResourcePictures::icon = nullptr;
   resourceImages = nullptr;
+  IconBlitter::clear();
 }
 
 Icon* iconForKey(const KeyIconRow* rows, uint32_t key) {

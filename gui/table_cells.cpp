@@ -1,6 +1,7 @@
 #include "gui/table_cells.h"
 #include "base/listener_adapters.h"
 #include "gui/dc.h"
+#include "gui/icon_blitter.h"
 #include "gui/toplevel.h"
 #include "gui/window.h"
 #include "model/number_convertors.h"
@@ -131,7 +132,7 @@ EventSource* PairCell::changeSource() { return joined; }
 int32_t IconCell::draw(DC* dc, BaseObject* object, int32_t, const Rect& cell) {
   HICON icon = enumeration->itemIcon(object);
   if (!icon || cell.width() <= 15) return 0;
-  DrawIconEx(dc->getHandle(), cell.left, cell.top, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  IconBlitter::draw(dc->getHandle(), cell.left, cell.top, icon, 16);
   return 16;
 }
 

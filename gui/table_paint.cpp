@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "gui/dc.h"
 #include "gui/gdi.h"
+#include "gui/icon_blitter.h"
 #include "gui/resource.h"
 #include "gui/table.h"
 #include "gui/toplevel.h"
@@ -42,7 +43,10 @@ TableImages& images() {
 
 Icon* tableCursor(bool sizing) { return sizing ? images().sizeCursor.get() : images().arrowCursor.get(); }
 
-void Table::onSysColorChange() { images().load(); }
+void Table::onSysColorChange() {
+  images().load();
+  IconBlitter::clear();
+}
 
 int32_t Table::treeColumn() {
   TableHeader* header = rows->header;
@@ -136,7 +140,7 @@ void Table::paintRow(DC* dc, const Rect& rect, TableRow* row, int32_t n, int32_t
       if (icon) {
         offset = d * INDENT + 18;
         if (offset < c->width)
-          DrawIconEx(dc->getHandle(), x + d * INDENT, rect.top, icon, 16, 16, 0, nullptr, DI_NORMAL);
+          IconBlitter::draw(dc->getHandle(), x + d * INDENT, rect.top, icon, 16);
       } else {
         offset = d * INDENT;
       }

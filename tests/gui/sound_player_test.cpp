@@ -13,6 +13,8 @@
 #include <mmsystem.h>
 #include <set>
 
+namespace sound_player_test {
+
 using namespace toolkit;
 using namespace pulsetest;
 
@@ -260,3 +262,5 @@ TEST_F(SoundPlayerTest, TheSpeechVoiceFailsCleanlyWhereTheSystemHasNone) {
 }
 
 }  // namespace
+
+}  // namespace sound_player_test

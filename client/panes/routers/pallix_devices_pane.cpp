@@ -33,7 +33,7 @@ public:
     uint32_t id = iconId(object);
     Icon* icon = id && resourceImages ? resourceImages->getIcon(id) : nullptr;
     if (!icon || cell.width() <= 15) return 0;
-    DrawIconEx(dc->getHandle(), cell.left, cell.top, icon->getHandle(), 16, 16, 0, nullptr, DI_NORMAL);
+    dc->drawSmallIcon(cell.left, cell.top, icon);
     return 16;
   }
   void drawCairo(_cairo*, BaseObject*, int32_t, const Rect&) override {}

@@ -292,7 +292,6 @@ Config* Session::getConfig() {
     BaseObject* first = configMirror->next(nullptr);
     if (first && first->getInterface() == Config::typeInterface()) config = static_cast<Config*>(first);
   }
-  ZELK_ASSERT_TEXT(config, "cm");
   return config;
 }
 

@@ -106,7 +106,8 @@ public:
 
   // The server configuration: the first object of the Server Configuration mirror. When the
   // server later removes it, the object last seen is still answered. Valid from the
-  // configuration load until disconnect; a call outside that time stops the process.
+  // configuration load until disconnect; outside that time null (a pane, cell or condition
+  // that asks while the session goes down, before the status reaches its listeners, gets none).
   Config* getConfig() override;
 
   // The mirror of the list of model class T (Device, Note, Config ...), by the type id and

@@ -1,8 +1,10 @@
 // A white memory bitmap with a borrowed DC over it (the DC does not own the handles), for
 // tests that draw and read the pixels back with GetPixel.
 #pragma once
+#include "client_pixels.h"
 #include "gui/dc.h"
 #include <windows.h>
+#include <vector>
 
 struct Canvas {
   static constexpr COLORREF white = RGB(255, 255, 255);
@@ -49,12 +51,7 @@ struct DibCanvas {
   int w, h;
   DibCanvas(int w, int h) : w(w), h(h) {
     mem = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = topDownDib(w, h);
     void* p = nullptr;
     dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = (uint32_t*)p;
@@ -68,4 +65,11 @@ struct DibCanvas {
   DibCanvas(const DibCanvas&) = delete;
   DibCanvas& operator=(const DibCanvas&) = delete;
   uint32_t at(int x, int y) const { return bits[(size_t)y * w + x]; }
+  // Every pixel, 0x00RRGGBB, after what GDI still had to draw.
+  std::vector<uint32_t> pixels() const {
+    GdiFlush();
+    std::vector<uint32_t> v(bits, bits + (size_t)w * h);
+    for (uint32_t& x : v) x &= 0xFFFFFF;
+    return v;
+  }
 };

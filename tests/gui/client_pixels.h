@@ -5,13 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// Through the window's DC (client area) or its window DC (the whole window, non-client area
-// included), from (left, top) in that DC's coordinates.
-inline std::vector<uint32_t> dcPixels(HWND window, bool wholeWindow, int left, int top, int width, int height) {
-  std::vector<uint32_t> px;
-  if (width <= 0 || height <= 0) return px;
-  HDC source = wholeWindow ? GetWindowDC(window) : GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
+// The header of a top-down 32-bit DIB of width by height pixels (0x00RRGGBB, row by row).
+inline BITMAPINFO topDownDib(int width, int height) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -19,6 +14,17 @@ inline std::vector<uint32_t> dcPixels(HWND window, bool wholeWindow, int left, i
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// Through the window's DC (client area) or its window DC (the whole window, non-client area
+// included), from (left, top) in that DC's coordinates.
+inline std::vector<uint32_t> dcPixels(HWND window, bool wholeWindow, int left, int top, int width, int height) {
+  std::vector<uint32_t> px;
+  if (width <= 0 || height <= 0) return px;
+  HDC source = wholeWindow ? GetWindowDC(window) : GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info = topDownDib(width, height);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (dib && bits) {

@@ -7,6 +7,7 @@
 #include "gui/dc.h"
 #include "gui/mark_drawing.h"
 #include "model/marks.h"
+#include "canvas.h"
 #include "client_pixels.h"
 #include "table_window_fixture.h"
 #include <gtest/gtest.h>
@@ -18,53 +19,17 @@ using namespace tabletest;
 
 namespace {
 
-// A 32-bit DIB section of the screen's kind with a memory DC on it.
-struct Canvas {
-  int width, height;
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ before = nullptr;
-  uint32_t* bits = nullptr;
-  Canvas(int w, int h) : width(w), height(h) {
-    HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    ReleaseDC(nullptr, screen);
-    before = SelectObject(dc, bitmap);
-  }
-  ~Canvas() {
-    SelectObject(dc, before);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  std::vector<uint32_t> pixels() {
-    GdiFlush();
-    std::vector<uint32_t> v(bits, bits + width * height);
-    for (uint32_t& x : v) x &= 0xFFFFFF;
-    return v;
-  }
-};
-
 // The grounds an icon is drawn over: one colour, or a pattern that differs pixel by pixel.
 enum class Ground { White, Selection, Dark, Pattern };
 
-void paintGround(Canvas& c, Ground g) {
-  for (int y = 0; y < c.height; ++y)
-    for (int x = 0; x < c.width; ++x) {
+void paintGround(DibCanvas& c, Ground g) {
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
       uint32_t v = 0xFFFFFF;
       if (g == Ground::Selection) v = 0x9DC0EA;
       if (g == Ground::Dark) v = 0x203040;
       if (g == Ground::Pattern) v = (uint32_t)((x * 37 + y * 91) & 0xFF) << 16 | (uint32_t)((x * y * 13) & 0xFF) << 8 | (uint32_t)((x + y * 7) * 11 & 0xFF);
-      c.bits[y * c.width + x] = v;
+      c.bits[y * c.w + x] = v;
     }
 }
 
@@ -86,13 +51,7 @@ HICON maskedIcon(int size, uint32_t seed) {
   HDC screen = GetDC(nullptr);
   HBITMAP c = CreateCompatibleBitmap(screen, size, size);
   ReleaseDC(nullptr, screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDownDib(size, size);
   HDC memory = CreateCompatibleDC(nullptr);
   SetDIBits(memory, c, 0, (UINT)size, colour.data(), &info, DIB_RGB_COLORS);
   DeleteDC(memory);
@@ -105,13 +64,7 @@ HICON maskedIcon(int size, uint32_t seed) {
 
 // A 32-bit icon with an alpha channel, which DrawIconEx blends.
 HICON alphaIcon(int size) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDownDib(size, size);
   void* p = nullptr;
   HBITMAP c = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
   uint32_t* px = static_cast<uint32_t*>(p);
@@ -162,26 +115,26 @@ TEST_F(IconBlitterTest, IconsGiveDrawIconExsPixelsOverEveryGround) {
     ASSERT_TRUE(icon->getHandle()) << k.name;
     for (Ground g : grounds)
       for (COLORREF text : texts) {
-        Canvas mine(40, 40), theirs(40, 40);
+        DibCanvas mine(40, 40), theirs(40, 40);
         paintGround(mine, g);
         paintGround(theirs, g);
-        for (Canvas* c : {&mine, &theirs}) {
-          SetTextColor(c->dc, text);
-          SetBkColor(c->dc, RGB(0, 160, 0));
+        for (DibCanvas* c : {&mine, &theirs}) {
+          SetTextColor(c->mem, text);
+          SetBkColor(c->mem, RGB(0, 160, 0));
         }
         // Twice, overlapping: the second icon's clear pixels show the first one's.
-        EXPECT_TRUE(IconBlitter::draw(mine.dc, 3, 4, icon->getHandle(), k.drawSize)) << k.name;
-        EXPECT_TRUE(IconBlitter::draw(mine.dc, 9, 6, icon->getHandle(), k.drawSize)) << k.name;
-        DrawIconEx(theirs.dc, 3, 4, icon->getHandle(), k.drawSize, k.drawSize, 0, nullptr, DI_NORMAL);
-        DrawIconEx(theirs.dc, 9, 6, icon->getHandle(), k.drawSize, k.drawSize, 0, nullptr, DI_NORMAL);
+        EXPECT_TRUE(IconBlitter::draw(mine.mem, 3, 4, icon->getHandle(), k.drawSize)) << k.name;
+        EXPECT_TRUE(IconBlitter::draw(mine.mem, 9, 6, icon->getHandle(), k.drawSize)) << k.name;
+        DrawIconEx(theirs.mem, 3, 4, icon->getHandle(), k.drawSize, k.drawSize, 0, nullptr, DI_NORMAL);
+        DrawIconEx(theirs.mem, 9, 6, icon->getHandle(), k.drawSize, k.drawSize, 0, nullptr, DI_NORMAL);
         std::vector<uint32_t> a = mine.pixels(), b = theirs.pixels();
         ASSERT_EQ(a.size(), b.size());
         int differ = 0;
         for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
         EXPECT_EQ(differ, 0) << k.name << " ground " << (int)g << " text " << std::hex << text;
         // The DC's colours are the caller's again.
-        EXPECT_EQ(GetTextColor(mine.dc), text) << k.name;
-        EXPECT_EQ(GetBkColor(mine.dc), RGB(0, 160, 0)) << k.name;
+        EXPECT_EQ(GetTextColor(mine.mem), text) << k.name;
+        EXPECT_EQ(GetBkColor(mine.mem), RGB(0, 160, 0)) << k.name;
       }
     EXPECT_EQ(IconBlitter::keptCount(), k.kept ? 1u : 0u) << k.name;
     icon = nullptr;  // its pictures go with it
@@ -288,13 +241,13 @@ TEST_F(IconBlitterTest, AChangeOfTheSystemColoursDropsTheKeptPictures) {
   ASSERT_TRUE(up);
   uint32_t boxes = IconBlitter::keptCount();  // the tree's expander boxes
   EXPECT_GT(boxes, 0u);
-  Canvas c(20, 20);
-  ASSERT_TRUE(IconBlitter::draw(c.dc, 0, 0, up->getHandle(), 16));
+  DibCanvas c(20, 20);
+  ASSERT_TRUE(IconBlitter::draw(c.mem, 0, 0, up->getHandle(), 16));
   EXPECT_EQ(IconBlitter::keptCount(), boxes + 1);
   SendMessageW(table->getWindow()->getHandle(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(IconBlitter::keptCount(), 0u);
   // Drawn again, kept again.
-  ASSERT_TRUE(IconBlitter::draw(c.dc, 0, 0, up->getHandle(), 16));
+  ASSERT_TRUE(IconBlitter::draw(c.mem, 0, 0, up->getHandle(), 16));
   EXPECT_EQ(IconBlitter::keptCount(), 1u);
   // With the program's pictures released, their icons' pictures go too.
   releaseResourceImages();

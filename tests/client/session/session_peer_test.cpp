@@ -107,6 +107,23 @@ TEST_F(PeerSessionTest, TheStatusGoesThroughItsTextsToConnected) {
   EXPECT_EQ(text(session->getDataPath()), "data/");
 }
 
+// Closing the program disconnects and then lets the windows paint once more before it ends:
+// what asks for the configuration then gets none instead of stopping the program.
+TEST_F(PeerSessionTest, NoConfigurationBeforeTheLoadNorAfterDisconnect) {
+  startPeer({}, "demo.seed");
+  session = new ConsoleSession;
+  EXPECT_EQ(session->getConfig(), nullptr);
+  connect(session);
+  ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; })) << statuses;
+  ASSERT_NE(session->getConfig(), nullptr);
+  session->disconnect();
+  EXPECT_EQ(session->getStatus(), 0u);
+  EXPECT_EQ(session->getConfig(), nullptr);
+  ISessionServices* services = session.get();
+  EXPECT_EQ(services->getConfig(), nullptr);
+  EXPECT_EQ(resolveSnmpProfile(services->getConfig(), nullptr, 0), defaultSnmpProfile());
+}
+
 TEST_F(PeerSessionTest, AnotherServerVersionIsStatus4) {
   startPeer({"--version", "2.0 beta"});
   session = new Session;

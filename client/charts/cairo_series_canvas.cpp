@@ -77,6 +77,13 @@ uint8_t* CairoAreaMask::columns(int32_t width, int32_t height) {
   return columnBytes.data();
 }
 
+int32_t* CairoAreaMask::rows(int32_t width, uint32_t count) {
+  if (width <= 0 || count == 0) return nullptr;
+  const size_t size = (size_t)width * count;
+  if (rowArrays.size() != size) rowArrays.assign(size, 0);
+  return rowArrays.data();
+}
+
 namespace {
 
 // The surface drawn on now (a group's, inside one) when it is an image drawn at the
@@ -186,16 +193,20 @@ bool CairoSeriesCanvas::blendRun(int32_t width, double opacity, double fillOpaci
 
   cairo_surface_t* lineLayer = layered ? layer->sized(surfaceWidth, surfaceHeight) : nullptr;
   uint8_t* columns = filled ? mask->columns(surfaceWidth, surfaceHeight) : nullptr;
-  if ((layered && !lineLayer) || (filled && !columns)) return false;
+  int32_t* bars = layered ? layer->rows(surfaceWidth, 2) : nullptr;
+  if ((layered && (!lineLayer || !bars)) || (filled && !columns)) return false;
 
-  // The line: a plain stroke at its opacity straight on, or drawn whole into the layer.
-  Box box{surfaceWidth, surfaceHeight, 0, 0};
+  // The line: a plain stroke at its opacity straight on, or drawn whole into the layer
+  // (its bars, where they can, said by column).
+  Box box{surfaceWidth, surfaceHeight, 0, 0}, layerBox{0, 0, 0, 0};
+  bool barsApart = false;
   if (width > 0 && !layered) strokeLine(cr, width, opacity);
-  if (layered && !drawLineLayer(lineLayer, width, inside, box)) return false;
+  if (layered && !drawLineLayer(lineLayer, width, inside, bars, box, layerBox, barsApart)) return false;
   cairo_new_path(cr);
 
   // The area's coverage, column by column.
   AreaCoverage coverage(columns, surfaceHeight, surfaceWidth, surfaceHeight, AreaCoverage::COLUMNS);
+  const int32_t W = surfaceWidth;
   if (filled) {
     points.clear();
     for (const Point& p : area) points.push_back(AreaPoint{p.x + m.x0, p.y + m.y0});
@@ -217,6 +228,8 @@ bool CairoSeriesCanvas::blendRun(int32_t width, double opacity, double fillOpaci
       cairo_surface_flush(lineLayer);
       blend.setLine((uint32_t*)cairo_image_surface_get_data(lineLayer), cairo_image_surface_get_stride(lineLayer),
                     channelAt(255, opacity), pixelOf(style->getLineColor(), 1.0));
+      blend.setLineBox(layerBox.left, layerBox.top, layerBox.right, layerBox.bottom);
+      if (barsApart) blend.setBars(bars, bars + W);
     }
     if (filled) blend.setArea(columns, surfaceHeight, pixelOf(style->getFillColor(), fillOpacity));
     for (const Box& c : inside) {
@@ -227,10 +240,16 @@ bool CairoSeriesCanvas::blendRun(int32_t width, double opacity, double fillOpaci
     if (layered) cairo_surface_mark_dirty(lineLayer);
   }
   if (filled) coverage.clear();
+  if (barsApart) {
+    // Back to no bars, for the next line.
+    std::fill(bars + box.left, bars + box.right, 0);
+    std::fill(bars + W + box.left, bars + W + box.right, 0);
+  }
   return true;
 }
 
-bool CairoSeriesCanvas::drawLineLayer(cairo_surface_t* pixels, int32_t width, const std::vector<Box>& inside, Box& box) {
+bool CairoSeriesCanvas::drawLineLayer(cairo_surface_t* pixels, int32_t width, const std::vector<Box>& inside, int32_t* bars,
+                                      Box& box, Box& layerBox, bool& apart) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   const int32_t surfaceWidth = cairo_image_surface_get_width(pixels);
@@ -276,10 +295,52 @@ bool CairoSeriesCanvas::drawLineLayer(cairo_surface_t* pixels, int32_t width, co
     // whatever the stroke left (overlapping ones too, under the nonzero rule): written
     // straight into the layer, the pixels that filling them gives.
     const int32_t barLeft = (int32_t)std::round(m.x0 - r), barTop = (int32_t)std::round(m.y0 - r);
+    layerBox = Box{from, upTo, to, downTo};
     if (betweenPixels(m.x0 - r) && betweenPixels(m.y0 - r) && cairo_get_fill_rule(cr) == CAIRO_FILL_RULE_WINDING) {
       cairo_set_line_width(shape, width);
       setSourceColour(shape, style->getLineColor(), 1.0);
       cairo_stroke(shape);
+      // Within one rectangle, each column's bars as one run of rows where they make one.
+      apart = inside.size() == 1;
+      if (apart) {
+        const Box c{std::max(inside[0].left, from), std::max(inside[0].top, upTo), std::min(inside[0].right, to),
+                    std::min(inside[0].bottom, downTo)};
+        int32_t* const top = bars;
+        int32_t* const bottom = bars + surfaceWidth;
+        for (const Span& s : spans) {
+          const int32_t barFrom = std::max(c.left, s.x + barLeft), barTo = std::min(c.right, s.x + barLeft + width);
+          const int32_t rowFrom = std::max(c.top, s.top + barTop), rowTo = std::min(c.bottom, s.bottom + barTop + width);
+          if (rowFrom >= rowTo) continue;
+          for (int32_t x = barFrom; x < barTo && apart; ++x) {
+            if (top[x] >= bottom[x]) {
+              top[x] = rowFrom;
+              bottom[x] = rowTo;
+            } else if (rowFrom <= bottom[x] && rowTo >= top[x]) {
+              top[x] = std::min(top[x], rowFrom);
+              bottom[x] = std::max(bottom[x], rowTo);
+            } else {
+              apart = false;
+            }
+          }
+          if (!apart) break;
+        }
+        if (!apart) {
+          std::fill(top + c.left, top + std::max(c.left, c.right), 0);
+          std::fill(bottom + c.left, bottom + std::max(c.left, c.right), 0);
+        } else if (stroked) {
+          // The layer holds the stroke only.
+          layerBox = Box{std::max(from, (int32_t)std::floor(std::max(x1 - reach + m.x0, -1e6))),
+                         std::max(upTo, (int32_t)std::floor(std::max(y1 - reach + m.y0, -1e6))),
+                         std::min(to, (int32_t)std::ceil(std::min(x2 + reach + m.x0, 1e6))),
+                         std::min(downTo, (int32_t)std::ceil(std::min(y2 + reach + m.y0, 1e6)))};
+        } else {
+          layerBox = Box{0, 0, 0, 0};
+        }
+      }
+    }
+    if (apart) {
+      // The bars are said by column.
+    } else if (betweenPixels(m.x0 - r) && betweenPixels(m.y0 - r) && cairo_get_fill_rule(cr) == CAIRO_FILL_RULE_WINDING) {
       cairo_surface_flush(pixels);
       uint8_t* const data = cairo_image_surface_get_data(pixels);
       const int32_t stride = cairo_image_surface_get_stride(pixels);

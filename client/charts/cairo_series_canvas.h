@@ -38,11 +38,15 @@ public:
   // Coverage bytes of the size column by column (height bytes a column), all zeros
   // between uses (null for no pixels).
   uint8_t* columns(int32_t width, int32_t height);
+  // count arrays of width entries side by side (rows by column), all zeros between uses
+  // (null for no columns).
+  int32_t* rows(int32_t width, uint32_t count);
 
 private:
   cairo_format_t format;
   cairo_surface_t* surface;
   std::vector<uint8_t> columnBytes;
+  std::vector<int32_t> rowArrays;
 };
 
 class CairoSeriesCanvas : public SeriesCanvas {
@@ -85,8 +89,13 @@ private:
   // context's own scale or the clip no rectangles between whole pixels.
   bool blendRun(int32_t width, double opacity, double fillOpacity, int32_t bottom);
   // The stroke and the bars drawn whole into the layer over their extents within the
-  // clip (inside); box: the layer's pixels drawn. False when no context could be had.
-  bool drawLineLayer(cairo_surface_t* pixels, int32_t width, const std::vector<Box>& inside, Box& box);
+  // clip (inside); box: the pixels of the line. Where the clip is one rectangle and each
+  // pixel column's bars are one run of rows, the bars are not drawn but said: rows
+  // [bars[x], bars[width + x]) of column x (bars: two arrays of zeros of the layer's
+  // width), and apart is set; layerBox: the pixels of the layer drawn. False when no
+  // context could be had.
+  bool drawLineLayer(cairo_surface_t* pixels, int32_t width, const std::vector<Box>& inside, int32_t* bars, Box& box,
+                     Box& layerBox, bool& apart);
 
   cairo_t* cr;
   SeriesStyle* style;

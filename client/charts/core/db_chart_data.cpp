@@ -386,6 +386,16 @@ bool DBChartData::nextRun(RunLimit& limit, SampleRun& run) {
   // over) exactly as it would have.
   cursor = e;
   run.last = next();
+  // The next run most likely holds as many rows: ask the memory now for the rows about its
+  // far end, which its first probe and the edges of its extremes read (a year's rows do
+  // not stay in the caches from paint to paint).
+  if (e > 0) {
+    const uint32_t end = e - 1 > run.count ? e - 1 - (uint32_t)run.count : 0;
+    const uint32_t from = end > ValueSummary::SMALL ? end - ValueSummary::SMALL : 0;
+    const uint32_t to = std::min(e - 1, end + ValueSummary::SMALL);
+    for (uint32_t i = from; i <= to; i += 4) __builtin_prefetch(row(l, i));
+    __builtin_prefetch(row(l, to));
+  }
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "client/charts/core/series_blend.h"
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,7 +58,14 @@ SeriesBlend::SeriesBlend(uint32_t* pixels, int32_t stride)
       lineColour(0),
       lineInside(0),
       coverage(nullptr),
-      columnStride(0) {}
+      columnStride(0),
+      barTop(nullptr),
+      barBottom(nullptr),
+      boxLeft(INT32_MIN),
+      boxTop(INT32_MIN),
+      boxRight(INT32_MAX),
+      boxBottom(INT32_MAX),
+      dense(false) {}
 
 void SeriesBlend::setLine(uint32_t* pixelsOfLine, int32_t lineStride, uint32_t alpha, uint32_t colour) {
   layer = pixelsOfLine;
@@ -65,6 +73,19 @@ void SeriesBlend::setLine(uint32_t* pixelsOfLine, int32_t lineStride, uint32_t a
   lineAlpha = alpha > 255 ? 255 : alpha;
   lineColour = colour;
   lineInside = times(colour, lineAlpha);
+}
+
+void SeriesBlend::setBars(const int32_t* top, const int32_t* bottom) {
+  barTop = top;
+  barBottom = bottom;
+  dense = top != nullptr;
+}
+
+void SeriesBlend::setLineBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  boxLeft = left;
+  boxTop = top;
+  boxRight = right;
+  boxBottom = bottom;
 }
 
 void SeriesBlend::setArea(const uint8_t* columns, int32_t stride_, uint32_t colour) {
@@ -80,16 +101,30 @@ void SeriesBlend::setArea(const uint8_t* columns, int32_t stride_, uint32_t colo
 
 void SeriesBlend::apply(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!layer && !coverage) return;
+  if (left >= right || top >= bottom) return;
+  // No bars where none were said.
+  if (layer && (!barTop || barTop == none.data())) {
+    if (none.size() < (size_t)right + 4) none.assign((size_t)right + 4, 0);
+    barTop = barBottom = none.data();
+  }
   for (int32_t y = top; y < bottom; ++y) applyRow(y, left, right);
 }
 
-void SeriesBlend::applyPixel(uint32_t* pixel, uint32_t* line, uint32_t m) {
+void SeriesBlend::applyPixel(int32_t x, int32_t y, uint32_t* pixel, uint32_t* lineRow, const uint8_t* area) {
   uint32_t d = *pixel;
-  if (line && *line) {
-    d = over(times(*line, lineAlpha), d);
-    *line = 0;
+  if (lineRow) {
+    uint32_t l = 0;
+    if (y >= boxTop && y < boxBottom && x >= boxLeft && x < boxRight && lineRow[x]) {
+      l = lineRow[x];
+      lineRow[x] = 0;
+    }
+    if (y >= barTop[x] && y < barBottom[x]) l = lineColour;
+    if (l) d = over(times(l, lineAlpha), d);
   }
-  if (m) d = over(areaSource[m], d);
+  if (area) {
+    const uint32_t m = *area;
+    if (m) d = over(areaSource[m], d);
+  }
   *pixel = d;
 }
 
@@ -101,17 +136,34 @@ void SeriesBlend::applyRow(int32_t y, int32_t left, int32_t right) {
   int32_t x = left;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
+  const __m128i row4 = _mm_set1_epi32(y);
   const __m128i alpha = _mm_set1_epi16((int16_t)lineAlpha);
   const __m128i inside4 = _mm_set1_epi32((int32_t)lineColour);
   const __m128i inside16 = _mm_unpacklo_epi8(_mm_set1_epi32((int32_t)lineInside), zero);
   const __m128i insideLeft16 = left16(inside16);
+  // The lanes whose rows [from, to) hold this row.
+  auto holds = [&](const int32_t* from, const int32_t* to) {
+    const __m128i f = _mm_loadu_si128((const __m128i*)from), t = _mm_loadu_si128((const __m128i*)to);
+    return _mm_andnot_si128(_mm_cmpgt_epi32(f, row4), _mm_cmpgt_epi32(t, row4));
+  };
+  // The layer is zero outside its box: four pixels that reach into it are read whole.
+  const bool rowInBox = lineRow && y >= boxTop && y < boxBottom;
+  // Where a dense chart's bars and areas begin and end changes from column to column: there
+  // (bars said) the four pixels take one way whatever they hold (a whole coverage through
+  // the table too), so that no branch depends on them but those that the plot's regions
+  // keep the same for long; a sparse line's whole rows take the shorter way.
   const __m128i full16 = _mm_set1_epi64x((int64_t)areaByCoverage[255][0]);
   const __m128i fullLeft16 = _mm_set1_epi64x((int64_t)areaByCoverage[255][1]);
   for (; x + 4 <= right; x += 4) {
     int lineZero = 0xFFFF;
     __m128i l = zero;
     if (lineRow) {
-      l = _mm_loadu_si128((const __m128i*)(lineRow + x));
+      if (rowInBox && x + 4 > boxLeft && x < boxRight) {
+        l = _mm_loadu_si128((const __m128i*)(lineRow + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(l, zero)) != 0xFFFF) _mm_storeu_si128((__m128i*)(lineRow + x), zero);
+      }
+      const __m128i bar = holds(barTop + x, barBottom + x);
+      l = _mm_or_si128(_mm_and_si128(bar, inside4), _mm_andnot_si128(bar, l));
       lineZero = _mm_movemask_epi8(_mm_cmpeq_epi32(l, zero));
     }
     uint32_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
@@ -127,7 +179,6 @@ void SeriesBlend::applyRow(int32_t y, int32_t left, int32_t right) {
     const __m128i d = _mm_loadu_si128((const __m128i*)(row + x));
     __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
     if (lineZero != 0xFFFF) {
-      _mm_storeu_si128((__m128i*)(lineRow + x), zero);
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(l, inside4)) == 0xFFFF) {
         lo = _mm_adds_epu8(inside16, times16(lo, insideLeft16));
         hi = _mm_adds_epu8(inside16, times16(hi, insideLeft16));
@@ -138,7 +189,7 @@ void SeriesBlend::applyRow(int32_t y, int32_t left, int32_t right) {
         hi = _mm_adds_epu8(shi, times16(hi, left16(shi)));
       }
     }
-    if ((m0 & m1 & m2 & m3) == 255) {
+    if (!dense && (m0 & m1 & m2 & m3) == 255) {
       lo = _mm_adds_epu8(full16, times16(lo, fullLeft16));
       hi = _mm_adds_epu8(full16, times16(hi, fullLeft16));
     } else if (covered) {
@@ -154,6 +205,5 @@ void SeriesBlend::applyRow(int32_t y, int32_t left, int32_t right) {
     _mm_storeu_si128((__m128i*)(row + x), _mm_packus_epi16(lo, hi));
   }
 #endif
-  for (; x < right; ++x)
-    applyPixel(row + x, lineRow ? lineRow + x : nullptr, area ? area[(size_t)x * (size_t)columnStride] : 0);
+  for (; x < right; ++x) applyPixel(x, y, row + x, lineRow, area ? area + (size_t)x * (size_t)columnStride : nullptr);
 }

@@ -2,9 +2,11 @@
 // the pass over random pixels, layers and coverage (rows of every length, so that both the
 // four-pixel way and the single pixels at the ends are taken) against the arithmetic pixel
 // by pixel: the line at its alpha, then the area in its colour; the layer zeroed where laid
-// on and only there.
+// on and only there. Given bars and a box of the layer, the same pass reads the line
+// through them.
 #include "client/charts/core/series_blend.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -67,19 +69,43 @@ TEST(SeriesBlend, OnePassIsTheLineThenTheAreaPixelByPixel) {
       l = kind == 0 ? 0 : kind == 1 ? lineColour : premultiplied(rng, rng() & 0xFF);
     }
     for (uint8_t& m : coverage) m = rng() % 3 == 0 ? 0 : rng() % 2 ? 255 : rng() & 0xFF;
+    // Every third round the line's bars and the layer's box: the layer is zero outside it.
+    const bool withBars = round % 3 == 0;
+    std::vector<int32_t> barTop(width), barBottom(width);
+    const int32_t boxLeft = 2 + round % 7, boxTop = 2, boxRight = width - 1 - round % 5, boxBottom = height - 2;
+    if (withBars) {
+      // Half the columns a bar from top to bottom (a dense chart's), the rest anything.
+      for (int32_t x = 0; x < width; ++x) {
+        barTop[x] = (int32_t)(rng() % (height + 2)) - 1;
+        barBottom[x] = rng() % 4 == 0 ? barTop[x] - (int32_t)(rng() % 2)
+                                      : barTop[x] + (int32_t)(rng() % (height + 1 - barTop[x]));
+        if (rng() % 2) barTop[x] = -(int32_t)(rng() % 2), barBottom[x] = height + (int32_t)(rng() % 2);
+      }
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          if (y < boxTop || y >= boxBottom || x < boxLeft || x >= boxRight) layer[(size_t)y * width + x] = 0;
+    }
+    auto lineAt = [&](int32_t x, int32_t y) {
+      return withBars && y >= barTop[x] && y < barBottom[x] ? lineColour : layer[(size_t)y * width + x];
+    };
+    auto coverageAt = [&](int32_t x, int32_t y) -> uint32_t { return coverage[(size_t)x * columnStride + y]; };
     std::vector<uint32_t> expected = pixels, expectedLayer = layer;
     for (int32_t y = top; y < bottom; ++y)
       for (int32_t x = left; x < right; ++x) {
         uint32_t& d = expected[(size_t)y * width + x];
         if (withLine) {
-          d = overByChannel(timesByChannel(layer[(size_t)y * width + x], alpha), d);
+          d = overByChannel(timesByChannel(lineAt(x, y), alpha), d);
           expectedLayer[(size_t)y * width + x] = 0;
         }
-        if (withArea) d = overByChannel(timesByChannel(areaColour, coverage[(size_t)x * columnStride + y]), d);
+        if (withArea) d = overByChannel(timesByChannel(areaColour, coverageAt(x, y)), d);
       }
     SeriesBlend blend(pixels.data(), width * 4);
     if (withLine) blend.setLine(layer.data(), width * 4, alpha, lineColour);
     if (withArea) blend.setArea(coverage.data(), columnStride, areaColour);
+    if (withBars) {
+      blend.setBars(barTop.data(), barBottom.data());
+      blend.setLineBox(boxLeft, boxTop, boxRight, boxBottom);
+    }
     blend.apply(left, top, right, bottom);
     int differing = 0;
     for (size_t i = 0; i < pixels.size(); ++i)

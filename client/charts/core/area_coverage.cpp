@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,10 +15,11 @@ double clampedIntegral(double g, double c) {
   return c * c / 2 + c * (g - c);
 }
 
-// The mean of clamp(g, 0, c) while g runs linearly from g0 to g1.
-double clampedMean(double g0, double g1, double c) {
-  if (std::fabs(g1 - g0) < 1e-9) return std::min(std::max(g0, 0.0), c);
-  return (clampedIntegral(g1, c) - clampedIntegral(g0, c)) / (g1 - g0);
+// The mean of clamp(g, 0, c) while g runs linearly from g0 to g1; inverse: 1 / (g1 - g0),
+// the same for every row of a piece, or 0 where g hardly changes.
+double clampedMean(double g0, double g1, double c, double inverse) {
+  if (inverse == 0) return std::min(std::max(g0, 0.0), c);
+  return (clampedIntegral(g1, c) - clampedIntegral(g0, c)) * inverse;
 }
 
 // Rows as integers, kept far inside int32 whatever the coordinates.
@@ -85,17 +89,18 @@ void AreaCoverage::addPiece(double x0, double x1, double y0, double y1, double b
     edges.push_back(fullFrom);
     edges.push_back(fullTo + 1);
   }
+  const double rise = above ? y0 - y1 : y1 - y0, inverse = std::fabs(rise) < 1e-9 ? 0 : 1 / rise;
   auto shares = [&](int32_t from, int32_t to) {
     for (int32_t py = from; py <= to; ++py) {
       double share;
       if (above) {
         const double a = std::min(py + 1.0, base), c = a - py;
         if (c <= 0) continue;
-        share = w * clampedMean(a - y0, a - y1, c);
+        share = w * clampedMean(a - y0, a - y1, c, inverse);
       } else {
         const double b = std::max((double)py, base), c = py + 1.0 - b;
         if (c <= 0) continue;
-        share = w * clampedMean(y0 - b, y1 - b, c);
+        share = w * clampedMean(y0 - b, y1 - b, c, inverse);
       }
       sums[(size_t)py] += (float)share;
     }
@@ -130,7 +135,28 @@ void AreaCoverage::flushColumn() {
   // their shares and the one sum, each row apart from the others (no sum carried from row
   // to row), but for the whole rows.
   auto rows = [&](int32_t a, int32_t b, float run) {
-    for (int32_t r = a; r < b; ++r) {
+    int32_t r = a;
+#if defined(__SSE2__)
+    // A mask of columns: sixteen rows at once, side by side (the sums truncated as the cast
+    // does, each saturated to a byte and added saturated, which is the same arithmetic).
+    if (step == 1) {
+      const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), runs4 = _mm_set1_ps(run);
+      auto bytesOf = [&](int32_t at) {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k) {
+          const __m128 sum = _mm_loadu_ps(rowSums + at + 4 * k);
+          v[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_add_ps(sum, runs4), scale), half));
+          _mm_storeu_ps(rowSums + at + 4 * k, _mm_setzero_ps());
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
+      };
+      for (; r + 16 <= b; r += 16) {
+        __m128i* const at = (__m128i*)(pixels + r);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), bytesOf(r)));
+      }
+    }
+#endif
+    for (; r < b; ++r) {
       const int32_t v = (int32_t)((rowSums[r] + run) * 255.0f + 0.5f);
       uint8_t& m = pixels[(size_t)r * step];
       m = (uint8_t)std::min(255, m + std::max(0, v));

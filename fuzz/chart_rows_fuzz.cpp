@@ -88,8 +88,8 @@ private:
 };
 
 // A canvas that draws columns as bars and the area through its coverage, into a mask of
-// the plot's size and a margin: bars reach from top to bottom, and the mask is all zeros
-// again once each run's coverage is cleared.
+// the plot's size and a margin (by rows or by columns, run by run): bars reach from top to
+// bottom, and the mask is all zeros again once each run's coverage is cleared.
 class SpanCanvas : public SeriesCanvas {
 public:
   // One mask for every input (all zeros between uses, as each paint checks).
@@ -109,7 +109,10 @@ public:
       area.clear();
       return;
     }
-    AreaCoverage coverage(mask.data(), width, width, HEIGHT);
+    // Runs take turns at a mask of rows (a document's way) and one of columns (the pixels').
+    const bool columns = runs % 2 == 0;
+    AreaCoverage coverage(mask.data(), columns ? HEIGHT : width, width, HEIGHT,
+                          columns ? AreaCoverage::COLUMNS : AreaCoverage::ROWS);
     coverage.fill(area.data(), (uint32_t)area.size(), bottom + 0.5);
     coverage.clear();
     area.clear();

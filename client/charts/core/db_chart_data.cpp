@@ -391,8 +391,9 @@ bool DBChartData::nextRun(RunLimit& limit, SampleRun& run) {
   // not stay in the caches from paint to paint).
   if (e > 0) {
     const uint32_t end = e - 1 > run.count ? e - 1 - (uint32_t)run.count : 0;
+    // A column of a few hundred rows: all of them (its extremes lie anywhere in it).
     const uint32_t from = end > ValueSummary::SMALL ? end - ValueSummary::SMALL : 0;
-    const uint32_t to = std::min(e - 1, end + ValueSummary::SMALL);
+    const uint32_t to = run.count <= 256 ? e - 1 : std::min(e - 1, end + ValueSummary::SMALL);
     for (uint32_t i = from; i <= to; i += 4) __builtin_prefetch(row(l, i));
     __builtin_prefetch(row(l, to));
   }

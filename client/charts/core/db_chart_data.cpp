@@ -394,8 +394,9 @@ bool DBChartData::nextRun(RunLimit& limit, SampleRun& run) {
     // A column of a few hundred rows: all of them (its extremes lie anywhere in it).
     const uint32_t from = end > ValueSummary::SMALL ? end - ValueSummary::SMALL : 0;
     const uint32_t to = run.count <= 256 ? e - 1 : std::min(e - 1, end + ValueSummary::SMALL);
-    for (uint32_t i = from; i <= to; i += 4) __builtin_prefetch(row(l, i));
-    __builtin_prefetch(row(l, to));
+    const uint8_t* const last = row(l, to);
+    for (const uint8_t* p = row(l, from); p < last; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(last);
   }
   return true;
 }

@@ -36,7 +36,10 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_XSLOT:-}" ] && [ -n "${ZELK_XSLOTS:-}" ]; then
 fi
 if [ -z "$window" ]; then
   run wine "$@"
-  exit $?
+  rc=$?
+  # A program that ends without a word (Wine that did not start it, a signal) still says how.
+  [ $rc = 0 ] || echo "wine-test: $name ended with exit $rc" >>"$out"
+  exit $rc
 fi
 # The first try ends after ZELK_FIRST_TRY seconds at the latest, so that a hang leaves time
 # for the second within ctest's limit.
@@ -57,6 +60,7 @@ wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 run wine "$@"
 rc=$?
+[ $rc = 0 ] || echo "wine-test: $window failed again (exit $rc)" >>"$out"
 if [ -n "${ZELK_RETRIED_OUT:-}" ]; then
   if [ $rc = 0 ]; then echo "$window (passed on the second try)"; else echo "$window (failed twice)"; fi >>"$ZELK_RETRIED_OUT"
 fi

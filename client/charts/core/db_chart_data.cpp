@@ -139,8 +139,10 @@ void DBChartData::followRows(uint32_t l, IEvent* event) {
     return;
   }
   if (e && e->code == SortedIndex::EVENT_REMOVED && e->data && e->length >= 8 && n + 1 == held &&
-      (n == 0 || readBE64(row(l, n - 1)) >= readBE64(e->data))) {
-    // The oldest row left.
+      (n == 0 || readBE64(row(l, n - 1)) > readBE64(e->data))) {
+    // The oldest row left. Rows of one time may come twice (the index keeps both, and a
+    // removal takes the newest of them): where the oldest row left has the removed row's
+    // time, the row that went may lie anywhere among them, and the summary is made again.
     lv.summary.dropFront();
     ++lv.dropped;
     return;

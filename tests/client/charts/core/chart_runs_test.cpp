@@ -234,6 +234,28 @@ TEST(ChartRuns, SummariesFollowNewAndExpiringRowsWithoutRebuilding) {
   EXPECT_EQ(d->summaryRebuilds(0), 2u);
 }
 
+// Rows of one time twice or more (the index keeps them all, newest first among them, and
+// a removal takes the newest): removing one of them from the oldest end of the series is
+// not the oldest row leaving, and the value range still holds the ones that stay.
+TEST(ChartRuns, ARemovedRowOfATimeThatStaysIsNotTheOldestLeaving) {
+  Ptr<DBChartData> d(new DBChartData(nullptr, SOURCE));
+  std::vector<Row> rows = {{B, -57}, {B + 30, 74}};
+  fill(d, 0, newestFirst(rows));
+  EXPECT_EQ(d->getValueRange(d->getBounds()), ChartPair(-57, 74));
+  // More rows of the oldest time, among them the lowest value, then the newest of them goes.
+  for (double v : {-110.0, -115.0, -110.0, 101.0}) {
+    std::string add = record(SOURCE, B, v);
+    d->index(0)->insert((const uint8_t*)add.data(), 16);
+  }
+  // Read once, so that the summary holds them all when one goes.
+  EXPECT_EQ(d->getValueRange(ChartPair(B - 100, B + 100)), oneByOne(d)->getValueRange(ChartPair(B - 100, B + 100)));
+  std::string gone = record(SOURCE, B, 101);
+  d->index(0)->remove((const uint8_t*)gone.data(), 16);
+  ASSERT_EQ(d->rowCount(0), 5u);
+  for (ChartPair interval : {ChartPair(B - 100, B + 100), d->getBounds(), ChartPair(0, B + 1000)})
+    EXPECT_EQ(d->getValueRange(interval), oneByOne(d)->getValueRange(interval)) << interval.first << " " << interval.second;
+}
+
 TEST(ChartRuns, ValuesTheChartCannotPlaceReadAsGaps) {
   Ptr<DBChartData> d(new DBChartData(nullptr, SOURCE));
   const double odd[] = {std::nan(""), std::numeric_limits<double>::infinity(),

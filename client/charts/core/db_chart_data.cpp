@@ -223,8 +223,9 @@ void DBChartData::updateBoundaries() {
     if (!n) continue;
     uint32_t c = rowMiddle(i, n - 1);
     // A coarser level is used only when it reaches at least one of its steps further back
-    // than the finer level used last.
-    if (i == 0 || prev - CHART_RESOLUTIONS[i].step >= c) {
+    // than the finer level used last (in 64 bits: near time 0 the finer level's start less a
+    // step would wrap round and take any coarser level, whose rows then read back in time).
+    if (i == 0 || (uint64_t)c + CHART_RESOLUTIONS[i].step <= (uint64_t)prev) {
       l.boundary = c;
       prev = c;
     }

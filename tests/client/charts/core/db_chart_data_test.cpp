@@ -155,6 +155,23 @@ TEST_F(DBChartTest, ACoarserLevelThatReachesNoFurtherBackIsNotUsed) {
     EXPECT_FALSE(p.second >= 1000 && p.second < 5000) << "level 1 rows are not read: " << p.first;
 }
 
+// Near time 0 the raw level's start less a coarser level's step lies below 0: the coarser
+// levels, which start after the raw level here, are still not used (a wrapped comparison took
+// them, and the series read back in time from a start inside them).
+TEST_F(DBChartTest, NearTimeZeroACoarserLevelStillHasToReachFurtherBack) {
+  load(rows(30, 30 + 20 * 30, 30, 0), rows(0, 1200, 600, 1000), rows(0, 7200, 7200, 5000), rows(0, 86400, 86400, 9000));
+  EXPECT_NE(data->boundary(0), DBChartData::UNUSED);
+  EXPECT_EQ(data->boundary(1), DBChartData::UNUSED);
+  EXPECT_EQ(data->boundary(2), DBChartData::UNUSED);
+  EXPECT_EQ(data->boundary(3), DBChartData::UNUSED);
+  for (double from : {0.0, 400.0, 50000.0}) {
+    std::vector<ChartPair> all = readFrom(from);
+    ASSERT_FALSE(all.empty()) << from;
+    for (size_t i = 1; i < all.size(); ++i) ASSERT_LT(all[i - 1].first, all[i].first) << from << " " << i;
+    for (const ChartPair& p : all) EXPECT_LT(p.second, 1000) << "a coarser level's row was read: " << p.first;
+  }
+}
+
 TEST_F(DBChartTest, NoRowsReadsAsEmpty) {
   load("");
   EXPECT_EQ(data->getBounds(), ChartPair::none());

@@ -100,7 +100,12 @@ void feedSecond(SpectralScanData* run, const vector<nv::message>& replies, uint6
   for (uint32_t r = 0; r < replies.size(); ++r) {
     vector<SpectralSample> samples;
     readSpectralFetch(replies[r], samples);
-    for (uint32_t i = 0; i < samples.size(); ++i) run->addSample(samples[i], now += 1000000 / SAMPLES_PER_SECOND);
+    // The replies of one second are fed again and again: their samples take the clock's time,
+    // so that the history holds every second fed, a sample a step apart.
+    for (uint32_t i = 0; i < samples.size(); ++i) {
+      samples[i].micros = now += 1000000 / SAMPLES_PER_SECOND;
+      run->addSample(samples[i], now);
+    }
   }
 }
 

@@ -109,3 +109,113 @@ TEST(DensityImage, AHalfWindowHalvesThePercentages) {
   EXPECT_EQ(d->spectrumCount(), 20u);
   EXPECT_EQ(image.pixels[39 * 50 + 22], 0xFFFFFFFFu);
 }
+
+namespace {
+
+// A reproducible stream of numbers (the same on every machine and library).
+struct Lcg {
+  uint32_t state;
+  explicit Lcg(uint32_t seed) : state(seed * 2654435761u + 1) {}
+  uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+  int32_t between(int32_t lo, int32_t hi) { return lo + (int32_t)(next() % (uint32_t)(hi - lo + 1)); }
+};
+
+// FNV-1a over 32-bit values, byte by byte from the lowest.
+struct Hash {
+  uint64_t h = 1469598103934665603ull;
+  void add(uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  }
+};
+
+// Spectra a millisecond apart over the histogram's band, or (every fourth) over another band
+// or bin count; levels of a noise floor with a band of strong signals, or anywhere in a byte.
+struct DensityCase {
+  uint32_t seed;
+  uint32_t spectra, bins;
+  double from, to;
+  uint32_t otherBins;  // 0: none
+  double otherFrom, otherTo;
+  uint32_t histogramBins;  // the histogram's own bins over from .. to
+  uint32_t unmeasuredPercent;
+  bool fullRange;
+};
+
+}  // namespace
+
+// The counts and pictures of many histograms, hashed as a moving window goes back and forth
+// over them: the cells each spectrum adds (its level read per bin through the range
+// reading) and the pictures of several sizes, kept bit for bit by any faster way.
+TEST(DensityImage, TheCountsAndPicturesOfManyHistogramsStayTheSame) {
+  DrivenTimers timers;
+  const DensityCase cases[] = {
+      // A 5 GHz scan: 1,200 bins, the histogram of the same bins.
+      {1, 400, 1200, 4800e6, 6000e6, 0, 0, 0, 1200, 0, false},
+      {2, 300, 1200, 4800e6, 6000e6, 0, 0, 0, 1200, 5, true},
+      // Fewer bins than the histogram's: levels read between the bins' centres.
+      {3, 200, 100, 2400e6, 2500e6, 0, 0, 0, 333, 3, false},
+      // More bins than the histogram's, and spectra of another band and bin count.
+      {4, 300, 500, 2400e6, 2500e6, 77, 2410e6, 2480e6, 120, 4, true},
+      {5, 300, 1200, 4800e6, 6000e6, 1150, 4800e6, 6000e6, 1200, 0, true},
+      {6, 100, 2, 100, 300, 0, 0, 0, 2, 10, true},
+  };
+  const uint64_t expected[] = {
+      4435114094924061474ull, 14291112063820726255ull, 7552636078063762012ull, 3762987571053839495ull,
+      7230566897908001806ull, 9867997852652591867ull};
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF);
+  WaterfallColours colours;
+  colours.table = table;
+  colours.first = 0;
+  colours.last = 15;
+  colours.inverseStep = 255 / 15.0;
+  colours.firstColour = 0xFFFFFFFFu;
+  colours.lastColour = 0xFFFF0000u;
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+    const DensityCase& c = cases[k];
+    Ptr<SpectrumTimeSeries> source = new SpectrumTimeSeries;
+    Lcg rng(c.seed);
+    for (uint32_t i = 0; i < c.spectra; ++i) {
+      const bool other = c.otherBins && i % 4 == 3;
+      const uint32_t n = other ? c.otherBins : c.bins;
+      vector<int8_t> v;
+      for (uint32_t b = 0; b < n; ++b) {
+        int32_t level;
+        if (rng.next() % 100 < c.unmeasuredPercent)
+          level = 127;
+        else if (c.fullRange)
+          level = rng.between(-128, 126);
+        else
+          level = (b * 10 / n == 6 ? -45 : -90) + rng.between(0, 6);
+        v.push_back((int8_t)level);
+      }
+      Ptr<SpectrumSeries> s = new SpectrumSeries("max", "hz", "dbm");
+      s->setSpan(other ? c.otherFrom : c.from, other ? c.otherTo : c.to);
+      s->setBins(v);
+      source->insert(i * 0.001, s);
+    }
+    Ptr<DensityHistogram> d = new DensityHistogram(source);
+    d->init(c.histogramBins, c.from, c.to);
+    Hash hash;
+    const double last = (c.spectra - 1) * 0.001;
+    const double windows[][2] = {{0, last / 4},         {last / 8, last / 2}, {0, last},  {last / 2, last},
+                                 {last / 3, last / 3}, {-1, 0.0005},         {0, last}, {last, 0}};
+    const int32_t sizes[][2] = {{(int32_t)c.histogramBins, 100}, {(int32_t)(c.histogramBins + 2) / 3, 37}, {7, 100}};
+    for (auto& w : windows) {
+      for (auto& size : sizes) {
+        DensityImage image;
+        computeDensityImage(d, w[0], w[1], colours, size[0], size[1], image);
+        for (uint32_t p : image.pixels) hash.add(p);
+      }
+      hash.add(d->spectrumCount());
+      for (uint32_t n : d->getCounts()) hash.add(n);
+    }
+    EXPECT_EQ(hash.h, expected[k]) << "case " << k << " (seed " << c.seed << ")";
+  }
+}

@@ -184,7 +184,8 @@ void BM_SpectralScanRepaint(benchmark::State& state) {
   }
   perIteration(state, "ms_per_repaint", cpu, 1000);
 }
-BENCHMARK(BM_SpectralScanRepaint)->Unit(benchmark::kMillisecond);
+// Whole rounds of the window's ten positions, so that every run does the same work.
+BENCHMARK(BM_SpectralScanRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 vector<nv::message> torchEntries() {
   vector<nv::message> out;

@@ -164,10 +164,12 @@ TEST(DensityImage, TheCountsAndPicturesOfManyHistogramsStayTheSame) {
       {4, 300, 500, 2400e6, 2500e6, 77, 2410e6, 2480e6, 120, 4, true},
       {5, 300, 1200, 4800e6, 6000e6, 1150, 4800e6, 6000e6, 1200, 0, true},
       {6, 100, 2, 100, 300, 0, 0, 0, 2, 10, true},
+      // Spectra of the histogram's bin count over a band a little higher: each bin reads another.
+      {7, 200, 1200, 4800e6, 6000e6, 1200, 4810e6, 6010e6, 1200, 3, true},
   };
   const uint64_t expected[] = {
       4435114094924061474ull, 14291112063820726255ull, 7552636078063762012ull, 3762987571053839495ull,
-      7230566897908001806ull, 9867997852652591867ull};
+      7230566897908001806ull, 9867997852652591867ull, 2083286258787906993ull};
   uint32_t table[256];
   for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF);
   WaterfallColours colours;

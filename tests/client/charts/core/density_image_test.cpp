@@ -2,10 +2,12 @@
 // scale, cells summed into smaller images, a window without spectra, and a known
 // interference band showing where it was put.
 #include "client/charts/core/density_image.h"
+#include "tests/client/charts/core/scan_test_util.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 
 using namespace clienttest;
+using namespace scantest;
 
 namespace {
 
@@ -112,28 +114,6 @@ TEST(DensityImage, AHalfWindowHalvesThePercentages) {
 
 namespace {
 
-// A reproducible stream of numbers (the same on every machine and library).
-struct Lcg {
-  uint32_t state;
-  explicit Lcg(uint32_t seed) : state(seed * 2654435761u + 1) {}
-  uint32_t next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-  int32_t between(int32_t lo, int32_t hi) { return lo + (int32_t)(next() % (uint32_t)(hi - lo + 1)); }
-};
-
-// FNV-1a over 32-bit values, byte by byte from the lowest.
-struct Hash {
-  uint64_t h = 1469598103934665603ull;
-  void add(uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      h ^= (v >> (8 * i)) & 0xFF;
-      h *= 1099511628211ull;
-    }
-  }
-};
-
 // Spectra a millisecond apart over the histogram's band, or (every fourth) over another band
 // or bin count; levels of a noise floor with a band of strong signals, or anywhere in a byte.
 struct DensityCase {
@@ -170,10 +150,9 @@ TEST(DensityImage, TheCountsAndPicturesOfManyHistogramsStayTheSame) {
   const uint64_t expected[] = {
       4435114094924061474ull, 14291112063820726255ull, 7552636078063762012ull, 3762987571053839495ull,
       7230566897908001806ull, 9867997852652591867ull, 2083286258787906993ull};
-  uint32_t table[256];
-  for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF);
+  GradedTable table;
   WaterfallColours colours;
-  colours.table = table;
+  colours.table = table.entries;
   colours.first = 0;
   colours.last = 15;
   colours.inverseStep = 255 / 15.0;
@@ -186,17 +165,7 @@ TEST(DensityImage, TheCountsAndPicturesOfManyHistogramsStayTheSame) {
     for (uint32_t i = 0; i < c.spectra; ++i) {
       const bool other = c.otherBins && i % 4 == 3;
       const uint32_t n = other ? c.otherBins : c.bins;
-      vector<int8_t> v;
-      for (uint32_t b = 0; b < n; ++b) {
-        int32_t level;
-        if (rng.next() % 100 < c.unmeasuredPercent)
-          level = 127;
-        else if (c.fullRange)
-          level = rng.between(-128, 126);
-        else
-          level = (b * 10 / n == 6 ? -45 : -90) + rng.between(0, 6);
-        v.push_back((int8_t)level);
-      }
+      vector<int8_t> v = scanLevels(rng, n, c.unmeasuredPercent, c.fullRange);
       Ptr<SpectrumSeries> s = new SpectrumSeries("max", "hz", "dbm");
       s->setSpan(other ? c.otherFrom : c.from, other ? c.otherTo : c.to);
       s->setBins(v);
@@ -204,7 +173,7 @@ TEST(DensityImage, TheCountsAndPicturesOfManyHistogramsStayTheSame) {
     }
     Ptr<DensityHistogram> d = new DensityHistogram(source);
     d->init(c.histogramBins, c.from, c.to);
-    Hash hash;
+    PixelHash hash;
     const double last = (c.spectra - 1) * 0.001;
     const double windows[][2] = {{0, last / 4},         {last / 8, last / 2}, {0, last},  {last / 2, last},
                                  {last / 3, last / 3}, {-1, 0.0005},         {0, last}, {last, 0}};

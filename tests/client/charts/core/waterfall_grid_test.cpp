@@ -3,12 +3,14 @@
 // spectrum before a row without any, white after the newest and for unmeasured spectra),
 // the reading positioned past the newest spectrum, and the zoom steps.
 #include "client/charts/core/waterfall_grid.h"
+#include "tests/client/charts/core/scan_test_util.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
 
 using namespace clienttest;
+using namespace scantest;
 
 namespace {
 
@@ -220,28 +222,6 @@ TEST(WaterfallZoom, StepsOfTheSlider) {
 
 namespace {
 
-// A reproducible stream of numbers (the same on every machine and library).
-struct Lcg {
-  uint32_t state;
-  explicit Lcg(uint32_t seed) : state(seed * 2654435761u + 1) {}
-  uint32_t next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-  int32_t between(int32_t lo, int32_t hi) { return lo + (int32_t)(next() % (uint32_t)(hi - lo + 1)); }
-};
-
-// FNV-1a over 32-bit values, byte by byte from the lowest.
-struct PixelHash {
-  uint64_t h = 1469598103934665603ull;
-  void add(uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      h ^= (v >> (8 * i)) & 0xFF;
-      h *= 1099511628211ull;
-    }
-  }
-};
-
 // One history of the kinds a scan makes: lines at a spacing with some jitter, of one band
 // or alternating between two (bands and bin counts), levels of a noise floor with a band
 // of strong signals, unmeasured bins and levels beyond the scale at the rates asked.
@@ -268,17 +248,7 @@ Ptr<ListHistory> historyOf(const HistoryCase& c) {
   for (uint32_t i = 0; i < c.lines; ++i) {
     const bool other = c.otherBins && i % 3 == 2;
     const uint32_t n = other ? c.otherBins : c.bins;
-    vector<int8_t> v;
-    for (uint32_t b = 0; b < n; ++b) {
-      int32_t level;
-      if (rng.next() % 100 < c.unmeasuredPercent)
-        level = 127;
-      else if (c.fullRange)
-        level = rng.between(-128, 126);
-      else
-        level = (b * 10 / n == 6 ? -45 : -90) + rng.between(0, 6);
-      v.push_back((int8_t)level);
-    }
+    vector<int8_t> v = scanLevels(rng, n, c.unmeasuredPercent, c.fullRange);
     Ptr<SpectrumSeries> s(new SpectrumSeries("line", "hz", "dbm"));
     s->setSpan(other ? c.otherFrom : c.from, other ? c.otherTo : c.to);
     s->setBins(v);
@@ -321,14 +291,13 @@ TEST(WaterfallRows, ThePixelsOfManyHistoriesStayTheSame) {
       6609998696600754632ull, 15704735264883440964ull, 6674912058836210211ull, 12918292848440331471ull,
       2644506194524491050ull, 11657974641605964316ull, 217619330982070317ull, 13635681453616164509ull,
       7084087337819142275ull, 16644747853580519427ull, 16337860609823779704ull};
-  uint32_t table[256];
-  for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF);
+  GradedTable table;
   for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
     const HistoryCase& c = cases[k];
     Ptr<ListHistory> h = historyOf(c);
     WaterfallColours colours;
     if (!c.noTable) {
-      colours.table = table;
+      colours.table = table.entries;
       colours.first = -100;
       colours.last = -20;
       colours.inverseStep = 255 / 80.0;

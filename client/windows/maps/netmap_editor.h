@@ -193,6 +193,7 @@ public:
   void openLinkWizard(MapElementItem* from, MapElementItem* to);
   IMenu* buildContextMenu();
   void showContextMenu(Point view);
+  void onDropChoice(IEvent* event);
   void onContextChoice(IEvent* event);
   void onContextCommand(int32_t id);
   void selectAdjacent();
@@ -271,8 +272,10 @@ private:
   Ptr<IBase> clipboardSubscription;
   Ptr<IBase> destroySubscription;
   Ptr<Timer> autoScrollTimer, settingsTimer, titleTimer;
-  Ptr<IMenu> contextMenu, toolsMenu, dropMenu;
-  // The upgrade submenus of the last context menu, kept until its command is handled.
+  // The last context menu with its device tools; the toolbar drop-down shown and its
+  // export formats (dropped when it answers).
+  Ptr<IMenu> contextMenu, toolsMenu, dropMenu, exportMenu;
+  // The upgrade submenus of the last context menu, kept until the menu answers.
   Ptr<UpgradeMenus> upgrades;
   Ptr<IBase> popup;
   Ptr<IBase> lastPopup;

@@ -176,25 +176,34 @@ void NetMapEditor::removeSelected() {
   AMirror* elementsMirror = getElementMirror();
   AMirror* devices = getDeviceMirror();
   if (!confirmer || !elementsMirror) return;
+  // The dependencies of one device change one copy of it, made whole before it joins the
+  // transaction at its first dependency: the transaction takes a change's fields when the
+  // change is added.
+  vector<Ptr<Device>> copies;
+  auto copyOf = [&copies](MapDependencyItem* d) -> Device* {
+    Device* child = d->childEnd ? d->childEnd->device.get() : nullptr;
+    for (const Ptr<Device>& c : copies)
+      if (child && c->id == child->id) return c.get();
+    return nullptr;
+  };
+  for (const Ptr<MapItem>& item : selection) {
+    MapDependencyItem* d = dynamic_cast<MapDependencyItem*>(item.get());
+    if (!d || !d->childEnd || !d->parentEnd || !d->childEnd->device || !d->parentEnd->device) continue;
+    uint32_t parentId = (uint32_t)d->parentEnd->device->id;
+    Device* copy = copyOf(d);
+    if (!copy && d->childEnd->device->parentIDs.contains(parentId)) {
+      copies.push_back(Ptr<Device>(new Device(*d->childEnd->device)));
+      copy = copies.back().get();
+    }
+    if (copy) copy->parentIDs.removeAll(parentId);
+  }
   confirmer->begin(static_cast<EventListener*>(ownerToken.get()), Confirmer::Completion());
-  // Several dependencies of one device change one copy of it.
-  vector<Ptr<Device>> changed;
   for (const Ptr<MapItem>& item : selection) {
     if (MapDependencyItem* d = dynamic_cast<MapDependencyItem*>(item.get())) {
-      if (!d->childEnd || !d->parentEnd || !d->childEnd->device || !d->parentEnd->device || !devices) continue;
-      Device* child = d->childEnd->device;
-      uint32_t parentId = (uint32_t)d->parentEnd->device->id;
-      Ptr<Device> copy;
-      for (const Ptr<Device>& c : changed)
-        if (c->id == child->id) copy = c;
-      bool fresh = !copy;
-      if (fresh) copy = new Device(*child);
-      if (!copy->parentIDs.contains(parentId)) continue;
-      copy->parentIDs.removeAll(parentId);
-      if (fresh) {
-        changed.push_back(copy);
-        confirmer->add(devices, nv::CMD_SETOBJ, copy, 0xFFFFFFFFu);
-      }
+      Ptr<Device> copy = copyOf(d);
+      if (!copy || !devices) continue;
+      confirmer->add(devices, nv::CMD_SETOBJ, copy, 0xFFFFFFFFu);
+      copies.removeAll(copy);
       continue;
     }
     if (item->getElement()) confirmer->add(elementsMirror, nv::CMD_REMOVEOBJ, item->getElement(), 0xFFFFFFFFu);

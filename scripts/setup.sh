@@ -61,6 +61,10 @@ for entry in "${commands[@]}"; do
   fi
 done
 
+# ZELK_SETUP_PREFIX=0: packages and commands only; the prefix is made by a later run (make run
+# makes it while the programs build).
+[ "${ZELK_SETUP_PREFIX:-1}" = 0 ] && exit 0
+
 mkdir -p "$build"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

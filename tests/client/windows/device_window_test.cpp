@@ -363,7 +363,8 @@ TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
   HMENU h = menu->getHandle();
   for (int i = 0; i < GetMenuItemCount(h); ++i) offered.push_back(menuItemOfCommand(GetMenuItemID(h, i)));
   std::sort(offered.begin(), offered.end());
-  EXPECT_EQ(offered, (std::vector<int32_t>{1900, 1901, 1902, 1906}));
+  EXPECT_EQ(offered,
+            (std::vector<int32_t>{1900, 1901, 1902, 1906, 1920, 1921, 1922, 1923, 1924, 1925, 1926, 1927}));
   // The embedded tools pane lists the device's own.
   ASSERT_TRUE(w->getToolsPane());
   TableRows* rows = w->getToolsPane()->getTable()->rows;

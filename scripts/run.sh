@@ -16,15 +16,8 @@ prefixlog=$(mktemp)
 "$here/scripts/setup.sh" >"$prefixlog" 2>&1 &
 prefix=$!
 peerlog=$(mktemp)
-(
-  # The test server is a native program of its own build (a folder another generator made is
-  # made again).
-  if [ -f "$build/peer-run/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/peer-run/CMakeCache.txt"; then
-    rm -rf "$build/peer-run"
-  fi
-  cmake -S "$here/tests/peer" -B "$build/peer-run" -G Ninja -DPEER_SANITIZE=OFF >/dev/null
-  cmake --build "$build/peer-run" -j "$jobs" --target zelk-peer >/dev/null
-) >"$peerlog" 2>&1 &
+# The test server is a native program of its own build.
+"$here/scripts/build-peer.sh" "$build/peer-run" "$jobs" >"$peerlog" 2>&1 &
 peerbuild=$!
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "$jobs" --target zelk

@@ -21,8 +21,7 @@ if [ -z "${ZELK_PROGRAM:-}" ]; then
   cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk >/dev/null
 fi
 if [ -z "${ZELK_PEER:-}" ]; then
-  cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
-  cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
+  "$here/scripts/build-peer.sh" "$build/peer-run" "${JOBS:-$(nproc)}"
 fi
 
 work=$(mktemp -d)

@@ -48,7 +48,6 @@ public:
   uint32_t size() const { return entries.size(); }
   // The managed windows, least recently focused first.
   IWindow* windowAt(uint32_t i) const { return entries[i].window.get(); }
-  IBase* widgetAt(uint32_t i) const { return entries[i].widget.get(); }
   const StringMap& getPlacements() const { return *placements; }
   const StringMap& getSettings() const { return *settings; }
 

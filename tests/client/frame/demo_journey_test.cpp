@@ -15,6 +15,7 @@
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/frame/list_families.h"
 #include "client/map/map_items.h"
+#include "client/session/session_ui.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/type_panel.h"
 #include "client/tools/address_scan_window.h"
@@ -99,6 +100,29 @@ Shot shoot(int32_t left, int32_t top, int32_t width, int32_t height) {
   return s;
 }
 
+// The session's window manager, remembering every window it is given to manage.
+class RecordingWindows : public WindowManager {
+public:
+  void open(IBase* widget, const string& kind, int32_t key, void* extra) override {
+    opened.push_back(Ptr<IBase>(widget));
+    WindowManager::open(widget, kind, key, extra);
+  }
+  std::vector<Ptr<IBase>> opened;
+};
+
+// The program's session services, but with the recording window manager.
+class RecordingUi : public SessionUi {
+public:
+  explicit RecordingUi(SessionUi* inner) : inner(inner), windows(new RecordingWindows) {}
+  ImageCache* imageCache() override { return inner->imageCache(); }
+  FontManager* fontManager() override { return inner->fontManager(); }
+  void setFontManager(FontManager* fonts) override { inner->setFontManager(fonts); }
+  WindowManager* windowManager() override { return windows.get(); }
+  void disconnected() override { inner->disconnected(); }
+  Ptr<SessionUi> inner;
+  Ptr<RecordingWindows> windows;
+};
+
 bool dark(uint32_t c) { return ((c >> 16) & 255) < 96 && ((c >> 8) & 255) < 96 && (c & 255) < 96; }
 
 class DemoJourney : public WizardPeerTest {
@@ -115,6 +139,8 @@ protected:
     registerStandardObjectWindows();
     registerListFamilyWindows();
     registerListFamilyPanes(getPaneRegistry());
+    ui = new RecordingUi(session->getUi());
+    session->setUi(ui);
     // A frame as large as the demo's maps.
     IWindow* w = top->getWindow();
     Rect at(10, 10, 10 + 1230, 10 + 780);
@@ -131,15 +157,19 @@ protected:
   void TearDown() override {
     if (session) session->setObjectOpener(nullptr);
     opener = nullptr;
+    if (ui) {
+      ui->windows->closeAll();
+      ui->windows->opened.clear();
+    }
     WizardPeerTest::TearDown();
   }
 
-  // The newest window the session's window manager holds, as the class asked for.
+  // The newest window given to the session's window manager after the count, as the class
+  // asked for.
   template <class W>
-  W* newest(uint32_t before) {
-    WindowManager* m = session->windowManager();
-    for (uint32_t i = m->size(); i-- > before;)
-      if (W* w = dynamic_cast<W*>(m->widgetAt(i))) return w;
+  W* newest(size_t before) {
+    for (size_t i = ui->windows->opened.size(); i-- > before;)
+      if (W* w = dynamic_cast<W*>(ui->windows->opened[i].get())) return w;
     return nullptr;
   }
   std::string statusOf(ToolWindow* w) {
@@ -158,6 +188,7 @@ protected:
   }
 
   Ptr<ObjectWindowOpener> opener;
+  Ptr<RecordingUi> ui;
   AMirror* devices = nullptr;
   AMirror* maps = nullptr;
   AMirror* elements = nullptr;
@@ -291,13 +322,13 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     for (uint32_t kind = 0; kind <= 10; ++kind) EXPECT_TRUE(toolOf.count(kind)) << "no tool of kind " << kind;
     WindowManager* m = session->windowManager();
     auto run = [&](uint32_t kind) {
-      const uint32_t before = m->size();
+      const size_t before = ui->windows->opened.size();
       EXPECT_TRUE(dw->runChosenTool(toolOf[kind])) << kind;
       return before;
     };
 
     // Ping and traceroute: the server's answers in their tables.
-    uint32_t before = run(0);
+    size_t before = run(0);
     PingWindow* ping = newest<PingWindow>(before);
     ASSERT_TRUE(ping);
     EXPECT_TRUE(pump([&] { return ping->getRows()->size() >= 2; }, 15000)) << statusOf(ping);
@@ -309,7 +340,7 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     // "jandor": nothing opens.
     before = run(2);
     settle(200);
-    EXPECT_EQ(m->size(), before);
+    EXPECT_EQ(ui->windows->opened.size(), before);
     // The SNMP walk of the router's agent.
     before = run(3);
     SnmpWalkWindow* walk = newest<SnmpWalkWindow>(before);

@@ -19,7 +19,10 @@ peerlog=$(mktemp)
 # The test server is a native program of its own build.
 "$here/scripts/build-peer.sh" "$build/peer-run" "$jobs" >"$peerlog" 2>&1 &
 peerbuild=$!
-"$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
+# A folder configured before is configured again by the build itself when a CMake file changed.
+if [ ! -f "$build/wine/build.ninja" ]; then
+  "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
+fi
 cmake --build "$build/wine" -j "$jobs" --target zelk
 program="$build/wine/client/zelk.exe.so"
 if [ ! -f "$program" ]; then

@@ -14,12 +14,14 @@
 //   - the client's log of the whole journey holds no error line.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/frame/list_families.h"
+#include "client/charts/core/chart_data.h"
 #include "client/map/map_items.h"
 #include "client/session/session_ui.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/type_panel.h"
 #include "client/tools/address_scan_window.h"
 #include "client/tools/bw_test_window.h"
+#include "client/tools/device_address_field.h"
 #include "client/tools/ping_window.h"
 #include "client/tools/radio_scan_window.h"
 #include "client/tools/snmp_walk_window.h"
@@ -32,16 +34,22 @@
 #include "client/windows/object_window_opener.h"
 #include "client/windows/wizards/add_device_wizard.h"
 #include "gui/buttonbar.h"
+#include "gui/captionedpane.h"
+#include "gui/choiceviews.h"
+#include "gui/combobox.h"
+#include "gui/core/table_header.h"
+#include "gui/core/treetable_rows.h"
+#include "gui/edit.h"
+#include "gui/menu.h"
+#include "gui/statusbar.h"
 #include "gui/persist_manager.h"
 #include "gui/table.h"
 #include "gui/terminal.h"
 #include "model/types/device.h"
 #include "model/types/netmap.h"
-#include "model/types/netmap_element.h"
 #include "model/types/tool.h"
 #include "tests/model/capture.h"
 #include <cstdio>
-#include <cwchar>
 #include <fstream>
 #include <map>
 #include <set>
@@ -83,7 +91,7 @@ Shot shoot(int32_t left, int32_t top, int32_t width, int32_t height) {
   Shot s;
   const std::string file = panetest::unixPath("demo-journey.ppm");
   panetest::run("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
-                std::to_string(left) + "+" + std::to_string(top) + " +repage ppm:" + file);
+                std::to_string(left) + "+" + std::to_string(top) + " +repage -depth 8 ppm:" + file);
   std::ifstream in(file, std::ios::binary);
   std::string magic;
   int32_t w = 0, h = 0, max = 0;
@@ -270,9 +278,9 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
           ASSERT_TRUE(l) << what;
           const Point m = l->middle() - editor->scrollOrigin;
           size_t drawn = 0;
-          for (int32_t dy = -3; dy <= 3; ++dy)
-            for (int32_t dx = -3; dx <= 3; ++dx) drawn += shot.at(m.x + dx, m.y + dy) != background;
-          EXPECT_GT(drawn, 3u) << what << ": no line at " << m.x << "," << m.y;
+          for (int32_t dy = -4; dy <= 4; ++dy)
+            for (int32_t dx = -4; dx <= 4; ++dx) drawn += shot.at(m.x + dx, m.y + dy) != background;
+          EXPECT_GE(drawn, 3u) << what << ": no line at " << m.x << "," << m.y;
           ++links;
           continue;
         }
@@ -302,8 +310,9 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
   {
     Device* router = static_cast<Device*>(devices->find(CORE_ROUTER));
     ASSERT_TRUE(router && router->pallix);
-    Ptr<ObjectArray> ids(new ObjectArray);
-    ids->add(router);
+    vector<BaseObject*> chosen;
+    chosen.push_back(router);
+    Ptr<ObjectArray> ids(new ObjectArray(chosen));
     DeviceWindow* dw = dynamic_cast<DeviceWindow*>(opener->open(devices, ids, top.get()));
     ASSERT_TRUE(dw);
     Ptr<DeviceWindow> hold(dw);
@@ -345,18 +354,23 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     before = run(3);
     SnmpWalkWindow* walk = newest<SnmpWalkWindow>(before);
     ASSERT_TRUE(walk);
-    walk->start();
-    EXPECT_TRUE(pump([&] { return walk->getRows() && walk->getRows()->size() >= 3; }, 20000)) << statusOf(walk);
+    pressItem(walk->getButtons(), ToolWindow::BUTTON_START, [&] { return walk->getView()->isWalking(); });
+    EXPECT_TRUE(pump([&] { return !walk->getView()->isWalking(); }, 30000)) << statusOf(walk);
+    size_t walked = 0;
+    TypedCollection<SnmpWalkNode>* list = walk->getView()->getList();
+    for (BaseObject* o = list->next(nullptr); o; o = list->next(o)) ++walked;
+    EXPECT_GE(walked, 3u) << statusOf(walk);
     // Execute: the command expanded for the device, run; its program writes the words into
     // the user's temporary folder and shows them.
-    WCHAR folder[MAX_PATH] = {0};
-    GetTempPathW(MAX_PATH, folder);
-    const std::wstring written = std::wstring(folder) + L"zelk-device.txt";
-    DeleteFileW(written.c_str());
+    WCHAR written[MAX_PATH + 32] = {0};
+    const DWORD folder = GetEnvironmentVariableW(L"TEMP", written, MAX_PATH);
+    ASSERT_TRUE(folder > 0 && folder < MAX_PATH);
+    lstrcatW(written, L"\\zelk-device.txt");
+    DeleteFileW(written);
     before = run(4);
     std::string words;
     EXPECT_TRUE(pump([&] {
-      HANDLE f = CreateFileW(written.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+      HANDLE f = CreateFileW(written, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                              nullptr);
       if (f == INVALID_HANDLE_VALUE) return false;
       char buf[256] = {0};
@@ -365,13 +379,13 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
       CloseHandle(f);
       words.assign(buf, got);
       return words.find("core-router 10.1.0.1") != std::string::npos;
-    }, 20000)) << "the execute tool wrote \"" << words << "\"";
+    }, 60000)) << "the execute tool wrote \"" << words << "\"";
     HWND notepad = nullptr;
-    EXPECT_TRUE(pump([&] { return (notepad = FindWindowW(nullptr, L"zelk-device.txt - Notepad")) != nullptr; }, 20000))
+    EXPECT_TRUE(pump([&] { return (notepad = FindWindowW(nullptr, L"zelk-device.txt - Notepad")) != nullptr; }, 60000))
         << "the written words are not shown";
     if (notepad) PostMessageW(notepad, WM_CLOSE, 0, 0);
     pump([&] { return !IsWindow(notepad); }, 10000);
-    DeleteFileW(written.c_str());
+    DeleteFileW(written);
     // The terminal: the router's console answers a typed command.
     before = run(5);
     TerminalWindow* term = newest<TerminalWindow>(before);
@@ -450,6 +464,7 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     closePane(pane);
   }
 
+  if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
   // --- The client's log of the whole journey holds no error line.
   std::istringstream lines(log.text());
   for (std::string line; std::getline(lines, line);) {

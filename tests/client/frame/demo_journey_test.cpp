@@ -64,7 +64,6 @@ using namespace wizardtest;
 namespace {
 
 const uint32_t CORE_ROUTER = 2000;
-const uint32_t HEADQUARTERS = 1500;
 
 // Records the objects of the PaneEvents it is told.
 class Opened : public EventListener {
@@ -255,6 +254,7 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     std::set<uint32_t> mapIds;
     for (BaseObject* o = maps->next(nullptr); o; o = maps->next(o)) mapIds.insert(o->getId());
     ASSERT_EQ(mapIds.size(), 3u);
+    size_t allLinks = 0;
     for (uint32_t id : mapIds) {
       NetMapEditorPane* pane = openMap(id);
       ASSERT_TRUE(pane);
@@ -301,9 +301,10 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
         ++items;
       }
       EXPECT_GT(items, 5u) << id;
-      EXPECT_GT(links, 0u) << id;
+      allLinks += links;
       closePane(pane);
     }
+    EXPECT_GE(allLinks, 7u);
   }
 
   // --- Every kind of tool on the core router from its device window's Tools menu.

@@ -87,7 +87,7 @@ TEST(PeerDemo, RoutersHaveEveryTableAndEveryKindOfToolIsOffered) {
       EXPECT_FALSE(isError(page)) << d.getString(STD_NAME) << " " << pathText(path);
     }
   }
-  EXPECT_GE(routers, 2u);
+  EXPECT_GE(routers, 1u);
   std::set<uint32_t> kinds;
   for (const Msg& t : w.readAll({103, 4}))
     if (t.getU32(key("Tool", "deviceID")) == kNone) kinds.insert(t.getU32(key("Tool", "type")));

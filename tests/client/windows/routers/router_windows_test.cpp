@@ -188,7 +188,7 @@ TEST_F(RouterWindowsTest, TheWirelessRegistrationShowsItsSignalStrengths) {
 TEST_F(RouterWindowsTest, TheNeighborsToolsRunForTheDeviceOfItsAddress) {
   // The program has the tools at hand from its login on; the test waits for them.
   AMirror* toolList = session->mirrorOf<Tool>();
-  ASSERT_TRUE(toolList && pump([&] { return toolList->isSynced() && toolList->size() == 4; }));
+  ASSERT_TRUE(toolList && pump([&] { return toolList->isSynced() && toolList->size() == 12; }));
   ZibNeighborsPane* pane = showPane(new ZibNeighborsPane(session, top->getWindow(), CORE_ROUTER));
   control("add 103,78,2000,10,1 id=6211 0x1=u:10.77.0.9 0x2=r:00000C0000B1 0x6=s:lab-switch");
   ASSERT_TRUE(pump([&] { return shownCount(pane) == 2; }));

@@ -411,14 +411,14 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     pressItem(torch->getButtons(), ToolWindow::BUTTON_START, [&] { return torch->isRunning(); });
     EXPECT_TRUE(pump([&] { return torch->getEntries()->size() > 0; }, 15000)) << statusOf(torch);
     torch->getButtons()->clickItem(ToolWindow::BUTTON_STOP);
-    // The bandwidth test to the edge router: its rates.
+    // The bandwidth test (to the router itself, the demo's one router): its rates.
     before = run(8);
     BwTestWindow* bw = newest<BwTestWindow>(before);
     ASSERT_TRUE(bw);
     ASSERT_EQ(bw->getSections().size(), 4u);
     HWND toDevice = FindWindowExW(bw->getSections()[2]->getContent()->getHandle(), nullptr, L"ComboBox", nullptr);
     ASSERT_TRUE(toDevice);
-    ASSERT_NE(SendMessageW(toDevice, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"edge-router"), CB_ERR);
+    ASSERT_NE(SendMessageW(toDevice, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)L"core-router"), CB_ERR);
     SendMessageW(GetParent(toDevice), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(toDevice), CBN_SELENDOK), (LPARAM)toDevice);
     pressItem(bw->getButtons(), ToolWindow::BUTTON_START, [&] { return bw->isRunning(); });
     EXPECT_TRUE(pump([&] { return !bw->isRunning(); }, 30000)) << statusOf(bw);

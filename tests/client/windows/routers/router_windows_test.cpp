@@ -224,7 +224,8 @@ TEST_F(RouterWindowsTest, TheNeighborsToolsRunForTheDeviceOfItsAddress) {
       offered.push_back(narrow);
     }
     std::sort(offered.begin(), offered.end());
-    EXPECT_EQ(offered, (std::vector<std::string>{"Ping", "Terminal", "Traceroute"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Bandwidth Test", "Jandor", "Ping", "Remote", "Scan", "Show address",
+                                      "Snmp Walk", "Spectral Scan", "Terminal", "Torch", "Traceroute"}));
     std::vector<Received> pings;
     ASSERT_TRUE(pump([&] {
       pings = receivedFrom(from, {std::to_string(ECHO_CMD)});

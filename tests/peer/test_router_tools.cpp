@@ -219,6 +219,7 @@ bool readTerminals(World& w, const std::string& text, std::string& pushed, bool&
 
 TEST(PeerRouterTools, TerminalRunsAShellOnAPseudoTerminal) {
   World w("@demo");
+  ASSERT_EQ(w.services.control("terminal-program shell", w.out), "ok");
   const std::vector<uint32_t> to = {103, 78, 2000, 76};
   Msg open = request(to, 0xA0065);
   EXPECT_TRUE(isError(w.ask(open)));  // no handler to push to
@@ -253,6 +254,7 @@ TEST(PeerRouterTools, TerminalRunsAShellOnAPseudoTerminal) {
 
 TEST(PeerRouterTools, ClosingATerminalOrItsConnectionEndsTheShell) {
   World w("@demo");
+  ASSERT_EQ(w.services.control("terminal-program shell", w.out), "ok");
   const std::vector<uint32_t> to = {103, 78, 2000, 76};
   Msg open = request(to, 0xA0065);
   open.setU32Array(SYS_FROM, {5});

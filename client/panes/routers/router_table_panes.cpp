@@ -119,9 +119,7 @@ ZibIpsPane::ZibIpsPane(Session* s, IBase* parent, uint32_t device)
 }
 
 ZibRoutesPane::ZibRoutesPane(Session* s, IBase* parent, uint32_t device)
-    : ZibTablePane(s, parent, device, "Pallix Route", tablePath(device, {44, 21}), 0x4AE, "Zib Routes") {
-  addColumn(newYesNoColumn(OFFSET(ZibRoute, dynamic)), "Dynamic", 60, true, false);
-}
+    : ZibTablePane(s, parent, device, "Pallix Route", tablePath(device, {44, 21}), 0x4A8, "Zib Routes") {}
 
 ZibArpsPane::ZibArpsPane(Session* s, IBase* parent, uint32_t device)
     : ZibTablePane(s, parent, device, "Pallix Arp", tablePath(device, {20, 8}), 0x4AE, "Zib Arps") {

@@ -67,7 +67,9 @@ public:
   ZibIpsPane(Session* session, IBase* parent, uint32_t deviceId);
 };
 
-// The route type carries only its "disabled" and "dynamic" marks; the rows show them.
+// The route type carries only its "disabled" and "dynamic" marks: the rows show them in the
+// "Flag" column ('X', 'D'). No route can be added or opened in a window of its own (it has
+// no other field to edit): the pane offers Remove and Enable/Disable only.
 class ZibRoutesPane : public ZibTablePane {
 public:
   ZibRoutesPane(Session* session, IBase* parent, uint32_t deviceId);

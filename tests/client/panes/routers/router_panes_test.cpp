@@ -14,8 +14,12 @@
 #include "client/panes/routers/router_table_panes.h"
 #include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/routers/core/table_refresh.h"
+#include "client/panes/pane_openers.h"
 #include "gui/table.h"
 #include "model/types/records.h"
+#include "tests/client/client_test_util.h"
+#include "tests/client/menu_picker.h"
+#include "tests/client/panes/list_pane_probe.h"
 #include "tests/client/panes/list_pane_rows.h"
 #include "tests/client/panes/routers/router_test_fixture.h"
 #include <chrono>
@@ -23,6 +27,8 @@
 #include <thread>
 
 using namespace routertest;
+using clienttest::EventCounter;
+using clienttest::MenuPicker;
 
 namespace {
 
@@ -287,6 +293,55 @@ TEST_F(RouterPanesTest, PackageCommandsSendOneRequestPerSelectedRow) {
   // In the table's order ("dhcp" before "system"), one request per package and command.
   EXPECT_EQ(seen, (std::vector<std::string>{"2 103, 78, 2000, 24, 23 6602", "2 103, 78, 2000, 24, 23 6600",
                                             "4 103, 78, 2000, 24, 23 6602", "4 103, 78, 2000, 24, 23 6600"}));
+}
+
+// The routes carry only their "disabled" and "dynamic" marks, so no route is added or opened:
+// the tab offers Remove and Enable/Disable on its tool bar and in the row menu, a double click
+// on a row opens nothing, and the marks show in the "Flag" column alone.
+TEST_F(RouterPanesTest, TheRoutesOfferOnlyWhatWorksThere) {
+  static int opened = 0;
+  opened = 0;
+  PaneOpeners::openObjects = [](Session*, AMirror*, ObjectArray*, IWindow*) { ++opened; };
+  ZibDeviceTabPane* router = showPane(new ZibDeviceTabPane(session, top->getWindow(), CORE_ROUTER));
+  ASSERT_EQ(text(router->getTabControl()->getTitle(2)), "Route");
+  ASSERT_TRUE(chooseTab(router, 2));
+  ListPane* routes = listTab(router, 2);
+  ASSERT_TRUE(dynamic_cast<ZibRoutesPane*>(routes));
+  ASSERT_TRUE(pump([&] { return shownCount(routes) == 2; }));
+  EXPECT_EQ(paneCommands(routes), (std::vector<int32_t>{ListPane::ITEM_REMOVE, ListPane::ITEM_ENABLE_GAP,
+                                                        ListPane::ITEM_ENABLE, ListPane::ITEM_DISABLE}));
+  EXPECT_EQ(paneColumns(routes), (std::vector<std::pair<std::string, int32_t>>{{"", 32}}));
+  TableCell* flags = routes->getTable()->rows->header->column(routes->getTable()->rows->header->fixedColumns)->cell;
+  EXPECT_EQ(text(flags->text(routes->getMirror()->find(6400))), "D - dynamic");
+
+  // A double click on a row: the table takes it, nothing opens.
+  Table* table = routes->getTable();
+  Ptr<EventCounter> activations(new EventCounter);
+  Ptr<IBase> watch(subscribe(table->activateEvent(), activations.get()));
+  Rect r = table->rowRect(table->rows->rowOf(6400));
+  Point at(r.left + 10, (r.top + r.bottom) / 2);
+  bringToFront(top->getWindow());
+  run("xdotool mousemove " + screen(table->getWindow(), at) + " sleep 0.2 click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(pump([&] { return activations->fired > 0; }, 10000)) << "the double click did not reach the table";
+  settle(200);
+  EXPECT_EQ(opened, 0) << "a route was opened";
+
+  // The row menu, answered with the mouse: "Remove" and "Disable", no "Add" or "Settings".
+  size_t from = received().size();
+  {
+    MenuPicker pick({"Disable"});
+    bringToFront(top->getWindow());
+    run("xdotool mousemove " + screen(table->getWindow(), at) + " sleep 0.2 click 3");
+    ASSERT_TRUE(pump([&] { return pick.done() && !receivedFrom(from, {std::to_string(nv::CMD_SETOBJ)}).empty(); },
+                     15000))
+        << "the row menu did not answer; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+    EXPECT_EQ(pick.lastSeen(), (std::vector<std::string>{"Remove", "Disable"}));
+  }
+  std::vector<Received> sent = receivedFrom(from, {std::to_string(nv::CMD_SETOBJ)});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to, "103, 78, 2000, 44, 21");
+  EXPECT_TRUE(sent[0].has("STD_ID", "6400")) << sent[0].body;
+  PaneOpeners::openObjects = nullptr;
 }
 
 TEST_F(RouterPanesTest, InterfacesRefreshOnceASecondWhileShownAndNeverWhenHidden) {

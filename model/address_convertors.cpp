@@ -60,6 +60,53 @@ private:
   bool allowZero;
 };
 
+// Letters, digits, '-', '_' and '.', at most 253 of them, and not digits and dots alone (a
+// malformed dotted address is no name).
+bool isDnsName(const string& text) {
+  uint32_t length = text.length();
+  if (length == 0 || length > 253) return false;
+  bool onlyDigitsAndDots = true;
+  for (uint32_t i = 0; i < length; ++i) {
+    char c = text[i];
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '-' && c != '_' && c != '.') return false;
+    if (!digit && c != '.') onlyDigitsAndDots = false;
+  }
+  return !onlyDigitsAndDots;
+}
+
+class AddressOrNameConvertor : public IConvertor {
+public:
+  static AddressOrName& of(void* v) { return *static_cast<AddressOrName*>(v); }
+  static const AddressOrName& of(const void* v) { return *static_cast<const AddressOrName*>(v); }
+  void toString(string& out, const void* value) override {
+    const AddressOrName& a = of(value);
+    out = a.address ? ipToText(a.address) : a.name;
+  }
+  void fromString(void* value, const string& text) override {
+    AddressOrName& a = of(value);
+    uint32_t address = 0;
+    if (parseIpv4(text, address) && address != 0) {
+      a.address = address;
+      a.name = string();
+    } else if (isDnsName(text)) {
+      a.address = 0;
+      a.name = text;
+    }
+  }
+  bool isValidString(const string& text) override {
+    uint32_t address = 0;
+    return (parseIpv4(text, address) && address != 0) || isDnsName(text);
+  }
+  bool isSet(const void* value) override { return of(value).address != 0 || of(value).name.length() != 0; }
+  void setDefault(void* value) override {
+    of(value).address = 0;
+    of(value).name = string();
+  }
+  void getDescription(string& out) override { out = "ip address or dns name"; }
+};
+
 class NetmaskConvertor : public IConvertor {
 public:
   explicit NetmaskConvertor(bool allowZero) : allowZero(allowZero) {}
@@ -230,6 +277,7 @@ public:
 }  // namespace
 
 IConvertor* newIpAddressConvertor(bool allowZero) { return new IpAddressConvertor(allowZero); }
+IConvertor* newAddressOrNameConvertor() { return new AddressOrNameConvertor; }
 IConvertor* newNetmaskConvertor(bool allowZero) { return new NetmaskConvertor(allowZero); }
 IConvertor* newNetworkAddressConvertor(bool allowZero, bool networkOnly) {
   return new NetworkAddressConvertor(allowZero, networkOnly);

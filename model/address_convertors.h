@@ -11,6 +11,17 @@ class ISessionServices;
 class IServerConfig;
 
 IConvertor* newIpAddressConvertor(bool allowZero);
+
+// An IPv4 address or, where there is none, a DNS name.
+struct AddressOrName {
+  uint32_t address = 0;
+  string name;
+};
+// AddressOrName: the dotted address, else the name. A text that reads as an IPv4 address
+// other than 0 is the address (the name emptied); a text without blanks of letters, digits,
+// '-', '_' and '.' that is no dotted number is a DNS name (the address 0); an empty text is
+// neither ("ip address or dns name").
+IConvertor* newAddressOrNameConvertor();
 IConvertor* newNetmaskConvertor(bool allowZero);
 // {address, mask}.
 IConvertor* newNetworkAddressConvertor(bool allowZero, bool networkOnly);

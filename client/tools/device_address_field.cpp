@@ -6,6 +6,7 @@
 #include "gui/buttonbar.h"
 #include "gui/core/interface_ids.h"
 #include "gui/edit.h"
+#include "gui/textviews.h"
 #include "gui/view_factories.h"
 #include "model/address_convertors.h"
 #include "model/types/connection_lookups.h"
@@ -17,13 +18,16 @@ const char* const LOG_PREFIX = "DeviceAddressField";
 
 }  // namespace
 
-DeviceAddressField::DeviceAddressField(const string& caption, uint32_t* v, Session* s, bool r, bool z)
-    : CompositeView(caption, nullptr), session(s), readOnly(r), allowZero(z), value(v), current(v ? *v : 0),
+DeviceAddressField::DeviceAddressField(const string& caption, uint32_t* v, Session* s, bool r, bool z, string* n)
+    : CompositeView(caption, nullptr), session(s), readOnly(r && !n), allowZero(z && !n), value(v), boundName(n),
       actions({MENU_ADD_DEVICE, MENU_DEVICE_SETTINGS, MENU_SHOW_ON_MAP, MENU_TOOLS}) {
-  if (readOnly)
-    inner = newInfoView(caption, &current, newIpAddressConvertor(true), 0, 1);
+  takeBound();
+  if (boundName)
+    inner = new AddressView(caption, &current, newAddressOrNameConvertor());
+  else if (readOnly)
+    inner = newInfoView(caption, &current.address, newIpAddressConvertor(true), 0, 1);
   else
-    inner = newAddressView(caption, &current, allowZero);
+    inner = newAddressView(caption, &current.address, allowZero);
 }
 
 DeviceAddressField::~DeviceAddressField() {}
@@ -48,30 +52,38 @@ IBase* DeviceAddressField::createWidget(IBase* parent, IBase* caption) {
   return buttons.pane.get();
 }
 
+void DeviceAddressField::takeBound() {
+  current.address = value ? *value : 0;
+  // A name stands only where there is no address.
+  current.name = boundName && !current.address ? *boundName : string();
+}
+
 void DeviceAddressField::load() {
-  current = value ? *value : 0;
+  takeBound();
   inner->load();
 }
 
 void DeviceAddressField::save() {
   inner->save();
-  if (value) *value = current;
+  if (value) *value = current.address;
+  if (boundName) *boundName = current.name;
 }
 
 void DeviceAddressField::refresh() {
-  current = value ? *value : 0;
+  takeBound();
   inner->refresh();
 }
 
 uint32_t DeviceAddressField::typedAddress() {
   EditView* edit = readOnly ? nullptr : static_cast<EditView*>(inner.get());
-  if (!edit || !edit->getEdit() || !edit->getConvertor()) return current;
+  if (!edit || !edit->getEdit() || !edit->getConvertor()) return current.address;
   string text = edit->getEdit()->getTrimmedText();
   IConvertor* convertor = edit->getConvertor();
-  if (!convertor->isValidString(text)) return current;
-  uint32_t address = current;
-  convertor->fromString(&address, text);
-  return address;
+  if (!convertor->isValidString(text)) return current.address;
+  // Read into a copy: the menu does not save the typed text.
+  AddressOrName typed = current;
+  convertor->fromString(boundName ? (void*)&typed : (void*)&typed.address, text);
+  return typed.address;
 }
 
 void DeviceAddressField::onActionButton(IEvent* event) {
@@ -111,4 +123,9 @@ View* newDeviceAddressElementField(const string& caption, void* cell, IBase* ses
 
 DeviceAddressField* newDeviceAddressInfoField(const string& caption, uint32_t* value, Session* session) {
   return new DeviceAddressField(caption, value, session, true, true);
+}
+
+DeviceAddressField* newDeviceAddressOrNameField(const string& caption, uint32_t* address, string* name,
+                                                Session* session) {
+  return new DeviceAddressField(caption, address, session, false, false, name);
 }

@@ -6,6 +6,10 @@
 //   form->addView(newDeviceAddressField("To", &settings.address, session, true));
 //   form->addView(newDeviceAddressInfoField("Next Hop", &route->nextHop, session));
 //   newMultiView("Addresses", &device->addresses, type, &newDeviceAddressElementField, session, 1, 30);
+//   form->addView(newDeviceAddressOrNameField("Address", &address, &dnsName, session));
+//
+// The last takes a DNS name as well: a typed IPv4 address goes to the address (the name
+// emptied), any other name to the name (the address 0); the menu works on the address.
 //
 // The inner view edits a copy of the address: the bound value changes only when the form
 // saves. The menu works on what is typed so far (the form need not be applied first): a
@@ -19,6 +23,7 @@
 #include "client/panes/device_menu.h"
 #include "client/widgets/composite_view.h"
 #include "gui/menu.h"
+#include "model/address_convertors.h"
 #include <cstdint>
 
 class MenuChoiceEvent;
@@ -31,18 +36,20 @@ public:
   enum : int32_t { MENU_ADD_DEVICE = 100, MENU_DEVICE_SETTINGS = 101, MENU_SHOW_ON_MAP = 102, MENU_TOOLS = 103 };
 
   // readOnly: the address is only shown (the menu stays); allowZero: 0.0.0.0 is valid.
-  DeviceAddressField(const string& caption, uint32_t* value, Session* session, bool readOnly, bool allowZero);
+  // With a name to bind, the field takes an address or a DNS name (editable, 0 not valid).
+  DeviceAddressField(const string& caption, uint32_t* value, Session* session, bool readOnly, bool allowZero,
+                     string* name = nullptr);
   ~DeviceAddressField() override;
   // IID_TEXT_EDIT: the address edit (null when read-only).
   void* queryInterface(int id) override;
 
   // The inner view's widget and the "Action" button in one row.
   IBase* createWidget(IBase* parent, IBase* caption) override;
-  // current = value; the inner view loads.
+  // current = value (and the name); the inner view loads.
   void load() override;
-  // The inner view saves into current; value = current.
+  // The inner view saves into current; value = current (and the name).
   void save() override;
-  // current = value; the inner view refreshes (keeping an edit of the user).
+  // current = value (and the name); the inner view refreshes (keeping an edit of the user).
   void refresh() override;
 
   // Builds the menu for the address typed now and shows it at the screen point (the
@@ -55,8 +62,8 @@ public:
   // The address the menu works on: the valid text of the edit, else the last loaded one.
   uint32_t typedAddress();
 
-  const string& getName() const { return name; }
-  uint32_t getCurrent() const { return current; }
+  uint32_t getCurrent() const { return current.address; }
+  const string& getCurrentName() const { return current.name; }
   bool isReadOnly() const { return readOnly; }
   bool allowsZero() const { return allowZero; }
   // The menu last built (null before the first), for tests.
@@ -66,12 +73,17 @@ public:
 private:
   void onActionButton(IEvent* event);
   void onMenuChoice(IEvent* event);
+  // The bound address (and name) into the field's own copy.
+  void takeBound();
 
   Ptr<Session> session;
   bool readOnly;
   bool allowZero;
   uint32_t* value;
-  uint32_t current;
+  // The bound DNS name (null: an address alone).
+  string* boundName;
+  // The field's own copy that the inner view edits: the address ("current") and the name.
+  AddressOrName current;
   DeviceMenu actions;
   Ptr<PopupMenuHandle> menuHandle;
 };
@@ -83,3 +95,6 @@ DeviceAddressField* newDeviceAddressField(const string& caption, uint32_t* value
 View* newDeviceAddressElementField(const string& caption, void* cell, IBase* session);
 // A shown address with the menu; 0 is allowed.
 DeviceAddressField* newDeviceAddressInfoField(const string& caption, uint32_t* value, Session* session);
+// An address or a DNS name (the add-device wizard's "Address"), with the menu.
+DeviceAddressField* newDeviceAddressOrNameField(const string& caption, uint32_t* address, string* name,
+                                                Session* session);

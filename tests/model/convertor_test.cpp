@@ -2,6 +2,7 @@
 // the value read), fixString, descriptions and orders.
 #include "base/event.h"
 #include "base/format.h"
+#include "base/ipv4text.h"
 #include "base/timeutil.h"
 #include "message/address.h"
 #include "model/address_convertors.h"
@@ -522,6 +523,40 @@ TEST(AddressConvertors, Ipv4) {
   EXPECT_FALSE(less(any.get(), ip("11.0.0.1"), ip("10.0.0.2")));
   uint32_t z = 0;
   EXPECT_FALSE(any->isSet(&z));
+}
+
+// The add-device wizard's "Address": an address other than 0 or a DNS name, each text
+// emptying the other part; no text, blanks and malformed dotted numbers are neither.
+TEST(AddressConvertors, AddressOrName) {
+  Ptr<IConvertor> c(newAddressOrNameConvertor());
+  EXPECT_EQ(describe(c), "ip address or dns name");
+  struct Case {
+    const char* text;
+    bool valid;
+    const char* address;
+    const char* name;
+  } cases[] = {{"10.1.0.7", true, "10.1.0.7", ""},       {"router-2.example.net", true, "0.0.0.0", "router-2.example.net"},
+               {"fileserver", true, "0.0.0.0", "fileserver"}, {"_ldap.example", true, "0.0.0.0", "_ldap.example"},
+               {"0.0.0.0", false, "", ""},                  {"10.0.0.300", false, "", ""},
+               {"1.2.3.4.5", false, "", ""},                {"", false, "", ""},
+               {"two words", false, "", ""},                {"bad!name", false, "", ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(valid(c, k.text), k.valid);
+    if (!k.valid) continue;
+    // Read over a value that holds the other kind: the other part is emptied.
+    AddressOrName v;
+    v.address = ip("192.168.7.7");
+    v.name = string("old.example.net");
+    c->fromString(&v, string(k.text));
+    EXPECT_EQ(s(ipToText(v.address)), k.address);
+    EXPECT_EQ(s(v.name), k.name);
+    EXPECT_EQ(show(c.get(), v), k.text);
+    EXPECT_TRUE(c->isSet(&v));
+  }
+  AddressOrName none;
+  EXPECT_EQ(show(c.get(), none), "");
+  EXPECT_FALSE(c->isSet(&none));
 }
 
 TEST(AddressConvertors, NetmaskNetworkRangePort) {

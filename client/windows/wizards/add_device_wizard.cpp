@@ -18,45 +18,6 @@ namespace {
 
 const char* const WIZARD_KIND = "add device wizard";
 
-// The first page's "Address" holds an address or, when none is typed, a DNS name.
-class AddressOrNameCheck : public View {
-public:
-  AddressOrNameCheck(uint32_t* address, View* addressView, View* nameView)
-      : address(address), addressView(addressView), nameView(nameView) {}
-  void* queryInterface(int) override { return nullptr; }
-  bool isValid() override {
-    uint32_t typed = 0;
-    string name;
-    read(typed, name);
-    return typed != 0 || !name.empty();
-  }
-  void getError(string& title, string& message, bool focus) override {
-    title = "Address";
-    message = "Enter IP address or DNS name";
-  }
-  IBase* createLabel(IBase*) override { return nullptr; }
-  IBase* createWidget(IBase*, IBase*) override { return nullptr; }
-  void load() override {}
-  void save() override {}
-  void refresh() override {}
-  bool isChanged() override { return false; }
-  void enable() override {}
-  void disable() override {}
-  bool isEnabled() override { return true; }
-
-private:
-  void read(uint32_t& typed, string& name) {
-    DeviceAddressField* field = static_cast<DeviceAddressField*>(addressView);
-    typed = field->typedAddress();
-    EditView* edit = static_cast<EditView*>(nameView);
-    IWindow* box = edit->getEdit() ? edit->getEdit()->getWindow() : nullptr;
-    if (box && GetWindowTextLengthW(box->getHandle()) > 0) name = "typed";
-  }
-  uint32_t* address;
-  View* addressView;
-  View* nameView;
-};
-
 }  // namespace
 
 AddDeviceWizard::AddDeviceWizard(Session* s, AMirror* elementMirror, NetworkMap* onMap, uint32_t px, uint32_t py,
@@ -79,11 +40,8 @@ AddDeviceWizard::AddDeviceWizard(Session* s, AMirror* elementMirror, NetworkMap*
     Ptr<IEnum> choices(withExtraEntry(maps ? maps : emptyEnum(), 0, ""));
     first->addView(newChoiceView("Map", &chosenMap, choices, true));
   }
-  View* addressView = newDeviceAddressField("Address", &address, s, true);
-  first->addView(addressView);
-  View* nameView = newDnsNameView("DNS Name", &dnsName);
-  first->addView(nameView);
-  first->getViewGroup()->addChecker(new AddressOrNameCheck(&address, addressView, nameView));
+  // One field for both: an address goes to the device's addresses, a DNS name to its names.
+  first->addView(newDeviceAddressOrNameField("Address", &address, &dnsName, s));
   first->addView(newCaptionView("Login for fast access to device with Telnet/Jandor"));
   first->addView(newTextView("User Name", &device->user, 0, NO_LIMIT));
   first->addView(newPasswordView("Password", &device->passwordCopy));

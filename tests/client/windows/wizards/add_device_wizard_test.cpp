@@ -1,9 +1,11 @@
 // The add-device wizard under wine with real input against the test server, each run read
-// in the server's transcript: the device is added on "Next" and its element on "Finish";
+// in the server's transcript: one "Address" for an address or a DNS name (added as the
+// device's address or DNS name); the device is added on "Next" and its element on "Finish";
 // "Back", "Cancel" and closing the window remove the device, also when its add was still on
 // its way; a refused step leaves the server as it was; "Add" of the devices pane and "Add
 // Device" of an address field open the wizard with the address filled in.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"
+#include "tests/client/windows/view_rows.h"
 #include "base/ipv4text.h"
 #include "client/panes/devices_pane.h"
 #include "client/panes/table_view.h"
@@ -94,6 +96,53 @@ TEST_F(AddDeviceWizardTest, DeviceOnNextElementOnFinish) {
   std::vector<size_t> after = counts();
   EXPECT_EQ(before[0] + 1, after[0]);
   EXPECT_EQ(before[1] + 1, after[1]);
+}
+
+// The first page has one "Address" (with its "Action" button) for an address or a DNS name, as
+// the heading asks: an address typed with the keys is added as the device's address and
+// name (look-up 1), a DNS name as its DNS name and name (look-up 2); a text that is neither
+// keeps "Next" on the page and names what the field expects.
+TEST_F(AddDeviceWizardTest, TheAddressTakesAnAddressOrADnsName) {
+  openOnMap(10, 10);
+  EXPECT_EQ(viewrows::rowsOf(wizard->getPageForm(0)->getViewGroup()),
+            (std::vector<std::string>{"help: Enter IP address or DNS name", "Address",
+                                      "help: Login for fast access to device with Telnet/Jandor", "User Name",
+                                      "Password", "Secure Mode", "Pallix"}));
+  ASSERT_TRUE(addressField()->getButtons());
+  EXPECT_TRUE(addressField()->getButtons()->findItem(DeviceAddressField::ACTION_ITEM));
+
+  // Neither an address nor a name: refused on the page.
+  typeInBox(addressBox(), "no name!");
+  string error;
+  wizard->getPageForm(0)->getErrorText(error);
+  EXPECT_EQ(text(error), "Error in Address - ip address or dns name expected");
+  next();
+  ASSERT_TRUE(pump([&] { return wizard->getPageForm(0)->getLastMessageBox() != nullptr; }, 5000));
+  EXPECT_EQ(0, device()->getCurrentPage());
+  wizard->getPageForm(0)->getLastMessageBox()->close();
+
+  // The server keeps an address list as its numbers (network order).
+  struct Case {
+    const char* typed;
+    const char* lookup;
+    std::string addresses;
+    const char* dnsNames;
+  } cases[] = {{"10.77.0.11", "1", std::to_string(ip("10.77.0.11")), ""},
+               {"printer-3.example.net", "2", "", "printer-3.example.net"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    size_t from = received().size();
+    nextWithAddress(c.typed);
+    uint32_t id = device()->getDevice()->getId();
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(chain(from), (std::vector<std::string>{"add 15"}));
+    EXPECT_EQ(serverName(15, id), c.typed);
+    EXPECT_EQ(serverField(15, id, "lookup"), c.lookup);
+    EXPECT_EQ(serverField(15, id, "addresses"), c.addresses);
+    EXPECT_EQ(serverField(15, id, "dnsNames"), c.dnsNames);
+    press(Wizard::BACK, [&] { return device()->getCurrentPage() == 0; });
+    EXPECT_EQ(c.typed, text(addressBox()->getWindow()->getText())) << "the page shows what was typed";
+  }
 }
 
 // "Back" from the services page removes the device; "Next" adds it again, as edited.

@@ -5,11 +5,14 @@
 // sends nothing and one change sends that one field (a table over the families); "Print"
 // and "Export CSV" of a list pane by button and by key, read back with pdftotext and
 // Python's csv module; the picture chooser opening the window of the server's pictures;
-// the Contents' "Settings" opening the server configuration.
+// the Contents' "Settings" opening the server configuration; every type of the opener's
+// table opening the window of its own class as the program registers them (the route, which
+// has no field to show, none).
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/host_tools.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
+#include "tests/client/windows/any_mirror.h"
 #include "tests/client/panes/list_pane_rows.h"
 #include "client/draw/font_manager.h"
 #include "client/frame/list_families.h"
@@ -26,7 +29,25 @@
 #include "client/widgets/image_view.h"
 #include "client/widgets/session_view_factories.h"
 #include "client/widgets/view_openers.h"
+#include "client/windows/chart_line_window.h"
+#include "client/windows/chart_window.h"
 #include "client/windows/config/server_config_window.h"
+#include "client/windows/data_source_window.h"
+#include "client/windows/device_group_window.h"
+#include "client/windows/device_type_window.h"
+#include "client/windows/device_window.h"
+#include "client/windows/function_window.h"
+#include "client/windows/link_type_window.h"
+#include "client/windows/link_window.h"
+#include "client/windows/maps/network_map_element_window.h"
+#include "client/windows/maps/network_map_window.h"
+#include "client/windows/network_window.h"
+#include "client/windows/note_window.h"
+#include "client/windows/notification_window.h"
+#include "client/windows/panel_window.h"
+#include "client/windows/probe_window.h"
+#include "client/windows/routers/router_row_windows.h"
+#include "client/windows/tool_property_window.h"
 #include "client/windows/files/file_window.h"
 #include "client/windows/rules/rule_windows.h"
 #include "client/windows/services/service_window.h"
@@ -104,6 +125,89 @@ TEST_F(ListFamiliesTest, TheRegistriesHoldTheFamilies) {
   for (const char* type : windows) EXPECT_TRUE(objectWindowFactory(string(type))) << type;
   EXPECT_TRUE(PaneOpeners::newConfigWindow);
   EXPECT_TRUE(ViewOpeners::newFilesByKindPane);
+}
+
+// The opener's rows as the program fills them (its standard windows and the families'):
+// every type of the table opens, through the session's opener, the window of its own class;
+// the route opens none (it has no field but its two marks, which its row shows).
+TEST_F(ListFamiliesTest, EveryTypeOfTheOpenerOpensItsOwnWindowButTheRoute) {
+  typedef bool (*IsOwn)(ObjectWindow*);
+#define ZELK_OWN(type, Class) \
+  { type, [](ObjectWindow* w) { return dynamic_cast<Class*>(w) != nullptr; } }
+  const std::pair<const char*, IsOwn> own[] = {
+      ZELK_OWN("Device", DeviceWindow),
+      ZELK_OWN("Device Group", DeviceGroupWindow),
+      ZELK_OWN("Device Type", DeviceTypeWindow),
+      ZELK_OWN("Network", NetworkWindow),
+      ZELK_OWN("Link", LinkWindow),
+      ZELK_OWN("Link Type", LinkTypeWindow),
+      ZELK_OWN("Service", ServiceWindow),
+      ZELK_OWN("Probe", ProbeWindow),
+      ZELK_OWN("Notification", NotificationWindow),
+      ZELK_OWN("Network Map", NetworkMapWindow),
+      ZELK_OWN("Network Map Element", NetworkMapElementWindow),
+      ZELK_OWN("Note", NoteWindow),
+      ZELK_OWN("Tool", ToolPropertyWindow),
+      ZELK_OWN("Snmp Profile", SnmpProfileWindow),
+      ZELK_OWN("Chart", ChartWindow),
+      ZELK_OWN("Chart Line", ChartLineWindow),
+      ZELK_OWN("Data Source", DataSourceWindow),
+      ZELK_OWN("Mib Node", MibNodeWindow),
+      ZELK_OWN("Function", FunctionWindow),
+      ZELK_OWN("Panel", PanelWindow),
+      ZELK_OWN("File", FileWindow),
+      ZELK_OWN("Syslog Rule", SyslogRuleWindow),
+      ZELK_OWN("Snmp Trap Rule", SnmpTrapRuleWindow),
+      ZELK_OWN("Snmp Interface", SnmpInterfaceWindow),
+      ZELK_OWN("Snmp Route", SnmpRouteWindow),
+      ZELK_OWN("Snmp Storage", SnmpStorageWindow),
+      ZELK_OWN("Snmp Wireless Station", SnmpWirelessStationWindow),
+      ZELK_OWN("Snmp Registration Table Entry", SnmpRegistrationTableEntryWindow),
+      ZELK_OWN("Snmp Wifi Station", SnmpWifiStationWindow),
+      ZELK_OWN("Snmp Wifi Registration Table Entry", SnmpWifiRegistrationTableEntryWindow),
+      ZELK_OWN("Snmp Queue", SnmpQueueWindow),
+      ZELK_OWN("Pallix File", ZibFileWindow),
+      ZELK_OWN("Pallix Interface", ZibInterfaceWindow),
+      ZELK_OWN("Pallix Ip", ZibIpWindow),
+      ZELK_OWN("Pallix Neighbor", ZibNeighborWindow),
+      ZELK_OWN("Pallix Wireless Registration", ZibWirelessRegistrationWindow),
+      ZELK_OWN("Pallix Simple Queue", ZibSimpleQueueWindow),
+      ZELK_OWN("Pallix Arp", ZibArpWindow),
+  };
+#undef ZELK_OWN
+  ASSERT_EQ(OBJECT_WINDOW_TYPE_COUNT, 39u);
+  size_t windowsBefore = windows()->size();
+  size_t opened = 0;
+  for (uint32_t i = 0; i < OBJECT_WINDOW_TYPE_COUNT; ++i) {
+    const std::string name = OBJECT_WINDOW_TYPES[i];
+    SCOPED_TRACE(name);
+    IsOwn isOwn = nullptr;
+    for (const auto& row : own)
+      if (name == row.first) isOwn = row.second;
+    ObjectInterface* type = ObjectInterface::byName(strview(name.c_str()));
+    ASSERT_TRUE(type && type->factory);
+    Ptr<AMirror> mirror(new AnyMirror(type));
+    Ptr<BaseObject> object(type->factory());
+    object->id = (int32_t)(100 + i);
+    Ptr<ObjectArray> objects(new ObjectArray(object.get()));
+    IBase* made = opener->open(mirror, objects, top.get());
+    if (name == "Pallix Route") {
+      EXPECT_FALSE(made) << "a route window was opened";
+      EXPECT_FALSE(objectWindowFactory(string(name.c_str())));
+      continue;
+    }
+    ASSERT_TRUE(isOwn) << "a type the test does not know";
+    ObjectWindow* window = dynamic_cast<ObjectWindow*>(made);
+    ASSERT_TRUE(window) << "no window opened";
+    Ptr<ObjectWindow> hold(window);
+    EXPECT_TRUE(isOwn(window)) << "another window class opened";
+    EXPECT_TRUE(windows()->activate(string(name.c_str()), (int32_t)(100 + i), false)) << "window kind and key";
+    ++opened;
+    window->close();
+  }
+  EXPECT_EQ(opened, 38u);
+  settle(100);
+  EXPECT_EQ(windows()->size(), windowsBefore);
 }
 
 TEST_F(ListFamiliesTest, TheContentsOpenEveryFamily) {

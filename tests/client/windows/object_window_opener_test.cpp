@@ -1,10 +1,12 @@
-// The object-window opener: the table of the 39 type names (each opens the window its row
-// names, registered under the type name and the first object's id; names without a row,
-// or with another case, open nothing), one window per object, and the requests by id that
-// wait for the mirror's first load (in the order of the ids; none found logs "OPENER: no
-// such objs in mirror").
+// The object-window opener with a stand-in window in every row (the program's own windows
+// in the rows are the list families' test): the table of the 39 type names (each opens the
+// window its row names, registered under the type name and the first object's id; names
+// without a row, or with another case, open nothing), one window per object, and the
+// requests by id that wait for the mirror's first load (in the order of the ids; none found
+// logs "OPENER: no such objs in mirror").
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/windows/window_peer_fixture.h"
+#include "tests/client/windows/any_mirror.h"
 #include "client/windows/note_window.h"
 #include "client/windows/object_window.h"
 #include "client/windows/object_window_opener.h"
@@ -16,20 +18,6 @@
 using namespace panetest;
 
 namespace {
-
-// A mirror of any registered type, made from its interface.
-class AnyMirror : public AMirror {
-public:
-  explicit AnyMirror(ObjectInterface* t) : iface(t) {
-    name = t->name;
-    type = t->name;
-  }
-  BaseObject* create() override { return iface->factory(); }
-  void copy(BaseObject* target, BaseObject* source) override {
-    for (const Ptr<ObjectProperty>& p : iface->properties) p->copy(target, source);
-  }
-  ObjectInterface* iface;
-};
 
 // What the test factories were asked for, in order.
 struct Made {

@@ -20,8 +20,9 @@ ConnectDialog::ConnectDialog(IBase* parent, ConnectionSettings* s, const Connect
 
   form = newForm(pane.get(), login, false);
   form->addView(newTextView("Server", &login->address, 1, NO_LIMIT));
-  // Port 0 names no server: the form accepts 1 to 65535.
-  form->addView(newNumberView("Port", &login->port, 10, 1, 65535));
+  // 0 to 65535: a port of 0 passes the form, and the session's attempt then fails with its
+  // status text; a text that is no number is refused (a minimum of 1 would correct it to 1).
+  form->addView(newNumberView("Port", &login->port, 10, 0, 65535));
   form->addView(newTextView("User Name", &login->user, 1, NO_LIMIT));
   form->addView(newPasswordView("Password", &login->password));
   form->addView(newCheckView("Remember Password", &login->rememberPassword));

@@ -1,9 +1,11 @@
 // The connect form with real input on the test's display (xdotool), each input awaited until
 // its effect shows (the box's text, the selection, the callback): typed server, port,
 // user name and password reach the current login with Connect; an empty server or user
-// name is refused with a message box, and the port box keeps its number within 1-65535; Save keeps a login in
-// "Servers" (an entry of the same address and user name is updated, another user adds
-// one); clicking a saved server fills the form; Remove drops it; a double click connects.
+// name, or a port that is no number, is refused with a message box, and the port box keeps
+// its number within 0-65535;
+// Save keeps a login in "Servers" (an entry of the same address and user name is updated,
+// another user adds one); clicking a saved server fills the form; Remove drops it; a double
+// click connects.
 #include "base/globals.h"
 #include "base/handle_manager.h"
 #include "base/widestring.h"
@@ -177,7 +179,7 @@ TEST_F(ConnectDialogTest, InvalidFieldsAreRefused) {
     const char* server;
     const char* port;
     const char* user;
-  } cases[] = {{"", "8291", "admin"}, {"10.0.0.1", "8291", ""}};
+  } cases[] = {{"", "8291", "admin"}, {"10.0.0.1", "8291", ""}, {"10.0.0.1", "abc", "admin"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.server) + ":" + c.port + " " + c.user);
     ASSERT_NO_FATAL_FAILURE(fill(c.server, c.port, c.user, ""));
@@ -189,13 +191,15 @@ TEST_F(ConnectDialogTest, InvalidFieldsAreRefused) {
     EXPECT_EQ(settings->saved->size(), 0u);
     ASSERT_NO_FATAL_FAILURE(closeRefusal());
   }
-  // The port box keeps its number within 1 to 65535 as it is typed.
+  // The port box keeps its number within 0 to 65535 as it is typed (a port of 0 passes the
+  // form; the session's attempt refuses it).
   struct Port {
     const char* typed;
     const char* shown;
     uint32_t port;
-  } ports[] = {{"0", "1", 1}, {"65536", "65535", 65535}, {"65535", "65535", 65535}, {"1", "1", 1}};
+  } ports[] = {{"0", "0", 0}, {"65536", "65535", 65535}, {"65535", "65535", 65535}, {"1", "1", 1}};
   for (const Port& p : ports) {
+    SCOPED_TRACE(p.typed);
     const int before = connects;
     ASSERT_NO_FATAL_FAILURE(fill("10.0.0.1", p.typed, "admin", "", p.shown));
     ASSERT_NO_FATAL_FAILURE(clickButton(ConnectDialog::BUTTON_CONNECT, [&] { return connects > before; }));

@@ -7,7 +7,8 @@
 // the reconnection go on), a version difference with and without automatic update,
 // Disconnect, and the close with "Do you really want to disconnect now?" that writes
 // "zelk.viw" (read back by the frame's own reader and checked byte by byte against the
-// window's placement), and the notifications kept while the frame was minimised.
+// window's placement), the notifications kept while the frame was minimised, and a port of
+// 0 that the form accepts and the session's attempt refuses ("invalid port").
 #include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/version.h"
 #include "client/frame/application.h"
@@ -196,19 +197,23 @@ TEST_F(MainWindowTest, AnUnresolvableNameReportsAndTheFormAndReconnectionGoOn) {
   EXPECT_EQ(title(), "not connected" + VERSION);
 }
 
-TEST_F(MainWindowTest, ThePortZeroIsRefusedByTheForm) {
+// A port of 0 passes the connect form (typed with the keys in the connect form's own test);
+// the connection attempt then fails with the session's status text.
+TEST_F(MainWindowTest, APortOfZeroIsAcceptedAndTheAttemptFailsWithTheSessionsStatus) {
   open(*manualStore());
   ConnectDialog* form = main->getConnectDialog();
   ASSERT_TRUE(form);
+  main->getConnectionSettings()->current->address = "127.0.0.1";
   main->getConnectionSettings()->current->port = 0;
   form->getForm()->load();
-  EXPECT_FALSE(form->connect());
-  EXPECT_FALSE(main->getConnectionSettings()->connectRequest);
-  ASSERT_TRUE(form->getForm()->getLastMessageBox());
-  form->getForm()->getLastMessageBox()->close();
-  loop->idle(100);
+  EXPECT_TRUE(form->connect());
+  EXPECT_FALSE(form->getForm()->getLastMessageBox()) << "the form refused the port";
+  EXPECT_TRUE(main->getConnectionSettings()->connectRequest);
+  ASSERT_TRUE(waitFor([&] { return s(main->statusText(MainWindow::PART_STATE)) == "invalid port"; }))
+      << "status: " << s(main->statusText(MainWindow::PART_STATE));
   EXPECT_EQ(status(), 0u);
-  EXPECT_FALSE(main->isReconnectPending());
+  EXPECT_EQ(title(), "not connected" + VERSION);
+  EXPECT_TRUE(main->getConnectDialog()) << "the form stays";
 }
 
 TEST_F(MainWindowTest, AnotherServerVersionEndsDisconnected) {

@@ -63,6 +63,16 @@ bool hasChanges(BaseObject* object) {
   return false;
 }
 
+// Whether a record of the server brings the object again as it is: every field that the
+// server's records fill holds the same value (a field without a wire form is the client's
+// own and is not compared).
+bool sameServerFields(BaseObject* object, BaseObject* record) {
+  for (ObjectProperty* p : fieldsOf(object))
+    if (p->hasFlag(MASK_APPLY) && !dynamic_cast<LocalField*>(p->binding.get()) && !p->equal(object, record))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 ObjectWindow::ObjectWindow(IBase* parent, Session* s, AMirror* m, ObjectArray* o, bool tabbed, bool copy, bool notes,
@@ -481,6 +491,7 @@ void ObjectWindow::onMirrorChange(uint32_t code, void* item) {
   uint32_t id = changed->getId();
   auto& list = objects->objects;
   BaseObject* edited = nullptr;
+  bool changedOnServer = true;
   for (const Ptr<BaseObject>& o : list)
     if (o->getId() == id) edited = o;
   if (!edited) return;
@@ -497,6 +508,9 @@ void ObjectWindow::onMirrorChange(uint32_t code, void* item) {
   } else {
     BaseObject* current = mirror->find(id);
     if (!current) return;
+    // A table's periodic refresh brings its rows again, mostly as they were; the window's
+    // own Apply comes back as it was sent.
+    changedOnServer = !sameServerFields(edited, current);
     mirror->copy(edited, current);
   }
   copyCommonValues();
@@ -504,7 +518,7 @@ void ObjectWindow::onMirrorChange(uint32_t code, void* item) {
     // Views the operator changed keep their value; the rest show the server's.
     bool kept = form->isChanged();
     form->refresh();
-    if (kept) setStatus("changed on the server; your unsaved changes are kept", false);
+    if (kept && changedOnServer) setStatus("changed on the server; your unsaved changes are kept", false);
   }
   if (IWindow* w = getWindow()) w->setText(formatTitle());
   if (code == 1) onObjectChanged(edited);

@@ -1,6 +1,8 @@
 // The router row windows over the test server's core router (the demo with the router
 // seed): an interface opened by a double click on its row round-trips its MTU through the
-// server and the row follows; a dynamic address opens read-only and a static one editable;
+// server and the row follows; the table's refresh of the row, as it was, tells a window with
+// the operator's unsaved edit nothing, a real change of the row tells it so; a dynamic
+// address opens read-only and a static one editable;
 // the wireless registration shows its signal strengths table, also when opened from the
 // list of every router (with the interfaces of its own router); the device window of the
 // router has the page "Pallix" with the router's tables, and a table hidden behind another
@@ -131,6 +133,40 @@ TEST_F(RouterWindowsTest, AnInterfaceOpenedFromItsRowRoundTripsItsMtu) {
   // The server applied it: the row follows.
   AMirror* rows = pane->getMirror();
   ASSERT_TRUE(pump([&] { return static_cast<ZibInterface*>(rows->find(6000))->mtu == 9000; }));
+}
+
+// The interfaces' table reads its rows again once a second while it shows. A window open over
+// a row, with the operator's unsaved edit, says nothing while the server brings the row as it
+// was, and says that it changed on the server once a field of the row really changes.
+TEST_F(RouterWindowsTest, TheInterfacesRefreshReportsOnlyARealChangeToTheWindow) {
+  ZibInterfacesPane* pane = showPane(new ZibInterfacesPane(session, top->getWindow(), CORE_ROUTER));
+  ASSERT_TRUE(pump([&] { return shownCount(pane) == 3; }));
+  AMirror* rows = pane->getMirror();
+  ZibInterfaceWindow* w = open<ZibInterfaceWindow>(rows, {6000});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  EditView* name = dynamic_cast<EditView*>(viewrows::viewNamed(w->getForm()->getViewGroup(), "Name"));
+  ASSERT_TRUE(name);
+  ASSERT_NO_FATAL_FAILURE(type(name, "uplink"));
+  int brought = 0;
+  Ptr<IBase> watch(rows->subscribe(EnumCallback([&](uint32_t code, void* item) {
+    if (code == 1 && item && static_cast<BaseObject*>(item)->getId() == 6000) ++brought;
+  })));
+  ASSERT_TRUE(pump([&] { return brought >= 2; }, 15000)) << "the table did not bring the row again";
+  settle(100);
+  EXPECT_EQ(text(w->getStatusText()), "");
+  EXPECT_EQ(text(name->getEdit()->getWindow()->getText()), "uplink");
+  EXPECT_TRUE(name->isChanged());
+
+  control("set 103,78,2000,20,0 6000 0x10064=u:1400");
+  ASSERT_TRUE(pump([&] { return static_cast<ZibInterface*>(rows->find(6000))->mtu == 1400; }));
+  ASSERT_TRUE(pump([&] { return text(w->getStatusText()) == "changed on the server; your unsaved changes are kept"; }, 5000))
+      << text(w->getStatusText());
+  EXPECT_EQ(text(name->getEdit()->getWindow()->getText()), "uplink") << "the operator's edit was overwritten";
+  EditView* mtu = dynamic_cast<EditView*>(viewrows::viewNamed(w->getForm()->getViewGroup(), "MTU"));
+  ASSERT_TRUE(mtu);
+  EXPECT_EQ(text(mtu->getEdit()->getWindow()->getText()), "1400");
+  w->close();
 }
 
 TEST_F(RouterWindowsTest, ADynamicAddressOpensReadOnlyAndAStaticOneEditable) {

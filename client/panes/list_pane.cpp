@@ -205,10 +205,7 @@ void ListPane::addNotesColumn() {
 }
 
 void ListPane::preferWholeColumns() {
-  Table* table = getTable();
-  if (!table) return;
-  // The table's frame is one pixel on either side.
-  table->setPreferredWidth(table->rows->header->totalWidth() + GetSystemMetrics(SM_CXVSCROLL) + 2);
+  if (tableView) tableView->preferWholeColumns();
 }
 
 void ListPane::setFilter(ICondition* condition) {

@@ -324,6 +324,12 @@ bool TableView::search(bool backward, const FindBar* bar) {
   return false;
 }
 
+void TableView::preferWholeColumns() {
+  if (!table) return;
+  // The table's frame is one pixel on either side.
+  table->setPreferredWidth(table->rows->header->totalWidth() + GetSystemMetrics(SM_CXVSCROLL) + 2);
+}
+
 // ---- print and CSV ---------------------------------------------------------------------------
 
 TablePrintDocument* TableView::makePrintDocument() {

@@ -120,6 +120,9 @@ public:
   virtual void addAddressField(int32_t offset);
   // "Print" (also the key P) and "Export CSV"; only with a session.
   virtual void addExportButtons();
+  // For a table whose window takes its size from it: the table's preferred width shows every
+  // column added so far whole, beside the vertical scroll bar.
+  void preferWholeColumns();
   // A separator and "Find" (also the key F); the constructor adds them.
   virtual void addFindButton();
 

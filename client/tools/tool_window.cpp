@@ -73,6 +73,8 @@ void ToolWindow::openTable(BorderPane* body, const char* name) {
 }
 
 void ToolWindow::finishFrame(BorderPane* body, IBase* centre) {
+  // A window of one table opens wide enough for its columns (its form alone is narrower).
+  if (!centre && tableView) tableView->preferWholeColumns();
   body->setCenter(centre ? centre : tableView.get());
 
   status = newStatusBar(top.get());

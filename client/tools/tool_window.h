@@ -70,9 +70,9 @@ protected:
   // The table view of the rows (named for print-outs and exports) in the body; the
   // caller adds its columns.
   void openTable(BorderPane* body, const char* name);
-  // The centre (the table view when null) into the body's centre, the status bar, the
-  // subscriptions to the buttons, to the window's destruction and focus; then the window's
-  // persistence.
+  // The centre (the table view when null, which then asks for the width of its columns)
+  // into the body's centre, the status bar, the subscriptions to the buttons, to the window's
+  // destruction and focus; then the window's persistence.
   void finishFrame(BorderPane* body, IBase* centre = nullptr);
   // Sends a request that expects a reply within timeoutMs (then the callback gets an error
   // reply); null when not connected. Without a callback nothing is awaited (null).

@@ -2,7 +2,12 @@
 // device: the tool windows over a session logged in to the test server's demo seed, and
 // the rows their tables show. The server makes the answers up (no packet leaves the
 // machine): an up device answers from a few hops away, switch-floor5 is down and does not.
+// Traceroute chosen from a device's row menu with the mouse opens wide enough to show its
+// table's columns whole.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/client/menu_picker.h"
+#include "client/panes/devices_pane.h"
+#include "client/panes/table_view.h"
 #include "client/tools/ping_window.h"
 #include "client/tools/tool_launcher.h"
 #include "client/tools/traceroute_window.h"
@@ -138,6 +143,51 @@ TEST_F(DemoToolsTest, TracerouteOfTheDeviceThatIsDownStopsAtItsRouter) {
   EXPECT_NE(shown[1].find("timeout"), std::string::npos) << shown[1];
   EXPECT_NE(shown[2].find("timeout"), std::string::npos) << shown[2];
   w->getWindow()->destroy();
+}
+
+// The operator chooses "Tools", "Traceroute" in the row menu of a device: the window opens
+// wide enough for its table's columns ("Hop" 40, "Host" 120, "Name" 200, "Time" 70) beside
+// the scroll bar, and no wider than the screen.
+TEST_F(DemoToolsTest, TracerouteFromADevicesRowMenuOpensWithItsColumnsWhole) {
+  TableViewOpeners::runTool = &runTool;
+  // The program has the tools at hand from its login on; the row menu offers them.
+  AMirror* tools = session->mirrorOf<Tool>();
+  ASSERT_TRUE(tools && pump([&] { return tools->isSynced() && tools->find(1901); }));
+  DevicesPane* pane = showListPane(new DevicesPane(session, top.get(), nullptr, false));
+  Table* table = pane->getTable();
+  ASSERT_TRUE(pump([&] {
+    table->rows->rebuildIfPending();
+    return table->rows->rowOf(CORE_ROUTER) != nullptr;
+  }));
+  WindowManager* windows = session->windowManager();
+  size_t before = windows->size();
+  {
+    clienttest::MenuPicker pick({"Tools", "Traceroute"});
+    Rect r = table->rowRect(table->rows->rowOf(CORE_ROUTER));
+    bringToFront(top->getWindow());
+    run("xdotool mousemove " + screen(table->getWindow(), Point(r.left + 60, (r.top + r.bottom) / 2)) +
+        " sleep 0.2 click 3");
+    ASSERT_TRUE(pump([&] { return pick.done() && windows->activate(string("traceroute"), (int32_t)addressOf(CORE_ROUTER), false); },
+                     15000))
+        << "no traceroute window; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+  }
+  ASSERT_EQ(windows->size(), before + 1);
+  IWindow* w = nullptr;
+  for (uint32_t i = 0; i < windows->size(); ++i)
+    if (text(windows->windowAt(i)->getText()) == "Traceroute " + text(ipToText(addressOf(CORE_ROUTER))))
+      w = windows->windowAt(i);
+  ASSERT_TRUE(w) << "no window titled for the traceroute";
+  ASSERT_TRUE(pump([&] { return IsWindowVisible(w->getHandle()); }, 5000));
+  RECT client, frame;
+  GetClientRect(w->getHandle(), &client);
+  GetWindowRect(w->getHandle(), &frame);
+  const int32_t columns = 40 + 120 + 200 + 70;
+  // The table's frame is one pixel on either side.
+  EXPECT_GE(client.right - client.left, columns + GetSystemMetrics(SM_CXVSCROLL) + 2)
+      << "the window opens " << frame.right - frame.left << " pixels wide";
+  EXPECT_LE(frame.right - frame.left, GetSystemMetrics(SM_CXSCREEN));
+  w->destroy();
+  TableViewOpeners::runTool = nullptr;
 }
 
 }  // namespace

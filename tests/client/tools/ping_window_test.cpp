@@ -234,6 +234,36 @@ TEST_F(ToolWindows, LaunchersReuseWindowsOfTheSameKey) {
   EXPECT_EQ(manager->size(), 0u);
 }
 
+// Opened by their launchers, the windows of a table of results open wide enough for the
+// table's columns beside its scroll bar (the widths of their columns, from the left).
+TEST_F(ToolWindows, TheLaunchersOpenTheTablesWithTheirColumnsWhole) {
+  WindowManager* manager = session->windowManager();
+  struct Case {
+    const char* title;
+    std::vector<int32_t> columns;
+  } cases[] = {{"Ping 127.0.0.9", {100, 200, 50, 60, 35, 120}},
+               {"Traceroute 127.0.0.9", {40, 120, 200, 70}},
+               {"Scan", {100, 50, 50, 50, 50}}};
+  openPingWindow(session, loopback(9));
+  openTracerouteWindow(session, loopback(9));
+  openScanWindow(session, loopback(9));
+  ASSERT_EQ(manager->size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    IWindow* w = nullptr;
+    for (uint32_t i = 0; i < manager->size(); ++i)
+      if (title(manager->windowAt(i)) == c.title) w = manager->windowAt(i);
+    ASSERT_TRUE(w);
+    int32_t columns = 0;
+    for (int32_t width : c.columns) columns += width;
+    RECT client;
+    GetClientRect(w->getHandle(), &client);
+    // The table's frame is one pixel on either side.
+    EXPECT_GE(client.right, columns + GetSystemMetrics(SM_CXVSCROLL) + 2);
+  }
+  manager->closeAll();
+}
+
 TEST_F(ToolWindows, RunToolByKind) {
   nv::message ping = record(1, "ping");
   ping.setU32(0x107530, 0);

@@ -2,6 +2,7 @@
 #include "base/listener_adapters.h"
 #include "gui/dc.h"
 #include "gui/icon_blitter.h"
+#include "gui/mark_drawing.h"
 #include "gui/toplevel.h"
 #include "gui/window.h"
 #include "model/number_convertors.h"
@@ -155,6 +156,18 @@ int32_t FlagsCell::draw(DC* dc, BaseObject* object, int32_t, const Rect& cell) {
     total += w;
   }
   return total;
+}
+
+void FlagsCell::drawCairo(_cairo* cr, BaseObject* object, int32_t, const Rect& cell) {
+  vector<Ptr<IMark>> marks;
+  marksOf(object, marks);
+  Rect r = cell;
+  for (const Ptr<IMark>& m : marks) {
+    if (r.width() <= 0) break;
+    int32_t w = drawMarkCairo(cr, m, r);
+    if (w <= 0) break;
+    r.left += w;
+  }
 }
 
 string FlagsCell::joinedToolTips(const vector<Ptr<IMark>>& marks) {

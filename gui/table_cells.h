@@ -109,7 +109,8 @@ public:
   explicit FlagsCell(IEnum* enumeration) : enumeration(enumeration) {}
   // Marks from the left while they fit; the total width.
   int32_t draw(DC* dc, BaseObject* object, int32_t row, const Rect& cell) override;
-  void drawCairo(_cairo*, BaseObject*, int32_t, const Rect&) override {}
+  // The same marks on paper: letters in the context's font, icons as pictures a line high.
+  void drawCairo(_cairo* cr, BaseObject* object, int32_t row, const Rect& cell) override;
   // The marks' tooltip texts joined by ", ".
   IWindow* toolTip(IWindow* parent, DC* dc, BaseObject* object, const Point& point, const Rect& cell) override;
   string text(BaseObject*) override { return string(); }

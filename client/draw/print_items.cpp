@@ -75,6 +75,26 @@ void horizontalRule(cairo_t* cr, double left, double right, double y) {
 bool PrintTable::draw(cairo_t* cr, ScaledFont* font, Rect* area) {
   if (!font) return false;
   int32_t h = (int32_t)font->getLineHeight();
+  // Columns wider than the area are printed smaller, all of them, rather than cut off at the
+  // page's edge: the table is scaled down to the area's width, text and rules alike.
+  int32_t wide = 0;
+  for (const Ptr<TableColumn>& c : columns) wide += (wide ? h : 0) + c->width;
+  int32_t width = area->right - area->left;
+  if (wide <= width || width <= 0) return drawRows(cr, font, area);
+  double scale = (double)width / wide;
+  Rect scaled(0, 0, wide, (int32_t)((area->bottom - area->top) / scale));
+  cairo_save(cr);
+  cairo_translate(cr, area->left, area->top);
+  cairo_scale(cr, scale, scale);
+  bool more = drawRows(cr, font, &scaled);
+  cairo_restore(cr);
+  area->top += (int32_t)(scaled.top * scale + 0.999);
+  if (area->top > area->bottom) area->top = area->bottom;
+  return more;
+}
+
+bool PrintTable::drawRows(cairo_t* cr, ScaledFont* font, Rect* area) {
+  int32_t h = (int32_t)font->getLineHeight();
   if (area->bottom - area->top < 3 * h) return true;
   cairo_set_scaled_font(cr, font->getHandle());
   int32_t startTop = area->top;

@@ -60,12 +60,16 @@ public:
   // The first item of the source is the first row to print.
   explicit PrintTable(IEnum* source);
   virtual void addColumn(TableCell* cell, const string& title, int32_t width);
+  // A table wider than the area is printed scaled down to the area's width.
   bool draw(cairo_t* cr, ScaledFont* font, Rect* area) override;
 
   uint32_t columnCount() const { return columns.size(); }
   int32_t printedRows() const { return rowNumber; }
 
 private:
+  // The title line and the rows that fit the area, at the columns' own widths.
+  bool drawRows(cairo_t* cr, ScaledFont* font, Rect* area);
+
   Ptr<IEnum> source;
   vector<Ptr<TableColumn>> columns;
   BaseObject* current;

@@ -1,6 +1,7 @@
 // The items of printed documents on pages of an image surface: a paragraph that fits
 // exactly, one that moves to the next page, one taller than a page, a clip that leaves the
-// area alone, a table that goes on over several areas, and the separator.
+// area alone, a table that goes on over several areas, a table wider than the area printed
+// smaller, and the separator.
 #include "client/draw/font_manager.h"
 #include "client/draw/image.h"
 #include "client/draw/print_items.h"
@@ -144,16 +145,22 @@ public:
   void drawCairo(_cairo* cr, BaseObject*, int32_t row, const Rect& cell) override {
     numbers.push_back(row);
     cells.push_back(cell);
+    // Where the cell lands on the page.
+    double left = cell.left, top = cell.top, right = cell.right, bottom = cell.bottom;
+    cairo_user_to_device(cr, &left, &top);
+    cairo_user_to_device(cr, &right, &bottom);
+    onPage.push_back({left, right});
   }
   std::vector<int32_t> numbers;
   std::vector<Rect> cells;
+  std::vector<std::pair<double, double>> onPage;
 };
 
 }  // namespace
 
 // A table longer than the area goes on in the next call with its title line again; the
 // row numbers go on; an area under three lines gets nothing; a cell without a cairo
-// drawing leaves its column blank; the cells are cut at the area's right edge.
+// drawing leaves its column blank; the columns stand one line height apart.
 TEST_F(PrintItems, TableContinuesWithItsTitleAndRowNumbers) {
   Ptr<TypedCollection<PrintRow>> rows(new TypedCollection<PrintRow>);
   for (int i = 1; i <= 20; ++i) rows->add(new PrintRow(i, "row", (uint32_t)i));
@@ -161,9 +168,11 @@ TEST_F(PrintItems, TableContinuesWithItsTitleAndRowNumbers) {
   Ptr<RowNumberInk> numbers(new RowNumberInk);
   table->addColumn(numbers, "#", 30);
   table->addColumn(new IconCell(emptyEnum()), "Icon", 20);
-  Ptr<RowNumberInk> wide(new RowNumberInk);
-  table->addColumn(wide, "Wide", 400);
+  Ptr<RowNumberInk> third(new RowNumberInk);
   int32_t h = lineHeight;
+  // As wide as the area leaves: the table fits it.
+  const int32_t thirdWidth = 180 - (30 + h + 20 + h);
+  table->addColumn(third, "Third", thirdWidth);
   // Three lines fit: the title line takes two, one row fits.
   Rect area(10, 0, 190, 3 * h);
   EXPECT_TRUE(table->draw(cr, font, &area));
@@ -187,9 +196,35 @@ TEST_F(PrintItems, TableContinuesWithItsTitleAndRowNumbers) {
   ASSERT_EQ(numbers->numbers.size(), 20u);
   for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(numbers->numbers[i], i);
   EXPECT_EQ(table->printedRows(), 20);
-  // The third column starts at 10 + 30 + h + 20 + h and is cut at the area's right edge.
-  ASSERT_FALSE(wide->cells.empty());
-  EXPECT_EQ(wide->cells[0], Rect(10 + 30 + h + 20 + h, 2 * h, 190, 3 * h));
+  // The third column starts at 10 + 30 + h + 20 + h and ends at the area's right edge.
+  ASSERT_FALSE(third->cells.empty());
+  EXPECT_EQ(third->cells[0], Rect(10 + 30 + h + 20 + h, 2 * h, 190, 3 * h));
+}
+
+// A table wider than the area is printed smaller, all of it, rather than cut at the area's
+// right edge: its columns keep their widths and places within the table, the whole table is
+// scaled down to the area's width (the last column ends on the page at the area's right
+// edge), and the area's top moves down by the table's scaled height.
+TEST_F(PrintItems, ATableWiderThanTheAreaIsPrintedSmaller) {
+  Ptr<TypedCollection<PrintRow>> rows(new TypedCollection<PrintRow>);
+  for (int i = 1; i <= 3; ++i) rows->add(new PrintRow(i, "row", (uint32_t)i));
+  Ptr<PrintTable> table(new PrintTable(rows));
+  Ptr<RowNumberInk> numbers(new RowNumberInk);
+  table->addColumn(numbers, "#", 30);
+  table->addColumn(new IconCell(emptyEnum()), "Icon", 20);
+  Ptr<RowNumberInk> wide(new RowNumberInk);
+  table->addColumn(wide, "Wide", 400);
+  int32_t h = lineHeight;
+  const int32_t width = 30 + h + 20 + h + 400;
+  const double scale = 180.0 / width;
+  Rect area(10, 0, 190, 300);
+  EXPECT_FALSE(table->draw(cr, font, &area)) << "every row fits the scaled table";
+  ASSERT_EQ(wide->cells.size(), 3u);
+  EXPECT_EQ(wide->cells[2], Rect(30 + h + 20 + h, 4 * h, width, 5 * h)) << "in the table's own units";
+  EXPECT_NEAR(numbers->onPage[0].first, 10, 0.01);
+  EXPECT_NEAR(wide->onPage[0].second, 190, 0.01);
+  EXPECT_NEAR(area.top, 5 * h * scale, 1.0);
+  EXPECT_EQ(table->printedRows(), 3);
 }
 
 TEST_F(PrintItems, TableTitleRuleAndColumnRules) {

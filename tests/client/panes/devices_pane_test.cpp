@@ -3,10 +3,17 @@
 // "Services Down" following the server's service states, the row menu's "Reprobe", "Ack"
 // and "Unack" (one command per selected device still listed, in the server's transcript),
 // the tree under the first parents with parent cycles in the server's data (each device
-// once, whatever order the cycle forms in), and DeviceParentEnum's walk.
+// once, whatever order the cycle forms in), DeviceParentEnum's walk, and "Print" pressed with
+// the mouse, read back with pdftotext and pdfimages: every column on the page, the flags with
+// the rows.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/panes/device_parent_enum.h"
+#include "client/draw/font_manager.h"
 #include "client/panes/devices_pane.h"
+#include "client/panes/table_print_document.h"
+#include "client/panes/table_view.h"
+#include "gui/file_dialogs.h"
+#include "tests/host_tools.h"
 #include "client/panes/list_commands.h"
 #include "client/panes/pane_openers.h"
 #include "gui/buttonbar.h"
@@ -19,6 +26,8 @@
 #include "model/types/tool.h"
 #include <algorithm>
 #include <map>
+#include <regex>
+#include <sstream>
 
 using namespace panetest;
 
@@ -386,6 +395,51 @@ TEST_F(DevicesPaneTest, RegisteredForListsOfDevice) {
   EXPECT_EQ(opened, (std::vector<std::string>{"Device -1", "wizard 0"}));
   TableViewOpeners::newAddDeviceWizard = nullptr;
   PaneOpeners::openObjects = nullptr;
+}
+
+// "Print" of the Devices list, pressed with the mouse and saved as a PDF document: the columns
+// are all on the page, the last one ("Notes") whole, and the "Flag" column shows what the
+// table shows: each device's status icon and the notes' icon (pictures, pdfimages) and the
+// letter of a disabled device before its name (pdftotext).
+TEST_F(DevicesPaneTest, PrintShowsEveryColumnAndTheFlagsOfTheRows) {
+  ZELK_REQUIRE_TOOLS("pdftotext", "pdfimages");
+  ZELK_REQUIRE_FILE("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core");
+  Ptr<FontManager> fonts(new FontManager(vector<string>{string("Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}));
+  session->getUi()->setFontManager(fonts);
+  control("set 15 2031 probeEnabled=no");
+  DevicesPane* p = make(false);
+  ASSERT_TRUE(pump([&] {
+    Device* d = static_cast<Device*>(devices->find(2031));
+    p->getTable()->rows->rebuildIfPending();
+    return d && !d->isEnabled() && p->getTable()->rows->shownCount() == SEED_DEVICES;
+  }));
+  std::string pdf = drawtest::unixPath("devices.pdf");
+  ::remove(pdf.c_str());
+  pressItem(p->getTableView()->getButtons(), TableView::ITEM_PRINT, [&] { return getFileDialogs()->pendingCount() == 1; });
+  answerSaveDialog("Save Portable Document Format", pdf);
+  ASSERT_TRUE(pump([&] {
+    return drawtest::exists("devices.pdf") && p->getTableView()->getPrintDocument()->getDialogRequest() == -1;
+  }, 20000)) << "no PDF written";
+  std::string printed = run("pdftotext -layout '" + pdf + "' -");
+  // The title line holds every shown column's title, in order, on the page.
+  std::regex titles("Name +Addresses +MAC +Type +Maps +Services Down +Notes");
+  EXPECT_TRUE(std::regex_search(printed, titles)) << printed;
+  // The last column's notes, whole, on their devices' lines.
+  EXPECT_TRUE(std::regex_search(printed, std::regex("core-router +10\\.1\\.0\\.1 .*Replace the fan"))) << printed;
+  EXPECT_TRUE(std::regex_search(printed, std::regex("printer-1 +10\\.1\\.0\\.100 .*Paper jam every Monday")))
+      << printed;
+  // The flag letter of the disabled device, before its name.
+  EXPECT_TRUE(std::regex_search(printed, std::regex("X +dmz-host-4 +192\\.168\\.100\\.5"))) << printed;
+  // One status icon per device, and the notes' icon of the two devices with notes: the
+  // pictures that the pages draw.
+  std::istringstream list(run("pdfimages -list '" + pdf + "'"));
+  std::string line;
+  uint32_t pictures = 0;
+  for (int n = 0; std::getline(list, line); ++n)
+    if (n >= 2 && !line.empty()) ++pictures;
+  EXPECT_EQ(pictures, SEED_DEVICES + 2);
+  releaseFileDialogs();
+  session->getUi()->setFontManager(nullptr);
 }
 
 }  // namespace

@@ -136,9 +136,13 @@ TEST_F(TablePrint, NothingWithoutAFontAndNoEndlessPagesForAGiantOne) {
   }
   // A font taller than a third of the page: the table cannot start on any page; it is left
   // out with a log line instead of asking for pages without end.
+  // (One column: with the line-high gaps between columns the table would be wider than the
+  // page and printed smaller.)
   config->reportFont = makeFontRecord(300, 400, 1, "DejaVu Sans");
   Ptr<TablePrintDocument> doc(new TablePrintDocument(session, "Giant", false));
-  doc->addItem(table());
+  Ptr<PrintTable> names(new PrintTable(rows));
+  names->addColumn(new FieldCell(ZELK_FIELD_OFFSET(PrintRow, name), newTextConvertor(0, 0xFFFFFFFFu), true), "Name", 120);
+  doc->addItem(names);
   LogCapture log;
   print(doc, "giant.pdf", nullptr);
   EXPECT_NE(log.stop().find("print: an item of \"Giant\" does not fit a page, left out"), std::string::npos);

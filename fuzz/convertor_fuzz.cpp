@@ -35,6 +35,7 @@ struct Box {
   vector<uint64_t> u64s;
   vector<string> strings;
   IPv6Address ip6;
+  AddressOrName addressOrName;
 };
 
 #define AT(member) ((uint32_t)offsetof(Box, member))
@@ -124,6 +125,7 @@ const Entry ENTRIES[] = {
     {[] { return newManufacturerBytesConvertor(); }, AT(bytes), false},
     {[] { return newPhysAddrVendorConvertor(nullptr); }, AT(s1), false},
     {[] { return newNullConvertor(); }, AT(u64), false},
+    {[] { return newAddressOrNameConvertor(); }, AT(addressOrName), true},
 };
 const size_t ENTRY_COUNT = sizeof(ENTRIES) / sizeof(*ENTRIES);
 

@@ -4,6 +4,7 @@
 #include "gui/formlayout.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
+#include <cstdlib>
 #include <string>
 
 namespace formtest {
@@ -18,7 +19,21 @@ inline Point centreOf(IWindow* w) {
   return parent ? parent->clientToScreen(p) : p;
 }
 
+// Where and when (after its messages were pumped) the last click was given.
+struct LastClick {
+  Point at;
+  DWORD done = 0;
+  bool given = false;
+};
+inline LastClick& lastClick() {
+  static LastClick last;
+  return last;
+}
+
 // A real click at the window's centre (or at an offset from its left edge when x >= 0).
+// A click on the spot of the last one within the double-click time would reach the window
+// as the second half of a double click (which a combo box, for one, does not take as a
+// click), so such a click waits that time out first, as an operator's next click would.
 inline bool click(IWindow* top, IWindow* w, int x = -1) {
   SetForegroundWindow(top->getHandle());
   xdoFocus(top);
@@ -28,9 +43,16 @@ inline bool click(IWindow* top, IWindow* w, int x = -1) {
     Point left = w->getParent() ? w->getParent()->clientToScreen(Point(r.left, r.top)) : Point(r.left, r.top);
     at.x = left.x + x;
   }
+  LastClick& last = lastClick();
+  if (last.given && std::abs(at.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+      std::abs(at.y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK))
+    pumpPlain([&] { return GetTickCount() - last.done > GetDoubleClickTime(); }, (int)GetDoubleClickTime() + 100);
   xdoMove(at);
   bool ok = xdo("click 1");
   pumpPlain(nullptr, 60);
+  last.at = at;
+  last.done = GetTickCount();
+  last.given = true;
   return ok;
 }
 

@@ -1,6 +1,7 @@
 // A session whose mirrors hold a small network map, and a drawer over it with its hooks
 // counted: the fixture of the map drawer and overview tests (wine).
 #pragma once
+#include "client/draw/core/dirty_rects.h"
 #include "client/draw/font_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/map/core/map_geometry.h"
@@ -53,11 +54,24 @@ nv::message device(uint32_t id, const char* name, uint32_t status, std::vector<u
   return recordOf(*d);
 }
 
-// The drawer with its hooks counted.
+// The drawer with its hooks counted, and the parts it asks to repaint kept (all of it, or
+// the rectangles).
 class CountingDrawer : public NetMapDrawer {
 public:
   CountingDrawer(Session* s, uint32_t id) : NetMapDrawer(s, id) {}
-  void invalidate(const Rect& r) override { ++invalidations; }
+  void invalidate(const Rect& r) override {
+    ++invalidations;
+    if (r.isEmpty())
+      invalidatedAll = true;
+    else
+      asked.add(r);
+  }
+  void forgetAsked() {
+    asked.clear();
+    invalidatedAll = false;
+  }
+  DirtyRects asked;
+  bool invalidatedAll = false;
   void onLoaded() override { ++loaded; }
   void onSelectionChanged() override { ++selections; }
   bool isDragging() override { return dragging; }

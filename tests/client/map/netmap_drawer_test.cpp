@@ -426,18 +426,8 @@ TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {
 
 namespace {
 
-// Paints the drawer whole on a new surface, or, over the surface it painted before, only
-// what it asked to repaint since (clipped to those rectangles, as the editor's canvas
-// repaints its update region); either way the asked parts are forgotten.
-Ptr<ISurface> paintWhole(CountingDrawer* d, Size size) {
-  Ptr<ISurface> surface(newBlankSurface(size));
-  cairo_t* cr = createCairoContext(surface->getSurface());
-  d->viewSize = size;
-  d->redraw(cr, size);
-  cairo_destroy(cr);
-  d->forgetAsked();
-  return surface;
-}
+// Over the surface the drawer painted before, repaints only what it asked to repaint since
+// (clipped to those rectangles, as the editor's canvas repaints its update region), or all.
 void paintAsked(CountingDrawer* d, ISurface* surface, Size size) {
   cairo_t* cr = createCairoContext(surface->getSurface());
   d->viewSize = size;
@@ -451,16 +441,6 @@ void paintAsked(CountingDrawer* d, ISurface* surface, Size size) {
   cairo_destroy(cr);
   d->forgetAsked();
 }
-// The pixels (0x00RRGGBB) of a surface.
-std::vector<uint32_t> pixelsOf(ISurface* surface, Size size) {
-  cairo_surface_flush(surface->getSurface());
-  std::vector<uint32_t> px((size_t)size.width * size.height);
-  unsigned char* data = cairo_image_surface_get_data(surface->getSurface());
-  int stride = cairo_image_surface_get_stride(surface->getSurface());
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x) px[(size_t)y * size.width + x] = ((uint32_t*)(data + y * stride))[x] & 0xFFFFFF;
-  return px;
-}
 
 }  // namespace
 
@@ -470,60 +450,44 @@ std::vector<uint32_t> pixelsOf(ISurface* surface, Size size) {
 TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
   loadMap();
   const Size size(400, 400);
-  Ptr<ISurface> shown = paintWhole(drawer, size);
+  Ptr<ISurface> shown;
+  paint(size, &shown);
   AMirror* elements = elementMirror();
-  auto elementNow = [&](uint32_t id) {
+  // The server's change of an element: its record as the mirror holds it, edited.
+  auto pushElement = [&](uint32_t id, const std::function<void(NetworkMapElement&)>& edit) {
     Ptr<NetworkMapElement> e(new NetworkMapElement);
     *e = *static_cast<NetworkMapElement*>(elements->find(id));
-    return e;
+    edit(*e);
+    connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
   };
   struct Case {
     const char* what;
-    std::function<void()> change;
+    uint32_t element;  // 0: the device of element 100
+    std::function<void(NetworkMapElement&)> edit;
   } cases[] = {
-      {"an element moved, its link with it",
-       [&] {
-         Ptr<NetworkMapElement> e = elementNow(100);
-         e->itemX = 160;
-         e->itemY = 140;
-         connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
+      {"an element moved, its link with it", 100, [](NetworkMapElement& e) { e.itemX = 160, e.itemY = 140; }},
+      {"an element's longer label", 101, [](NetworkMapElement& e) { e.label = string("a much longer label"); }},
+      {"an element's own colour and shape", 103,
+       [](NetworkMapElement& e) {
+         e.itemUseUpColor = e.itemUseShape = true;
+         e.itemUpColor = BLUE;
+         e.itemShape = MAP_SHAPE_DIAMOND;
        }},
-      {"an element's longer label",
-       [&] {
-         Ptr<NetworkMapElement> e = elementNow(101);
-         e->label = string("a much longer label");
-         connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
+      {"the status of an element's device", 0, nullptr},
+      {"a link's width and label", 102,
+       [](NetworkMapElement& e) {
+         e.linkUseWidth = true;
+         e.linkWidth = 9;
+         e.label = string("uplink");
        }},
-      {"an element's own colour and shape",
-       [&] {
-         Ptr<NetworkMapElement> e = elementNow(103);
-         e->itemUseUpColor = true;
-         e->itemUpColor = BLUE;
-         e->itemUseShape = true;
-         e->itemShape = MAP_SHAPE_DIAMOND;
-         connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
-       }},
-      {"the status of an element's device",
-       [&] { connection->deliver(notification(session->mirrorOf<Device>()->handlerId(), {device(1, "gw", 3, {100})})); }},
-      {"a link's width and label",
-       [&] {
-         Ptr<NetworkMapElement> e = elementNow(102);
-         e->linkUseWidth = true;
-         e->linkWidth = 9;
-         e->label = string("uplink");
-         connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
-       }},
-      {"an element moved back, beside the others",
-       [&] {
-         Ptr<NetworkMapElement> e = elementNow(100);
-         e->itemX = 100;
-         e->itemY = 100;
-         connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
-       }},
+      {"an element moved back, beside the others", 100, [](NetworkMapElement& e) { e.itemX = 100, e.itemY = 100; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.change();
+    if (c.element)
+      pushElement(c.element, c.edit);
+    else
+      connection->deliver(notification(session->mirrorOf<Device>()->handlerId(), {device(1, "gw", 3, {100})}));
     EXPECT_FALSE(drawer->invalidatedAll) << "the whole drawing asked for";
     ASSERT_FALSE(drawer->asked.empty());
     const Rect& asked = drawer->asked.bounds();
@@ -532,9 +496,8 @@ TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
     Ptr<CountingDrawer> scratch(new CountingDrawer(session, MAP));
     timers.tick(0);
     ASSERT_FALSE(scratch->loading);
-    Ptr<ISurface> expected = paintWhole(scratch, size);
+    std::vector<uint32_t> now = pixelsOf(shown, size), fresh = paintOf(scratch, size);
     scratch->clear();
-    std::vector<uint32_t> now = pixelsOf(shown, size), fresh = pixelsOf(expected, size);
     size_t differing = 0, first = 0;
     for (size_t p = 0; p < now.size(); ++p)
       if (now[p] != fresh[p] && !differing++) first = p;
@@ -547,7 +510,7 @@ TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
 // the configuration's map settings touches every item: each is prepared again.
 TEST_F(MapDrawer, NotificationsThatChangeNothingDrawnPrepareNothing) {
   loadMap();
-  paintWhole(drawer, Size(400, 400));
+  paint(Size(400, 400));
   std::vector<cairo_path_t*> paths;
   auto pathsNow = [&] {
     std::vector<cairo_path_t*> out;

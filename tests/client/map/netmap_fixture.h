@@ -151,19 +151,26 @@ public:
   AMirror* elementMirror() { return session->getTypeMirror(74); }
 
   // Paints at the size; answers the pixels (0x00RRGGBB as cairo keeps them).
-  std::vector<uint32_t> paint(Size size, Ptr<ISurface>* keep = nullptr) {
+  std::vector<uint32_t> paint(Size size, Ptr<ISurface>* keep = nullptr) { return paintOf(drawer, size, keep); }
+  // The same for another drawer; the parts it asked to repaint are forgotten.
+  static std::vector<uint32_t> paintOf(CountingDrawer* d, Size size, Ptr<ISurface>* keep = nullptr) {
     Ptr<ISurface> surface(newBlankSurface(size));
     cairo_t* cr = createCairoContext(surface->getSurface());
-    drawer->viewSize = size;
-    drawer->redraw(cr, size);
+    d->viewSize = size;
+    d->redraw(cr, size);
     cairo_destroy(cr);
+    d->forgetAsked();
+    if (keep) *keep = surface;
+    return pixelsOf(surface, size);
+  }
+  // The pixels of a surface of the size.
+  static std::vector<uint32_t> pixelsOf(ISurface* surface, Size size) {
     cairo_surface_flush(surface->getSurface());
     std::vector<uint32_t> pixels((size_t)size.width * size.height);
     unsigned char* data = cairo_image_surface_get_data(surface->getSurface());
     int stride = cairo_image_surface_get_stride(surface->getSurface());
     for (int y = 0; y < size.height; ++y)
       for (int x = 0; x < size.width; ++x) pixels[(size_t)y * size.width + x] = ((uint32_t*)(data + y * stride))[x] & 0xFFFFFF;
-    if (keep) *keep = surface;
     return pixels;
   }
 };

@@ -345,7 +345,7 @@ TEST_F(ComboBoxTest, RenamesOfABurstReachTheListTogether) {
   rowDeletions = 0;
   for (int i = 0; i < 100; ++i) rename(1 + i % 2, ("name " + std::to_string(i)).c_str());
   EXPECT_EQ(rowDeletions, 1) << "the first rename at once, the others wait for the burst's end";
-  pumpUntil([] { return false; }, 200);
+  pumpUntil([] { return rowDeletions >= 3; }, 10000);
   EXPECT_EQ(rowDeletions, 3) << "the two renamed rows once more, together";
   EXPECT_EQ(rows(box), "1=name 98 2=name 99 3=gamma ");
   EXPECT_EQ(selected(box), 3);

@@ -333,11 +333,15 @@ void splitCommandLine(const string& line, string& program, string& parameters) {
   }
 }
 
-intptr_t executeCommand(const string& commandLine) {
+intptr_t executeCommand(const string& commandLine, const vector<string>& secrets) {
   if (commandLine.empty()) return 0;
   string program, parameters;
+  // The log shows the split of the masked line: a secret that holds a blank or a quote is
+  // masked whole even where it straddles the program's end.
+  string shownProgram, shownParameters;
+  splitCommandLine(maskSecrets(commandLine, secrets), shownProgram, shownParameters);
+  logLine("execute: '" + shownProgram + "' with '" + shownParameters + "'");
   splitCommandLine(commandLine, program, parameters);
-  logLine("execute: '" + program + "' with '" + parameters + "'");
   intptr_t r = sysShellExecute(program, parameters);
   if (r > 32) return 0;
   string error;

@@ -11,6 +11,7 @@
 #pragma once
 #include "base/ibase.h"
 #include "base/string.h"
+#include "base/vector.h"
 #include <cstdint>
 #include <cstdio>
 
@@ -116,8 +117,9 @@ extern const char TEMP_NAME_PATTERN[];
 // Splits the line into program and parameters (a leading double quote: the program is the
 // text up to the next one, the parameters what follows it; otherwise the program ends at
 // the first blank) and opens it through the shell. 0 on success (and for an empty line),
-// else the shell's error result (32 or less), logged.
-intptr_t executeCommand(const string& commandLine);
+// else the shell's error result (32 or less), logged. The log line "execute: '...' with
+// '...'" shows each of the secrets (passwords filled into the line) as "******".
+intptr_t executeCommand(const string& commandLine, const vector<string>& secrets = vector<string>());
 // The split of executeCommand.
 void splitCommandLine(const string& commandLine, string& program, string& parameters);
 // Starts directory + program with the arguments, in directory, hidden. False (logged) when

@@ -81,6 +81,9 @@ string escapeC(strview bytes);
 string escapeXml(strview bytes);
 // The text without its ' ' characters.
 string stripBlanks(strview text);
+// What a log line or a message may show of a text that holds secrets (passwords filled
+// into a command): every non-empty secret, longest first, written as "******".
+string maskSecrets(const string& text, const vector<string>& secrets);
 
 // ---- value ranges and scales -------------------------------------------------------------------
 

@@ -100,7 +100,12 @@ void feedSecond(SpectralScanData* run, const vector<nv::message>& replies, uint6
   for (uint32_t r = 0; r < replies.size(); ++r) {
     vector<SpectralSample> samples;
     readSpectralFetch(replies[r], samples);
-    for (uint32_t i = 0; i < samples.size(); ++i) run->addSample(samples[i], now += 1000000 / SAMPLES_PER_SECOND);
+    // The replies of one second are fed again and again: their samples take the clock's time,
+    // so that the history holds every second fed, a sample a step apart.
+    for (uint32_t i = 0; i < samples.size(); ++i) {
+      samples[i].micros = now += 1000000 / SAMPLES_PER_SECOND;
+      run->addSample(samples[i], now);
+    }
   }
 }
 
@@ -179,7 +184,8 @@ void BM_SpectralScanRepaint(benchmark::State& state) {
   }
   perIteration(state, "ms_per_repaint", cpu, 1000);
 }
-BENCHMARK(BM_SpectralScanRepaint)->Unit(benchmark::kMillisecond);
+// Whole rounds of the window's ten positions, so that every run does the same work.
+BENCHMARK(BM_SpectralScanRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 vector<nv::message> torchEntries() {
   vector<nv::message> out;

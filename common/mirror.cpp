@@ -126,7 +126,7 @@ void AMirror::requestPage(uint32_t cookie) {
   request.setU32(nv::STD_GETALLID, cookie);
   request.setU32(nv::STD_FILTER, filter);
   if (objectId != -1) request.setU32(nv::STD_ID, (uint32_t)objectId);
-  pendingPage = messenger->send(request, PendingRequest::Callback(this, &AMirror::onPage), 0);
+  pendingPage = messenger->send(request, PendingRequest::Callback(this, &AMirror::onPage), pageTimeoutMs);
 }
 
 void AMirror::onPage(nv::message& reply) {
@@ -146,6 +146,10 @@ void AMirror::onPage(nv::message& reply) {
     if (refreshing) {
       refreshing = false;
       for (BaseObject* o = byId.first(); o; o = byId.next(o)) o->setStale(false);
+    }
+    if (pageFailure) {
+      function<void(const nv::message&)> told(pageFailure);
+      told(reply);
     }
     return;
   }

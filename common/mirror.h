@@ -57,6 +57,12 @@ public:
   // Re-reads the whole list with the filter and removes what the server no longer has.
   // Ignored while a refresh is running (the filter is not taken either).
   void refresh(uint32_t filter);
+  // A page not answered within ms (0, the default: no limit) fails as an error reply does:
+  // the load or refresh ends and what the mirror holds stays, so that the next refresh is
+  // taken. For lists whose pages may be lost on the way (a router's live tables).
+  void setPageTimeout(uint32_t ms) { pageTimeoutMs = ms; }
+  // Handed the error reply whenever a page fails (ERROR_TIMEOUT when no reply came in time).
+  void setPageFailure(const function<void(const nv::message&)>& callback) { pageFailure = callback; }
   // Runs the callback once after the first complete load: at once (returning null) when
   // the mirror is synced, else later; releasing the returned node before then cancels it.
   // An empty callback does nothing.
@@ -111,6 +117,8 @@ protected:
 
   Ptr<PendingRequest> handler;
   Ptr<PendingRequest> pendingPage;
+  uint32_t pageTimeoutMs = 0;
+  function<void(const nv::message&)> pageFailure;
   bool refreshing;
   uint32_t filter;
   int32_t objectId;

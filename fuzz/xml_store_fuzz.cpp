@@ -7,6 +7,7 @@
 #include "base/streambuf.h"
 #include "base/stringstream.h"
 #include "fuzz/fuzz_support.h"
+#include "model/file_writer.h"
 #include "model/objectinterface.h"
 #include "model/objecttype.h"
 #include "model/router/zib_types.h"
@@ -62,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again->next(copy)) abort();
     Ptr<BaseObject> other(createObjectFromRecord(*copy));
     if (!other || recordText(other) != first) abort();
+    // The contents a File record carries wait for a paste that is never carried out here.
+    discardPendingFileData(object);
+    discardPendingFileData(other);
   }
+  if (pendingFileDataCount() != 0) abort();
   string error = store->errorText();
   if (!error.empty() && (records != 0 || !hasPosition(error))) abort();
   if (error.empty() && size == 0) abort();

@@ -1,4 +1,5 @@
-// The File data convertor and the confined writes of imported files.
+// The File data convertor, the contents it keeps waiting and the confined writes of
+// imported files.
 #include "model/file_writer.h"
 #include "base/files.h"
 #include "base/fstream.h"
@@ -84,7 +85,7 @@ public:
   explicit FileWriterConvertor(const string& root) : root(root) {}
   void toString(string& out, const void* value) override { out.clear(); }
   bool isValidString(const string& text) override { return true; }
-  // Keeps the text with the object until the import is carried out.
+  // Keeps the text with the object until the import is carried out or dropped.
   void fromString(void* value, const string& text) override {
     BaseObject* file = static_cast<BaseObject*>(value);
     Pending& p = pending()[file];
@@ -117,31 +118,42 @@ bool hasPendingFileData(BaseObject* file) { return pending().contains(file); }
 
 void discardPendingFileData(BaseObject* file) { pending().erase(file); }
 
-bool writePendingFileData(BaseObject* file) {
+bool takeImportedFile(BaseObject* file, ImportedContents& taken) {
   Pending* p = pending().get(file);
   if (!p) return false;
-  Pending job = *p;
+  taken.root = p->root;
+  taken.contents = p->text;
   pending().erase(file);
-  string relative;
-  if (!importedFilePath(file, relative)) {
-    cout << objectLogPrefix(file) << "refused to import file outside " << job.root << ": " << file->name << endl;
-    return false;
-  }
-  string path = appendSeparator(job.root) + relative;
+  taken.relative.clear();
+  if (!importedFilePath(file, taken.relative))
+    cout << objectLogPrefix(file) << "refused to import file outside " << taken.root << ": " << file->name << endl;
   const uint32_t* type = static_cast<const uint32_t*>(fieldOf(file, "type"));
-  if (type && *type == 11) return createDirectoryParents(path);
-  if (!createDirectoryParents(parentDirectory(path))) return false;
-  ofstream out;
-  out.open(systemPath(path), ios::out | ios::binary | ios::trunc);
-  if (!out.is_open()) {
-    cout << objectLogPrefix(file) << "cannot write " << path << endl;
-    return false;
-  }
-  out.write(job.text.data(), job.text.length());
-  out.close();
-  if (out.bad()) {
-    cout << objectLogPrefix(file) << "cannot write " << path << endl;
-    return false;
-  }
+  taken.directory = type && *type == 11;
   return true;
+}
+
+uint32_t pendingFileDataCount() { return pending().size(); }
+
+bool writeImportedFile(const ImportedContents& file) {
+  if (file.relative.empty()) {
+    cout << "refused to import file outside " << file.root << endl;
+    return false;
+  }
+  string path = appendSeparator(file.root) + file.relative;
+  bool ok;
+  if (file.directory) {
+    ok = createDirectoryParents(path);
+  } else {
+    ok = createDirectoryParents(parentDirectory(path));
+    ofstream out;
+    if (ok) out.open(systemPath(path), ios::out | ios::binary | ios::trunc);
+    ok = ok && out.is_open();
+    if (ok) {
+      out.write(file.contents.data(), file.contents.length());
+      out.close();
+      ok = !out.bad();
+    }
+  }
+  if (!ok) cout << "cannot write " << path << endl;
+  return ok;
 }

@@ -5,7 +5,6 @@
 #include "base/parse.h"
 #include "model/baseobject.h"
 #include "model/convertor.h"
-#include "model/file_writer.h"
 #include "model/objectinterface.h"
 
 const char* const XML_TYPE_KEY = "sys-type-name-stripped";
@@ -54,11 +53,4 @@ BaseObject* createObjectFromRecord(const StringMap& record) {
   BaseObject* object = iface->factory();
   iface->readXml(object, record);
   return object;
-}
-
-bool finishImportedObject(BaseObject* object, bool carriedOut) {
-  if (!object || !hasPendingFileData(object)) return true;
-  if (carriedOut) return writePendingFileData(object);
-  discardPendingFileData(object);
-  return true;
 }

@@ -22,9 +22,8 @@
 //   }
 //   if (!store->errorText().empty()) show it ("... (line:column)")
 //
-// Imported File objects keep their contents waiting until the import is carried out:
-// finishImportedObject(object, true) writes them, finishImportedObject(object, false)
-// drops them (see model/file_writer.h).
+// Imported File objects keep their contents waiting until the import is carried out or
+// dropped (see model/file_writer.h).
 #pragma once
 #include "base/ibase.h"
 #include "base/list.h"
@@ -111,7 +110,3 @@ const uint32_t XML_FIELD_TEXT_LIMIT = 0x10000000;
 // null when the type is missing or not registered. No reference taken.
 BaseObject* createObjectFromRecord(const StringMap& record);
 
-// Ends the import of an object made by createObjectFromRecord: when the import is carried
-// out, writes what it keeps waiting (the contents of a File); otherwise drops it. False
-// when waiting contents could not be written (logged).
-bool finishImportedObject(BaseObject* object, bool carriedOut);

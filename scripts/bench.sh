@@ -22,8 +22,7 @@ python3 "$here/bench/layout_compare.py" "$build/bench/bench/bench_layout" 1000 5
 # and the test server are built, the runs take the cores 0 and 1.
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path bench_outages_pane bench_chart bench_map_paint >/dev/null
-cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
-cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
+"$here/scripts/build-peer.sh" "$build/peer-run" "${JOBS:-$(nproc)}"
 echo "== startup_bench"
 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" "$here/scripts/with-display.sh" taskset -c 0-1 python3 \
   "$here/bench/startup_bench.py" "$build/wine/client/zelk.exe.so" "$build/peer-run/zelk-peer" \

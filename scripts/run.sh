@@ -7,17 +7,40 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
-"$here/scripts/setup.sh"
-"$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
-cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk
+jobs=${JOBS:-$(nproc)}
+# The packages first; then the three things the first run waits on go side by side: the Wine
+# prefix (a minute or more when it is new: Wine sets up its whole system folder), the client and
+# the test server (both mostly from the compiler cache).
+ZELK_SETUP_PREFIX=0 "$here/scripts/setup.sh"
+prefixlog=$(mktemp)
+"$here/scripts/setup.sh" >"$prefixlog" 2>&1 &
+prefix=$!
+peerlog=$(mktemp)
+# The test server is a native program of its own build.
+"$here/scripts/build-peer.sh" "$build/peer-run" "$jobs" >"$peerlog" 2>&1 &
+peerbuild=$!
+# A folder configured before is configured again by the build itself when a CMake file changed.
+if [ ! -f "$build/wine/build.ninja" ]; then
+  "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
+fi
+cmake --build "$build/wine" -j "$jobs" --target zelk
 program="$build/wine/client/zelk.exe.so"
 if [ ! -f "$program" ]; then
   echo "run: the client program was not built"
   exit 1
 fi
-# The test server is a native program of its own build.
-cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
-cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
+if ! wait $peerbuild; then
+  cat "$peerlog"
+  echo "run: the test server was not built"
+  exit 1
+fi
+if ! wait $prefix; then
+  cat "$prefixlog"
+  echo "run: the Wine prefix was not made"
+  exit 1
+fi
+cat "$prefixlog"
+rm -f "$prefixlog" "$peerlog"
 out=$(mktemp)
 "$build/peer-run/zelk-peer" --port 0 --seed-file "$here/tests/peer/seeds/demo.seed" --quiet >"$out" &
 peer=$!

@@ -21,8 +21,7 @@ if [ -z "${ZELK_PROGRAM:-}" ]; then
   cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk >/dev/null
 fi
 if [ -z "${ZELK_PEER:-}" ]; then
-  cmake -S "$here/tests/peer" -B "$build/peer-run" -DPEER_SANITIZE=OFF >/dev/null
-  cmake --build "$build/peer-run" -j "${JOBS:-$(nproc)}" --target zelk-peer >/dev/null
+  "$here/scripts/build-peer.sh" "$build/peer-run" "${JOBS:-$(nproc)}"
 fi
 
 work=$(mktemp -d)
@@ -52,15 +51,22 @@ mkdir "$work/program"
 cp "$program" "$work/program/"
 wine "$work/program/zelk.exe.so" --connect "127.0.0.1:$port" admin '' >"$work/log" 2>&1 &
 pids+=($!)
-for _ in $(seq 600); do grep -q "connect time:" "$work/log" && break; sleep 0.1; done
-grep -q "MainWindow: connected to" "$work/log" || sleep 2
+for _ in $(seq 1200); do grep -q "MainWindow: connected to" "$work/log" && break; sleep 0.1; done
 grep -q "MainWindow: connected to" "$work/log" || { echo "screenshot: the client did not connect" >&2; tail -20 "$work/log" >&2; exit 1; }
 window=$(xdotool search --name "^admin@127.0.0.1 - The Zelk" | head -n1)
 xdotool windowsize "$window" 1120 760
 # Clear of the notification area that Wine shows at the top left without a desktop.
 xdotool windowmove "$window" 60 80
-# The dashboard lays itself out and paints after the resize; the picture waits for it.
-sleep 3
+# The dashboard lays itself out and paints after the resize; the picture is taken once two
+# pictures a second apart are the same (a busy machine paints slowly).
 mkdir -p "$(dirname "$out")"
-import -window "$window" "$out"
+last=
+for _ in $(seq 60); do
+  sleep 1
+  import -window "$window" "$work/shot.png"
+  sum=$(convert "$work/shot.png" rgb:- | sha256sum)
+  [ "$sum" = "$last" ] && break
+  last=$sum
+done
+cp "$work/shot.png" "$out"
 echo "screenshot: $out ($(identify -format '%wx%h' "$out"))"

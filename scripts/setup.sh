@@ -24,9 +24,13 @@ packages=(
   snmpd snmp
   graphviz
 )
+# One query for all of them (one a package costs seconds on a busy machine).
+declare -A installed=()
+while read -r p; do installed[$p]=1; done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  sed -n 's/ install ok installed$//p')
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
@@ -60,6 +64,10 @@ for entry in "${commands[@]}"; do
     exit 1
   fi
 done
+
+# ZELK_SETUP_PREFIX=0: packages and commands only; the prefix is made by a later run (make run
+# makes it while the programs build).
+[ "${ZELK_SETUP_PREFIX:-1}" = 0 ] && exit 0
 
 mkdir -p "$build"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d"

@@ -21,8 +21,19 @@ shift
 # counts as timed out.
 out=$(mktemp)
 trap 'cat "$out"; rm -f "$out"' EXIT
+# What the prefix's own Wine processes (its server, desktop and services, whose output is the
+# keeper's: scripts/with-display.sh) said while a try ran is shown after a failed try's output.
+wine_log_at=0
 run() {
+  wine_log_at=$(stat -c %s "${ZELK_WINE_LOG:-/dev/null}" 2>/dev/null || echo 0)
   "$@" >>"$out" 2>&1 </dev/null
+}
+wine_said() {
+  [ -n "${ZELK_WINE_LOG:-}" ] && [ -s "$ZELK_WINE_LOG" ] || return 0
+  local said
+  said=$(tail -c +$((wine_log_at + 1)) "$ZELK_WINE_LOG" 2>/dev/null)
+  [ -n "$said" ] && printf 'wine-test: Wine of %s meanwhile:\n%s\n' "${WINEPREFIX:-?}" "$said" >>"$out"
+  return 0
 }
 window=""
 export LC_ALL=C.UTF-8
@@ -38,7 +49,10 @@ if [ -z "$window" ]; then
   run wine "$@"
   rc=$?
   # A program that ends without a word (Wine that did not start it, a signal) still says how.
-  [ $rc = 0 ] || echo "wine-test: $name ended with exit $rc" >>"$out"
+  if [ $rc != 0 ]; then
+    echo "wine-test: $name ended with exit $rc" >>"$out"
+    wine_said
+  fi
   exit $rc
 fi
 # The first try ends after ZELK_FIRST_TRY seconds at the latest, so that a hang leaves time
@@ -46,6 +60,7 @@ fi
 run timeout -k 10 "${ZELK_FIRST_TRY:-280}" wine "$@"
 rc=$?
 [ $rc = 0 ] && exit 0
+wine_said
 echo "wine-test: $window failed (exit $rc); second try" >>"$out"
 # The first try's output is kept for the run's report (scripts/test.sh prints it), so that a
 # race that a second try hides can still be found.
@@ -60,7 +75,10 @@ wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 run wine "$@"
 rc=$?
-[ $rc = 0 ] || echo "wine-test: $window failed again (exit $rc)" >>"$out"
+if [ $rc != 0 ]; then
+  wine_said
+  echo "wine-test: $window failed again (exit $rc)" >>"$out"
+fi
 if [ -n "${ZELK_RETRIED_OUT:-}" ]; then
   if [ $rc = 0 ]; then echo "$window (passed on the second try)"; else echo "$window (failed twice)"; fi >>"$ZELK_RETRIED_OUT"
 fi

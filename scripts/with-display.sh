@@ -48,20 +48,22 @@ start_xvfb() {
 # Wine's own processes (its server, services and desktop) start with the first program that
 # needs them and inherit that program's output: ctest would wait for them, as for a program
 # that never ends, until the last wine program of the run is done. One idle program per prefix
-# keeps them for the whole run, started here with its output elsewhere and its input a pipe
-# from a sleep that the clean-up ends (a pipe that no other process inherits, unlike a named
-# pipe opened in this shell); the tests start only once those processes stand.
-#   start_keeper DISPLAY WINEPREFIX
+# keeps them for the whole run, started here with its output in a log of the prefix's Wine
+# (what the server and those processes say, which scripts/wine-test.sh shows beside a failed
+# program's output) and its input a pipe from a sleep that the clean-up ends (a pipe that no
+# other process inherits, unlike a named pipe opened in this shell); the tests start only
+# once those processes stand.
+#   start_keeper DISPLAY WINEPREFIX LOG
 start_keeper() {
   local pidfile
   pidfile=$(mktemp)
   sh -c 'echo $$ >"$1"; exec sleep infinity' sh "$pidfile" |
-    DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe >/dev/null 2>&1 &
+    DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe >>"$3" 2>&1 &
   keepers+=($!)
   for _ in $(seq 50); do [ -s "$pidfile" ] && break; sleep 0.1; done
   sleepers+=("$(cat "$pidfile")")
   rm -f "$pidfile"
-  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 &
+  DISPLAY=$1 WINEPREFIX=$2 wine cmd.exe /c exit </dev/null >>"$3" 2>&1 &
   starting+=($!)
   prefixes+=("$2")
 }
@@ -140,8 +142,8 @@ if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
       echo "$slotversion" >"$p/.zelk-copied"
     fi
     start_xvfb
-    printf 'DISPLAY=%s\nWINEPREFIX=%s\n' "$xdisplay" "$p" >"$slotdir/$i.env"
-    start_keeper "$xdisplay" "$p"
+    printf 'DISPLAY=%s\nWINEPREFIX=%s\nZELK_WINE_LOG=%s\n' "$xdisplay" "$p" "$slotdir/$i.wine.log" >"$slotdir/$i.env"
+    start_keeper "$xdisplay" "$p" "$slotdir/$i.wine.log"
     [ $i -gt 0 ] && resources+=","
     resources+="{\"id\":\"$i\",\"slots\":1}"
   done
@@ -151,7 +153,10 @@ if [ $havewine = 1 ] && [ "${1:-}" = ctest ]; then
   shift
   set -- ctest --resource-spec-file "$slotdir/resources.json" "$@"
 fi
-[ $havewine = 1 ] && start_keeper "$DISPLAY" "$WINEPREFIX"
+if [ $havewine = 1 ]; then
+  export ZELK_WINE_LOG="$slotdir/wine.log"
+  start_keeper "$DISPLAY" "$WINEPREFIX" "$ZELK_WINE_LOG"
+fi
 # Every prefix starts at once; the command starts when all stand.
 for p in "${starting[@]}"; do wait "$p"; done
 "$@"

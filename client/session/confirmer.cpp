@@ -11,8 +11,11 @@
 #include "common/mirror.h"
 #include "message/vocabulary.h"
 #include "model/baseobject.h"
+#include "model/file_writer.h"
+#include "model/marks.h"
 #include "model/objectinterface.h"
 #include "model/types/config.h"
+#include "model/types/file.h"
 #include "model/xml.h"
 #include <cstring>
 
@@ -46,6 +49,16 @@ Config* configOf(Session* session) {
   BaseObject* first = m ? m->next(nullptr) : nullptr;
   if (first && first->getInterface() == Config::typeInterface()) return static_cast<Config*>(first);
   return nullptr;
+}
+
+// A pasted File with no full name of its own is placed in its folder ("parentID", a
+// directory of the File mirror) under the folder's full name, as the server names it.
+void placeInFolder(BaseObject* object, AMirror* files) {
+  File* file = dynamic_cast<File*>(object);
+  if (!file || !file->fullName.empty() || !files) return;
+  File* folder = dynamic_cast<File*>(files->find(file->parentID));
+  if (folder && folder->type == FILE_KIND_DIRECTORY && !folder->fullName.empty())
+    file->fullName = folder->fullName + "/" + file->name;
 }
 
 bool sameCompletion(const Confirmer::Completion& a, const Confirmer::Completion& b) {
@@ -146,11 +159,22 @@ void Confirmer::paste(IXmlStore* store, uint32_t pasteTarget) {
   t->firstOperation = nv::CMD_ADDOBJ;
   if (!store) return;
   uint32_t before = t->messages.size();
+  uint32_t filesBefore = t->files.size();
   bool first = true;
   Ptr<StringMap> record;
   while (store->next(record)) {
     Ptr<BaseObject> object(createObjectFromRecord(*record));
     if (!object) continue;  // a record of a type this client does not know
+    // The contents a File record carries wait with the transaction, not with the object.
+    placeInFolder(object, session ? session->mirrorOf<File>() : nullptr);
+    ImportedContents file;
+    if (takeImportedFile(object, file)) {
+      if (file.relative.empty()) {  // refused, and said
+        ui->showError("Error", "The file \"" + object->name + "\" is not pasted: its name is not a plain file name");
+        continue;
+      }
+      t->files.push_back(file);
+    }
     if (first) t->typeName = object->getInterface()->name;
     first = false;
     t->messages.push_back(objectToRequest(object));
@@ -159,6 +183,7 @@ void Confirmer::paste(IXmlStore* store, uint32_t pasteTarget) {
   if (!error.empty()) {
     // A broken export pastes nothing rather than the part before the fault.
     while (t->messages.size() > before) t->messages.pop_back();
+    while (t->files.size() > filesBefore) t->files.pop_back();
     cout << "Confirmer: paste failed: " << error << endl;
     ui->showError("Error", error);
   }
@@ -208,6 +233,8 @@ void Confirmer::onAnswer(ConfirmTransaction* t, bool yes) {
 
 void Confirmer::commit(ConfirmTransaction* t, bool yes) {
   Ptr<ConfirmTransaction> hold(t);
+  // A paste declined writes none of its files.
+  if (!yes) t->files.clear();
   if (yes) {
     nv::message m;
     if (t->containers.empty()) {
@@ -287,6 +314,16 @@ void Confirmer::finish(ConfirmTransaction* t, nv::message& reply) {
 
 void Confirmer::done(ConfirmTransaction* t, nv::message& reply) {
   Ptr<ConfirmTransaction> hold(t);
+  if (!t->files.empty()) {
+    if (reply.isError()) {
+      cout << "Confirmer: the paste was refused: " << t->files.size() << " pasted files not written" << endl;
+    } else {
+      for (const ImportedContents& file : t->files)
+        if (!writeImportedFile(file))
+          ui->showError("Error", "The pasted file \"" + file.relative + "\" could not be written");
+    }
+    t->files.clear();
+  }
   Completion completion(t->completion);
   if (completion) completion(reply);
   active.removeAll(Ptr<ConfirmTransaction>(t));

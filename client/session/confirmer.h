@@ -90,7 +90,11 @@ public:
   virtual void copy();
   // Appends one add per record of the store (records of unknown types are skipped); the
   // caller confirms or commits afterwards. A store that reports an error pastes nothing:
-  // the error is shown and the transaction stays empty.
+  // the error is shown and the transaction stays empty. The contents a File record carries
+  // go with the transaction: they are written below the data directory's "files" directory,
+  // in the file's folder ("parentID"), when the paste is carried out (the server's reply to
+  // its finish is good), and dropped when it is refused or declined; a File record whose
+  // name would be written outside that directory is left out, with an error shown.
   virtual void paste(IXmlStore* store, uint32_t pasteTarget);
   // Clears this listener of the current and every active transaction.
   virtual void forgetListener(EventListener* listener);

@@ -20,6 +20,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 #include "message/message.h"
+#include "model/file_writer.h"
 #include <cstdint>
 
 class Confirmer;
@@ -87,4 +88,7 @@ public:
   Ptr<IBase> dialog;
   uint32_t transactionId;
   bool finishing;
+  // The contents of the pasted File records: written when the paste is carried out, dropped
+  // with the transaction otherwise.
+  vector<ImportedContents> files;
 };

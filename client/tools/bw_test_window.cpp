@@ -246,10 +246,10 @@ void BwTestWindow::stop() {
   if (!running) return;
   running = false;
   if (buttons) buttons->setDefaultId(BUTTON_START);
-  if (run.testId != 0xFFFFFFFFu) {
-    nv::message request = run.stopRequest();
-    sendRequest(request, function<void(nv::message&)>(), 0);
-  }
+  nv::message request = run.stopRequest();
+  if (run.testId != 0xFFFFFFFFu) sendRequest(request, function<void(nv::message&)>(), 0);
+  // Not started yet: the start's reply names the test to stop.
+  else stopOnceStarted(pendingStart, request);
   run.testId = 0xFFFFFFFFu;
   pendingStart = nullptr;
   pendingPoll = nullptr;

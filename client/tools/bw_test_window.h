@@ -12,7 +12,8 @@
 // The window polls once a second, one second after each reply. It counts as running only
 // once the start request has gone out (an invalid form or a To device without an address
 // leaves it idle). Stopping (button, close, a final state, an error) sends the stop and
-// drops the pending requests and the timer. GUI thread only.
+// drops the pending requests and the timer; stopped before the start's reply, the stop goes
+// out with the id that reply brings. GUI thread only.
 #pragma once
 #include "base/timer.h"
 #include "client/tools/core/bw_test.h"

@@ -263,7 +263,8 @@ void SpectralScanWindow::begin(bool fromButton) {
   if (rangeLog.size()) cout << rangeLog << endl;
   Device* device = findDevice(settings->deviceId);
   if (IWindow* w = getWindow()) w->setText(string("Spectral Scan") + " " + (device ? device->name : string()));
-  pendingStart = sendRequest(request, [this](nv::message& reply) { onStartReply(reply); }, 0);
+  // A start the router never answers ends the run as an unanswered fetch does ("timeout").
+  pendingStart = sendRequest(request, [this](nv::message& reply) { onStartReply(reply); }, START_TIMEOUT_MS);
   if (!pendingStart) {
     showStatus(string("not connected"));
     stop();
@@ -274,7 +275,7 @@ void SpectralScanWindow::onStartReply(nv::message& reply) {
   Ptr<SpectralScanWindow> hold(this);
   pendingStart = nullptr;
   if (reply.isError()) {
-    showStatus(nv::errorText(reply));
+    showStatus(failureText(reply));
     stop();
     return;
   }

@@ -9,10 +9,10 @@
 //                                                                 // with the stored settings
 //
 // A run starts the scan, then fetches the collected samples in a loop: each reply leads
-// straight to the next fetch, and a fetch unanswered within 30 s ends the run with
-// "timeout". The first three samples of a run draw the lines and then prime the waterfall
-// with all three. Stopping (button, close, an error) sends the stop once and drops the
-// pending requests and the watchdog; what was drawn stays. GUI thread only.
+// straight to the next fetch, and a start or a fetch unanswered within 30 s ends the run
+// with "timeout". The first three samples of a run draw the lines and then prime the
+// waterfall with all three. Stopping (button, close, an error) sends the stop once and drops
+// the pending requests and the watchdog; what was drawn stays. GUI thread only.
 #pragma once
 #include "base/timer.h"
 #include "client/tools/core/radio_scan.h"
@@ -32,6 +32,7 @@ class WaterfallControls;
 class SpectralScanWindow : public ToolWindow {
 public:
   static const uint32_t FETCH_TIMEOUT_MS = SPECTRAL_FETCH_TIMEOUT_MS;
+  static const uint32_t START_TIMEOUT_MS = SPECTRAL_FETCH_TIMEOUT_MS;
   // The "All" and "Waterfall" tabs show the waterfall, "All" and "Density" the density,
   // "All" and "Graph" the graph.
   static const uint32_t VIEWS = 2;

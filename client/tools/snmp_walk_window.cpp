@@ -14,6 +14,7 @@
 #include "client/widgets/oid_view.h"
 #include "client/widgets/session_view_factories.h"
 #include "gui/buttonbar.h"
+#include "gui/choiceviews.h"
 #include "gui/clipboard.h"
 #include "gui/form.h"
 #include "gui/layout.h"
@@ -165,8 +166,16 @@ SnmpWalkWindow::SnmpWalkWindow(Session* s, uint32_t address, uint32_t profileId)
   IEnum* profiles = session ? session->mirrorOf<SnmpProfile>() : nullptr;
   if (!profiles) profiles = emptyEnum();
   form->addView(newChoiceView("Profile", &o->profileId, withExtraEntry(profiles, 0xFFFFFFFFu, "default"), true));
-  form->addView(newChoiceView("Type", &o->walkType, getArrayEnum(WALK_TYPES), false));
-  if (session) form->addView(newOidView("Oid", &o->oid, session, false));
+  Ptr<ChoiceView> type(newChoiceView("Type", &o->walkType, getArrayEnum(WALK_TYPES), false));
+  form->addView(type);
+  // "Oid" only for the walks that start from one.
+  if (FormSection* section = form->addSection(type)) {
+    for (uint32_t kind : {(uint32_t)SnmpWalker::WALK_ALL, (uint32_t)SnmpWalker::WALK_SUBTREE,
+                          (uint32_t)SnmpWalker::WALK_SPECIFIC}) {
+      section->addCase((int32_t)kind);
+      if (session && kind != SnmpWalker::WALK_ALL) section->addView(newOidView("Oid", &o->oid, session, false));
+    }
+  }
   form2 = newForm(forms.get(), o, false);
   form2->addView(newNumberView("Timeout", &o->timeout, 10, 10, 10000), "ms");
   form2->addView(newNumberView("Tries", &o->tries, 10, 1, 100));
@@ -197,7 +206,11 @@ SnmpWalkWindow::SnmpWalkWindow(Session* s, uint32_t address, uint32_t profileId)
   tabs->addTab("Tree", treeView.get());
   tablesView = new TableView(tabs.get(), session, view->getTables(), "Snmp Tables");
   tablesView->addColumn(new StringCell(&SnmpTableInfo::name, true), "Name", 150, true, false);
-  tablesView->addColumn(new StringCell(&SnmpTableInfo::description, true), "Description", 800, true, false);
+  // A description runs over several lines: the row shows them one after the other, the
+  // tooltip line by line.
+  tablesView->addColumn(new FieldCell((int32_t)ZELK_FIELD_OFFSET(SnmpTableInfo, description), newOneLineTextConvertor(),
+                                      newTextConvertor(0, 0xFFFFFFFFu), true, nullptr, nullptr),
+                        "Description", 800, true, false);
   tablesView->addColumn(modulesColumn(ZELK_FIELD_OFFSET(SnmpTableInfo, moduleIds), modules), "Modules", 100, true, false);
   tablesView->addFieldFilter("Module", ZELK_FIELD_OFFSET(SnmpTableInfo, moduleIds), modules, true);
   tabs->addTab("Table", tablesView.get());

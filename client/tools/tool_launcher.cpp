@@ -135,11 +135,12 @@ void runTool(Session* session, Device* device, uint32_t toolId) {
     case TOOL_EXECUTE: {
       string command = expandToolCommand(session, device, tool->command);
       cout << "current dir: " << currentDirectory() << endl;
-      if (executeCommand(command) != 0) {
+      // The expanded command may hold passwords: they are masked in what is logged and shown.
+      vector<string> secrets = toolCommandSecrets(session, device);
+      if (executeCommand(command, secrets) != 0) {
         string error;
         lastErrorText(error, 0);
-        // The expanded command may hold passwords: they are masked in what is shown.
-        string shown = maskSecrets(command, toolCommandSecrets(session, device));
+        string shown = maskSecrets(command, secrets);
         cout << "runTool: execute failed: " << shown << endl;
         showMessageBox(getMainWindow(), "Error",
                        formatString("Execute failed (command: %s): %s", shown.c_str(), error.c_str()), nullptr);

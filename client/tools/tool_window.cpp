@@ -10,8 +10,34 @@
 #include "gui/table.h"
 #include "gui/toplevel.h"
 #include "gui/view_factories.h"
+#include "message/vocabulary.h"
 #include "model/collection.h"
 #include "model/types/types.h"
+#include "net/zibmsng.h"
+
+namespace {
+
+// A start handed over by a stopped window: waits for its reply, then sends the stop for the
+// id it names. The pending start's callback holds it; it lets the start go once answered.
+class StopOnceStarted : public IBase {
+public:
+  StopOnceStarted(ZibMsng* messenger, PendingRequest* start, const nv::message& stop)
+      : messenger(messenger), start(start), stop(stop) {}
+  void onReply(nv::message& reply) {
+    Ptr<StopOnceStarted> self(this);
+    start = nullptr;
+    if (reply.isError() || !reply.hasU32(nv::STD_ID) || !messenger) return;
+    stop.setU32(nv::STD_ID, reply.getU32(nv::STD_ID, 0));
+    messenger->send(stop, PendingRequest::Callback(), 0);
+  }
+
+private:
+  Ptr<ZibMsng> messenger;
+  Ptr<PendingRequest> start;
+  nv::message stop;
+};
+
+}  // namespace
 
 ToolWindow::ToolWindow(Session* s, BaseObject* o)
     : session(s), object(o), rows(new ObjectCollection(false)), nextRowId(1) {}
@@ -60,6 +86,24 @@ void ToolWindow::finishFrame(BorderPane* body, IBase* centre) {
   subscriptions.push_back(subscribe(window->getDestroyEvent(), makeMemberListener(this, &ToolWindow::onDestroy)));
   subscriptions.push_back(subscribe(window->getSetFocusEvent(), makeMemberListener(this, &ToolWindow::onFocus)));
   persistence = new PersistentDependence(this, this);
+}
+
+string ToolWindow::failureText(const nv::message& reply) {
+  uint32_t code = 0;
+  string text;
+  // The messenger's own time-out carries no text.
+  if (reply.isError(&code, &text) && code == nv::ERROR_TIMEOUT && text.empty()) return string("timeout");
+  return nv::errorText(reply);
+}
+
+void ToolWindow::stopOnceStarted(Ptr<PendingRequest>& pending, const nv::message& stop) {
+  Ptr<PendingRequest> start(pending);
+  pending = nullptr;
+  ZibMsng* messenger = session ? session->getMessenger() : nullptr;
+  if (!start || !start->isPending() || !messenger) return;
+  Ptr<StopOnceStarted> waiting(new StopOnceStarted(messenger, start, stop));
+  start->callback = PendingRequest::Callback([waiting](nv::message& reply) { waiting->onReply(reply); });
+  if (!start->timer) start->timer = new Timer(LATE_START_WAIT_MS, Timer::Callback(start.get(), &PendingRequest::onTimeout));
 }
 
 View* ToolWindow::targetView(uint32_t* address) {

@@ -40,6 +40,7 @@ class ToolWindow : public IBase, public IPersistent {
 public:
   enum { BUTTON_START = 0, BUTTON_STOP = 1, BUTTON_CLOSE = 2 };
   enum { STATUS_FIELD = 1 };
+  static const uint32_t LATE_START_WAIT_MS = 60000;
 
   ~ToolWindow() override;
   // 1 the top-level window.
@@ -77,6 +78,15 @@ protected:
   // reply); null when not connected. Without a callback nothing is awaited (null).
   PendingRequest* sendRequest(nv::message& request, const function<void(nv::message&)>& callback,
                               uint32_t timeoutMs);
+  // What the status bar says of an error reply: "timeout" when no reply came in time (the
+  // messenger's time-out), else the error's text.
+  static string failureText(const nv::message& reply);
+  // A run stopped while its start is still unanswered: the router may yet start it, and
+  // only the start's reply names it. The pending start is taken from the window, and when
+  // its reply brings the id (STD_ID) the stop goes out with that id, whether the window is
+  // still there or not; an error reply, or the start's own time-out (LATE_START_WAIT_MS
+  // from now for a start sent without one), ends the wait.
+  void stopOnceStarted(Ptr<PendingRequest>& start, const nv::message& stop);
   // The "To" view of a target address: the device address field (0 allowed: no target),
   // or a plain address edit without a session.
   View* targetView(uint32_t* address);

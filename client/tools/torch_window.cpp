@@ -74,6 +74,10 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
   totalBytesField = new ObjectProperty(type, KIND_U32, "totalBytes", ZELK_FIELD_OFFSET(ZibTorch, totalBytes), 0);
   totalPacketsField = new ObjectProperty(type, KIND_U32, "totalPackets", ZELK_FIELD_OFFSET(ZibTorch, totalPackets), 0);
   entries = new TypedMirror<ZibTorch>(session ? session->getMessenger() : nullptr);
+  // A page lost on the way to the router and back would leave the mirror refreshing for
+  // good, every later refresh ignored.
+  entries->setPageTimeout(PAGE_TIMEOUT_MS);
+  entries->setPageFailure([this](const nv::message& error) { onPageFailed(error); });
 
   Ptr<BorderPane> body(openFrame("Torch"));
   if (!body) return;
@@ -158,6 +162,7 @@ TorchWindow::TorchWindow(Session* s, uint32_t deviceId, uint32_t interfaceId)
 TorchWindow::~TorchWindow() {
   stop();
   dropCharts();
+  entries->setPageFailure(function<void(const nv::message&)>());
 }
 
 IEnum* TorchWindow::getInterfaces() const { return interfaces.choices(); }
@@ -183,21 +188,34 @@ void TorchWindow::run(bool commit) {
     if (!form->apply(true) || !form2->apply(true)) return;
   }
   buttons->setDefaultId(BUTTON_STOP);
+  // What the last run ended with is no word on this one.
+  showStatus(string());
   running = true;
   Device* device = findDevice(settings->deviceId);
   if (IWindow* w = getWindow()) w->setText(string("Torch") + " " + (device ? device->name : string()));
   nv::message request = makeTorchStart(*settings);
-  if (session)
-    pendingStart = session->request(request, [this](nv::message& reply) { onStartReply(reply); });
+  // The watchdog, not the messenger, ends a start that goes unanswered: the start stays
+  // awaited, so that a late reply still names the torch to stop.
+  pendingStart = sendRequest(request, [this](nv::message& reply) { onStartReply(reply); }, 0);
+  if (pendingStart) startWatchdog = new Timer(START_TIMEOUT_MS, [this]() { onStartTimeout(); });
 
   dropCharts();
   for (const TorchBreakdown& b : torchBreakdowns(*settings)) addCharts(b);
   tabs->select(TAB_TABLE);
 }
 
+void TorchWindow::onStartTimeout() {
+  Ptr<TorchWindow> hold(this);
+  Ptr<Timer> fired = startWatchdog;  // alive until this call returns
+  startWatchdog = nullptr;
+  showStatus(string("timeout"));
+  stop();
+}
+
 void TorchWindow::onStartReply(nv::message& reply) {
   Ptr<TorchWindow> hold(this);
   pendingStart = nullptr;
+  startWatchdog = nullptr;
   if (reply.isError()) {
     showStatus(nv::errorText(reply));
     stop();
@@ -218,14 +236,24 @@ void TorchWindow::refresh() {
   timer = new Timer(REFRESH_MS, [this]() { refresh(); });
 }
 
+void TorchWindow::onPageFailed(const nv::message& error) {
+  if (!running) return;
+  Ptr<TorchWindow> hold(this);
+  showStatus(failureText(error));
+  stop();
+}
+
 void TorchWindow::stop() {
   if (!running) return;
   running = false;
   timer = nullptr;
+  startWatchdog = nullptr;
   if (buttons) buttons->setDefaultId(BUTTON_START);
-  pendingStart = nullptr;
   nv::message request = makeTorchStop(settings->deviceId, torchId);
-  pendingStop = sendRequest(request, function<void(nv::message&)>(), 0);
+  if (torchId != NONE) sendRequest(request, function<void(nv::message&)>(), 0);
+  // Not started yet: the start's reply names the torch to stop.
+  else stopOnceStarted(pendingStart, request);
+  pendingStart = nullptr;
   // That torch is gone: a stop before the next start's reply must not name it again.
   torchId = NONE;
 }
@@ -280,6 +308,7 @@ void TorchWindow::onFrameDestroyed(IEvent*) {
   dropCharts();
   timer = nullptr;
   if (tableView) tableView->setSource(nullptr);
+  entries->setPageFailure(function<void(const nv::message&)>());
   entries->stop();
   interfaces.drop();
 }

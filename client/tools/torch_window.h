@@ -9,9 +9,12 @@
 //   windowManager->open(w, "torch", key, nullptr);
 //
 // Once the router answers the start with the torch's id, the entries are mirrored from the
-// torch's path and re-read every second while the window runs. Stopping (button, close)
-// sends the stop once and drops the pending start and the timer; the last entries stay
-// shown. GUI thread only.
+// torch's path and re-read every second while the window runs. A start unanswered within
+// START_TIMEOUT_MS, or a page of entries unanswered within PAGE_TIMEOUT_MS, ends the run
+// with "timeout" in the status bar (a page's error reply with its text), and Start begins
+// anew. Stopping (button, close, a failed page) sends the stop once and drops the timer;
+// stopped before the start's reply, the stop goes out with the id that reply brings. The
+// last entries stay shown. GUI thread only.
 #pragma once
 #include "base/timer.h"
 #include "client/tools/core/torch.h"
@@ -32,6 +35,8 @@ class TabbedPane;
 class TorchWindow : public ToolWindow {
 public:
   static const uint32_t REFRESH_MS = 1000;
+  static const uint32_t START_TIMEOUT_MS = 30000;
+  static const uint32_t PAGE_TIMEOUT_MS = 10000;
   enum { TAB_TABLE = 0, TAB_PIE = 1, TAB_BAR = 2 };
 
   // interfaceId -1: the window opens idle.
@@ -68,7 +73,9 @@ public:
 private:
   void run(bool commit);
   void onStartReply(nv::message& reply);
+  void onStartTimeout();
   void refresh();
+  void onPageFailed(const nv::message& error);
   void dropCharts();
   void addCharts(const TorchBreakdown& breakdown);
   void onDeviceChosen(IEvent*);
@@ -86,8 +93,8 @@ private:
   vector<Ptr<GridPane>> grids;
   // The entries' totals, which are no fields of the entry type.
   Ptr<ObjectProperty> totalBytesField, totalPacketsField;
-  Ptr<PendingRequest> pendingStart, pendingStop;
-  Ptr<Timer> timer;
+  Ptr<PendingRequest> pendingStart;
+  Ptr<Timer> timer, startWatchdog;
   bool running;
   uint32_t torchId;
 };

@@ -43,8 +43,9 @@ ServerLogin* nestedLogin(Device* device) {
   if (!device) return login;
   login->address = ipToText(device->addresses.empty() ? 0 : device->addresses[0]);
   login->user = device->user;
-  // What the mirror keeps in place of the password is not one.
-  if (device->passwordCopy != devicePasswordPlaceholder) login->password = device->passwordCopy;
+  // The password the server keeps for the device ("pwd"); the form's "passwordCopy" holds
+  // only the placeholder or what the operator typed and has not yet sent.
+  login->password = device->pwd;
   return login;
 }
 

@@ -13,9 +13,8 @@
 //     nested->connect(login, Session::StatusCallback());
 //
 // The login goes to the device's first address (0.0.0.0 without one) on the server port,
-// with the device's user name. The client never holds a device's password (the device
-// mirror keeps a placeholder in its place), so the placeholder is never sent as one: the
-// login's password is what the operator typed over it, else empty. GUI thread only.
+// with the device's user name and its stored password ("pwd", as the server sends it; the
+// placeholder the form shows in "passwordCopy" is never taken for one). GUI thread only.
 #pragma once
 #include "base/ibase.h"
 #include <cstdint>

@@ -317,7 +317,8 @@ TEST(Programs, SplitCommandLine) {
 }
 
 // executeCommand starts the helper, which records the arguments it received; the program
-// path has blanks and letters outside ASCII, so it must be quoted.
+// path has blanks and letters outside ASCII, so it must be quoted. The helper receives the
+// password given as a secret; the log line shows it masked.
 TEST(Programs, ExecuteCommandPassesArguments) {
   Dir d;
   std::string programDir = "dir with blanks \xc3\xa4";
@@ -330,15 +331,19 @@ TEST(Programs, ExecuteCommandPassesArguments) {
   fs::copy_file(std::string(FILES_CHILD) + ".so", d.unix(programDir + "/" + programName));
 #endif
   std::string out = d.unix("args.txt");
-  string line = "\"" + d.host(programDir + "/" + programName) + "\" record " + P(out) + " first \"second word\" \xc3\xbc";
+  string line = "\"" + d.host(programDir + "/" + programName) + "\" record " + P(out) + " first \"second word\" \xc3\xbc pw=s3cr3t";
   {
     Capture log;
-    EXPECT_EQ(executeCommand(line), 0);
+    vector<string> secrets;
+    secrets.push_back(string("s3cr3t"));
+    EXPECT_EQ(executeCommand(line, secrets), 0);
     EXPECT_NE(log.str().find("execute: '" + S(d.host(programDir + "/" + programName)) + "' with ' record "), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find(" first \"second word\" \xc3\xbc pw=******'"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("s3cr3t"), std::string::npos) << log.str();
   }
   ASSERT_TRUE(waitFor(out, 30));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(testfiles::readAll(out), "first\nsecond word\n\xc3\xbc\n");
+  EXPECT_EQ(testfiles::readAll(out), "first\nsecond word\n\xc3\xbc\npw=s3cr3t\n");
 
   // A missing program gives the shell's error result and the log line.
   Capture log;

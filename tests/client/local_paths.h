@@ -108,6 +108,44 @@ private:
 #endif
 };
 
+// The process's current directory moved into a scratch directory while it lives: the
+// program's directory, below which the client writes its "data" (the program makes its own
+// directory current at start-up), so that nothing another test program writes there is met.
+class ScratchWorkingDirectory {
+public:
+  ScratchWorkingDirectory() {
+#ifdef ZELK_NATIVE
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer)) saved = buffer;
+    moved = chdir(dir.path().c_str()) == 0;
+#else
+    WCHAR buffer[1024];
+    DWORD n = GetCurrentDirectoryW(1024, buffer);
+    if (n && n < 1024) saved = std::u16string((const char16_t*)buffer, n);
+    WideString wide(clientPathOf(dir.path()));
+    moved = SetCurrentDirectoryW((const WCHAR*)wide.c_str()) != 0;
+#endif
+  }
+  ~ScratchWorkingDirectory() {
+#ifdef ZELK_NATIVE
+    if (!saved.empty() && chdir(saved.c_str()) != 0) perror("chdir");
+#else
+    if (!saved.empty()) SetCurrentDirectoryW((const WCHAR*)saved.c_str());
+#endif
+  }
+  bool isCurrent() const { return moved; }
+  const std::string& path() const { return dir.path(); }
+
+private:
+  ScratchDirectory dir;
+  bool moved = false;
+#ifdef ZELK_NATIVE
+  std::string saved;
+#else
+  std::u16string saved;
+#endif
+};
+
 inline bool fileExists(const std::string& unixPath) {
   struct stat s;
   return ::stat(unixPath.c_str(), &s) == 0;

@@ -9,7 +9,9 @@
 // 100 ms for a shown menu window of this thread whose menu holds the next caption and has
 // xdotool click the middle of that entry; an entry that opens a submenu is followed by the
 // submenu's caption. A click that showed no effect within 3 s (the caption still shown, the
-// next one not) is given again, at most three times. GUI thread only; one picker at a time.
+// next one not) is given again, at most three times. A caption not found within 15 s closes
+// the menu that is up (said on the output), so that the test fails instead of staying in the
+// menu's loop. GUI thread only; one picker at a time.
 #pragma once
 #include "tests/client/drawing_test_util.h"
 #include <windows.h>
@@ -91,12 +93,20 @@ private:
   }
   void step() {
     ++ticksSinceClick;
+    if (!done() && ++ticksWaiting > 150) {
+      std::cout << "MenuPicker: \"" << path[next] << "\" not found in 15 s; the menu is closed" << std::endl;
+      KillTimer(nullptr, timer);
+      timer = 0;
+      EndMenu();
+      return;
+    }
     if (!done()) {
       Found f = find(path[next]);
       if (f.menu) {
         clickOn(f);
         ++next;
         clicks = 1;
+        ticksWaiting = 0;
         return;
       }
     }
@@ -118,6 +128,7 @@ private:
   size_t next = 0;
   int clicks = 0;
   int ticksSinceClick = 0;
+  int ticksWaiting = 0;
   UINT_PTR timer = 0;
   std::vector<std::string> seen;
 };

@@ -255,16 +255,29 @@ TEST_F(DataObjectTest, OleClipboardToAndFromTheXClipboard) {
   refusing->accept = 0;
   EXPECT_FALSE(pasteFromClipboard(top, refusing));
   EXPECT_TRUE(refusing->dropped.empty());
-  // Text put on the X clipboard by another program.
-  // Wine now and then misses a change of the X selection's owner: six tries of 6 s, each
-  // with a new owner.
+  // Text put on the X clipboard by another program. Wine's clipboard manager takes a new
+  // owner's text into the Windows clipboard once, when the X selection changes hands, and
+  // not at all when the clipboard is open just then (a paste holds it open): the operator's
+  // paste comes once the clipboard has changed hands, watched without opening it. An owner
+  // that answered the manager too late leaves the clipboard without text: another is tried.
   Ptr<TextTarget> second(new TextTarget);
   bool pasted = false;
+  auto changedHands = [](DWORD since) {
+    DWORD process = 0;
+    if (HWND owner = GetClipboardOwner()) GetWindowThreadProcessId(owner, &process);
+    return GetClipboardSequenceNumber() != since && process != GetCurrentProcessId();
+  };
   for (int attempt = 0; attempt < 6 && !pasted; ++attempt) {
+    DWORD seen = GetClipboardSequenceNumber();
     std::string file = "/tmp/zelk-oleclip-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
     toolkit::shell("printf 'from outside' > " + file);
     toolkit::later("timeout 25 xclip -quiet -selection clipboard -i " + file + "; rm -f " + file);
-    pasted = pumpUntil([&] { return pasteFromClipboard(top, second) && second->dropped == "from outside"; }, 6000);
+    pumpUntil([&] {
+      if (!changedHands(seen)) return false;
+      seen = GetClipboardSequenceNumber();
+      pasted = pasteFromClipboard(top, second) && second->dropped == "from outside";
+      return pasted;
+    }, 15000);
   }
   EXPECT_TRUE(pasted) << second->dropped;
   // Nothing to copy.

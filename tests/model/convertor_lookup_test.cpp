@@ -263,7 +263,7 @@ TEST(FileWriter, ConfinedNames) {
   EXPECT_FALSE(importedFilePath(none, relative));
 }
 
-TEST(FileWriter, ReadingKeepsTheTextAndWritingHappensOnlyWhenCarriedOut) {
+TEST(FileWriter, ReadingKeepsTheTextUntilTakenAndATakenFileIsWrittenOnlyBelowItsRoot) {
   string temp = makeTempDirectory(string("model"));
   ASSERT_FALSE(temp.empty());
   std::string root = s(appendSeparator(temp)) + "files";
@@ -273,49 +273,84 @@ TEST(FileWriter, ReadingKeepsTheTextAndWritingHappensOnlyWhenCarriedOut) {
   Ptr<IConvertor> data(newFileWriterConvertor(string(root.c_str())));
   EXPECT_TRUE(data->isValidString(string("anything")));
   EXPECT_EQ(show(data.get(), 0), "");
+  const uint32_t before = pendingFileDataCount();
 
   Ptr<TestFile> f(new TestFile);
   f->fullName = "dir/sub/file.bin";
-  data->fromString(f.get(), string("\x00\x01payload", 9));
+  data->fromString(f.get(), string("first"));
+  data->fromString(f.get(), string("\x00\x01payload", 9));  // read again: the last text waits
   EXPECT_TRUE(hasPendingFileData(f));
-  EXPECT_FALSE(exists(string((root + "\\dir").c_str())));  // nothing written yet
-  EXPECT_TRUE(writePendingFileData(f));
+  EXPECT_EQ(pendingFileDataCount(), before + 1);
+  EXPECT_FALSE(exists(string(root.c_str())));  // reading wrote nothing
+  ImportedContents taken;
+  ASSERT_TRUE(takeImportedFile(f, taken));
   EXPECT_FALSE(hasPendingFileData(f));
+  EXPECT_EQ(pendingFileDataCount(), before);
+  EXPECT_FALSE(takeImportedFile(f, taken));  // nothing waits any more
+  EXPECT_EQ(s(taken.root), root);
+  EXPECT_EQ(s(taken.relative), "dir\\sub\\file.bin");
+  EXPECT_FALSE(taken.directory);
+  EXPECT_EQ(s(taken.contents), std::string("\x00\x01payload", 9));
+  EXPECT_FALSE(exists(string(root.c_str())));  // taking wrote nothing
+  EXPECT_TRUE(writeImportedFile(taken));
 #ifdef ZELK_NATIVE
   EXPECT_EQ(readAll(unixRoot + "/dir/sub/file.bin"), std::string("\x00\x01payload", 9));
 #endif
   EXPECT_EQ(fileSize(string((root + "\\dir\\sub\\file.bin").c_str())), 9);
   // Written again: truncated.
-  data->fromString(f.get(), string("x"));
-  EXPECT_TRUE(writePendingFileData(f));
+  taken.contents = "x";
+  EXPECT_TRUE(writeImportedFile(taken));
   EXPECT_EQ(fileSize(string((root + "\\dir\\sub\\file.bin").c_str())), 1);
 
-  // A directory record.
+  // A directory record: the directory alone.
   Ptr<TestFile> d(new TestFile);
   d->fullName = "made/here";
   d->type = 11;
-  data->fromString(d.get(), string());
-  EXPECT_TRUE(writePendingFileData(d));
+  data->fromString(d.get(), string("ignored"));
+  ASSERT_TRUE(takeImportedFile(d, taken));
+  EXPECT_TRUE(taken.directory);
+  EXPECT_TRUE(writeImportedFile(taken));
   EXPECT_TRUE(isDirectory(string((root + "\\made\\here").c_str())));
 
-  // A name that would leave the directory is refused and nothing is written.
+  // A name that would leave the root is taken off all the same, with no place and a word,
+  // and writing it writes nothing and says so.
   Ptr<TestFile> evil(new TestFile);
   evil->fullName = "../escaped.txt";
   data->fromString(evil.get(), string("boom"));
   {
     StreamCapture c(cout);
-    EXPECT_FALSE(writePendingFileData(evil));
-    EXPECT_NE(c.text().find("refused to import file"), std::string::npos) << c.text();
+    ASSERT_TRUE(takeImportedFile(evil, taken));
+    EXPECT_NE(c.text().find("refused to import file outside " + root), std::string::npos) << c.text();
+  }
+  EXPECT_EQ(s(taken.relative), "");
+  EXPECT_FALSE(hasPendingFileData(evil));
+  {
+    StreamCapture c(cout);
+    EXPECT_FALSE(writeImportedFile(taken));
+    EXPECT_NE(c.text().find("refused to import file outside " + root), std::string::npos) << c.text();
   }
   EXPECT_FALSE(exists(appendSeparator(temp) + "escaped.txt"));
-  EXPECT_FALSE(hasPendingFileData(evil));
 
-  // A discarded import writes nothing.
+  // A file where a directory stands cannot be written: said, and false.
+  Ptr<TestFile> blocked(new TestFile);
+  blocked->fullName = "made";
+  data->fromString(blocked.get(), string("no"));
+  ASSERT_TRUE(takeImportedFile(blocked, taken));
+  {
+    StreamCapture c(cout);
+    EXPECT_FALSE(writeImportedFile(taken));
+    EXPECT_NE(c.text().find("cannot write " + s(string(root.c_str())) + "\\made"), std::string::npos) << c.text();
+  }
+
+  // A dropped import leaves nothing to take, and nothing holds its object.
   Ptr<TestFile> dropped(new TestFile);
   dropped->fullName = "dropped.txt";
   data->fromString(dropped.get(), string("no"));
+  const uint32_t held = dropped->refCount();
   discardPendingFileData(dropped);
-  EXPECT_FALSE(writePendingFileData(dropped));
+  EXPECT_LT(dropped->refCount(), held);
+  EXPECT_FALSE(takeImportedFile(dropped, taken));
+  EXPECT_EQ(pendingFileDataCount(), before);
   EXPECT_FALSE(exists(string((root + "\\dropped.txt").c_str())));
   EXPECT_TRUE(deleteNode(temp));
   EXPECT_EQ(s(importedFilesDirectory()), "data\\files");

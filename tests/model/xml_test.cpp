@@ -318,6 +318,7 @@ TEST_F(Xml, FileContentsWaitUntilTheImportIsCarriedOut) {
   string temp = makeTempDirectory(string("xmlfiles"));
   importRoot() = appendSeparator(temp) + "files";
   ImportedFile::typeInterface();
+  const uint32_t before = pendingFileDataCount();
   ReadResult r = readText(
       "<zelk><ImportedFile><fullName>dir/a.txt</fullName><data>hello\\0a</data></ImportedFile>"
       "<ImportedFile><fullName>b.txt</fullName><data>dropped</data></ImportedFile>"
@@ -328,19 +329,25 @@ TEST_F(Xml, FileContentsWaitUntilTheImportIsCarriedOut) {
   Ptr<BaseObject> evil(createObjectFromRecord(*r.records[2]));
   EXPECT_TRUE(hasPendingFileData(a));
   EXPECT_TRUE(hasPendingFileData(b));
+  EXPECT_EQ(pendingFileDataCount(), before + 3);
   EXPECT_FALSE(exists(importRoot()));  // reading wrote nothing
-  EXPECT_TRUE(finishImportedObject(a, true));
-  EXPECT_TRUE(finishImportedObject(b, false));
+  ImportedContents taken, refused;
+  ASSERT_TRUE(takeImportedFile(a, taken));
+  EXPECT_FALSE(exists(importRoot()));  // taking wrote nothing
+  EXPECT_TRUE(writeImportedFile(taken));
+  discardPendingFileData(b);
   StreamCapture log(cout);
-  EXPECT_FALSE(finishImportedObject(evil, true));
+  ASSERT_TRUE(takeImportedFile(evil, refused));
+  EXPECT_FALSE(writeImportedFile(refused));
   EXPECT_NE(log.text().find("refused to import file"), std::string::npos);
   EXPECT_FALSE(hasPendingFileData(a));
   EXPECT_FALSE(hasPendingFileData(b));
   EXPECT_FALSE(hasPendingFileData(evil));
+  EXPECT_EQ(pendingFileDataCount(), before);
   EXPECT_EQ(fileSize(importRoot() + "\\dir\\a.txt"), 6);
   EXPECT_FALSE(exists(importRoot() + "\\b.txt"));
   EXPECT_FALSE(exists(appendSeparator(temp) + "escape.txt"));
-  EXPECT_TRUE(finishImportedObject(a, true));  // nothing waits any more
+  EXPECT_FALSE(takeImportedFile(a, taken));  // nothing waits any more
   EXPECT_TRUE(deleteNode(temp));
 }
 

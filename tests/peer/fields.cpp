@@ -150,6 +150,9 @@ const Row kRows[] = {
     {"Network Map", "devicesCount", 0x1061FC, "u!"}, {"Network Map", "devicesUnknown", 0x1061FD, "u!"},
     {"Network Map", "devicesUp", 0x1061FE, "u!"}, {"Network Map", "devicesPartiallyDown", 0x1061FF, "u!"},
     {"Network Map", "devicesDown", 0x106200, "u!"}, {"Network Map", "devicesAcked", 0x106201, "u!"},
+    {"Network Map", "useDeviceLabel", 0x1061C5, "b"}, {"Network Map", "deviceLabel", 0x1061E4, "s"},
+    {"Network Map", "useNetworkLabel", 0x1061C8, "b"}, {"Network Map", "networkLabel", 0x1061E7, "s"},
+    {"Network Map", "useSubmapLabel", 0x1061CB, "b"}, {"Network Map", "submapLabel", 0x1061EA, "s"},
     // "Discover Info"
     {"Discover Info", "scanNetworks", 0x106590, "U"}, {"Discover Info", "agentID", 0x106591, "u"},
     {"Discover Info", "enabled", 0x106596, "b"}, {"Discover Info", "netMapID", 0x106598, "u"},

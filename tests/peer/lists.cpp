@@ -1,4 +1,6 @@
 #include "lists.h"
+
+#include "demo_fills.h"
 #include "routers.h"
 
 #include <time.h>
@@ -303,8 +305,11 @@ Outcome ListService::apply(const Msg& m, uint32_t cmd, std::vector<Change>* chan
   if (!list) return failure(ERROR_BRKPATH, "no list at " + pathText(path));
   if (path == Store::rootPath()) return failure(ERROR_NOTIMP, "the root list is read-only");
   switch (cmd) {
-    case CMD_ADDOBJ:
-      return doAdd(*list, recordFields(m), m.getU32(STD_NEXTID, kNone), kNone, changes, out);
+    case CMD_ADDOBJ: {
+      Msg fields = recordFields(m);
+      fillAdded(store_, *list, fields, clock_.seconds());
+      return doAdd(*list, fields, m.getU32(STD_NEXTID, kNone), kNone, changes, out);
+    }
     case CMD_SETOBJ:
       if (!m.has(STD_ID)) return failure(ERROR_MISSING, "no STD_ID");
       return doSet(*list, m.getU32(STD_ID), recordFields(m), changes, out);

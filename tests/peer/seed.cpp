@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "fields.h"
 #include "map_generator.h"
@@ -462,6 +463,8 @@ bool Services::generateServiceOutages(size_t n, uint32_t newest, uint32_t step) 
   const List* devices = store.find({H_ZELK, 15});
   const uint32_t kDevice = findField("Service", "deviceID")->key;
   const uint32_t kMaps = findField("Device", "netMapIDs")->key;
+  const uint32_t kStatus = findField("Service", "status")->key;
+  std::set<uint32_t> seen;  // services whose newest outage is made
   std::vector<uint32_t> ids;
   for (const auto& record : services->records) ids.push_back(record.first);
   if (step == 0) step = 1;
@@ -473,8 +476,10 @@ bool Services::generateServiceOutages(size_t n, uint32_t newest, uint32_t step) 
                                                                         : std::vector<uint32_t>();
     o.third = maps.empty() ? 0 : maps[0];
     o.time = newest - static_cast<uint32_t>(i) * step;
-    // Every seventh is still active (no duration yet); the others lasted a minute or more.
-    o.status = i % 7 == 0 ? 1 : 0;
+    // The newest outage of a service that is down (or down and acknowledged) is still active
+    // (no duration yet); every other one lasted a minute or more.
+    const uint32_t status = services->message(o.service).getU32(kStatus, 1);
+    o.status = (status == 2 || status == 3) && seen.insert(o.service).second ? 1 : 0;
     o.value = o.status ? 0 : 60 + static_cast<uint32_t>((i * 37) % 3540);
     tables.putOutage(o);
   }

@@ -381,7 +381,7 @@ bool Services::routerTool(const Request& r, const std::vector<uint32_t>& rest, u
   else if (SpectralScanService::isSpectralScan(rest)) answer = spectralScans.handle(r, device, out);
   else if (TerminalService::isTerminal(rest)) {
     terminals.setHome(files.root());
-    answer = terminals.handle(r, device);
+    answer = terminals.handle(r, device, consoleFacts(device), out);
   } else return false;
   return true;
 }
@@ -401,6 +401,10 @@ std::string Services::routerToolControl(const std::vector<std::string>& w) {
     return "ok";
   }
   if (cmd == "terminal-stats" && w.size() == 1) return "ok " + terminals.stats();
+  if (cmd == "terminal-program" && w.size() == 2 && (w[1] == "shell" || w[1] == "console")) {
+    terminals.setShell(w[1] == "shell");
+    return "ok";
+  }
   if ((cmd == "terminal-output" || cmd == "terminal-size") && number) {
     std::string text;
     if (cmd == "terminal-size") text = terminals.size(n);
@@ -421,6 +425,7 @@ std::string Services::routerToolControl(const std::vector<std::string>& w) {
     spectralScans.setSilent(w[1] == "on");
     return "ok";
   }
+  if (cmd == "terminal-program") return "error: usage: terminal-program shell|console";
   return "error: usage: " + cmd + (cmd.find("stats") != std::string::npos ? "" : " N");
 }
 

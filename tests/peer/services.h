@@ -52,9 +52,13 @@ class Services {
   // device has one, probed by the first probe; every 17th is down. False without devices.
   bool generateServices(size_t n, Outbox& out);
   // n outages of the Service list's services in turn (their devices and the devices' first
-  // maps), one every `step` seconds back from `newest`; every seventh still active. False
-  // without services.
+  // maps), one every `step` seconds back from `newest`; the newest outage of each service that
+  // is down (status 2, or 3 acknowledged) is still active, all others ended. False without
+  // services.
   bool generateServiceOutages(size_t n, uint32_t newest, uint32_t step);
+  // What the simulated console of a device tells: its name, addresses and the names of its
+  // router interfaces ([103,78,d,20,0]).
+  ConsoleFacts consoleFacts(uint32_t device) const;
 
   // A control line that is not the transport's: the answer line ("ok", "ok <text>",
   // "error: <why>"); "error: unknown command X" for a line nobody takes.

@@ -346,7 +346,12 @@ void TableService::generateValues(uint32_t table, uint32_t source, size_t n, uin
   auto& values = values_[table];
   for (size_t i = 0; i < n; ++i) {
     const uint32_t t = newest - static_cast<uint32_t>(i) * step;
-    values[chartKey(source, t)] = static_cast<double>(i % 100) + 0.5 * static_cast<double>(i % 2);
+    // A wave of its own for each source (its level, swing and period follow the source id), so
+    // that the lines of one chart differ; the half steps make neighbours differ too.
+    const double level = 20 + 15 * static_cast<double>(source % 5), swing = 5 + 3 * static_cast<double>(source % 4);
+    const double period = 3600.0 * (4 + source % 7);
+    values[chartKey(source, t)] =
+        level + swing * std::sin(t * (2 * 3.14159265358979 / period)) + 0.5 * static_cast<double>(i % 2);
   }
 }
 

@@ -60,6 +60,12 @@ class TableService {
   void generateOutages(size_t n, uint32_t services, uint32_t devices, uint32_t newest, uint32_t step);
   // One outage without a push (a seed's), replacing one of the same (service, time).
   void putOutage(const Outage& o) { outages_[{o.time, o.service}] = o; }
+  // Every outage, newest first.
+  std::vector<Outage> allOutages() const {
+    std::vector<Outage> all;
+    for (const auto& entry : outages_) all.push_back(entry.second);
+    return all;
+  }
   // Command 1 of [103, 18], "Remove Resolved": the resolved outages of the scope (u32
   // 0x100406: 0 a service, 1 a device, 2 a map (the third id), 3 all; u32 0x100407 the id)
   // go, each pushed as removed to the matching subscribers. The number removed.

@@ -111,6 +111,28 @@ void TerminalService::end(uint32_t id, Session& s, const std::string& why) {
   endedSizes_[id] = std::to_string(s.cols) + "x" + std::to_string(s.rows);
 }
 
+void TerminalService::pushOutput(Session& s, const std::string& bytes, Outbox& out, uint32_t delayMs) {
+  if (bytes.empty()) return;
+  s.written += bytes;
+  Msg push;
+  push.setU32Array(SYS_TO, s.handler);
+  push.setU32(SYS_TYPE, 1);
+  push.setRaw(T_DATA, Bytes(bytes.begin(), bytes.end()));
+  if (delayMs) out.sendLater(s.conn, push, delayMs);
+  else out.send(s.conn, push);
+}
+
+void TerminalService::pushClosed(const Session& s, Outbox& out, uint32_t delayMs) {
+  Msg push;
+  push.setU32Array(SYS_TO, s.handler);
+  push.setU32(SYS_TYPE, 1);
+  push.setU32(SYS_STATUS, STATUS_ERROR);
+  push.setU32(SYS_ERRNO, ERROR_FAILED);
+  push.setString(SYS_ERRSTR, "closed");
+  if (delayMs) out.sendLater(s.conn, push, delayMs);
+  else out.send(s.conn, push);
+}
+
 void TerminalService::onReadable(int fd, Outbox& out) {
   for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
     Session& s = it->second;
@@ -118,23 +140,12 @@ void TerminalService::onReadable(int fd, Outbox& out) {
     char buf[4096];
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
-      s.written.append(buf, static_cast<size_t>(n));
-      Msg push;
-      push.setU32Array(SYS_TO, s.handler);
-      push.setU32(SYS_TYPE, 1);
-      push.setRaw(T_DATA, Bytes(buf, buf + n));
-      out.send(s.conn, push);
+      pushOutput(s, std::string(buf, static_cast<size_t>(n)), out, 0);
       return;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     // The program ended (EIO on the master once the last slave is closed).
-    Msg push;
-    push.setU32Array(SYS_TO, s.handler);
-    push.setU32(SYS_TYPE, 1);
-    push.setU32(SYS_STATUS, STATUS_ERROR);
-    push.setU32(SYS_ERRNO, ERROR_FAILED);
-    push.setString(SYS_ERRSTR, "closed");
-    out.send(s.conn, push);
+    pushClosed(s, out, 0);
     end(it->first, s, "ended: its program exited");
     sessions_.erase(it);
     return;
@@ -152,7 +163,8 @@ void TerminalService::onClosed(uint64_t conn) {
   }
 }
 
-std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device) {
+std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device, const ConsoleFacts& facts,
+                                           Outbox& out) {
   if (r.cmd == CMD_OPEN) {
     const std::vector<uint32_t> handler = r.msg.getU32Array(SYS_FROM);
     if (handler.empty()) return Engine::errorReply(r.msg, ERROR_MISSING, "no handler to push to");
@@ -161,6 +173,23 @@ std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device) {
     s.handler = handler;
     if (r.msg.getU32(T_COLUMNS)) s.cols = r.msg.getU32(T_COLUMNS);
     if (r.msg.getU32(T_ROWS)) s.rows = r.msg.getU32(T_ROWS);
+    const uint32_t kind = r.msg.getU32(T_KIND);
+    const std::string opened = ": " + (kind < 4 ? std::string(KINDS[kind]) : std::to_string(kind)) +
+                               (r.msg.has(T_ADDRESS) ? " to " + r.msg.getString(T_ADDRESS) : std::string()) +
+                               (r.msg.has(T_USER) ? " as \"" + r.msg.getString(T_USER) + "\"" : std::string());
+    if (!shell_) {
+      s.console = std::make_shared<DemoConsole>(facts);
+      ++opened_;
+      const uint32_t id = nextId_++;
+      log_.info(r.conn, "terminal " + std::to_string(id) + " opened on device " + std::to_string(device) + opened +
+                            " (simulated console)");
+      // The greeting follows the reply that gives the window its session.
+      pushOutput(s, s.console->start(), out, 1);
+      sessions_[id] = s;
+      Msg m = Engine::reply(r.msg);
+      m.setU32(STD_ID, id);
+      return m;
+    }
     struct winsize ws;
     std::memset(&ws, 0, sizeof ws);
     ws.ws_col = static_cast<unsigned short>(s.cols);
@@ -186,11 +215,7 @@ std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device) {
     s.pid = pid;
     ++opened_;
     const uint32_t id = nextId_++;
-    const uint32_t kind = r.msg.getU32(T_KIND);
-    log_.info(r.conn, "terminal " + std::to_string(id) + " opened on device " + std::to_string(device) + ": " +
-                          (kind < 4 ? KINDS[kind] : std::to_string(kind)) +
-                          (r.msg.has(T_ADDRESS) ? " to " + r.msg.getString(T_ADDRESS) : std::string()) +
-                          (r.msg.has(T_USER) ? " as \"" + r.msg.getString(T_USER) + "\"" : std::string()));
+    log_.info(r.conn, "terminal " + std::to_string(id) + " opened on device " + std::to_string(device) + opened);
     sessions_[id] = s;
     Msg m = Engine::reply(r.msg);
     m.setU32(STD_ID, id);
@@ -208,12 +233,22 @@ std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device) {
     case CMD_SIZE:
       s.cols = r.msg.getU32(T_COLUMNS, s.cols);
       s.rows = r.msg.getU32(T_ROWS, s.rows);
-      setSize(s.fd, s.cols, s.rows);
+      if (s.fd >= 0) setSize(s.fd, s.cols, s.rows);
       log_.info(r.conn, "terminal " + std::to_string(id) + " size " + std::to_string(s.cols) + "x" +
                             std::to_string(s.rows));
       break;
     case CMD_INPUT: {
       const Value* data = r.msg.find(T_DATA);
+      if (s.console && data) {
+        bool ended = false;
+        pushOutput(s, s.console->input(std::string(data->bytes.begin(), data->bytes.end()), ended), out, 0);
+        if (ended) {
+          pushClosed(s, out, 0);
+          end(id, s, "ended: its console was left");
+          sessions_.erase(it);
+        }
+        break;
+      }
       if (data && !data->bytes.empty() && write(s.fd, data->bytes.data(), data->bytes.size()) < 0)
         log_.info(r.conn, "terminal " + std::to_string(id) + " input lost: " + std::strerror(errno));
       break;

@@ -1,7 +1,9 @@
-// The terminal handler of a router ([103,78,d,76]) bridged to a real program on a local
-// pseudo-terminal: every session runs `bash --norc --noprofile` with a fixed environment
+// The terminal handler of a router ([103,78,d,76]). By default every session is the router's
+// simulated console (demo_console.h), made up inside the server. With the control line
+// `terminal-program shell` (tests that compare a screen with a real program's) a session is
+// bridged to `bash --norc --noprofile` on a local pseudo-terminal with a fixed environment
 // (TERM=vt102, PS1="zelk$ ", LANG=C, PATH=/usr/bin:/bin, no history file, HOME the data
-// directory), whatever kind of connection it asks for (console, Telnet, SSH, MAC):
+// directory). Either way, whatever kind of connection it asks for (console, Telnet, SSH, MAC):
 //
 //   0xA0065 open    SYS_FROM [h] the window's handler, u32 8 kind, strings 9/10 address and
 //                   user, string 1 password, string 7 type, u32 5/6 columns and rows (0: 80 x
@@ -10,8 +12,8 @@
 //   0xA0067 input   STD_ID, raw 2: written to the program
 //   0xA0066 close   STD_ID: the program is hung up (status when asked)
 //
-// What the program writes is pushed to [h] as raw 2 (SYS_TYPE 1); when it ends, an error
-// push ERROR_FAILED "closed" follows. Every byte pushed is also kept per session for the
+// What the program (or the console) writes is pushed to [h] as raw 2 (SYS_TYPE 1); when it
+// ends, an error push ERROR_FAILED "closed" follows. Every byte pushed is also kept per session for the
 // tests (`terminal-output N` gives them in hex). A session ends with its connection too.
 // The server's poll loop watches the sessions' descriptors (pollFds, onReadable).
 #pragma once
@@ -20,10 +22,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "demo_console.h"
 #include "engine.h"
 #include "log.h"
 
@@ -37,9 +41,12 @@ class TerminalService {
   TerminalService& operator=(const TerminalService&) = delete;
 
   static bool isTerminal(const std::vector<uint32_t>& rest);
-  std::optional<Msg> handle(const Request& r, uint32_t device);
+  // facts: what the simulated console tells of the device.
+  std::optional<Msg> handle(const Request& r, uint32_t device, const ConsoleFacts& facts, Outbox& out);
   void onClosed(uint64_t conn);
   void setHome(const std::string& dir) { home_ = dir; }
+  // true: later sessions run the local shell; false (the default): the simulated console.
+  void setShell(bool shell) { shell_ = shell; }
 
   // The descriptors to watch for reading, and what to do when one is readable (or hung up).
   std::vector<int> pollFds() const;
@@ -60,11 +67,16 @@ class TerminalService {
     pid_t pid = -1;
     uint32_t cols = 80, rows = 24;
     std::string written;
+    std::shared_ptr<DemoConsole> console;  // the simulated console (no fd, no program)
   };
   void end(uint32_t id, Session& s, const std::string& why);
+  // Pushes bytes of a session's output (and keeps them for `terminal-output`).
+  static void pushOutput(Session& s, const std::string& bytes, Outbox& out, uint32_t delayMs);
+  static void pushClosed(const Session& s, Outbox& out, uint32_t delayMs);
 
   Log& log_;
   std::string home_ = "/tmp";
+  bool shell_ = false;
   uint32_t nextId_ = 1;
   std::map<uint32_t, Session> sessions_;
   std::map<uint32_t, std::string> ended_;  // the output of sessions that ended

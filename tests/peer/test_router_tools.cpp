@@ -117,6 +117,46 @@ TEST(PeerRouterTools, TorchFlowsFollowTheBreakdownAndTheFilter) {
   EXPECT_EQ(w.services.control("torch-stats", w.out), "ok starts=2 reads=3 stops=1 running=1");
 }
 
+// The reply rules reach the routers' tools as the client's tests use them: a start carried
+// out but left unanswered (silent) or answered only on "release" (hold), one page of a
+// torch's entries lost; the next request is answered again.
+TEST(PeerRouterTools, ReplyRulesLoseAStartsReplyOrOnePageOfATorch) {
+  World w("@demo");
+  Msg start = request(TORCH, 1);
+  start.setU32(0x08000001, 5);
+  ASSERT_EQ(w.services.control("rule 103,78,2000,45,5 1 silent count=1", w.out), "ok");
+  EXPECT_FALSE(w.ask(start).has(SYS_STATUS));  // no reply
+  EXPECT_EQ(w.services.control("torch-stats", w.out), "ok starts=1 reads=0 stops=0 running=1");
+  const uint32_t id = w.ask(start).getU32(STD_ID, kNone);
+  EXPECT_EQ(id, 2u);  // answered again
+
+  ASSERT_EQ(w.services.control("rule 103,78,2000,45,5 getall silent count=1", w.out), "ok");
+  EXPECT_FALSE(w.ask(withId(TORCH, CMD_GETALL, id)).has(SYS_STATUS));
+  EXPECT_EQ(w.services.control("rules", w.out), "ok 0");
+  Msg page = w.ask(withId(TORCH, CMD_GETALL, id));
+  std::vector<Msg> flows;
+  ASSERT_TRUE(page.getMessageArray(STD_OBJS, flows));
+  EXPECT_EQ(flows.size(), 8u);
+
+  ASSERT_EQ(w.services.control("rule 103,78,2000,29 2 hold count=1", w.out), "ok");
+  Msg bwStart = request(BWTEST, 2);
+  bwStart.setU32(0x0800001E, 0x0200000A);
+  EXPECT_FALSE(w.ask(bwStart).has(SYS_STATUS));
+  EXPECT_EQ(w.services.control("held", w.out), "ok 1");
+  EXPECT_EQ(w.services.control("release", w.out), "ok 1");
+  ASSERT_FALSE(w.out.sent.empty());
+  EXPECT_EQ(w.out.sent.back().msg.getU32(STD_ID, kNone), 1u);  // the bandwidth test's id, late
+  EXPECT_EQ(w.services.control("bwtest-stats", w.out), "ok starts=1 polls=0 stops=0 running=1");
+
+  ASSERT_EQ(w.services.control("rule 103,78,2000,88,18 1 silent count=1", w.out), "ok");
+  Msg scan = withId(SPECTRAL, 1, 6002);
+  scan.setU32(0x08000005, 5000);
+  scan.setU32(0x08000006, 5100);
+  EXPECT_FALSE(w.ask(scan).has(SYS_STATUS));
+  EXPECT_NE(w.services.control("spectral-stats", w.out).find("starts=1"), std::string::npos);
+  EXPECT_NE(w.services.control("spectral-stats", w.out).find("running=1"), std::string::npos);
+}
+
 TEST(PeerRouterTools, SpectralSamplesHoldTheInterferenceBandAndComeAtTheSampleRate) {
   World w("@demo");
   ASSERT_EQ(w.services.control("spectral-bins 10", w.out), "ok");
@@ -179,6 +219,7 @@ bool readTerminals(World& w, const std::string& text, std::string& pushed, bool&
 
 TEST(PeerRouterTools, TerminalRunsAShellOnAPseudoTerminal) {
   World w("@demo");
+  ASSERT_EQ(w.services.control("terminal-program shell", w.out), "ok");
   const std::vector<uint32_t> to = {103, 78, 2000, 76};
   Msg open = request(to, 0xA0065);
   EXPECT_TRUE(isError(w.ask(open)));  // no handler to push to
@@ -213,6 +254,7 @@ TEST(PeerRouterTools, TerminalRunsAShellOnAPseudoTerminal) {
 
 TEST(PeerRouterTools, ClosingATerminalOrItsConnectionEndsTheShell) {
   World w("@demo");
+  ASSERT_EQ(w.services.control("terminal-program shell", w.out), "ok");
   const std::vector<uint32_t> to = {103, 78, 2000, 76};
   Msg open = request(to, 0xA0065);
   open.setU32Array(SYS_FROM, {5});

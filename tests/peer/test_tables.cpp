@@ -2,6 +2,8 @@
 // the client continues them, the indexes, pushes and resets, compared with sorted vectors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -209,7 +211,14 @@ TEST(PeerTables, ChartValuesInBatchesOfAtMost3840) {
     EXPECT_EQ(got[i].time, 1700000000u - 10u * i);  // newest first, one every 10 s
     if (i) EXPECT_LT(got[i].time, got[i - 1].time);
   }
-  EXPECT_EQ(got[1].value, 1.5);
+  // Each source follows a wave of its own: source 7 swings by 14 around 50 every four hours,
+  // with a half step on every other row; source 8 differs from it at the same times.
+  EXPECT_NEAR(got[1].value, 50 + 14 * std::sin((1700000000.0 - 10) * 2 * 3.14159265358979 / 14400) + 0.5, 1e-9);
+  const std::vector<Value16> other = values(fetch(w, 69, "bySourceID", 8, 0x100000000ull));
+  ASSERT_EQ(other.size(), 100u);
+  size_t differ = 0;
+  for (size_t i = 0; i < other.size(); ++i) differ += other[i].value != got[i].value;
+  EXPECT_EQ(differ, other.size());
   EXPECT_EQ(fetch(w, 69, "byTime", 7, 0x100000000ull).getU32(SYS_ERRNO), ERROR_NOTIMP);
   EXPECT_TRUE(values(fetch(w, 71, "bySourceID", 7, 0x100000000ull)).empty());
 }
@@ -358,19 +367,25 @@ TEST(PeerTables, ServiceOutagesAndBursts) {
   ASSERT_EQ(w.control("list 15"), "ok");
   ASSERT_EQ(w.control("list 17"), "ok");
   ASSERT_EQ(w.control("15 20 name=a netMapIDs=700"), "ok");
-  ASSERT_EQ(w.control("17 30 name=s deviceID=20"), "ok");
-  ASSERT_EQ(w.control("17 31 name=t deviceID=21"), "ok");
+  ASSERT_EQ(w.control("17 30 name=s deviceID=20 status=2"), "ok");
+  ASSERT_EQ(w.control("17 31 name=t deviceID=21 status=1"), "ok");
   ASSERT_EQ(w.control("generate service-outages 14 10000 100"), "ok");
   const std::vector<Row> rows = outages(fetch(w, 18, "byTime", 0xFFFFFFFF, 0x7FFFFFFF));
   ASSERT_EQ(rows.size(), 14u);
+  size_t active = 0;
   for (const Row& r : rows) {
     EXPECT_TRUE(r.c[0] == 30 || r.c[0] == 31);
     EXPECT_EQ(r.c[1], r.c[0] == 30 ? 20u : 21u) << "the service's device";
     EXPECT_EQ(r.c[2], r.c[0] == 30 ? 700u : 0u) << "the device's first map";
     EXPECT_EQ(r.c[5] == 0, r.c[4] == 1) << "active ones have no duration yet";
+    active += r.c[4];
   }
+  // Only the down service's newest outage is still active; the up service has none.
+  EXPECT_EQ(active, 1u);
   EXPECT_EQ(rows[0].c[3], 10000u);
-  EXPECT_EQ(rows[0].c[4], 1u) << "the newest is active";
+  EXPECT_EQ(rows[0].c[0], 30u);
+  EXPECT_EQ(rows[0].c[4], 1u) << "the down service's newest is active";
+  EXPECT_EQ(rows[1].c[4], 0u) << "the up service's outages ended";
   subscribe(w, 18, 2001, "byTime", 0xFFFFFFFF, 0x7FFFFFFF, 1);
   EXPECT_EQ(w.control("db-burst 18 25"), "ok 25");
   EXPECT_EQ(w.pushes(1).size(), 25u);

@@ -229,31 +229,48 @@ ChartPair SpectrumSeries::next() {
   return ChartPair(from + i * width + width / 2, level(bins[i]));
 }
 
-double SpectrumSeries::valueAt(double x) {
+SpectrumReading SpectrumSeries::readingAt(double x) const {
   uint32_t n = bins.size();
-  if (n == 0 || x < from + width / 2 || x > to - width / 2) return -CHART_MAX;
+  if (n == 0 || x < from + width / 2 || x > to - width / 2) return SpectrumReading{SpectrumReading::NOTHING, 0, 0, 0};
   double t = (x - from - width / 2) * inverseWidth;
   uint32_t i = t > 0 ? (uint32_t)t : 0;
-  if (i >= n - 1) {  // the centre of the last bin (or rounding just past it)
-    return bins[n - 1] == NO_LEVEL ? -CHART_MAX : level(bins[n - 1]);
-  }
-  if (bins[i] == NO_LEVEL || bins[i + 1] == NO_LEVEL) return -CHART_MAX;
-  double f = t - i;
-  return level(bins[i]) + (level(bins[i + 1]) - level(bins[i])) * f;
+  // The centre of the last bin (or rounding just past it).
+  if (i >= n - 1) return SpectrumReading{SpectrumReading::HIGHEST, n - 1, n, 0};
+  return SpectrumReading{SpectrumReading::BETWEEN, i, i + 1, t - i};
 }
 
-double SpectrumSeries::getRange(double a, double b) {
+SpectrumReading SpectrumSeries::readingOf(double a, double b) const {
   int64_t n = bins.size();
-  if (n == 0) return -CHART_MAX;
-  if (width > b - a) return valueAt((a + b) / 2);
-  if (b < from || a > to) return -CHART_MAX;
+  if (n == 0) return SpectrumReading{SpectrumReading::NOTHING, 0, 0, 0};
+  if (width > b - a) return readingAt((a + b) / 2);
+  if (b < from || a > to) return SpectrumReading{SpectrumReading::NOTHING, 0, 0, 0};
   int64_t i0 = (int64_t)((a - from) * inverseWidth + 0.5);
   if (i0 < 0) i0 = 0;
   if (i0 > n - 1) i0 = n - 1;
   int64_t iend = (int64_t)((b - from) * inverseWidth + 0.5);
   if (iend > n) iend = n;
-  double best = -CHART_MAX;
-  for (int64_t i = i0; i == i0 || i < iend; ++i)
-    if (bins[(uint32_t)i] != NO_LEVEL && level(bins[(uint32_t)i]) > best) best = level(bins[(uint32_t)i]);
-  return best;
+  if (iend <= i0) iend = i0 + 1;  // the first bin at least
+  return SpectrumReading{SpectrumReading::HIGHEST, (uint32_t)i0, (uint32_t)iend, 0};
 }
+
+double SpectrumSeries::levelOf(const SpectrumReading& r) const {
+  switch (r.kind) {
+    case SpectrumReading::HIGHEST: {
+      double best = -CHART_MAX;
+      for (uint32_t i = r.first; i < r.end; ++i)
+        if (bins[i] != NO_LEVEL && level(bins[i]) > best) best = level(bins[i]);
+      return best;
+    }
+    case SpectrumReading::BETWEEN: {
+      const uint32_t i = r.first;
+      if (bins[i] == NO_LEVEL || bins[i + 1] == NO_LEVEL) return -CHART_MAX;
+      return level(bins[i]) + (level(bins[i + 1]) - level(bins[i])) * r.fraction;
+    }
+    default:
+      return -CHART_MAX;
+  }
+}
+
+double SpectrumSeries::valueAt(double x) { return levelOf(readingAt(x)); }
+
+double SpectrumSeries::getRange(double a, double b) { return levelOf(readingOf(a, b)); }

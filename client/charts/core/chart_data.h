@@ -168,6 +168,29 @@ private:
   Ptr<ChartData> inner;
 };
 
+// How a spectrum reads an interval (getRange) or a point (valueAt), worked out from its
+// span and bin count alone: the highest level of the bins [first, end), or the straight
+// line between the bins first and first + 1 at `fraction` of the way, or nothing. Spectra
+// of one shape (SpectrumShape) read an interval alike, so that a reader of many works the
+// reading out once.
+struct SpectrumReading {
+  enum Kind : uint8_t { NOTHING, HIGHEST, BETWEEN };
+  Kind kind;
+  uint32_t first, end;
+  double fraction;
+};
+
+// What a reading depends on: the span, the bin width and its inverse as the bins were set,
+// and the bin count.
+struct SpectrumShape {
+  double from, to, width, inverseWidth;
+  uint32_t bins;
+  bool operator==(const SpectrumShape& o) const {
+    return from == o.from && to == o.to && width == o.width && inverseWidth == o.inverseWidth && bins == o.bins;
+  }
+  bool operator!=(const SpectrumShape& o) const { return !(*this == o); }
+};
+
 // One spectrum: a level in dBm (signed byte) per evenly spaced frequency bin; 127 marks a
 // bin without a measurement, and a level below -100 reads as -100.
 class SpectrumSeries : public ChartData {
@@ -200,8 +223,15 @@ public:
   // the span.
   double getRange(double a, double b) override;
 
-private:
+  SpectrumShape getShape() const { return SpectrumShape{from, to, width, inverseWidth, (uint32_t)bins.size()}; }
+  // The readings of getRange and valueAt, and the level a reading gives over these bins.
+  SpectrumReading readingOf(double a, double b) const;
+  SpectrumReading readingAt(double x) const;
+  double levelOf(const SpectrumReading& r) const;
+  // The level of a bin's value: at least -100.
   static int32_t level(int8_t b) { return b < -100 ? -100 : b; }
+
+private:
   string name;
   string xUnit;
   string unit;

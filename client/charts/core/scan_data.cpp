@@ -139,8 +139,10 @@ void WaterfallHistory::flush(uint32_t k) {
 // ---- density -------------------------------------------------------------------------------
 
 DensityHistogram::DensityHistogram(SpectrumTimeSeries* s)
-    : source(s), from(0), to(0), width(0), bins(0), frequencyRange(CHART_MAX, -CHART_MAX), windowStart(0),
-      windowEnd(0) {}
+    : source(s), from(0), to(0), width(0), bins(0), readingsKnown(false), oneBinEach(false), ownBinEach(false),
+      frequencyRange(CHART_MAX, -CHART_MAX), windowStart(0), windowEnd(0) {
+  for (int32_t& at : cellsOfValue) at = -1;
+}
 
 DensityHistogram::~DensityHistogram() {}
 
@@ -158,15 +160,60 @@ int32_t DensityHistogram::rowOf(double level) {
   return (int32_t)ROWS - 1 - d;
 }
 
+void DensityHistogram::readingsFor(SpectrumSeries* spectrum) {
+  SpectrumShape shape = spectrum->getShape();
+  if (readingsKnown && shape == readingShape) return;
+  readings.resize(bins);
+  binRead.resize(bins);
+  oneBinEach = ownBinEach = true;
+  for (uint32_t b = 0; b < bins; ++b) {
+    readings[b] = spectrum->readingOf(from + b * width, from + (b + 1) * width);
+    binRead[b] = readings[b].first;
+    if (readings[b].kind != SpectrumReading::HIGHEST || readings[b].end != readings[b].first + 1) oneBinEach = false;
+    if (binRead[b] != b) ownBinEach = false;
+  }
+  readingShape = shape;
+  readingsKnown = true;
+}
+
 void DensityHistogram::apply(SpectrumSeries* spectrum, int32_t delta) {
   // Each column counts the level the spectrum reached across the column (over as many
   // bins as the spectrum has, exactly its bin's level): read at the column's left edge, the
   // first column would lie before the first bin's centre and never count, and the others
-  // would mix two bins' levels.
+  // would mix two bins' levels. The highest of whole bins is taken from their values, whose
+  // rows are known (an unmeasured bin's none); a level between two bins' centres is worked
+  // out.
+  readingsFor(spectrum);
+  const int8_t* values = spectrum->getBins().data();
+  uint32_t* cells = counts.data();
+  if (oneBinEach && ownBinEach) {
+    for (uint32_t b = 0; b < bins; ++b) {
+      int32_t at = cellsOfValue[values[b] + 128];
+      if (at >= 0) cells[b + (uint32_t)at] += (uint32_t)delta;
+    }
+    return;
+  }
+  if (oneBinEach) {
+    const uint32_t* read = binRead.data();
+    for (uint32_t b = 0; b < bins; ++b) {
+      int32_t at = cellsOfValue[values[read[b]] + 128];
+      if (at >= 0) cells[b + (uint32_t)at] += (uint32_t)delta;
+    }
+    return;
+  }
+  const SpectrumReading* r = readings.data();
   for (uint32_t b = 0; b < bins; ++b) {
-    int32_t row = rowOf(spectrum->getRange(from + b * width, from + (b + 1) * width));
-    if (row < 0) continue;
-    counts[b + (uint32_t)row * bins] += (uint32_t)delta;
+    int32_t at;
+    if (r[b].kind == SpectrumReading::HIGHEST) {
+      int32_t highest = -129;
+      for (uint32_t i = r[b].first; i < r[b].end; ++i)
+        if (values[i] != SpectrumSeries::NO_LEVEL && values[i] > highest) highest = values[i];
+      at = highest < -128 ? -1 : cellsOfValue[highest + 128];
+    } else {
+      int32_t row = rowOf(spectrum->levelOf(r[b]));
+      at = row < 0 ? -1 : row * (int32_t)bins;
+    }
+    if (at >= 0) cells[b + (uint32_t)at] += (uint32_t)delta;
   }
 }
 
@@ -175,6 +222,11 @@ void DensityHistogram::init(uint32_t n, double f, double t) {
   from = f;
   to = t;
   width = n ? (t - f) / n : 0;
+  readingsKnown = false;
+  for (int32_t v = -128; v < 128; ++v) {
+    int32_t row = rowOf(SpectrumSeries::level((int8_t)v));
+    cellsOfValue[v + 128] = row < 0 ? -1 : row * (int32_t)n;
+  }
   counts = vector<uint32_t>();
   for (uint32_t i = 0; i < bins * ROWS; ++i) counts.push_back(0);
   counted.clear();

@@ -143,10 +143,21 @@ private:
   void apply(SpectrumSeries* spectrum, int32_t delta);
   // Counts the spectra of the source in [a, b] not counted yet.
   void enter(double a, double b);
+  // How spectra of this one's shape read each bin's interval: worked out once per shape.
+  void readingsFor(SpectrumSeries* spectrum);
 
   Ptr<SpectrumTimeSeries> source;
   double from, to, width;
   uint32_t bins;
+  SpectrumShape readingShape;
+  bool readingsKnown;
+  vector<SpectrumReading> readings;
+  // When every bin reads one bin of the spectrum: which one; whether each reads its own (as
+  // a spectrum of the histogram's own bins does).
+  bool oneBinEach, ownBinEach;
+  vector<uint32_t> binRead;
+  // Of each bin value (-128 .. 127 at 0 .. 255) the offset of its row's cells, -1 for none.
+  int32_t cellsOfValue[256];
   ChartPair frequencyRange;
   double windowStart, windowEnd;
   vector<uint32_t> counts;

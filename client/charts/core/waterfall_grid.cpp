@@ -33,14 +33,103 @@ uint32_t toPixel(uint32_t argb) {
   return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
 }
 
-// Per column the line's highest level over the column's frequencies; the first merge of a
-// row copies, later ones keep the maximum.
-void merge(SpectrumSeries* line, const WaterfallGrid& grid, vector<double>& row, bool first) {
-  for (int32_t c = 0; c < grid.width; ++c) {
-    double v = line->getRange(grid.columnFrequency(c), grid.columnFrequency(c + 1));
-    if (first || v > row[c]) row[c] = v;
+// No level in a column: below every bin value.
+const int32_t NO_VALUE = -129;
+
+// One row's levels per column, the highest of the lines merged into it. While every line
+// merged reads the highest of whole bins, a column keeps the highest bin value (NO_VALUE for
+// none), whose colour is known ahead; a line read between two bins' centres turns the row
+// into levels as doubles. The first merge of a row copies, later ones keep the maximum.
+class RowLevels {
+public:
+  RowLevels(const WaterfallGrid& grid, const WaterfallColours& colours, vector<double>& levels)
+      : grid(grid), levels(levels), readingsKnown(false), inLevels(false) {
+    if (levels.size() < (uint32_t)grid.width) levels.resize(grid.width);
+    values.resize(grid.width);
+    for (int32_t v = NO_VALUE; v < 128; ++v) pixelOfValue[v - NO_VALUE] = toPixel(waterfallColour(colours, levelOf(v)));
+    for (int32_t v = -128; v < 128; ++v) valueOf[v + 128] = (int16_t)(v == SpectrumSeries::NO_LEVEL ? NO_VALUE : v);
   }
-}
+
+  void merge(SpectrumSeries* line, bool first) {
+    const SpectrumReading* r = readingsFor(line);
+    const int32_t n = grid.width;
+    if (wholeBins && (first || !inLevels)) {
+      inLevels = false;
+      const int8_t* bins = line->getBins().data();
+      int16_t* out = values.data();
+      if (oneOrTwoBins) {
+        const uint32_t *a = firstBin.data(), *b = lastBin.data();
+        for (int32_t c = 0; c < n; ++c) {
+          int32_t x = valueOf[bins[a[c]] + 128], y = valueOf[bins[b[c]] + 128];
+          int32_t highest = x > y ? x : y;
+          if (first || highest > out[c]) out[c] = (int16_t)highest;
+        }
+        return;
+      }
+      for (int32_t c = 0; c < n; ++c) {
+        int32_t highest = NO_VALUE;
+        for (uint32_t i = r[c].first; i < r[c].end; ++i)
+          if (bins[i] != SpectrumSeries::NO_LEVEL && bins[i] > highest) highest = bins[i];
+        if (first || highest > out[c]) out[c] = (int16_t)highest;
+      }
+      return;
+    }
+    if (!first && !inLevels)
+      for (int32_t c = 0; c < n; ++c) levels[c] = levelOf(values[c]);
+    inLevels = true;
+    for (int32_t c = 0; c < n; ++c) {
+      double v = line->levelOf(r[c]);
+      if (first || v > levels[c]) levels[c] = v;
+    }
+  }
+
+  void paint(uint32_t* out, const WaterfallColours& colours) const {
+    const int32_t n = grid.width;
+    if (inLevels) {
+      for (int32_t c = 0; c < n; ++c) out[c] = toPixel(waterfallColour(colours, levels[c]));
+      return;
+    }
+    for (int32_t c = 0; c < n; ++c) out[c] = pixelOfValue[values[c] - NO_VALUE];
+  }
+
+private:
+  static double levelOf(int32_t value) {
+    return value == NO_VALUE ? -CHART_MAX : (double)SpectrumSeries::level((int8_t)value);
+  }
+
+  // How lines of this one's shape read the columns: worked out once per shape.
+  const SpectrumReading* readingsFor(SpectrumSeries* line) {
+    SpectrumShape s = line->getShape();
+    if (readingsKnown && s == shape) return readings.data();
+    readings.resize(grid.width);
+    firstBin.resize(grid.width);
+    lastBin.resize(grid.width);
+    wholeBins = oneOrTwoBins = true;
+    for (int32_t c = 0; c < grid.width; ++c) {
+      const SpectrumReading r = readings[c] = line->readingOf(grid.columnFrequency(c), grid.columnFrequency(c + 1));
+      if (r.kind == SpectrumReading::BETWEEN) wholeBins = false;
+      if (r.kind != SpectrumReading::HIGHEST || r.end - r.first > 2) oneOrTwoBins = false;
+      firstBin[c] = r.first;
+      lastBin[c] = r.end - 1;
+    }
+    shape = s;
+    readingsKnown = true;
+    return readings.data();
+  }
+
+  const WaterfallGrid& grid;
+  vector<double>& levels;
+  vector<int16_t> values;
+  SpectrumShape shape;
+  bool readingsKnown, wholeBins, inLevels;
+  vector<SpectrumReading> readings;
+  // When every column reads one or two whole bins: the first and the last of them.
+  bool oneOrTwoBins;
+  vector<uint32_t> firstBin, lastBin;
+  uint32_t pixelOfValue[128 - NO_VALUE];
+  // A bin's value, NO_VALUE for an unmeasured one.
+  int16_t valueOf[256];
+};
 
 }  // namespace
 
@@ -50,7 +139,7 @@ void fillWaterfallRows(WaterfallHistory* history, const WaterfallGrid& grid, con
   if (from < 0) from = 0;
   if (to > grid.height - 1) to = grid.height - 1;
   if (!history || !pixels || grid.width <= 0 || from > to) return;
-  if (scratch.size() < (uint32_t)grid.width) scratch.resize(grid.width);
+  RowLevels row(grid, colours, scratch);
   const uint32_t white = toPixel(WATERFALL_WHITE);
 
   history->find(grid.rowTime(from), grid.secondsPerRow * grid.detail);
@@ -75,13 +164,13 @@ void fillWaterfallRows(WaterfallHistory* history, const WaterfallGrid& grid, con
       current = following;
       following = history->next();
     }
-    merge(current.spectrum, grid, scratch, true);
+    row.merge(current.spectrum, true);
     while (following.spectrum && following.time < rowEnd) {
       current = following;
       following = history->next();
-      merge(current.spectrum, grid, scratch, false);
+      row.merge(current.spectrum, false);
     }
-    for (int32_t c = 0; c < grid.width; ++c) out[c] = toPixel(waterfallColour(colours, scratch[c]));
+    row.paint(out, colours);
   }
 }
 

@@ -77,8 +77,12 @@ bool readSpectralSample(const nv::message& m, SpectralSample& out, string* why) 
   out.average = levelsOf(m, SPECTRAL_AVERAGE);
   out.fromMhz = m.getU32(SPECTRAL_FROM, 0);
   out.toMhz = m.getU32(SPECTRAL_TO, 0);
+  // The bins lie evenly between the band's ends: without a width they have no frequencies.
   if (out.toMhz <= out.fromMhz) {
-    if (why) *why = formatString("band %u-%u MHz ends before it starts", out.fromMhz, out.toMhz);
+    if (why)
+      *why = formatString(
+          out.toMhz == out.fromMhz ? "band %u-%u MHz has no width" : "band %u-%u MHz ends before it starts",
+          out.fromMhz, out.toMhz);
     return false;
   }
   out.micros = m.getU64(SPECTRAL_TIME, 0);

@@ -11,8 +11,9 @@
 //   readSpectralFetch(reply, samples);                // bad samples logged and left out
 //   for (...) run->addSample(samples[i], clock.microseconds());
 //
-// Samples are checked before use: fewer than two bins, a band whose end is not above its
-// start, and the interference arrays are taken only as far as all four reach. No Win32.
+// Samples are checked before use: fewer than two bins and a band whose end is not above its
+// start (equal ends included: its bins would have no frequencies) leave a sample out, and
+// the interference arrays are taken only as far as all four reach. No Win32.
 #pragma once
 #include "base/ibase.h"
 #include "base/string.h"

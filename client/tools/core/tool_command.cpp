@@ -1,6 +1,5 @@
 #include "client/tools/core/tool_command.h"
 #include "base/utility.h"
-#include <cstring>
 #include "client/session/session.h"
 #include "model/template.h"
 #include "model/types/types.h"
@@ -31,35 +30,6 @@ string expandToolCommand(Session* session, Device* device, const string& command
     }
   }
   return expandEnvironment(text);
-}
-
-string maskSecrets(const string& text, const vector<string>& secrets) {
-  vector<string> sorted;
-  for (uint32_t i = 0; i < secrets.size(); ++i)
-    if (secrets[i].size()) sorted.push_back(secrets[i]);
-  // Longer secrets first, so that one that holds another is masked whole.
-  for (uint32_t i = 1; i < sorted.size(); ++i)
-    for (uint32_t j = i; j > 0 && sorted[j - 1].size() < sorted[j].size(); --j) {
-      string t = sorted[j];
-      sorted[j] = sorted[j - 1];
-      sorted[j - 1] = t;
-    }
-  string out = text;
-  for (uint32_t i = 0; i < sorted.size(); ++i) {
-    string next;
-    const string& secret = sorted[i];
-    uint32_t at = 0;
-    while (at < out.size()) {
-      if (out.size() - at >= secret.size() && memcmp(out.c_str() + at, secret.c_str(), secret.size()) == 0) {
-        next += "******";
-        at += secret.size();
-      } else {
-        next += out[at++];
-      }
-    }
-    out = next;
-  }
-  return out;
 }
 
 vector<string> toolCommandSecrets(Session* session, Device* device) {

@@ -3,6 +3,7 @@
 // profile, and a tool's command expanded for a device. The launchers that open the tool
 // windows are client/tools/tool_launcher.h.
 #pragma once
+#include "base/format.h"  // maskSecrets: what is shown of an expanded command
 #include "base/string.h"
 #include "base/vector.h"
 #include <cstdint>
@@ -37,9 +38,6 @@ uint32_t toolSnmpProfile(Session* session, Device* device);
 // variable stay.
 string expandToolCommand(Session* session, Device* device, const string& command);
 
-// What an error box or a log line may show of an expanded command: every non-empty secret
-// (longest first) written as "******".
-string maskSecrets(const string& text, const vector<string>& secrets);
 // The secrets a tool's command may hold once expanded: the administrator's password of
 // the session's login and the device's password.
 vector<string> toolCommandSecrets(Session* session, Device* device);

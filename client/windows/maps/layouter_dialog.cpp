@@ -54,9 +54,9 @@ double nowMs() {
 
 }  // namespace
 
-LayouterDialog::LayouterDialog(Session* s, uint32_t id, const vector<uint32_t>& selected, const BoxOf& boxes,
+LayouterDialog::LayouterDialog(Session* s, uint32_t id, const SelectionOf& selected, const BoxOf& boxes,
                                IWindow* parent)
-    : session(s), mapId(id), selection(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
+    : session(s), mapId(id), selectionOf(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
       progress(0), slices(0), longestSlice(0), ownerHandle(nullptr), closed(false) {
   mapMirror = session ? session->mirrorOf<NetworkMap>() : nullptr;
   elementMirror = session ? session->mirrorOf<NetworkMapElement>() : nullptr;
@@ -103,8 +103,10 @@ uint32_t LayouterDialog::getLevels() const { return run ? run->levels() : 0; }
 LayoutEngine* LayouterDialog::buildLayoutEngine(bool selectionOnly) {
   LayoutEngine* engine = newLayoutEngine();
   if (!elementMirror) return engine;
-  bool onlySelected = selectionOnly && !selection.empty();
-  auto selected = [this](uint32_t id) {
+  vector<uint32_t> selection;
+  if (selectionOnly && selectionOf) selection = selectionOf();
+  bool onlySelected = !selection.empty();
+  auto selected = [&selection](uint32_t id) {
     for (uint32_t s : selection)
       if (s == id) return true;
     return false;
@@ -133,8 +135,15 @@ void LayouterDialog::start(bool selectionOnly) {
   if (run || !form) return;
   if (!form->apply(false)) return;
   if (buttons) buttons->setItemEnabled(LAYOUT, false);
-  // The settings are the map's: saved at once, whatever becomes of the run.
-  if (mapMirror && mapMirror->find(mapId)) mapMirror->sendCommand(nv::CMD_SETOBJ, PendingRequest::Callback(), settings, false);
+  // The settings are the map's: saved at once, whatever becomes of the run, into the map as
+  // the server has it now.
+  if (BaseObject* current = mapMirror ? mapMirror->find(mapId) : nullptr) {
+    Ptr<NetworkMap> map(new NetworkMap);
+    map->assignFields(*static_cast<NetworkMap*>(current));
+    map->layoutDensity = settings->layoutDensity;
+    map->layoutQuality = settings->layoutQuality;
+    mapMirror->sendCommand(nv::CMD_SETOBJ, PendingRequest::Callback(), map, false);
+  }
   uint32_t density = settings->layoutDensity, quality = settings->layoutQuality;
   Ptr<LayoutEngine> engine = buildLayoutEngine(selectionOnly);
   engine->setSeed(mapId);
@@ -208,15 +217,17 @@ void LayouterDialog::onDestroy(IEvent*) {
   closed = true;
   sliceTimer = nullptr;
   run = nullptr;
+  // What the selection was asked of (the editor) is let go with the window.
+  selectionOf = SelectionOf();
 }
 
-LayouterDialog* openLayouter(Session* session, uint32_t mapId, const vector<uint32_t>& selection, bool runAtOnce,
-                             IWindow* parent, const LayouterDialog::BoxOf& boxOf) {
+LayouterDialog* openLayouter(Session* session, uint32_t mapId, const LayouterDialog::SelectionOf& selectionOf,
+                             bool runAtOnce, IWindow* parent, const LayouterDialog::BoxOf& boxOf) {
   WindowManager* windows = session ? session->windowManager() : nullptr;
   AMirror* maps = session ? session->mirrorOf<NetworkMap>() : nullptr;
   if (!windows || !maps || !maps->find(mapId)) return nullptr;
   if (windows->activate(LAYOUT_DIALOG, mapId, true)) return static_cast<LayouterDialog*>(windows->find(LAYOUT_DIALOG, mapId));
-  Ptr<LayouterDialog> dialog = new LayouterDialog(session, mapId, selection, boxOf, parent);
+  Ptr<LayouterDialog> dialog = new LayouterDialog(session, mapId, selectionOf, boxOf, parent);
   if (!dialog->getWindow()) return nullptr;
   windows->open(dialog.get(), LAYOUT_DIALOG, mapId, dialog.get());
   if (runAtOnce) dialog->start(false);

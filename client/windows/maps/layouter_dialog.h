@@ -7,12 +7,14 @@
 // copies of the elements, and the map follows the mirror's change. Closing the window
 // before the end sends no position.
 //
-//   openLayouter(session, mapId, selectedElementIds, false, editorWindow, boxOf);
+//   openLayouter(session, mapId, selectedElementIdsNow, false, editorWindow, boxOf);
 //
-// With elements selected, "Layout" moves only those (the others stay where they are and are
-// not sent); with none, or with the run-at-once flag (after a discovery), the whole map is
-// laid out from random starts. The window manager holds it under LAYOUT_DIALOG and the map
-// id. Log lines start with "LayouterDialog: ". GUI thread only.
+// With elements selected when "Layout" is pressed, it moves only those (the others stay
+// where they are and are not sent); with none, or with the run-at-once flag (after a
+// discovery), the whole map is laid out from random starts. The settings are saved into the
+// map as the server has it at that moment: a change made while the window was open stays.
+// The window manager holds it under LAYOUT_DIALOG and the map id. Log lines start with
+// "LayouterDialog: ". GUI thread only.
 #pragma once
 #include "base/function.h"
 #include "base/geometry.h"
@@ -43,10 +45,12 @@ public:
   // The box of an element on the map in map units (the editor's items know it); an empty
   // answer (0 x 0) takes an estimate from the label.
   typedef function<Size(uint32_t)> BoxOf;
+  // The ids of the elements selected on the map now (the editor's selection).
+  typedef function<vector<uint32_t>()> SelectionOf;
   static const int32_t LAYOUT = 1;
   static const int32_t CANCEL = 2;
 
-  LayouterDialog(Session* session, uint32_t mapId, const vector<uint32_t>& selection, const BoxOf& boxOf,
+  LayouterDialog(Session* session, uint32_t mapId, const SelectionOf& selectionOf, const BoxOf& boxOf,
                  IWindow* parent);
   ~LayouterDialog() override;
   // 1: the window.
@@ -72,7 +76,7 @@ public:
   uint32_t slicesRun() const { return slices; }
   double longestSliceMs() const { return longestSlice; }
 
-  // The steps, public for tests.
+  // The steps, public for tests. The selection is taken when the engine is built.
   LayoutEngine* buildLayoutEngine(bool selectionOnly);
   void runSlice();
   // Sends the movable nodes' positions as one transaction; answers how many.
@@ -85,15 +89,15 @@ private:
 
   Ptr<Session> session;
   uint32_t mapId;
-  vector<uint32_t> selection;
+  SelectionOf selectionOf;
   BoxOf boxOf;
   Ptr<AMirror> mapMirror, elementMirror;
   Ptr<TopWindow> top;
   Ptr<SubscriptionList> subscriptions;
   Ptr<Form> form;
   Ptr<ButtonBar> buttons;
-  // The form edits a copy of the map (its layout settings); the progress row shows
-  // `progress`.
+  // The form edits a copy of the map for its layout settings, which alone are taken from it;
+  // the progress row shows `progress`.
   Ptr<NetworkMap> settings;
   int32_t progress;
   Ptr<LayoutRun> run;
@@ -107,5 +111,5 @@ private:
 // Opens the layout dialog of the map (or brings the open one to the front), over the
 // editor's window; with runAtOnce the whole map is laid out at once. Null without a window
 // manager or when the session has no such map.
-LayouterDialog* openLayouter(Session* session, uint32_t mapId, const vector<uint32_t>& selection, bool runAtOnce,
-                             IWindow* parent, const LayouterDialog::BoxOf& boxOf = LayouterDialog::BoxOf());
+LayouterDialog* openLayouter(Session* session, uint32_t mapId, const LayouterDialog::SelectionOf& selectionOf,
+                             bool runAtOnce, IWindow* parent, const LayouterDialog::BoxOf& boxOf = LayouterDialog::BoxOf());

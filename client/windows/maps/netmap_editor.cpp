@@ -724,8 +724,17 @@ IWindow* NetMapEditor::getToolTip(Point* point) {
 }
 
 Size NetMapEditor::getPreferredSize(int32_t width, int32_t height) {
-  if (!embedded) return Size(width, height);
-  return Size(width < 400 ? 400 : width, height < 300 ? 300 : height);
+  if (embedded || (width == -1 && height == -1)) {
+    // Asked without an offer (a window of its own is placed): the whole map at the zoom
+    // shown, inside the canvas's edge, and no less than a popup's editor.
+    Size extent;
+    Point mapExtentNow;
+    if (!embedded && !loading) computeExtent(extent, mapExtentNow);
+    if (width < extent.width + 4) width = extent.width + 4;
+    if (height < extent.height + 4) height = extent.height + 4;
+    return Size(width < 400 ? 400 : width, height < 300 ? 300 : height);
+  }
+  return Size(width, height);
 }
 
 // ---- tear-down ---------------------------------------------------------------------------------

@@ -125,6 +125,8 @@ public:
   // The canvas widget.
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   IWindow* getToolTip(Point* point) override;
+  // Asked without an offer (-1, -1), or embedded: the whole map at the zoom shown, at least
+  // 400 x 300; otherwise what is offered.
   Size getPreferredSize(int32_t width, int32_t height) override;
 
   // The pane's side.
@@ -193,6 +195,7 @@ public:
   void openLinkWizard(MapElementItem* from, MapElementItem* to);
   IMenu* buildContextMenu();
   void showContextMenu(Point view);
+  void onDropChoice(IEvent* event);
   void onContextChoice(IEvent* event);
   void onContextCommand(int32_t id);
   void selectAdjacent();
@@ -271,8 +274,10 @@ private:
   Ptr<IBase> clipboardSubscription;
   Ptr<IBase> destroySubscription;
   Ptr<Timer> autoScrollTimer, settingsTimer, titleTimer;
-  Ptr<IMenu> contextMenu, toolsMenu, dropMenu;
-  // The upgrade submenus of the last context menu, kept until its command is handled.
+  // The last context menu with its device tools; the toolbar drop-down shown and its
+  // export formats (dropped when it answers).
+  Ptr<IMenu> contextMenu, toolsMenu, dropMenu, exportMenu;
+  // The upgrade submenus of the last context menu, kept until the menu answers.
   Ptr<UpgradeMenus> upgrades;
   Ptr<IBase> popup;
   Ptr<IBase> lastPopup;

@@ -79,7 +79,7 @@ void NetMapEditor::onToolbar(IEvent* event) {
         dropMenu->addItem(TOOL_ADD_DEPENDENCY, "Dependency", false);
       }
       Point at = press->getPoint();
-      popup = showPopupMenu(dropMenu, makeMemberListener(this, &NetMapEditor::onContextChoice), &at, 0);
+      popup = showPopupMenu(dropMenu, makeMemberListener(this, &NetMapEditor::onDropChoice), &at, 0);
       return;
     }
     case ID_TOOLS: {
@@ -90,9 +90,9 @@ void NetMapEditor::onToolbar(IEvent* event) {
       dropMenu->addItem(ID_LAYOUT, "Layout", false);
       dropMenu->enable(ID_LAYOUT, (bool)mapEditorHooks().layout);
       dropMenu->addSubmenu(ID_EXPORT, "Export", formats, nullptr);
-      toolsMenu = formats;
+      exportMenu = formats;
       Point at = press->getPoint();
-      popup = showPopupMenu(dropMenu, makeMemberListener(this, &NetMapEditor::onContextChoice), &at, 0);
+      popup = showPopupMenu(dropMenu, makeMemberListener(this, &NetMapEditor::onDropChoice), &at, 0);
       return;
     }
     case ID_REMOVE:
@@ -176,25 +176,34 @@ void NetMapEditor::removeSelected() {
   AMirror* elementsMirror = getElementMirror();
   AMirror* devices = getDeviceMirror();
   if (!confirmer || !elementsMirror) return;
+  // The dependencies of one device change one copy of it, made whole before it joins the
+  // transaction at its first dependency: the transaction takes a change's fields when the
+  // change is added.
+  vector<Ptr<Device>> copies;
+  auto copyOf = [&copies](MapDependencyItem* d) -> Device* {
+    Device* child = d->childEnd ? d->childEnd->device.get() : nullptr;
+    for (const Ptr<Device>& c : copies)
+      if (child && c->id == child->id) return c.get();
+    return nullptr;
+  };
+  for (const Ptr<MapItem>& item : selection) {
+    MapDependencyItem* d = dynamic_cast<MapDependencyItem*>(item.get());
+    if (!d || !d->childEnd || !d->parentEnd || !d->childEnd->device || !d->parentEnd->device) continue;
+    uint32_t parentId = (uint32_t)d->parentEnd->device->id;
+    Device* copy = copyOf(d);
+    if (!copy && d->childEnd->device->parentIDs.contains(parentId)) {
+      copies.push_back(Ptr<Device>(new Device(*d->childEnd->device)));
+      copy = copies.back().get();
+    }
+    if (copy) copy->parentIDs.removeAll(parentId);
+  }
   confirmer->begin(static_cast<EventListener*>(ownerToken.get()), Confirmer::Completion());
-  // Several dependencies of one device change one copy of it.
-  vector<Ptr<Device>> changed;
   for (const Ptr<MapItem>& item : selection) {
     if (MapDependencyItem* d = dynamic_cast<MapDependencyItem*>(item.get())) {
-      if (!d->childEnd || !d->parentEnd || !d->childEnd->device || !d->parentEnd->device || !devices) continue;
-      Device* child = d->childEnd->device;
-      uint32_t parentId = (uint32_t)d->parentEnd->device->id;
-      Ptr<Device> copy;
-      for (const Ptr<Device>& c : changed)
-        if (c->id == child->id) copy = c;
-      bool fresh = !copy;
-      if (fresh) copy = new Device(*child);
-      if (!copy->parentIDs.contains(parentId)) continue;
-      copy->parentIDs.removeAll(parentId);
-      if (fresh) {
-        changed.push_back(copy);
-        confirmer->add(devices, nv::CMD_SETOBJ, copy, 0xFFFFFFFFu);
-      }
+      Ptr<Device> copy = copyOf(d);
+      if (!copy || !devices) continue;
+      confirmer->add(devices, nv::CMD_SETOBJ, copy, 0xFFFFFFFFu);
+      copies.removeAll(copy);
       continue;
     }
     if (item->getElement()) confirmer->add(elementsMirror, nv::CMD_REMOVEOBJ, item->getElement(), 0xFFFFFFFFu);
@@ -397,49 +406,50 @@ void NetMapEditor::showContextMenu(Point view) {
   popup = showPopupMenu(contextMenu, makeMemberListener(this, &NetMapEditor::onContextChoice), &at, 0);
 }
 
-void NetMapEditor::onContextChoice(IEvent* event) {
+// A choice of a toolbar drop-down ("Add" or "Tools"). Each drop-down and the context menu
+// answer their own listener: a menu dismissed without a choice leaves nothing behind that
+// could take the next menu's choice.
+void NetMapEditor::onDropChoice(IEvent* event) {
   MenuChoiceEvent* choice = dynamic_cast<MenuChoiceEvent*>(event);
-  if (!choice || !choice->itemId()) return;
+  Ptr<IMenu> menu = dropMenu, formats = exportMenu;
+  dropMenu = nullptr;
+  exportMenu = nullptr;
+  if (!choice || !choice->itemId() || !menu) return;
   Ptr<NetMapEditor> self(this);
   uint32_t command = choice->commandId();
   int32_t id = (int32_t)choice->itemId();
-  if (toolsMenu && toolsMenu->hasCommand(command) && dropMenu && !contextMenu) {
+  if (formats && formats->hasCommand(command)) {
     exportAs((uint32_t)id);
     return;
   }
-  if (dropMenu && dropMenu->hasCommand(command)) {
-    dropMenu = nullptr;
-    if (id == ID_LAYOUT)
-      openLayoutDialog(false);
-    else
-      setTool(id);
-    return;
-  }
-  if (dropMenu && toolsMenu && toolsMenu->hasCommand(command)) {
-    dropMenu = nullptr;
-    exportAs((uint32_t)id);
-    return;
-  }
-  bool forced = false;
-  if (contextMenu && upgrades && upgrades->holds(command, &forced)) {
-    Ptr<UpgradeMenus> versions(upgrades);
-    upgrades = nullptr;
-    MapItem* first = selection.empty() ? nullptr : selection[0].get();
-    if (isKind(first, MAP_ITEM_DEVICE) && static_cast<MapElementItem*>(first)->device)
-      versions->send((uint32_t)static_cast<MapElementItem*>(first)->device->getId(), (uint32_t)id, forced);
-    return;
-  }
-  if (contextMenu && (contextMenu->hasCommand(command) || (toolsMenu && toolsMenu->hasCommand(command)))) {
-    bool tool = toolsMenu && toolsMenu->hasCommand(command);
-    if (tool) {
-      MapItem* first = selection.empty() ? nullptr : selection[0].get();
-      if (isKind(first, MAP_ITEM_DEVICE) && static_cast<MapElementItem*>(first)->device)
-        runTool(getSession(), static_cast<MapElementItem*>(first)->device, (uint32_t)id);
-    } else {
-      onContextCommand(id);
-    }
-  }
+  if (!menu->hasCommand(command)) return;
+  if (id == ID_LAYOUT)
+    openLayoutDialog(false);
+  else
+    setTool(id);
+}
+
+void NetMapEditor::onContextChoice(IEvent* event) {
+  MenuChoiceEvent* choice = dynamic_cast<MenuChoiceEvent*>(event);
+  // The upgrade submenus of this menu go with it, chosen from or not.
+  Ptr<UpgradeMenus> versions = upgrades;
   upgrades = nullptr;
+  if (!choice || !choice->itemId() || !contextMenu) return;
+  Ptr<NetMapEditor> self(this);
+  uint32_t command = choice->commandId();
+  int32_t id = (int32_t)choice->itemId();
+  MapItem* first = selection.empty() ? nullptr : selection[0].get();
+  Device* device = isKind(first, MAP_ITEM_DEVICE) ? static_cast<MapElementItem*>(first)->device.get() : nullptr;
+  bool forced = false;
+  if (versions && versions->holds(command, &forced)) {
+    if (device) versions->send((uint32_t)device->getId(), (uint32_t)id, forced);
+    return;
+  }
+  if (toolsMenu && toolsMenu->hasCommand(command)) {
+    if (device) runTool(getSession(), device, (uint32_t)id);
+    return;
+  }
+  if (contextMenu->hasCommand(command)) onContextCommand(id);
 }
 
 void NetMapEditor::onContextCommand(int32_t id) {

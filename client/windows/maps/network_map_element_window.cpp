@@ -4,6 +4,7 @@
 #include "client/widgets/code_editor_field.h"
 #include "client/widgets/font_view.h"
 #include "client/widgets/session_view_factories.h"
+#include "common/mirror.h"
 #include "gui/form.h"
 #include "gui/view_factories.h"
 #include "model/template.h"
@@ -18,6 +19,13 @@ enum : uint32_t { ITEM_DEVICE = 0, ITEM_NETWORK = 1, ITEM_SUBMAP = 2, ITEM_STATI
 TemplateContext* variables(Session* session, uint32_t index) {
   TemplateContextSet* set = session ? session->getVariableContext() : nullptr;
   return set ? set->get(index) : nullptr;
+}
+
+// The master device of the element's Link, -1 when the Link or its master is unknown.
+int32_t masterDeviceOf(Session* session, NetworkMapElement* e) {
+  AMirror* links = session ? session->mirrorOf<Link>() : nullptr;
+  Link* link = links ? static_cast<Link*>(links->find(e->linkID)) : nullptr;
+  return link ? (int32_t)link->masterDevice : -1;
 }
 
 }  // namespace
@@ -45,7 +53,7 @@ NetworkMapElementWindow::NetworkMapElementWindow(IWindow* parent, Session* sessi
   form->addView(newNamedNumberInfoView("Type", &e->type, getArrayEnum(mapElementTypeChoices)));
   if (e->type == ELEMENT_LINK) {
     // The link's variables and those of its master device.
-    form->addView(label(TEMPLATE_SNMP_INTERFACE, -1));
+    form->addView(label(TEMPLATE_SNMP_INTERFACE, masterDeviceOf(s, e)));
     form->addView(refresh());
     form->addView(newOptView(&e->linkUseWidth, "Thickness",
                              newNumberChoiceView("Thickness", &e->linkWidth, s, 1, 10, false, vector<uint32_t>()),

@@ -55,8 +55,11 @@ void installEditorHooks() {
     return d && (d->wasSent() || d->isRequestPending()) && d->layoutAfterDiscovery();
   };
   hooks.layout = [](NetMapEditor* editor, bool runAtOnce) -> IBase* {
-    return openLayouter(editor->getSession(), editor->getMapId(),
-                        runAtOnce ? vector<uint32_t>() : selectedElements(editor), runAtOnce, editor->getCanvas());
+    // The selection as it is when "Layout" is pressed; the editor closes the dialog, which
+    // lets it go, when it goes.
+    Ptr<NetMapEditor> kept(editor);
+    LayouterDialog::SelectionOf selection([kept]() { return selectedElements(kept); });
+    return openLayouter(editor->getSession(), editor->getMapId(), selection, runAtOnce, editor->getCanvas());
   };
 }
 

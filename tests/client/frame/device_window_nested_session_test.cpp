@@ -1,10 +1,12 @@
 // The device window of a device that runs the monitoring server itself, against two test
 // servers on the test's display: its "Zelk" page, chosen with the mouse, holds a whole
-// client session to the second server (logged in to the device's first address with the
-// device's user), whose dashboard lists that server's devices; the session follows the
-// device's flag (off: the page goes grey and the session ends; on again: it logs in again)
-// and stays up through changes that leave the login alone; closing the window ends it:
-// the second server sees the client close its connection and no timer of it is left.
+// client session to the second server, which asks for a password (logged in to the
+// device's first address with the device's user and the password the first server keeps
+// for it, which the client's log never shows), whose dashboard lists that server's
+// devices; the session follows the device's flag (off: the page goes grey and the session
+// ends; on again: it logs in again) and its stored password, and stays up through changes
+// that leave the login alone; closing the window ends it: the second server sees the
+// client close its connection and no timer of it is left.
 #include "tests/client/windows/window_peer_fixture.h"
 #include "base/globals.h"
 #include "base/timer.h"
@@ -17,6 +19,7 @@
 #include "client/windows/nested_session.h"
 #include "gui/tabbedpane.h"
 #include "model/types/device.h"
+#include "tests/model/capture.h"
 #include <cstdlib>
 
 using namespace windowtest;
@@ -26,6 +29,7 @@ namespace {
 const uint32_t CORE_ROUTER = 2000;
 const uint32_t INNER_DEVICE = 2990;
 const uint32_t DEVICE_LIST = 15;
+const char* const INNER_PASSWORD = "n3sted:pw";
 
 class NestedSessionTest : public WindowPeerTest {
 protected:
@@ -35,7 +39,8 @@ protected:
   void SetUp() override {
     WindowPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(inner.start({"--control-port", "0", "--seed-file",
+    // Only the device's user with its password logs in there.
+    ASSERT_TRUE(inner.start({"--control-port", "0", "--user", std::string("ops:") + INNER_PASSWORD + ":salted", "--seed-file",
                              std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"}))
         << inner.error();
     ASSERT_EQ(inner.control("add 15 id=2990 name=inner-device addresses=10.99.0.1").rfind("ok", 0), 0u);
@@ -102,9 +107,11 @@ protected:
 TEST_F(NestedSessionTest, TheServersPageListsItsDevicesFollowsTheFlagAndEndsWithTheWindow) {
   settle(200);
   const uint32_t timersBefore = base->timerManager->size();
-  // The device runs a server on the loopback address; the client logs in as its user.
-  control("set 15 2000 zelkServer=yes addresses=127.0.0.1");
-  ASSERT_TRUE(pump([&] { return serverCopy() && serverCopy()->zelkServer; }));
+  // The device runs a server on the loopback address; the client logs in as its user, with
+  // the password the server keeps for the device (the window shows only the placeholder).
+  StreamCapture log(cout);
+  control(std::string("set 15 2000 zelkServer=yes addresses=127.0.0.1 user=ops pwd=") + INNER_PASSWORD);
+  ASSERT_TRUE(pump([&] { return serverCopy() && serverCopy()->zelkServer && text(serverCopy()->pwd) == INNER_PASSWORD; }));
   DeviceWindow* w = openCoreRouter();
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);
@@ -120,11 +127,12 @@ TEST_F(NestedSessionTest, TheServersPageListsItsDevicesFollowsTheFlagAndEndsWith
   ASSERT_TRUE(bringToFront(w->getWindow()));
   ASSERT_TRUE(clickUntil(tabs->getWindow(), Point((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2),
                          [&] { return tabs->getSelected() == page; }));
-  ASSERT_TRUE(pump([&] { return nested->getStatus() == 2; }, 30000)) << text(nested->getStatusText());
+  ASSERT_TRUE(pump([&] { return nested->getStatus() == 2; }, 30000))
+      << text(nested->getStatusText()) << "\nsecond test server log:\n" << inner.log();
   EXPECT_EQ(text(nested->getLogin()->address), "127.0.0.1");
   EXPECT_EQ(nested->getLogin()->port, (uint32_t)inner.port());
-  EXPECT_EQ(text(nested->getLogin()->user), "admin");
-  EXPECT_EQ(text(nested->getLogin()->password), "") << "the placeholder is no password";
+  EXPECT_EQ(text(nested->getLogin()->user), "ops");
+  EXPECT_EQ(text(nested->getLogin()->password), INNER_PASSWORD);
   EXPECT_EQ(innerConnections(), 1u);
   // The second server's devices, listed in the page's dashboard, shown.
   ASSERT_TRUE(pump([&] { return lists(nestedDeviceRows(nested), INNER_DEVICE); }))
@@ -149,6 +157,14 @@ TEST_F(NestedSessionTest, TheServersPageListsItsDevicesFollowsTheFlagAndEndsWith
       << text(nested->getStatusText());
   EXPECT_EQ(innerConnections(), 1u);
 
+  // A new password kept for the device (the second server's changed with it): the session
+  // logs in again with it.
+  ASSERT_EQ(inner.control("user ops:an0ther:pw2:salted").rfind("ok", 0), 0u);
+  control("set 15 2000 pwd=an0ther:pw2");
+  ASSERT_TRUE(pump([&] { return text(nested->getLogin()->password) == "an0ther:pw2" && nested->getStatus() == 2; }, 30000))
+      << text(nested->getStatusText()) << "\nsecond test server log:\n" << inner.log();
+  EXPECT_TRUE(pump([&] { return innerConnections() == 1; })) << innerConnections() << " connections";
+
   // Closed by the operator: the second server sees the client go, nothing of it stays.
   press(w, ObjectWindow::BUTTON_CANCEL);
   ASSERT_TRUE(closedAfter(w));
@@ -159,6 +175,11 @@ TEST_F(NestedSessionTest, TheServersPageListsItsDevicesFollowsTheFlagAndEndsWith
   EXPECT_TRUE(pump([&] { return base->timerManager->size() <= timersBefore; }))
       << base->timerManager->size() << " timers, " << timersBefore << " before the window";
   EXPECT_EQ(nested->getStatus(), 0u) << "connected again after the window closed";
+  // No log line shows a password.
+  const std::string written = log.text();
+  EXPECT_EQ(written.find(INNER_PASSWORD), std::string::npos) << written;
+  EXPECT_EQ(written.find("an0ther"), std::string::npos) << written;
+  EXPECT_NE(written.find("DeviceWindow: nested session to 127.0.0.1:"), std::string::npos) << written;
 }
 
 }  // namespace

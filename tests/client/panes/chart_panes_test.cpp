@@ -16,6 +16,7 @@
 #include "client/panes/charts_pane.h"
 #include "client/panes/charts_tab_pane.h"
 #include "client/panes/data_sources_pane.h"
+#include "model/types/device.h"
 #include "client/panes/pane_openers.h"
 #include "client/panes/pane_registry.h"
 #include "gui/file_dialogs.h"
@@ -136,9 +137,16 @@ TEST_F(ChartPanesTest, TheChartsTabPaneWithChartsAndDataSources) {
                                    {"", 32}, {"Name", 250}, {"Type", 80}, {"Last Value", 100}, {"Notes", 250}}));
   // By "Type", which orders by the type's name (builtin, function, snmp oid); one type's
   // sources in the order the table keeps them.
-  EXPECT_EQ(paneRows(pane), (std::vector<std::string>{"uplink tx|builtin|48.5 Mbps", "uplink rx|builtin|12.1 Mbps",
-                                                   "web response|function|12 ms", "core load|function|37 %",
-                                                   "server temperature|snmp oid|"}));
+  // The built-in sources are the uplink's two and the round-trip times of the ping services
+  // (one a device, in the devices' order).
+  std::vector<std::string> expected = {"uplink tx|builtin|48.5 Mbps", "uplink rx|builtin|12.1 Mbps"};
+  AMirror* devices = session->mirrorOf<Device>();
+  ASSERT_TRUE(devices && pump([&] { return devices->isSynced(); }));
+  for (BaseObject* d = devices->next(nullptr); d; d = devices->next(d))
+    expected.push_back("ping " + text(d->name) + "|builtin|");
+  for (const char* other : {"web response|function|12 ms", "core load|function|37 %", "server temperature|snmp oid|"})
+    expected.push_back(other);
+  EXPECT_EQ(paneRows(pane), expected);
   chooseFilter(pane, 0, 2);
   ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 2; }));
 }

@@ -68,7 +68,7 @@ TEST_F(LinkPanesTest, LinksByDeviceMasteringTypeAndMap) {
   std::vector<std::string> rows = paneRows(pane);
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "core-router|simple|Headquarters"), 5);
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), "edge-router|simple|Headquarters"), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "edge-router|simple|Branch"), 1);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), "switch-floor1|simple|Headquarters"), 1);
 
   // Links the server adds: measured over SNMP by the branch router, and by a router on no
@@ -90,9 +90,13 @@ TEST_F(LinkPanesTest, LinksByDeviceMasteringTypeAndMap) {
   chooseFilter(pane, 0, 0xFFFFFFFFu);
   control("set 31 " + std::to_string(snmp) + " masteringType=0");
   chooseFilter(pane, 1, HEADQUARTERS);
-  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 7; }));
+  ASSERT_TRUE(pump([&] { return paneRows(pane).size() == 6; }));
   chooseFilter(pane, 1, BRANCH);
-  ASSERT_TRUE(pump([&] { return paneRows(pane) == std::vector<std::string>{"branch-router|simple|Branch"}; }))
+  ASSERT_TRUE(pump([&] {
+    std::vector<std::string> branch = paneRows(pane);
+    std::sort(branch.begin(), branch.end());
+    return branch == std::vector<std::string>{"branch-router|simple|Branch", "edge-router|simple|Branch"};
+  }))
       << paneRows(pane).size();
 }
 

@@ -609,6 +609,9 @@ TEST_F(ListPaneTest, KeysDoWhatTheButtonsDo) {
 TEST_F(ListPaneTest, ARouterTableReloadsWhenTheRouterConnectsAgain) {
   AMirror* tools = session->mirrorOf<Tool>();
   ASSERT_TRUE(pump([&] { return tools->isSynced(); }));
+  // The demo's core router is connected: here it starts disconnected.
+  control("set 15 2000 zibConnected=no");
+  ASSERT_TRUE(roundTrip());
   Ptr<ZibListPane> p(new ZibListPane(top.get(), session, tools, 2000));
   panes.push_back(Ptr<ListPane>(p.get()));
   p->buildCommands();

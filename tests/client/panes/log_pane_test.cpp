@@ -1,7 +1,9 @@
 // The "Log" list pane over the test server's log (the demo seed's lines and some added by
 // control lines) on the test's display: its title, no commands, the columns, each line's
-// time on the server's clock and its text, a line the server adds, and its registration
-// for lists of "Log Entry".
+// time on the server's clock and its text, a line the server adds, the time's text against
+// the server's day (a fixed clock in a time zone an hour east: the clock only for a time
+// of the server's day, the month and day for one of its year, the whole date otherwise),
+// and its registration for lists of "Log Entry".
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/list_pane.h"
@@ -16,9 +18,16 @@ using namespace panetest;
 
 namespace {
 
+// The server's clock: May 5 2024, 12:00:00 UTC, 13:00:00 on the server (UTC+1).
+const uint32_t CLOCK = 1714910400;
+
 class LogPaneTest : public OnePaneTest<LogPane> {
 protected:
   AMirror* log = nullptr;
+
+  std::vector<std::string> peerArguments() override {
+    return {"--clock", std::to_string(CLOCK), "--control", "set 3 100 !timeZoneHistory=0,3600"};
+  }
 
   void SetUp() override {
     OnePaneTest::SetUp();
@@ -60,6 +69,28 @@ TEST_F(LogPaneTest, LinesWithTheirTimesAndALineTheServerAdds) {
   ASSERT_TRUE(pump([&] { return shownRows().size() == 4; }));
   rows = shownRows();
   EXPECT_NE(std::find(rows.begin(), rows.end(), serverDate(1700000180) + "|edge-router: link down"), rows.end());
+}
+
+TEST_F(LogPaneTest, ATimeShowsItsDateUnlessItIsOfTheServersDay) {
+  ASSERT_TRUE(pump([&] { return session->getConfig()->currentSeconds == CLOCK; }));
+  struct Case {
+    const char* what;
+    uint32_t time;      // UTC
+    const char* shown;  // on the server's clock, an hour ahead
+  } cases[] = {
+      {"this-morning", 1714892400, "08:00:00"},
+      {"just-after-midnight", 1714865400, "00:30:00"},
+      {"the-evening-before", 1714863599, "May/04 23:59:59"},
+      {"same-day-in-march", 1709622000, "Mar/05 08:00:00"},
+      {"same-day-in-december", 1733383800, "Dec/05 08:30:00"},
+      {"same-day-a-year-before", 1683270000, "May/05/2023 08:00:00"},
+  };
+  for (const Case& c : cases) control(std::string("add 73 name=") + c.what + " time=" + std::to_string(c.time));
+  ASSERT_TRUE(pump([&] { return shownRows().size() == 3 + sizeof cases / sizeof cases[0]; })) << shownRows().size();
+  std::vector<std::string> rows = shownRows();
+  for (const Case& c : cases)
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(c.shown) + "|" + c.what), rows.end())
+        << c.what << " not shown as " << c.shown << " in\n" << ::testing::PrintToString(rows);
 }
 
 TEST_F(LogPaneTest, RegisteredForListsOfLogEntry) {

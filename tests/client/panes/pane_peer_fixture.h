@@ -167,7 +167,10 @@ protected:
     registerObjectTypes();
     OleInitialize(nullptr);
     createResourceImages(GetModuleHandleW(nullptr));
-    transcript = unixPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".transcript");
+    // Named by fixture and test: tests of one name in two fixtures (each fixture's "Ok after
+    // one change") run side by side on other X slots, and their servers would write one file.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    transcript = unixPath(std::string(test->test_suite_name()) + "." + test->name() + ".transcript");
     ::remove(transcript.c_str());
     std::vector<std::string> args = {"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"};
     if (recordTranscript()) {
@@ -298,15 +301,20 @@ protected:
     SetForegroundWindow(handle);
     return pump([&] { return GetForegroundWindow() == handle; }, 3000);
   }
+  // Brings the box's top-level window to the front and clicks into the box until it has the
+  // focus; false when it never took it.
+  bool clickIntoBox(IWindow* box) {
+    if (!box) return false;
+    bringToFront(box);
+    return clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); });
+  }
   // Types into an edit box like the operator: the box clicked (until it has the focus), its
   // text selected and deleted, then the value typed; done when the box shows the value.
   void typeInto(IWindow* box, const std::string& value) {
-    ASSERT_TRUE(box);
-    bringToFront(box);
-    ASSERT_TRUE(clickUntil(box, Point(5, 5), [&] { return box->hasFocus(); })) << "the click did not reach the box";
+    ASSERT_TRUE(clickIntoBox(box)) << "the click did not reach the box";
     run("xdotool key End shift+Home Delete");
     if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
-    ASSERT_TRUE(pump([&] { return text(box->getText()) == value; }, 5000)) << text(box->getText());
+    ASSERT_TRUE(pump([&] { return text(box->getText()) == value; })) << text(box->getText());
   }
   // Clicks the item of the button bar in the top-level window until done holds; when done
   // is empty, until the bar reports the item pressed (its own handlers have run by then, as

@@ -64,9 +64,17 @@ TEST_F(ToolsPaneTest, TheToolsByNameWithWhatTheyAreOfferedFor) {
   EXPECT_EQ(text(p->getTitle()), "Tools");
   EXPECT_EQ(p->getFlags(), 0xCEu);
   EXPECT_EQ(columns(p), (std::vector<std::string>{" 32", "Name 200", "Device 200", "Notes 250"}));
-  EXPECT_EQ(rows(p), (std::vector<std::pair<std::string, std::string>>{{"Ping", "all"},
+  EXPECT_EQ(rows(p), (std::vector<std::pair<std::string, std::string>>{{"Bandwidth Test", "all"},
+                                                                       {"Jandor", "all"},
+                                                                       {"Ping", "all"},
                                                                        {"Reboot edge", "edge-router"},
+                                                                       {"Remote", "all"},
+                                                                       {"Scan", "all"},
+                                                                       {"Show address", "all"},
+                                                                       {"Snmp Walk", "all"},
+                                                                       {"Spectral Scan", "all"},
                                                                        {"Terminal", "all"},
+                                                                       {"Torch", "all"},
                                                                        {"Traceroute", "all"},
                                                                        {"Web page", "Server"}}));
   // The filter by device or type: the values the tools carry.
@@ -117,7 +125,7 @@ TEST_F(ToolsPaneTest, EmbeddedItShowsTheToolsOfOneDeviceAndANewToolIsOfferedForI
   // A pane that is not embedded leaves a new tool for every device.
   ToolsPane* all = make(false);
   all->limitToDevice(1202);
-  EXPECT_EQ(rows(all).size(), 5u) << "limitToDevice is for embedded panes only";
+  EXPECT_EQ(rows(all).size(), 13u) << "limitToDevice is for embedded panes only";
   all->addObject();
   EXPECT_EQ(offeredFor, 0xFFFFFFFFu);
 }

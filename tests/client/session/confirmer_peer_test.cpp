@@ -1,8 +1,10 @@
 // The confirmer and the status monitor against the test server over loopback TCP: changes
 // and removals reaching the server's lists and coming back through the mirrors, the
 // question before a removal, server transactions in its history, undo and redo, a copy as
-// XML pasted back as new objects, server errors reported without losing anything, and the
-// worst map status followed as the server changes its maps.
+// XML pasted back as new objects, the contents of pasted File records written into their
+// folder below the program's data directory only when the paste is done, server errors
+// reported without losing anything, and the worst map status followed as the server changes
+// its maps.
 #include "tests/net/live_loop.h"  // first: Winsock's headers before the C library's
 #include "base/event_records.h"
 #include "client/app/console_app.h"
@@ -13,14 +15,17 @@
 #include "common/mirror.h"
 #include "message/vocabulary.h"
 #include "model/condition.h"
+#include "model/file_writer.h"
 #include "model/lookup_convertors.h"
 #include "model/types/connection_lookups.h"
 #include "model/types/registry.h"
 #include "model/types/types.h"
 #include "model/xml.h"
+#include "tests/client/local_paths.h"
 #include "tests/client/round_trip.h"
 #include "tests/net/peer_process.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -262,6 +267,86 @@ TEST_F(ConfirmerPeerTest, ServerErrorsAreReportedAndNothingIsLost) {
   ASSERT_TRUE(completed(2));
   EXPECT_EQ(completions[1], "ok");
   ASSERT_TRUE(waitNames({"alpha", "beta", "G"}));
+}
+
+// A File record's contents, pasted: once the paste is done, the bytes (of several of the
+// server's chunks) are in the file's folder below the program's "data\files" directory; a
+// paste the server refuses and a broken export write nothing; a name that would leave that
+// directory is left out with an error while the rest is pasted; a file that cannot be
+// written is said; nothing stays held.
+TEST_F(ConfirmerPeerTest, PastedFileContentsAreWrittenIntoTheirFolderOnlyWhenThePasteIsDone) {
+  clienttest::ScratchWorkingDirectory program;
+  ASSERT_TRUE(program.isCurrent());
+  const uint32_t folder = controlNumber("add 5 name=docs type=11 fullName=docs parentID=-1");
+  AMirror* files = session->mirrorOf<File>();
+  ASSERT_TRUE(files && loop->run([&] { return files->find(folder) != nullptr; }, 10000));
+  const std::string bytes = clienttest::patternBytes(10000);
+  std::string escaped;
+  for (char c : bytes) {
+    const uint8_t b = (uint8_t)c;
+    char hex[4];
+    snprintf(hex, sizeof hex, "\\%02x", b);
+    escaped += b >= 0x20 && b <= 0x7E && b != '\\' && b != '<' && b != '&' ? std::string(1, c) : std::string(hex);
+  }
+  const std::string imported = program.path() + "/data/files/";
+  const std::string missing = "(missing)";
+  auto onDisk = [&](const std::string& path) {
+    return clienttest::fileExists(path) ? clienttest::readFile(path) : missing;
+  };
+  struct Case {
+    const char* records;  // the export's records: "FOLDER" stands for the folder's id, "DATA" for the bytes
+    const char* rule;     // a reply rule set first, or null
+    bool done;            // the server's answer to the paste
+    const char* file;     // the file below "data/files/" that holds the bytes afterwards, or null
+    const char* error;    // the error shown, or null
+    const char* standing;  // a directory below "data/files/" made first, or null
+  } cases[] = {
+      {"<File><sys-name>big.bin</sys-name><parentID>FOLDER</parentID><data>DATA</data></File>", nullptr, true,
+       "docs/big.bin", nullptr, nullptr},
+      {"<File><sys-name>top.bin</sys-name><data>DATA</data></File>", nullptr, true, "top.bin", nullptr, nullptr},
+      {"<File><sys-name>refused.bin</sys-name><parentID>FOLDER</parentID><data>DATA</data></File>",
+       "rule 103,1 16 error 0xfe0006 count=1", false, nullptr, nullptr, nullptr},
+      {"<File><sys-name>broken.bin</sys-name><parentID>FOLDER</parentID><data>DATA</data></File>"
+       "<Device><sys-name>x</Device>",
+       nullptr, true, nullptr, "xml parse failed", nullptr},  // pastes nothing
+      {"<File><sys-name>../../climbed.bin</sys-name><parentID>FOLDER</parentID><data>DATA</data></File>"
+       "<File><sys-name>beside.bin</sys-name><parentID>FOLDER</parentID><data>DATA</data></File>",
+       nullptr, true, "docs/beside.bin", "\"../../climbed.bin\" is not pasted", nullptr},
+      {"<File><sys-name>blocked.bin</sys-name><parentID>FOLDER</parentID><data>DATA</data></File>", nullptr, true,
+       nullptr, "\"docs\\blocked.bin\" could not be written", "docs/blocked.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    if (c.rule) control(c.rule);
+    if (c.standing) ASSERT_EQ(std::system(("mkdir -p '" + imported + c.standing + "'").c_str()), 0);
+    completions.clear();
+    op->errors.clear();
+    std::string xml = std::string("<zelk version=\"1.0\">") + c.records + "</zelk>";
+    for (size_t at; (at = xml.find("FOLDER")) != std::string::npos;) xml.replace(at, 6, std::to_string(folder));
+    for (size_t at; (at = xml.find("DATA")) != std::string::npos;) xml.replace(at, 4, escaped);
+    Ptr<IXmlStore> store(newXmlStoreFromText(string(xml.c_str(), (uint32_t)xml.size())));
+    confirmer->begin(nullptr, recorder());
+    confirmer->paste(store, 0xFFFFFFFFu);
+    confirmer->commitNow();
+    ASSERT_TRUE(completed());
+    EXPECT_EQ(completions[0] == "ok", c.done) << completions[0];
+    EXPECT_EQ(pendingFileDataCount(), 0u) << "pasted contents still held";
+    if (c.error) {
+      ASSERT_EQ(op->errors.size(), 1u);
+      EXPECT_NE(op->errors[0].find(c.error), std::string::npos) << op->errors[0];
+    } else {
+      EXPECT_TRUE(op->errors.empty()) << op->errors[0];
+    }
+    if (c.file) {
+      EXPECT_EQ(onDisk(imported + c.file), bytes);
+      EXPECT_EQ(std::remove((imported + c.file).c_str()), 0);
+    }
+    // Nothing else was written, in the directory of imported files or anywhere beside the
+    // program.
+    EXPECT_EQ(clienttest::shellOutput("cd '" + program.path() + "' && find . -type f"), "");
+  }
+  EXPECT_EQ(clienttest::shellOutput("cd '" + program.path() + "' && find . | sort"),
+            ".\n./data\n./data/files\n./data/files/docs\n./data/files/docs/blocked.bin\n");
 }
 
 class Summaries : public EventListener {

@@ -2,8 +2,9 @@
 // tests/peer/bandwidth_tests.h): the states of a run as the window shows them, the rates it
 // draws, the start's settings and the one stop in the server's transcript; a run started
 // from the window's own controls, both rates in the chart frame's series in their
-// colours; closing mid-run leaves nothing going; a second launch for the
-// same router raises the open window.
+// colours; closing mid-run leaves nothing going; a Stop or a close before the start's reply
+// (held back by a reply rule of the server) stops the test that reply names; a second
+// launch for the same router raises the open window.
 #include "tests/client/tools/router_tools_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/charts/chart_frame.h"
 #include "client/charts/core/chart_data.h"
@@ -193,6 +194,47 @@ TEST_F(BwTestPeerTest, ClosingMidRunStopsTheTestAndNothingKeepsGoing) {
   EXPECT_NE(after.find("running=0"), std::string::npos) << after;
   ASSERT_TRUE(roundTrip());
   EXPECT_EQ(control("bwtest-stats"), after);
+}
+
+// Stop pressed, or the window closed, before the start's reply: the stop goes out with the
+// id that reply brings once it comes, the window gone by then.
+TEST_F(BwTestPeerTest, AStopBeforeTheStartsReplyStopsTheTestItNames) {
+  control("bwtest-seconds 0");  // runs until stopped
+  WindowManager* manager = session->windowManager();
+  struct Case {
+    const char* how;
+    const char* test;  // the id the held reply brings
+  } cases[] = {{"Stop", "1"}, {"close", "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    control("rule 103,78,2000,29 2 hold count=1");
+    const size_t from = received().size();
+    if (std::string(c.how) == "Stop") {
+      Ptr<BwTestWindow> w(new BwTestWindow(session, CORE_ROUTER, EDGE_ROUTER));
+      ASSERT_TRUE(w->isRunning());
+      ASSERT_TRUE(pump([&] { return control("held") == "1"; }));
+      w->getButtons()->clickItem(BwTestWindow::BUTTON_STOP);
+      EXPECT_FALSE(w->isRunning());
+      EXPECT_FALSE(w->hasPendingRequest());
+      EXPECT_EQ(statusText(w.get()), "stopped");
+      w->getWindow()->destroy();
+    } else {
+      openBwTestWindow(session, device(CORE_ROUTER), EDGE_ROUTER);
+      ASSERT_EQ(manager->size(), 1u);
+      ASSERT_TRUE(pump([&] { return control("held") == "1"; }));
+      manager->closeAll();
+    }
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(at(BWTEST_PATH, 3, from).size(), 0u);  // no stop without an id
+    EXPECT_NE(control("bwtest-stats").find("running=1"), std::string::npos);
+    control("release");
+    ASSERT_TRUE(pump([&] { return control("bwtest-stats").find("running=0") != std::string::npos; }))
+        << control("bwtest-stats");
+    std::vector<Received> stops = at(BWTEST_PATH, 3, from);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(field(stops[0], "STD_ID"), c.test);
+    EXPECT_EQ(at(BWTEST_PATH, 1, from).size(), 0u);  // and no poll
+  }
 }
 
 TEST_F(BwTestPeerTest, ASecondLaunchForTheRouterRaisesTheOpenTest) {

@@ -174,7 +174,8 @@ TEST_F(DeviceAddressFieldTest, AToolOnAnUnknownTypedAddressRunsOnATemporaryDevic
   ASSERT_TRUE(pump([&] { return pingOpen(ip("10.9.9.9")); }, 15000)) << "no ping window";
   EXPECT_EQ(menuTexts(field->getMenu()->getHandle()), (std::vector<std::string>{"Tools", "Add Device"}));
   EXPECT_EQ(menuTexts(field->getToolsMenu()->getHandle()),
-            (std::vector<std::string>{"Ping", "Traceroute", "Terminal"}));
+            (std::vector<std::string>{"Ping", "Traceroute", "Terminal", "Jandor", "Snmp Walk", "Show address", "Remote",
+                                      "Torch", "Bandwidth Test", "Scan", "Spectral Scan"}));
   ASSERT_TRUE(pump([&] { return !pings().empty(); }, 15000)) << "the ping sent nothing";
   EXPECT_TRUE(pings()[0].has("0x08000001", std::to_string(ip("10.9.9.9")))) << pings()[0].body;
   EXPECT_EQ(added(), 0u) << "the temporary device stays in the client";

@@ -245,7 +245,7 @@ TEST_F(ToolWindows, RunToolByKind) {
   scan.setU32(0x107530, 9);
   nv::message execute = record(5, "execute");
   execute.setU32(0x107530, 4);
-  execute.setString(0x107532, string("zelk-no-such-program-[Device.Name] --flag"));
+  execute.setString(0x107532, string("zelk-no-such-program-[Device.Name] --flag -pw [Device.Password] -a [Admin.Password]"));
   ASSERT_TRUE(loadList(4, {ping, jandor, torch, scan, execute}));
   WindowManager* manager = session->windowManager();
   Ptr<Device> device(new Device);
@@ -269,8 +269,10 @@ TEST_F(ToolWindows, RunToolByKind) {
   runTool(session, device, 4);
   EXPECT_EQ(manager->size(), 2u);
 
-  // A command that cannot be started: the expanded command runs and fails, an error box.
+  // A command that cannot be started: the expanded command runs and fails, an error box;
+  // the passwords filled into it (the device's, the login's "secret") are not logged.
   device->name = "gw";
+  device->pwd = "routerpw";
   std::string log;
   {
     StreamCapture capture(cout);
@@ -279,7 +281,9 @@ TEST_F(ToolWindows, RunToolByKind) {
   }
   EXPECT_EQ(manager->size(), 2u);
   EXPECT_NE(log.find("current dir: "), std::string::npos) << log;
-  EXPECT_NE(log.find("execute: 'zelk-no-such-program-gw' with '--flag'"), std::string::npos) << log;
+  EXPECT_NE(log.find("execute: 'zelk-no-such-program-gw' with '--flag -pw ****** -a ******'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("routerpw"), std::string::npos) << log;
+  EXPECT_EQ(log.find("-a secret"), std::string::npos) << log;
   box = nullptr;
   toolkit::pumpUntil([&] { return (box = FindWindowW(nullptr, L"Error")) != nullptr; }, 5000);
   ASSERT_TRUE(box);

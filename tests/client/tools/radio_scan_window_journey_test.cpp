@@ -3,7 +3,9 @@
 // the start's range in the server's transcript, the graph, the waterfall and the density with
 // the band where the server put it, the interference source as a labelled band; a router that
 // goes quiet gives "timeout" once 30 s of the window's clock have passed (the clock of the
-// timers is moved on, no real wait), with its one stop; closing mid-run leaves nothing going.
+// timers is moved on, no real wait), with its one stop, and so does a start left unanswered
+// (a reply rule of the server), after which Start scans anew; closing mid-run leaves
+// nothing going.
 #include "tests/client/tools/router_tools_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/timer.h"
 #include "client/charts/core/scan_data.h"
@@ -20,31 +22,13 @@ const uint32_t BINS = 100;
 // The 5 GHz range 4800-6000 MHz: the band takes its second fifth, bins 40 to 59.
 const double BAND_FROM = 5280e6, BAND_TO = 5520e6;
 
-// The timers' tick count, which a test may move on. It only ever moves forward: timers
-// already made keep their deadlines on it.
-uint32_t skewMs = 0;
-uint32_t skewedTicks() { return GetTickCount() + skewMs; }
-
 class SpectralScanPeerTest : public RouterToolPeerTest {
 protected:
   void SetUp() override {
-    // The timers run on the test's clock from before the first timer of the program is made;
-    // the manager stays for the rest of the program (a clock not moved on is the real one).
-    static bool installed = false;
-    if (!installed) {
-      delete base->timerManager;
-      base->timerManager = createTimerManager(&skewedTicks);
-      installed = true;
-    }
     RouterToolPeerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     control("spectral-bins " + std::to_string(BINS));
     control("spectral-per-fetch 4");
-  }
-  // Moves the timers' clock on and runs what fell due.
-  void passTime(uint32_t ms) {
-    skewMs += ms;
-    base->timerManager->onTimer(nullptr);
   }
   std::string statusText(SpectralScanWindow* w) {
     StatusBar* s = w->getStatus();
@@ -152,6 +136,29 @@ TEST_F(SpectralScanPeerTest, ThirtySecondsOfSilenceGiveTimeoutAndOneStop) {
   EXPECT_EQ(at(SPECTRAL_PATH, 2).size(), 1u);
   const std::string stats = control("spectral-stats");
   EXPECT_NE(stats.find("running=0"), std::string::npos) << stats;
+  w->getWindow()->destroy();
+}
+
+TEST_F(SpectralScanPeerTest, AStartUnansweredTimesOutStopsAndStartScansAnew) {
+  control("rule 103,78,2000,88,18 1 silent count=1");
+  Ptr<SpectralScanWindow> w(running());
+  ASSERT_TRUE(pump([&] { return control("rules") == "0"; }));  // the start went unanswered
+  ASSERT_TRUE(w->hasPendingRequest());
+  EXPECT_FALSE(w->hasWatchdog());
+  passTime(SpectralScanWindow::START_TIMEOUT_MS);
+  ASSERT_TRUE(pump([&] { return statusText(w.get()) == "timeout"; }, 5000)) << statusText(w.get());
+  EXPECT_FALSE(w->isRunning());
+  EXPECT_FALSE(w->hasPendingRequest());
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(at(SPECTRAL_PATH, 2).size(), 1u);
+  const std::string stopped = control("spectral-stats");
+  EXPECT_NE(stopped.find("running=0"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("fetches=0"), std::string::npos) << stopped;
+
+  w->getButtons()->clickItem(SpectralScanWindow::BUTTON_START);
+  ASSERT_TRUE(pump([&] { return w->getData()->getMaxLine()->getBins().size() == BINS; }, 15000))
+      << statusText(w.get());
+  EXPECT_EQ(statusText(w.get()), "");
   w->getWindow()->destroy();
 }
 

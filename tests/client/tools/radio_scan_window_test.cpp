@@ -226,6 +226,40 @@ TEST_F(SpectralScanTest, InterferenceSourcesBecomeLabelledBands) {
   EXPECT_EQ(text(bands->label()), "WiFi (2)");
 }
 
+// A sample whose band does not end above its start, equal ends included, is left out with
+// a line that says why: no line, peak or priming takes it, and the fetches go on.
+TEST_F(SpectralScanTest, ASampleWithoutABandIsLeftOutAndSaysWhy) {
+  struct Case {
+    uint32_t from, to;
+    const char* line;
+  };
+  const Case cases[] = {
+      {2450, 2450, "SpectralScanWindow: sample 0 left out: band 2450-2450 MHz has no width"},
+      {2500, 2400, "SpectralScanWindow: sample 0 left out: band 2500-2400 MHz ends before it starts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    connection->sent.clear();
+    Ptr<SpectralScanWindow> w(running());
+    SpectralScanData* data = w->getData();
+    LogCapture log;
+    answerFetch({sample(1000000, {-30, -30}, c.from, c.to)});
+    std::string out = log.stop();
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(sent(SPECTRAL_FETCH).size(), 2u);
+    EXPECT_TRUE(data->getMaxLine()->getBins().empty());
+    EXPECT_TRUE(data->getPeakLine()->getBins().empty());
+    EXPECT_EQ(data->getMemoryUsage(), 0u);
+    // Two good samples do not prime the waterfall: the one left out did not count.
+    answerFetch({sample(2000000, {-50, -60}), sample(3000000, {-55, -65})});
+    EXPECT_FALSE(data->isPrimed());
+    EXPECT_EQ(bins(data->getPeakLine()), (std::vector<int8_t>{-50, -60}));
+    answerFetch({sample(4000000, {-40, -70})});
+    EXPECT_TRUE(data->isPrimed());
+    w->getButtons()->clickItem(SpectralScanWindow::BUTTON_CLOSE);
+  }
+}
+
 struct FailureCase {
   const char* name;
   bool failStart;       // the start, else the first fetch, is answered with an error

@@ -6,30 +6,18 @@
 // (counters and time ticks may only have grown between the two), with the v2c community and
 // with the v3 user; the window's "Timeout" and "Tries" go with every request; closing the
 // window mid-walk leaves no request going.
-#include "tests/client/frame/frame_peer_fixture.h"  // first: Winsock's headers before the C library's
-#include "client/app/console_app.h"
-#include "client/session/server_login.h"
-#include "client/session/session.h"
+#include "tests/client/tools/snmp_agent_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/tools/snmp_walk_window.h"
 #include "gui/buttonbar.h"
 #include "gui/form.h"
 #include "gui/statusbar.h"
 #include "tests/client/round_trip.h"
-#include "tests/host_tools.h"
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
-#include <string>
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
-std::string str(const string& t) { return std::string(t.c_str(), t.length()); }
-
-const uint32_t LOOPBACK = 0x0100007Fu;  // 127.0.0.1, first byte first
+using namespace snmpagent;
 
 // One value as both sides write it: the type, and the value in the agent tool's words.
 struct Value {
@@ -100,81 +88,11 @@ Value valueOf(const nv::message& v) {
 
 bool grows(const std::string& type) { return type == "Counter32" || type == "Counter64" || type == "Timeticks"; }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-class SnmpWalkWindowTest : public frametest::PeerTest {
+class SnmpWalkWindowTest : public AgentTest {
 protected:
-  std::string dir;
-  uint32_t port = 0;
-  Ptr<Session> session;
-
-  void SetUp() override {
-    ZELK_REQUIRE_TOOLS("snmpd", "snmpwalk", "python3");
-    PeerTest::SetUp();
-    char scratch[] = "/tmp/zelk-snmpd-XXXXXX";
-    ASSERT_TRUE(mkdtemp(scratch));
-    dir = scratch;
-    // A free UDP port of the loopback for the agent.
-    port = (uint32_t)std::atoi(run("python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
-                                   "s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'")
-                                   .c_str());
-    ASSERT_NE(port, 0u);
-    std::ofstream conf(dir + "/snmpd.conf");
-    conf << "agentAddress udp:127.0.0.1:" << port << "\n"
-         << "view zelkview included .1.3.6.1.2.1.1\n"
-         << "view zelkview excluded .1.3.6.1.2.1.1.3\n"
-         << "view zelkview included .1.3.6.1.2.1.2\n"
-         << "rocommunity zelkwalk 127.0.0.1 -V zelkview\n"
-         << "createUser zelkv3 SHA zelkauthpass AES zelkprivpass\n"
-         << "rouser zelkv3 priv -V zelkview\n"
-         << "sysDescr zelk test agent\nsysContact ops@example.test\nsysLocation rack 7\nsysName walk-agent\n";
-    conf.close();
-    std::string start = "SNMP_PERSISTENT_DIR=" + dir + " MIBS= /usr/sbin/snmpd -C -c " + dir + "/snmpd.conf -Lf " +
-                        dir + "/snmpd.log -p " + dir + "/snmpd.pid -M " + dir;
-    ASSERT_EQ(std::system(start.c_str()), 0) << start;
-    // Ready once it answers.
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-      up = run(snmp("snmpget") + " .1.3.6.1.2.1.1.5.0").find("77 61 6C 6B") != std::string::npos;  // "walk"
-      if (!up) usleep(100000);
-    }
-    ASSERT_TRUE(up) << run("cat " + dir + "/snmpd.log");
-    startPeer();
-    ASSERT_EQ(peer.control("58 1 name=\"walk\" version=1 community=\"zelkwalk\" port=161"), "ok");
-    ASSERT_EQ(peer.control("58 2 name=\"walk v3\" version=3 community=\"zelkv3\" v3Security=2 v3AuthMethod=1 "
-                           "v3AuthPassword=\"zelkauthpass\" v3CryptMethod=1 v3CryptPassword=\"zelkprivpass\""),
-              "ok");
-    ASSERT_EQ(peer.control("snmp-forward 127.0.0.1 zelkwalk " + std::to_string(port)), "ok");
-    ASSERT_EQ(peer.control("snmp-forward 127.0.0.1 zelkv3 " + std::to_string(port)), "ok");
-    session = new ConsoleSession;
-    Ptr<ServerLogin> login(new ServerLogin("127.0.0.1", peer.port(), "admin", ""));
-    session->connect(login, [](uint32_t) {});
-    ASSERT_TRUE(loop->run([&] { return session->getStatus() == 2; }));
-  }
-  void TearDown() override {
-    session = nullptr;
-    if (!dir.empty()) {
-      // The agent this test started, by its own pid file.
-      std::ifstream pidFile(dir + "/snmpd.pid");
-      int pid = 0;
-      if (pidFile >> pid && pid > 0) kill(pid, SIGTERM);
-      std::system(("rm -rf " + dir).c_str());
-    }
-    PeerTest::TearDown();
-  }
-  std::string snmp(const std::string& tool, bool v3 = false) {
-    std::string auth = v3 ? " -v3 -l authPriv -u zelkv3 -a SHA -A zelkauthpass -x AES -X zelkprivpass"
-                          : " -v2c -c zelkwalk";
-    return "SNMP_PERSISTENT_DIR=" + dir + " " + tool + " -m '' -On -Ox" + auth + " 127.0.0.1:" + std::to_string(port);
+  // mib-2's system group but sysUpTime (which no two walks agree on), and the interfaces.
+  std::vector<std::string> agentView() override {
+    return {"included .1.3.6.1.2.1.1", "excluded .1.3.6.1.2.1.1.3", "included .1.3.6.1.2.1.2"};
   }
   std::string statusOf(SnmpWalkWindow* w) {
     StatusBar* s = w->getStatus();
@@ -205,10 +123,10 @@ protected:
     return rows;
   }
   void expectSameWalk(bool v3, uint32_t profileId) {
-    std::map<std::string, Value> before = parseWalk(run(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
+    std::map<std::string, Value> before = parseWalk(commandOutput(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
     std::string status;
     std::map<std::string, Value> window = walkInWindow(profileId, status);
-    std::map<std::string, Value> after = parseWalk(run(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
+    std::map<std::string, Value> after = parseWalk(commandOutput(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
     ASSERT_GT(before.size(), 10u);
     EXPECT_NE(before.count("1.3.6.1.2.1.2.2.1.2.1"), 0u) << "the agent lists no interface";
     ASSERT_EQ(window.size(), before.size()) << "status: " << status;

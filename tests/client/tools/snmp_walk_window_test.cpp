@@ -1,7 +1,8 @@
 // The SNMP walk window in real windows of Wine over an in-process connection (no server),
 // its results handed to the walk as the walker hands them: the "List" tab's "Value" column,
 // whose tooltip, when the value text is an IPv4 address, tells what the session knows of
-// that address.
+// that address; the "Oid" row, there for the walks that start from one as the operator
+// picks the "Type"; the "Table" tab's description of a table in its lines.
 #include "client/panes/address_tooltips.h"
 #include "client/panes/table_view.h"
 #include "client/tools/snmp/oid.h"
@@ -9,11 +10,17 @@
 #include "client/tools/snmp/snmp_walk_view.h"
 #include "client/tools/snmp/walk_row_objects.h"
 #include "client/tools/snmp_walk_window.h"
+#include "client/widgets/oid_view.h"
+#include "gui/choiceviews.h"
+#include "gui/combobox.h"
+#include "gui/form.h"
+#include "gui/textviews.h"
 #include "gui/core/table_header.h"
 #include "gui/dc.h"
 #include "gui/toplevel.h"
 #include "gui/window.h"
 #include "tests/client/session_fixture.h"
+#include "tests/gui/form_test_util.h"
 #include "tests/gui/toolkit_fixture.h"
 #include <functional>
 #include <string>
@@ -114,6 +121,127 @@ TEST_F(SnmpWalkWindowValueTest, TheValueTooltipDescribesAnAddressValue) {
     EXPECT_EQ(asked, c.asked);
     if (tip) tip->destroy();
   }
+}
+
+// "Oid" is a row of the walks that start from one: "subtree" and "specific oid" show it,
+// "all" does not, switched as the operator picks the "Type" from its list.
+TEST_F(SnmpWalkWindowValueTest, TheOidRowShowsForSubtreeAndSpecificOidOnly) {
+  IWindow* top = walk->getWindow();
+  Rect place(60, 60, 60 + 900, 60 + 600);
+  top->setRect(nullptr, &place, 0);
+  top->show(true);
+  top->layout();
+  toolkit::pumpUntil([&] { return IsWindowVisible(top->getHandle()) != FALSE; }, 3000);
+  ChoiceView* type = nullptr;
+  FormSection* rows = nullptr;
+  for (const Ptr<View>& v : walk->getForm()->getViewGroup()->getViews()) {
+    if (auto* c = dynamic_cast<ChoiceView*>(v.get()))
+      if (text(c->getName()) == "Type") type = c;
+    if (auto* f = dynamic_cast<FormSection*>(v.get())) rows = f;
+  }
+  ASSERT_TRUE(type && type->getCombo());
+  ASSERT_TRUE(rows) << "no rows follow the walk's type";
+  struct Case {
+    uint32_t kind;  // its place in the list
+    bool oid;
+  } cases[] = {{SnmpWalker::WALK_SUBTREE, true},
+               {SnmpWalker::WALK_ALL, false},
+               {SnmpWalker::WALK_SPECIFIC, true},
+               {SnmpWalker::WALK_ALL, false}};
+  std::vector<OidView*> seen;
+  ComboBox* combo = type->getCombo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // A real choice: a click opens the list, the keys move to the entry, Enter takes it.
+    ASSERT_TRUE(formtest::click(top, combo->getWindow(), 8));
+    ASSERT_TRUE(toolkit::pumpUntil([&] { return combo->isDroppedDown(); }, 3000));
+    std::string keys = "key Home";
+    for (uint32_t i = 0; i < c.kind; ++i) keys += " Down";
+    formtest::xdo(keys + " Return");
+    int32_t shown = -1;
+    ASSERT_TRUE(toolkit::pumpUntil([&] { return rows->currentKey(&shown) && shown == (int32_t)c.kind; }, 3000))
+        << shown;
+    ViewGroup* group = rows->getCurrentGroup();
+    ASSERT_TRUE(group);
+    if (c.oid) {
+      ASSERT_EQ(group->getViews().size(), 1u);
+      OidView* oid = dynamic_cast<OidView*>(group->getViews()[0].get());
+      ASSERT_TRUE(oid && oid->getEdit() && oid->getEdit()->getEdit());
+      EXPECT_EQ(text(oid->getName()), "Oid");
+      HWND edit = oid->getEdit()->getEdit()->getWindow()->getHandle();
+      EXPECT_TRUE(toolkit::pumpUntil([&] { return IsWindowVisible(edit) != FALSE; }, 3000));
+      seen.push_back(oid);
+    } else {
+      EXPECT_TRUE(group->getViews().empty());
+    }
+    for (OidView* oid : seen)
+      if (!c.oid) EXPECT_FALSE(IsWindowVisible(oid->getEdit()->getEdit()->getWindow()->getHandle()));
+  }
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+// A table's description is as many lines as the MIB writes: its row shows them one after
+// the other, without the line breaks; its tooltip shows them line by line, also when the
+// text would fit the column.
+TEST_F(SnmpWalkWindowValueTest, ATablesDescriptionShowsItsLines) {
+  const char* const description = "Hosts of the lab.\n    One row a host,\n    by its index.";
+  // mib-2 (1.3.6.1.2.1) and below it hostTable (91), whose entry is indexed by hostIndex.
+  struct Node {
+    uint32_t id, parent, number, type;
+    const char* name;
+    std::vector<uint32_t> children, indexes;
+    const char* description;
+  } nodes[] = {{1, 0, 1, 0, "iso", {2}, {}, ""},       {2, 1, 3, 0, "org", {3}, {}, ""},
+               {3, 2, 6, 0, "dod", {4}, {}, ""},       {4, 3, 1, 0, "internet", {5}, {}, ""},
+               {5, 4, 2, 0, "mgmt", {6}, {}, ""},      {6, 5, 1, 0, "mib-2", {7}, {}, ""},
+               {7, 6, 91, 0, "hostTable", {8}, {}, description},
+               {8, 7, 1, 0, "hostEntry", {9}, {9}, "A host."},
+               {9, 8, 1, 16, "hostIndex", {}, {}, "Its number."}};
+  std::vector<nv::message> records;
+  for (const Node& n : nodes) {
+    nv::message r = record(n.id, n.name);
+    r.setU32(0x10AFC8, n.parent ? n.parent : NONE);
+    r.setU32Array(0x10AFC9, vector<uint32_t>(n.children.data(), n.children.data() + n.children.size()));
+    r.setU32(0x10AFCC, n.number);
+    r.setU32(0x10AFCE, n.type);
+    r.setU32(0x10AFCF, n.type ? 18 : 21);
+    r.setU32Array(0x10AFD4, vector<uint32_t>(n.indexes.data(), n.indexes.data() + n.indexes.size()));
+    r.setString(0x10AFD9, string(n.description));
+    records.push_back(r);
+  }
+  ASSERT_TRUE(loadList(53, records));
+  result("1.3.6.1.2.1.91.1.1.1", ASN_INTEGER, [](nv::message& m) { m.setU32(VB_VALUE, 1); });
+  walk->getView()->onStopped();
+  TypedCollection<SnmpTableInfo>* tables = walk->getView()->getTables();
+  ASSERT_EQ(tables->size(), 1u);
+  SnmpTableInfo* table = static_cast<SnmpTableInfo*>(tables->next(nullptr));
+  EXPECT_EQ(text(table->name), "host");
+  TableCell* cell = nullptr;
+  TypedCollection<TableColumnEntry>* columns = walk->getTablesView()->getColumns();
+  for (BaseObject* o = columns->next(nullptr); o; o = columns->next(o))
+    if (text(o->name) == "Description") cell = static_cast<TableColumnEntry*>(o)->cell;
+  ASSERT_TRUE(cell);
+
+  // The row: the lines one after the other.
+  std::string row = text(cell->text(table));
+  EXPECT_EQ(row.find('\n'), std::string::npos) << row;
+  EXPECT_EQ(row.rfind("Hosts of the lab. ", 0), 0u) << row;
+  EXPECT_NE(row.find("One row a host, "), std::string::npos) << row;
+  EXPECT_NE(row.find("by its index."), std::string::npos) << row;
+
+  // The tooltip: the lines as the MIB has them, three lines high, though the text fits.
+  EXPECT_EQ(text(cell->toolTipText(table)), description);
+  Ptr<DC> screen(createScreenDC());
+  Rect column(0, 0, 800, 16);
+  ASSERT_LT(screen->getTextExtent(cell->text(table)).width, column.width());
+  Ptr<IWindow> tip(cell->toolTip(nullptr, screen, table, Point(), column));
+  ASSERT_TRUE(tip);
+  Ptr<IWindow> oneLine(makeToolTip(string("Hosts of the lab."))), threeLines(makeToolTip(string("H\nO\nb")));
+  ASSERT_TRUE(oneLine && threeLines);
+  const int32_t high = tip->getPreferredSize(-1, -1).height;
+  EXPECT_EQ(high, threeLines->getPreferredSize(-1, -1).height);
+  EXPECT_GT(high, oneLine->getPreferredSize(-1, -1).height);
+  for (IWindow* w : {tip.get(), oneLine.get(), threeLines.get()}) w->destroy();
 }
 
 }  // namespace snmpwalkwindowtest

@@ -43,6 +43,13 @@ std::string fromHex(const std::string& hex) {
 
 class TerminalPeerTest : public RouterToolPeerTest {
 protected:
+  // The screens are compared with what a real program writes: the server's terminals run a
+  // local shell instead of the demo's simulated console.
+  std::vector<std::string> peerArguments() override {
+    std::vector<std::string> args = RouterToolPeerTest::peerArguments();
+    args.insert(args.end(), {"--control", "terminal-program shell"});
+    return args;
+  }
   void SetUp() override {
     ZELK_REQUIRE_TOOLS("bash", "python3", "xdotool");
     RouterToolPeerTest::SetUp();

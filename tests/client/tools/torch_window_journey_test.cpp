@@ -2,7 +2,10 @@
 // tests/peer/torches.h): the start's interface, breakdown columns and filter in the server's
 // transcript, the flows in the table and in the breakdowns' charts, the entries read again
 // every second until Stop sends the one stop; closing mid-run leaves nothing going; a second
-// launch for the router raises the open torch.
+// launch for the router raises the open torch. With the server's reply rules: a start left
+// unanswered, or one page of entries lost, ends the run with "timeout" once the window's
+// clock has passed the time-out (moved on, no real wait) and Start runs a new torch; a Stop
+// or a close before the start's reply sends the stop for the torch that reply names.
 #include "tests/client/tools/router_tools_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/charts/pie_drawer.h"
 #include "client/tools/tool_launcher.h"
@@ -31,6 +34,15 @@ uint32_t countOf(IEnum* items) {
 
 class TorchPeerTest : public RouterToolPeerTest {
 protected:
+  std::string statusText(TorchWindow* w) {
+    StatusBar* s = w->getStatus();
+    return s && s->findField(1) ? text(s->findField(1)->text) : "?";
+  }
+  // The torches running on the server.
+  std::string running() {
+    const std::string stats = control("torch-stats");
+    return stats.substr(stats.find("running="));
+  }
   // The table's rows as shown, each as its cells' texts joined by "|".
   std::vector<std::string> rows(TorchWindow* w) {
     Table* table = w->getTable();
@@ -146,6 +158,109 @@ TEST_F(TorchPeerTest, ClosingMidRunAndASecondLaunchRaisingTheOpenTorch) {
   EXPECT_NE(after.find("running=0"), std::string::npos) << after;
   ASSERT_TRUE(roundTrip());
   EXPECT_EQ(control("torch-stats"), after);
+}
+
+// The start's reply held back by the server: the window waits, then says "timeout" and is
+// idle; the reply that comes late names the torch, which the window stops. Start again runs
+// a new torch whose flows fill the table.
+TEST_F(TorchPeerTest, AStartUnansweredTimesOutAndALateReplyIsStopped) {
+  control("torch-flows 3");
+  control("rule 103,78,2000,45,5 1 hold count=1");
+  const size_t from = received().size();
+  Ptr<TorchWindow> w(new TorchWindow(session, CORE_ROUTER, ETHER1));
+  ASSERT_TRUE(w->isRunning());
+  ASSERT_TRUE(pump([&] { return control("held") == "1"; }));
+  EXPECT_EQ(statusText(w.get()), "");
+  passTime(TorchWindow::START_TIMEOUT_MS);
+  ASSERT_TRUE(pump([&] { return statusText(w.get()) == "timeout"; }, 5000)) << statusText(w.get());
+  EXPECT_FALSE(w->isRunning());
+  EXPECT_FALSE(w->hasPendingStart());
+  EXPECT_EQ(w->getButtons()->getDefaultId(), TorchWindow::BUTTON_START);
+  EXPECT_EQ(running(), "running=1");  // the router did start it
+
+  control("release");
+  ASSERT_TRUE(pump([&] { return running() == "running=0"; })) << running();
+  std::vector<Received> stops = at(TORCH_PATH, 2, from);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(field(stops[0], "STD_ID"), "1");
+  EXPECT_EQ(w->getEntries()->size(), 0u);  // the late reply started no mirror
+
+  w->getButtons()->clickItem(TorchWindow::BUTTON_START);
+  ASSERT_TRUE(pump([&] { return w->getEntries()->size() == 3; }));
+  EXPECT_EQ(w->getTorchId(), 2u);
+  EXPECT_EQ(rows(w.get()).size(), 3u);
+  w->getWindow()->destroy();
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(running(), "running=0");
+}
+
+// One page of entries lost on the way: the window does not freeze refreshing for good but
+// says "timeout", stops the torch and keeps the last flows; Start runs a new torch, read
+// every second again.
+TEST_F(TorchPeerTest, ALostPageOfEntriesTimesOutAndStartRunsANewTorch) {
+  control("torch-flows 4");
+  const size_t from = received().size();
+  Ptr<TorchWindow> w(new TorchWindow(session, CORE_ROUTER, ETHER1));
+  ASSERT_TRUE(pump([&] { return w->getEntries()->size() == 4; }));
+  control("rule 103,78,2000,45,5 getall silent count=1");
+  // The next read goes unanswered.
+  ASSERT_TRUE(pump([&] { return control("rules") == "0"; }));
+  passTime(TorchWindow::PAGE_TIMEOUT_MS);
+  ASSERT_TRUE(pump([&] { return statusText(w.get()) == "timeout"; }, 5000)) << statusText(w.get());
+  EXPECT_FALSE(w->isRunning());
+  EXPECT_FALSE(w->hasRefreshTimer());
+  ASSERT_TRUE(pump([&] { return running() == "running=0"; })) << running();
+  std::vector<Received> stops = at(TORCH_PATH, 2, from);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(field(stops[0], "STD_ID"), "1");
+  EXPECT_EQ(rows(w.get()).size(), 4u);  // the last flows stay shown
+
+  w->getButtons()->clickItem(TorchWindow::BUTTON_START);
+  ASSERT_TRUE(pump([&] { return w->getTorchId() == 2u; }));
+  EXPECT_EQ(statusText(w.get()), "");
+  const size_t reads = at(TORCH_PATH, nv::CMD_GETALL, from).size();
+  ASSERT_TRUE(pump([&] { return at(TORCH_PATH, nv::CMD_GETALL, from).size() >= reads + 2; }, 15000));
+  EXPECT_EQ(w->getEntries()->size(), 4u);
+  w->getWindow()->destroy();
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(running(), "running=0");
+}
+
+// Stop pressed, or the window closed, before the start's reply: the stop goes out with the
+// id that reply brings once it comes, the window gone by then.
+TEST_F(TorchPeerTest, AStopBeforeTheStartsReplyStopsTheTorchItNames) {
+  WindowManager* manager = session->windowManager();
+  struct Case {
+    const char* how;
+    const char* torch;  // the id the held reply brings
+  } cases[] = {{"Stop", "1"}, {"close", "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    control("rule 103,78,2000,45,5 1 hold count=1");
+    const size_t from = received().size();
+    if (std::string(c.how) == "Stop") {
+      Ptr<TorchWindow> w(new TorchWindow(session, CORE_ROUTER, ETHER1));
+      ASSERT_TRUE(pump([&] { return control("held") == "1"; }));
+      w->getButtons()->clickItem(TorchWindow::BUTTON_STOP);
+      EXPECT_FALSE(w->isRunning());
+      EXPECT_FALSE(w->hasPendingStart());
+      w->getWindow()->destroy();
+    } else {
+      openTorchWindow(session, device(CORE_ROUTER), ETHER1);
+      ASSERT_EQ(manager->size(), 1u);
+      ASSERT_TRUE(pump([&] { return control("held") == "1"; }));
+      manager->closeAll();
+    }
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(at(TORCH_PATH, 2, from).size(), 0u);  // no stop without an id
+    EXPECT_EQ(running(), "running=1");
+    control("release");
+    ASSERT_TRUE(pump([&] { return running() == "running=0"; })) << running();
+    std::vector<Received> stops = at(TORCH_PATH, 2, from);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(field(stops[0], "STD_ID"), c.torch);
+    EXPECT_EQ(at(TORCH_PATH, nv::CMD_GETALL, from).size(), 0u);  // and no entries asked for
+  }
 }
 
 }  // namespace

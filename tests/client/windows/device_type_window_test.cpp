@@ -183,7 +183,10 @@ TEST_F(DeviceTypeWindowTest, AGroupRoundTripsAndOffersOnlyRouterDevices) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  EXPECT_TRUE(ids().empty()) << "no router devices in the seed";
+  // The demo's routers made plain devices: no choices; then two of them routers again.
+  control("set 15 2000 pallix=no");
+  control("set 15 2001 pallix=no");
+  ASSERT_TRUE(pump([&] { return ids().empty(); })) << "no router devices";
   control("set 15 2000 pallix=yes");
   control("set 15 2002 pallix=yes");
   ASSERT_TRUE(pump([&] { return ids() == std::vector<uint32_t>{2000, 2002}; }));

@@ -363,7 +363,8 @@ TEST_F(DeviceWindowTest, ToolsRunsOnlyWithAValidFormAndOffersTheDevicesTools) {
   HMENU h = menu->getHandle();
   for (int i = 0; i < GetMenuItemCount(h); ++i) offered.push_back(menuItemOfCommand(GetMenuItemID(h, i)));
   std::sort(offered.begin(), offered.end());
-  EXPECT_EQ(offered, (std::vector<int32_t>{1900, 1901, 1902, 1906}));
+  EXPECT_EQ(offered,
+            (std::vector<int32_t>{1900, 1901, 1902, 1906, 1920, 1921, 1922, 1923, 1924, 1925, 1926, 1927}));
   // The embedded tools pane lists the device's own.
   ASSERT_TRUE(w->getToolsPane());
   TableRows* rows = w->getToolsPane()->getTable()->rows;
@@ -530,19 +531,25 @@ TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
   EXPECT_EQ(text(feeder->units()[0]), "ms");
   ChartSeriesBinder* binder = feeder->binderOf("ms");
   ASSERT_TRUE(binder);
-  EXPECT_EQ(binder->seriesCount(), 1u) << "the ping has no data source";
+  EXPECT_EQ(binder->seriesCount(), 2u) << "the ping's round-trip times and the web check's";
+  DBChartData* ping = dynamic_cast<DBChartData*>(binder->seriesOf(3000));
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(text(ping->getName()), "ping core-router");
   DBChartData* values = dynamic_cast<DBChartData*>(binder->seriesOf(3990));
   ASSERT_TRUE(values);
   ASSERT_TRUE(pump([&] { return values->rowCount(0) == 4320; }, 20000));
   EXPECT_EQ(text(values->getName()), "web response");
-  EXPECT_EQ(w->getHistoryStack()->graphCount(), 1u);
+  EXPECT_EQ(w->getHistoryStack()->graphCount(), 1u) << "one graph of the unit both share";
   IWindow* plot = w->getHistoryFrame()->getView()->getWindow();
   ASSERT_TRUE(plot && IsWindowVisible(plot->getHandle()));
   EXPECT_TRUE(pump([&] { return saturatedPixels(plot) > 200; }, 10000)) << saturatedPixels(plot);
 }
 
-// A device without services: its history shows no graph, and its plot no series colour.
+// A device whose services keep no values: its history shows no graph, and its plot no series
+// colour.
 TEST_F(DeviceWindowTest, TheHistoryOfADeviceWithoutDataSourcesIsEmpty) {
+  control("set 17 3001 dataSourceID=-1");  // the edge router's only service, its ping
+  ASSERT_TRUE(roundTrip());
   DeviceWindow* w = open({EDGE_ROUTER});
   ASSERT_TRUE(w);
   Ptr<DeviceWindow> hold(w);

@@ -1,8 +1,8 @@
 // The login of a device window's nested session: the device's first address (0.0.0.0
-// without one), the server port (8291, moved by tests), the device's user, and the
-// password only when the operator typed one (the mirror's placeholder is never sent); the
-// comparison that decides whether a change of the device calls for a new login; and the
-// maker's hook (nothing made, logged, without one).
+// without one), the server port (8291, moved by tests), the device's user and its stored
+// password (neither the mirror's placeholder nor a password typed and not yet sent is
+// taken for it); the comparison that decides whether a change of the device calls for a
+// new login; and the maker's hook (nothing made, logged, without one).
 #include "client/session/server_login.h"
 #include "client/session/session.h"
 #include "client/windows/nested_session.h"
@@ -20,18 +20,20 @@ struct LoginCase {
   const char* what;
   std::vector<uint32_t> addresses;  // network order: 127.0.0.1 is 0x0100007F
   const char* user;
-  const char* password;             // null: the mirror's placeholder
+  const char* stored;               // "pwd", as the server sent it
+  const char* typed;                // null: the mirror's placeholder in "passwordCopy"
   const char* address;
   const char* sentPassword;
 };
 
 TEST(NestedLogin, FromTheDevice) {
   const LoginCase cases[] = {
-      {"one address", {0x0100007Fu}, "admin", nullptr, "127.0.0.1", ""},
-      {"the first of two", {0x0A00000Au, 0x0100007Fu}, "ops", nullptr, "10.0.0.10", ""},
-      {"none", {}, "admin", nullptr, "0.0.0.0", ""},
-      {"a typed password", {0x0100007Fu}, "admin", "s3cret", "127.0.0.1", "s3cret"},
-      {"an emptied password", {0x0100007Fu}, "", "", "127.0.0.1", ""},
+      {"one address", {0x0100007Fu}, "admin", "", nullptr, "127.0.0.1", ""},
+      {"the first of two", {0x0A00000Au, 0x0100007Fu}, "ops", "", nullptr, "10.0.0.10", ""},
+      {"none", {}, "admin", "", nullptr, "0.0.0.0", ""},
+      {"a stored password", {0x0100007Fu}, "ops", "s3cret", nullptr, "127.0.0.1", "s3cret"},
+      {"a typed password not yet sent", {0x0100007Fu}, "admin", "s3cret", "typed", "127.0.0.1", "s3cret"},
+      {"no stored password", {0x0100007Fu}, "", "", "", "127.0.0.1", ""},
   };
   for (const LoginCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -39,7 +41,8 @@ TEST(NestedLogin, FromTheDevice) {
     device->addresses.clear();
     for (uint32_t a : c.addresses) device->addresses.push_back(a);
     device->user = c.user;
-    if (c.password) device->passwordCopy = c.password;
+    device->pwd = c.stored;
+    if (c.typed) device->passwordCopy = c.typed;
     Ptr<ServerLogin> login(nestedLogin(device));
     EXPECT_EQ(s(login->address), c.address);
     EXPECT_EQ(login->port, 8291u);

@@ -85,32 +85,27 @@ protected:
     settle(100);
     return dynamic_cast<W*>(recordedWindow());
   }
-  // Brings the window of a control to the front and clicks into the control.
-  void focus(IWindow* box) {
-    SetForegroundWindow(GetAncestor(box->getHandle(), GA_ROOT));
-    settle(100);
-    click(box, Point(5, 5));
-    settle(50);
-  }
+  // Brings the window of an edit box to the front and clicks into the box until it has the
+  // focus.
+  void focus(IWindow* box) { ASSERT_TRUE(clickIntoBox(box)) << "the click did not reach the box"; }
   // Types into a one-line edit box like the operator: the old text selected and replaced.
+  // Done once the box holds the whole value and the view has seen the change, so that what
+  // comes next (Ok, a change from the server) meets the text as typed, not a part of it.
   void type(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
-    ASSERT_TRUE(box);
-    focus(box);
-    run("xdotool key End shift+Home Delete");
-    if (!value.empty()) run("xdotool type --delay 20 '" + value + "'");
+    typeInto(box, value);
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
-    settle(100);
   }
-  // Types at the end of a (multi-line) edit box.
+  // Types at the end of a (multi-line) edit box; done, as type, once the box holds it all.
   void append(EditView* view, const std::string& value) {
     IWindow* box = view->getEdit()->getWindow();
     ASSERT_TRUE(box);
+    std::string typed = text(box->getText()) + value;
     focus(box);
     run("xdotool key ctrl+End");
     run("xdotool type --delay 20 '" + value + "'");
+    ASSERT_TRUE(pump([&] { return text(box->getText()) == typed; })) << text(box->getText());
     ASSERT_TRUE(pump([&] { return view->isChanged(); }, 5000));
-    settle(100);
   }
   // Brings the window's frame to the front and waits until it is the foreground window.
   bool toFront(ObjectWindow* w) {

@@ -2,10 +2,12 @@
 // scale, cells summed into smaller images, a window without spectra, and a known
 // interference band showing where it was put.
 #include "client/charts/core/density_image.h"
+#include "tests/client/charts/core/scan_test_util.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 
 using namespace clienttest;
+using namespace scantest;
 
 namespace {
 
@@ -108,4 +110,83 @@ TEST(DensityImage, AHalfWindowHalvesThePercentages) {
   computeDensityImage(d, 20, 39, scale.colours, 50, 100, image);
   EXPECT_EQ(d->spectrumCount(), 20u);
   EXPECT_EQ(image.pixels[39 * 50 + 22], 0xFFFFFFFFu);
+}
+
+namespace {
+
+// Spectra a millisecond apart over the histogram's band, or (every fourth) over another band
+// or bin count; levels of a noise floor with a band of strong signals, or anywhere in a byte.
+struct DensityCase {
+  uint32_t seed;
+  uint32_t spectra, bins;
+  double from, to;
+  uint32_t otherBins;  // 0: none
+  double otherFrom, otherTo;
+  uint32_t histogramBins;  // the histogram's own bins over from .. to
+  uint32_t unmeasuredPercent;
+  bool fullRange;
+};
+
+}  // namespace
+
+// The counts and pictures of many histograms, hashed as a moving window goes back and forth
+// over them: the cells each spectrum adds (its level read per bin through the range
+// reading) and the pictures of several sizes, kept bit for bit by any faster way.
+TEST(DensityImage, TheCountsAndPicturesOfManyHistogramsStayTheSame) {
+  DrivenTimers timers;
+  const DensityCase cases[] = {
+      // A 5 GHz scan: 1,200 bins, the histogram of the same bins.
+      {1, 400, 1200, 4800e6, 6000e6, 0, 0, 0, 1200, 0, false},
+      {2, 300, 1200, 4800e6, 6000e6, 0, 0, 0, 1200, 5, true},
+      // Fewer bins than the histogram's: levels read between the bins' centres.
+      {3, 200, 100, 2400e6, 2500e6, 0, 0, 0, 333, 3, false},
+      // More bins than the histogram's, and spectra of another band and bin count.
+      {4, 300, 500, 2400e6, 2500e6, 77, 2410e6, 2480e6, 120, 4, true},
+      {5, 300, 1200, 4800e6, 6000e6, 1150, 4800e6, 6000e6, 1200, 0, true},
+      {6, 100, 2, 100, 300, 0, 0, 0, 2, 10, true},
+      // Spectra of the histogram's bin count over a band a little higher: each bin reads another.
+      {7, 200, 1200, 4800e6, 6000e6, 1200, 4810e6, 6010e6, 1200, 3, true},
+  };
+  const uint64_t expected[] = {
+      4435114094924061474ull, 14291112063820726255ull, 7552636078063762012ull, 3762987571053839495ull,
+      7230566897908001806ull, 9867997852652591867ull, 2083286258787906993ull};
+  GradedTable table;
+  WaterfallColours colours;
+  colours.table = table.entries;
+  colours.first = 0;
+  colours.last = 15;
+  colours.inverseStep = 255 / 15.0;
+  colours.firstColour = 0xFFFFFFFFu;
+  colours.lastColour = 0xFFFF0000u;
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+    const DensityCase& c = cases[k];
+    Ptr<SpectrumTimeSeries> source = new SpectrumTimeSeries;
+    Lcg rng(c.seed);
+    for (uint32_t i = 0; i < c.spectra; ++i) {
+      const bool other = c.otherBins && i % 4 == 3;
+      const uint32_t n = other ? c.otherBins : c.bins;
+      vector<int8_t> v = scanLevels(rng, n, c.unmeasuredPercent, c.fullRange);
+      Ptr<SpectrumSeries> s = new SpectrumSeries("max", "hz", "dbm");
+      s->setSpan(other ? c.otherFrom : c.from, other ? c.otherTo : c.to);
+      s->setBins(v);
+      source->insert(i * 0.001, s);
+    }
+    Ptr<DensityHistogram> d = new DensityHistogram(source);
+    d->init(c.histogramBins, c.from, c.to);
+    PixelHash hash;
+    const double last = (c.spectra - 1) * 0.001;
+    const double windows[][2] = {{0, last / 4},         {last / 8, last / 2}, {0, last},  {last / 2, last},
+                                 {last / 3, last / 3}, {-1, 0.0005},         {0, last}, {last, 0}};
+    const int32_t sizes[][2] = {{(int32_t)c.histogramBins, 100}, {(int32_t)(c.histogramBins + 2) / 3, 37}, {7, 100}};
+    for (auto& w : windows) {
+      for (auto& size : sizes) {
+        DensityImage image;
+        computeDensityImage(d, w[0], w[1], colours, size[0], size[1], image);
+        for (uint32_t p : image.pixels) hash.add(p);
+      }
+      hash.add(d->spectrumCount());
+      for (uint32_t n : d->getCounts()) hash.add(n);
+    }
+    EXPECT_EQ(hash.h, expected[k]) << "case " << k << " (seed " << c.seed << ")";
+  }
 }

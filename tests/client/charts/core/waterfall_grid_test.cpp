@@ -3,12 +3,14 @@
 // spectrum before a row without any, white after the newest and for unmeasured spectra),
 // the reading positioned past the newest spectrum, and the zoom steps.
 #include "client/charts/core/waterfall_grid.h"
+#include "tests/client/charts/core/scan_test_util.h"
 #include "tests/client/client_test_util.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
 
 using namespace clienttest;
+using namespace scantest;
 
 namespace {
 
@@ -216,4 +218,109 @@ TEST(WaterfallZoom, StepsOfTheSlider) {
   EXPECT_EQ(waterfallZoomOfStep(1e9), 1000u);
   EXPECT_EQ(waterfallZoomOfStep(10), 750u);
   EXPECT_EQ(waterfallZoomOfStep(std::nan("")), 0u);
+}
+
+namespace {
+
+// One history of the kinds a scan makes: lines at a spacing with some jitter, of one band
+// or alternating between two (bands and bin counts), levels of a noise floor with a band
+// of strong signals, unmeasured bins and levels beyond the scale at the rates asked.
+struct HistoryCase {
+  uint32_t seed;
+  uint32_t lines, bins;
+  double spacing;
+  double from, to;             // the band in Hz
+  uint32_t otherBins;          // 0: every line of the one band; else every third line
+  double otherFrom, otherTo;   // of this band and bin count
+  uint32_t unmeasuredPercent;  // bins of 127
+  bool fullRange;              // levels anywhere in -128 .. 126
+  // The grid.
+  double gridFrom, gridTo;
+  int32_t width, height;
+  double secondsPerRow, detail, startOffset;  // start = first line's time + offset
+  bool noTable;
+};
+
+Ptr<ListHistory> historyOf(const HistoryCase& c) {
+  Ptr<ListHistory> h(new ListHistory);
+  Lcg rng(c.seed);
+  double t = 1000;
+  for (uint32_t i = 0; i < c.lines; ++i) {
+    const bool other = c.otherBins && i % 3 == 2;
+    const uint32_t n = other ? c.otherBins : c.bins;
+    vector<int8_t> v = scanLevels(rng, n, c.unmeasuredPercent, c.fullRange);
+    Ptr<SpectrumSeries> s(new SpectrumSeries("line", "hz", "dbm"));
+    s->setSpan(other ? c.otherFrom : c.from, other ? c.otherTo : c.to);
+    s->setBins(v);
+    h->lines.push_back({t, s});
+    t += c.spacing * (0.5 + (rng.next() % 1000) / 1000.0);
+  }
+  return h;
+}
+
+}  // namespace
+
+// The rows of many histories, hashed: the pixels the waterfall has always drawn for them
+// (each row the columns' highest levels read line by line through the spectrum's range
+// reading, coloured through the table), kept bit for bit by any faster way of filling.
+TEST(WaterfallRows, ThePixelsOfManyHistoriesStayTheSame) {
+  DrivenTimers timers;
+  const HistoryCase cases[] = {
+      // A 5 GHz scan as the window shows it: 1,200 bins on 800 columns, a line a millisecond.
+      {1, 400, 1200, 0.001, 4800e6, 6000e6, 0, 0, 0, 0, false, 4800e6, 6000e6, 800, 300, 0.001, 1, -0.05, false},
+      // Several lines a row (the maximum), detail 3, unmeasured bins.
+      {2, 600, 1200, 0.001, 4800e6, 6000e6, 0, 0, 0, 5, false, 4800e6, 6000e6, 800, 120, 0.004, 3, 0, false},
+      // More columns than bins: levels read between the bins' centres.
+      {3, 150, 100, 0.01, 2400e6, 2500e6, 0, 0, 0, 3, false, 2400e6, 2500e6, 700, 200, 0.01, 1, 0, false},
+      // As many columns as bins, every level of a byte.
+      {4, 200, 1200, 0.01, 4800e6, 6000e6, 0, 0, 0, 10, true, 4800e6, 6000e6, 1200, 250, 0.01, 1, 0, false},
+      // Two bands of other bin counts in one history, the grid over both and beyond them.
+      {5, 300, 100, 0.01, 2400e6, 2500e6, 73, 2410e6, 2490e6, 2, true, 2300e6, 2600e6, 333, 320, 0.01, 1, -0.2, false},
+      {6, 300, 1200, 0.01, 4800e6, 6000e6, 350, 5000e6, 5350e6, 0, false, 4800e6, 6000e6, 917, 320, 0.007, 2, 0.5,
+       false},
+      // Lines far apart: rows repeat the line before them; white after the newest.
+      {7, 40, 64, 0.5, 0, 6400, 0, 0, 0, 20, true, -100, 6500, 50, 200, 0.1, 1, -1, false},
+      // Narrow images, two bins, no colour table.
+      {8, 50, 2, 0.02, 100, 300, 0, 0, 0, 10, true, 100, 300, 1, 60, 0.02, 1, 0, false},
+      {9, 50, 3, 0.02, 100, 400, 0, 0, 0, 10, true, 100, 400, 2, 60, 0.02, 1, 0, false},
+      {10, 100, 1200, 0.01, 4800e6, 6000e6, 0, 0, 0, 0, false, 4800e6, 6000e6, 400, 100, 0.01, 1, 0, true},
+      // Many bins a column.
+      {11, 200, 1200, 0.01, 4800e6, 6000e6, 0, 0, 0, 5, true, 4800e6, 6000e6, 250, 150, 0.01, 1, 0, false},
+  };
+  const uint64_t expected[] = {
+      6609998696600754632ull, 15704735264883440964ull, 6674912058836210211ull, 12918292848440331471ull,
+      2644506194524491050ull, 11657974641605964316ull, 217619330982070317ull, 13635681453616164509ull,
+      7084087337819142275ull, 16644747853580519427ull, 16337860609823779704ull};
+  GradedTable table;
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+    const HistoryCase& c = cases[k];
+    Ptr<ListHistory> h = historyOf(c);
+    WaterfallColours colours;
+    if (!c.noTable) {
+      colours.table = table.entries;
+      colours.first = -100;
+      colours.last = -20;
+      colours.inverseStep = 255 / 80.0;
+      colours.firstColour = 0xFF102030u;
+      colours.lastColour = 0xFFF0E0D0u;
+    }
+    WaterfallGrid g;
+    g.start = h->lines.front().first + c.startOffset;
+    g.secondsPerRow = c.secondsPerRow;
+    g.detail = c.detail;
+    g.from = c.gridFrom;
+    g.to = c.gridTo;
+    g.width = c.width;
+    g.height = c.height;
+    Image img(c.width, c.height);
+    vector<double> scratch;
+    PixelHash hash;
+    // The whole image, then a middle range again (positioned inside the history).
+    fillWaterfallRows(h, g, colours, img.data(), img.stride(), scratch, 0, c.height - 1);
+    for (uint32_t p : img.pixels) hash.add(p);
+    Image part(c.width, c.height);
+    fillWaterfallRows(h, g, colours, part.data(), part.stride(), scratch, c.height / 3, c.height / 2);
+    for (uint32_t p : part.pixels) hash.add(p);
+    EXPECT_EQ(hash.h, expected[k]) << "case " << k << " (seed " << c.seed << ")";
+  }
 }

@@ -4,10 +4,24 @@
 #include "model/types/types.h"
 #include "tests/client/session_fixture.h"
 #include <gtest/gtest.h>
+#ifdef ZELK_NATIVE
+#include <cstdlib>
+#else
+#include <windows.h>
+#endif
 
 using namespace clienttest;
 
 namespace {
+
+// A variable of the process's environment, where this build's expansion reads it.
+void setVariable(const char* name, const char* value) {
+#ifdef ZELK_NATIVE
+  setenv(name, value, 1);
+#else
+  SetEnvironmentVariableA(name, value);
+#endif
+}
 
 TEST(ToolLauncher, RouterOnlyTools) {
   const bool expected[] = {false, false, false, false, false, true, true, true, true, false, false, false, false};
@@ -47,6 +61,35 @@ TEST_F(ToolLauncherSession, CommandExpandsDeviceAndAdminVariables) {
   d->typeID = 5;
   EXPECT_EQ(text(expandToolCommand(session, d, string("[DeviceType.Name]:[Device.Name]"))), "router:gw");
   EXPECT_EQ(text(expandToolCommand(session, d, string("plain text"))), "plain text");
+}
+
+// The environment's variables are expanded last, as the system expands them: the same
+// table in both builds (the native one over the process environment).
+TEST_F(ToolLauncherSession, CommandExpandsEnvironmentVariables) {
+  toConnected();
+  setVariable("ZELK_TV_DIR", "C:\\tools dir");
+  setVariable("ZELK_TV_USER", "ops");
+  Ptr<Device> d(new Device);
+  d->name = "gw";
+  struct Case {
+    const char* command;
+    const char* expanded;
+  } cases[] = {
+      {"%ZELK_TV_DIR%\\ssh.exe [Device.Name]", "C:\\tools dir\\ssh.exe gw"},
+      {"x%ZELK_TV_USER%y%ZELK_TV_DIR%z", "xopsyC:\\tools dirz"},
+      {"%ZELK_TV_USER%%ZELK_TV_USER%", "opsops"},
+      {"%zelk_tv_User%", "ops"},
+      {"%ZELK_TV_UNSET% [Device.Name]", "%ZELK_TV_UNSET% gw"},
+      {"100% sure", "100% sure"},
+      {"%%", "%%"},
+      {"%", "%"},
+      {"%ZELK_TV_USER", "%ZELK_TV_USER"},
+      {"50% of %ZELK_TV_USER%", "50% of %ZELK_TV_USER%"},
+      {"%ZELK_TV_UNSET%ZELK_TV_USER%", "%ZELK_TV_UNSET%ZELK_TV_USER%"},
+      {"no variables", "no variables"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(expandToolCommand(session, d, string(c.command))), c.expanded) << c.command;
 }
 
 TEST_F(ToolLauncherSession, SecretsOfAnExpandedCommandAreMaskedInWhatIsShown) {

@@ -139,8 +139,11 @@ TEST_F(LayouterTest, TheSelectionAloneMovesAndARejectionMovesNothing) {
   // The server refuses the transaction: nothing on the map moves, the operator is told.
   control("rule 103,1 15 error 0xfe0002 count=1");
   std::vector<uint32_t> two = {FIRST_ELEMENT + 10, FIRST_ELEMENT + 11};
-  vector<uint32_t> selection;
-  for (uint32_t id : two) selection.push_back(id);
+  LayouterDialog::SelectionOf selection([two]() {
+    vector<uint32_t> ids;
+    for (uint32_t id : two) ids.push_back(id);
+    return ids;
+  });
   Ptr<LayouterDialog> dialog = openLayouter(session, BIG_MAP, selection, false, top->getWindow());
   ASSERT_TRUE(dialog);
   size_t index = received().size();

@@ -188,7 +188,7 @@ TEST_F(RouterWindowsTest, TheWirelessRegistrationShowsItsSignalStrengths) {
 TEST_F(RouterWindowsTest, TheNeighborsToolsRunForTheDeviceOfItsAddress) {
   // The program has the tools at hand from its login on; the test waits for them.
   AMirror* toolList = session->mirrorOf<Tool>();
-  ASSERT_TRUE(toolList && pump([&] { return toolList->isSynced() && toolList->size() == 4; }));
+  ASSERT_TRUE(toolList && pump([&] { return toolList->isSynced() && toolList->size() == 12; }));
   ZibNeighborsPane* pane = showPane(new ZibNeighborsPane(session, top->getWindow(), CORE_ROUTER));
   control("add 103,78,2000,10,1 id=6211 0x1=u:10.77.0.9 0x2=r:00000C0000B1 0x6=s:lab-switch");
   ASSERT_TRUE(pump([&] { return shownCount(pane) == 2; }));
@@ -224,7 +224,8 @@ TEST_F(RouterWindowsTest, TheNeighborsToolsRunForTheDeviceOfItsAddress) {
       offered.push_back(narrow);
     }
     std::sort(offered.begin(), offered.end());
-    EXPECT_EQ(offered, (std::vector<std::string>{"Ping", "Terminal", "Traceroute"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Bandwidth Test", "Jandor", "Ping", "Remote", "Scan", "Show address",
+                                      "Snmp Walk", "Spectral Scan", "Terminal", "Torch", "Traceroute"}));
     std::vector<Received> pings;
     ASSERT_TRUE(pump([&] {
       pings = receivedFrom(from, {std::to_string(ECHO_CMD)});

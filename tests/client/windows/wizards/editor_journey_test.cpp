@@ -31,6 +31,7 @@
 #include "model/types/config.h"
 #include "model/types/discovery.h"
 #include "client/tools/device_address_field.h"
+#include "tests/client/menu_picker.h"
 
 using namespace maptest;
 
@@ -435,6 +436,55 @@ TEST_F(EditorJourneyTest, TheEditorClosesWhatItOpenedWhenItGoes) {
   EXPECT_EQ(chain(from), (std::vector<std::string>{"add 15", "remove 15"}));
   EXPECT_EQ(before, counts());
   editor = nullptr;
+}
+
+// "Layout" of the "Tools" drop-down, pressed in its window later: the map's settings are
+// saved into the map as the server has it then (a rename and a lock made meanwhile stay),
+// and the element selected then is the one laid out.
+TEST_F(EditorJourneyTest, LayoutTakesTheMapAndTheSelectionWhenPressed) {
+  control("set 10 1510 layoutQuality=1 layoutDensity=50");
+  ASSERT_TRUE(pump([&] { return editor->getNetworkMap()->layoutQuality == 1; }));
+  // The frame as wide as the toolbar, whose "Tools" lies at its right.
+  Rect wide(0, 40, 1270, 40 + 560);
+  top->getWindow()->setRect(nullptr, &wide, 0);
+  top->getWindow()->layout();
+  top->getWindow()->update();
+  settle(100);
+  selectElements({ED_A});
+  if (HasFatalFailure()) return;
+  WindowManager* windows = session->windowManager();
+  Ptr<LayouterDialog> layouter;
+  {
+    clienttest::MenuPicker pick({"Layout"});
+    pressItem(editor->getToolbar(), NetMapEditor::ID_TOOLS);
+    ASSERT_TRUE(pump([&] {
+      return pick.done() &&
+             (layouter = static_cast<LayouterDialog*>(windows->find(LAYOUT_DIALOG, (int32_t)EDITOR_MAP))) != nullptr;
+    })) << "no layout dialog";
+  }
+  ASSERT_TRUE(layouter->getWindow());
+  // The dialog beside the wide frame, as the operator would move it to see the map.
+  Rect beside(400, 680, 760, 830);
+  layouter->getWindow()->setRect(nullptr, &beside, 0);
+  control("set 10 1510 name=Renamed locked=yes");
+  ASSERT_TRUE(pump([&] { return text(editor->getNetworkMap()->name) == "Renamed" && editor->getNetworkMap()->locked; }));
+  selectElements({ED_B});
+  if (HasFatalFailure()) return;
+  const size_t from = received().size();
+  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT);
+  ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 30000)) << "the layout did not end";
+  ASSERT_TRUE(pump([&] { return receivedFrom(from, {SETOBJ}).size() == 2; }));
+  ASSERT_TRUE(roundTrip());
+  std::vector<Received> sets = receivedFrom(from, {SETOBJ});
+  ASSERT_EQ(2u, sets.size());
+  EXPECT_EQ("103, 10", sets[0].to);
+  EXPECT_EQ("103, 74", sets[1].to);
+  EXPECT_TRUE(sets[1].has("STD_ID", std::to_string(ED_B))) << "not the element selected at \"Layout\"";
+  std::string map = " " + control("get 10 1510") + " ";
+  EXPECT_NE(std::string::npos, map.find(" name=\"Renamed\" ")) << map;
+  EXPECT_TRUE(editor->getNetworkMap()->locked);
+  EXPECT_EQ("Renamed", text(editor->getNetworkMap()->name));
+  EXPECT_EQ(Point(100, 100), serverPlace(ED_A));
 }
 
 // At the server's first connection an editor offers a discovery of its map, as for a new map

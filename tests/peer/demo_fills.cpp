@@ -1,0 +1,147 @@
+#include "demo_fills.h"
+
+#include "fields.h"
+#include "services.h"
+#include "text.h"
+#include "vocab.h"
+
+namespace peer {
+
+namespace {
+uint32_t key(const char* type, const char* name) {
+  const FieldName* f = findField(type, name);
+  return f ? f->key : 0;
+}
+
+const List* listOf(const Store& store, uint32_t id) { return store.find(Path{H_ZELK, id}); }
+
+// The record id of a list, or an empty message.
+Msg recordOf(const Store& store, uint32_t listId, uint32_t id) {
+  const List* l = listOf(store, listId);
+  return l && l->has(id) ? l->message(id) : Msg();
+}
+
+// The first record of a list (the server configuration), or an empty message.
+Msg firstOf(const Store& store, uint32_t listId) {
+  const List* l = listOf(store, listId);
+  return l && !l->records.empty() ? l->message(l->records.begin()->first) : Msg();
+}
+
+// "10.1.0.0/24, 10.2.0.0/16": the (address, netmask) pairs of a Network's "subnets".
+std::string subnetsText(const std::vector<uint32_t>& pairs) {
+  std::string out;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    // The protocol's u32 holds the first number in its lowest byte.
+    uint32_t mask = pairs[i + 1], bits = 0;
+    for (int b = 0; b < 32; ++b) bits += (mask >> b) & 1;
+    out += (out.empty() ? "" : ", ") + ipv4Text(pairs[i]) + "/" + std::to_string(bits);
+  }
+  return out;
+}
+
+std::string variable(const Store& store, const std::string& name, uint32_t itemType, uint32_t itemId) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return std::string();
+  const std::string prefix = name.substr(0, dot), field = name.substr(dot + 1);
+  if (prefix == "Device" && itemType == 0) {
+    const Msg d = recordOf(store, 15, itemId);
+    if (field == "Name") return d.getString(STD_NAME);
+    const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
+    if (field == "FirstAddress") return addresses.empty() ? std::string() : ipv4Text(addresses[0]);
+    if (field == "ServicesDown") {
+      // The names of the device's services that are down, one a line.
+      std::string out;
+      const List* services = listOf(store, 17);
+      if (!services) return out;
+      for (const auto& [id, flat] : services->records) {
+        const Msg s = services->message(id);
+        if (s.getU32(key("Service", "deviceID"), kNone) == itemId && s.getU32(key("Service", "status")) == 2)
+          out += "\r\n" + s.getString(STD_NAME);
+      }
+      return out;
+    }
+    return std::string();
+  }
+  if (prefix == "Network" && itemType == 1) {
+    const Msg n = recordOf(store, 16, itemId);
+    if (field == "Name") return n.getString(STD_NAME);
+    if (field == "SubnetsColumn") return subnetsText(n.getU32Array(key("Network", "subnets")));
+    return std::string();
+  }
+  if (prefix == "NetMap" && itemType == 2) {
+    const Msg m = recordOf(store, 10, itemId);
+    if (field == "Name") return m.getString(STD_NAME);
+    const char* counts[][2] = {{"DevicesCount", "devicesCount"},
+                               {"DevicesPartiallyDownCount", "devicesPartiallyDown"},
+                               {"DevicesDownCount", "devicesDown"},
+                               {"DevicesUpCount", "devicesUp"}};
+    for (const auto& c : counts)
+      if (field == c[0]) return std::to_string(m.getU32(key("Network Map", c[1])));
+  }
+  return std::string();
+}
+}  // namespace
+
+std::string expandLabel(const Store& store, const std::string& text, uint32_t itemType, uint32_t itemId) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('[', i);
+    const size_t close = open == std::string::npos ? std::string::npos : text.find(']', open);
+    if (close == std::string::npos) {
+      out += text.substr(i);
+      break;
+    }
+    out += text.substr(i, open - i);
+    const std::string name = text.substr(open + 1, close - open - 1);
+    // A server function ("device_performance()") has no value here.
+    if (name.size() < 2 || name.compare(name.size() - 2, 2, "()") != 0) out += variable(store, name, itemType, itemId);
+    i = close + 1;
+  }
+  return out;
+}
+
+void fillAdded(const Store& store, const List& list, Msg& fields, uint32_t now) {
+  if (list.type == "Note") {
+    const uint32_t k = key("Note", "timeAdded");
+    if (fields.getU32(k) == 0) fields.setU32(k, now);
+    return;
+  }
+  if (list.type != "Network Map Element") return;
+  const uint32_t kLabel = key("Network Map Element", "label");
+  if (fields.has(kLabel) || fields.getU32(key("Network Map Element", "type")) != 0) return;
+  const uint32_t itemType = fields.getU32(key("Network Map Element", "itemType"));
+  struct Kind {
+    const char* use;
+    const char* own;
+    const char* global;
+    const char* fallback;
+  };
+  static const Kind kinds[] = {
+      {"useDeviceLabel", "deviceLabel", "mapDeviceLabel", "[Device.Name]\r\n[device_performance()][Device.ServicesDown]"},
+      {"useNetworkLabel", "networkLabel", "mapNetworkLabel", "[Network.SubnetsColumn]"},
+      {"useSubmapLabel", "submapLabel", "mapSubmapLabel",
+       "[NetMap.Name]\r\n[NetMap.DevicesCount] / [NetMap.DevicesPartiallyDownCount] / [NetMap.DevicesDownCount]"},
+  };
+  if (itemType > 2) return;
+  const Kind& kind = kinds[itemType];
+  const Msg map = recordOf(store, 10, fields.getU32(key("Network Map Element", "mapID"), kNone));
+  const Msg config = firstOf(store, 3);
+  std::string text;
+  if (map.getBool(key("Network Map", kind.use))) text = map.getString(key("Network Map", kind.own));
+  else if (config.has(key("Server Configuration", kind.global))) text = config.getString(key("Server Configuration", kind.global));
+  else text = kind.fallback;
+  fields.setString(kLabel, expandLabel(store, text, itemType, fields.getU32(key("Network Map Element", "itemID"), kNone)));
+}
+
+ConsoleFacts Services::consoleFacts(uint32_t device) const {
+  ConsoleFacts f;
+  const Msg d = recordOf(store, 15, device);
+  f.name = d.getString(STD_NAME, "router");
+  for (uint32_t a : d.getU32Array(key("Device", "addresses"))) f.addresses.push_back(ipv4Text(a));
+  if (const List* interfaces = store.find(Path{H_ZELK, 78, device, 20, 0}))
+    for (const auto& [id, flat] : interfaces->records) f.interfaces.push_back(interfaces->message(id).getString(STD_NAME));
+  return f;
+}
+
+}  // namespace peer

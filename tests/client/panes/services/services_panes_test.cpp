@@ -201,8 +201,8 @@ TEST_F(ServicesPanesTest, LiveOutagesAndAStatusTheClientDoesNotKnow) {
 // A burst of pushed outages (new ones, changed and removed ones, sent at once) leaves the
 // table as a table built from scratch over the same outages: the same rows in the same order
 // with the same texts (the duration of an active outage, which follows the clock, aside), the
-// same filter entries and counts; and what the table painted as the rows came is what a
-// whole repaint paints.
+// same filter entries and counts (listed in the order their first rows came, which differs);
+// and what the table painted as the rows came is what a whole repaint paints.
 TEST_F(ServicesPanesTest, AfterABurstTheTableIsTheTableBuiltFromScratch) {
   const uint32_t BURST = 400;
   // The rows with their cells, then each filter's entries.
@@ -216,13 +216,18 @@ TEST_F(ServicesPanesTest, AfterABurstTheTableIsTheTableBuiltFromScratch) {
         if (t != "Duration" || r->status != 1) line += "|" + cell(pane, r, t);
       out.push_back(line);
     }
+    // A filter lists its entries in the order their first rows came (a load brings the newest
+    // first, a burst after the rows it joins): compared as a set.
     TableView* view = pane->getTableView();
     for (uint32_t f = 0; f < view->filterCount(); ++f) {
       ComboBox* combo = view->filterCombo(f);
       const vector<uint32_t>& ids = combo->rowIds();
+      std::vector<std::string> entries;
       for (uint32_t i = 0; i < ids.size(); ++i)
-        out.push_back("filter " + std::to_string(f) + ": " + std::to_string((int32_t)ids[i]) + " " +
-                      text(combo->rowText((int32_t)i)));
+        entries.push_back("filter " + std::to_string(f) + ": " + std::to_string((int32_t)ids[i]) + " " +
+                          text(combo->rowText((int32_t)i)));
+      std::sort(entries.begin(), entries.end());
+      out.insert(out.end(), entries.begin(), entries.end());
     }
     return out;
   };

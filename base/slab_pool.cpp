@@ -122,7 +122,14 @@ void SlabPool::release(void* p) {
   poison(slot, size);
   --used;
   if (!s->open) openSlab(s);
-  if (--s->used == 0) ++emptySlabs;
+  if (--s->used == 0) {
+    ++emptySlabs;
+    // An empty slab hands its slots out in address order again, as a fresh one does: the
+    // rows of a list loaded after another went are written one after the other, not at the
+    // places where the other's were released.
+    s->freeList = nullptr;
+    s->fresh = 0;
+  }
 }
 
 void SlabPool::trim() {

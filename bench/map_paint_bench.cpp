@@ -2,13 +2,19 @@
 // (devices on a grid, 120 map units apart, each linked to its right neighbour and every
 // second one to the one below: about 1.5 links an element; statuses and labels cycle), over
 // a session whose mirrors the benchmark loads in-process, drawn as the editor draws them
-// (only the items in the view are painted). For each map are timed:
+// (only the items in the view are painted; after a change, only what the drawer asked to
+// repaint, as the editor's canvas repaints its update region). For each map are timed:
 //   - a paint of a 1280 x 1024 view at 100 % (the top-left corner of the map);
 //   - a paint of the whole map fitted into 1280 x 1024;
-// each the median of RUNS paints (ZELK_BENCH_RUNS, 21 by default), as a plain repaint and
-// after a change that drops every item's cached label, font and shape. The test run's smoke run takes one paint of the
-// smallest map (ZELK_BENCH_MAP_LIMIT leaves out the larger ones).
+// each the median of RUNS paints (ZELK_BENCH_RUNS, 21 by default): a plain repaint; one
+// element's change pushed by the server (an element in the view moves back and forth,
+// with its links) with the repaint that follows it, from the notification to the paint
+// done; and, for comparison, a change of the server configuration's map settings, which
+// touches every item (every item is prepared again and the whole view repainted). The
+// test run's smoke run takes one paint of the smallest map (ZELK_BENCH_MAP_LIMIT leaves out
+// the larger ones).
 #include "bench/bench_util.h"
+#include "client/draw/core/dirty_rects.h"
 #include "tests/client/map/netmap_fixture.h"
 #include "model/types/service.h"
 #include <cstdio>
@@ -26,13 +32,45 @@ const Size VIEW(1280, 1024);
 // Maps larger than this are left out (the test run's smoke run paints the smallest only).
 const uint32_t LARGEST = envNumber("ZELK_BENCH_MAP_LIMIT", 5000);
 
-// Paints only what lies in the view, as the editor's canvas does.
+// Paints only what lies in the view, as the editor's canvas does; what the drawer asks to
+// repaint is kept for the next paint, which repaints only that when it is not everything.
 class ViewDrawer : public NetMapDrawer {
 public:
   ViewDrawer(Session* s, uint32_t id) : NetMapDrawer(s, id) {}
   bool isVisible(const Rect& r) override {
-    return r.right > 0 && r.bottom > 0 && r.left < viewSize.width && r.top < viewSize.height;
+    bool inView = r.right > 0 && r.bottom > 0 && r.left < viewSize.width && r.top < viewSize.height;
+    return inView && (!paintingDirty || dirty.touches(r));
   }
+  void invalidate(const Rect& r) override {
+    if (r.isEmpty())
+      all = true;
+    else
+      dirty.add(r);
+  }
+  // The paint that follows the changes since the last one: the whole view, or only the
+  // rectangles the drawer invalidated.
+  void repaint(cairo_t* cr, Size size) {
+    dirty.clipTo(size);
+    if (all || dirty.empty()) {
+      redraw(cr, size);
+    } else {
+      cairo_save(cr);
+      cairo_new_path(cr);
+      for (const Rect& r : dirty.rects()) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+      cairo_clip(cr);
+      paintingDirty = true;
+      redraw(cr, size);
+      paintingDirty = false;
+      cairo_restore(cr);
+    }
+    forget();
+  }
+  void forget() {
+    dirty.clear();
+    all = false;
+  }
+  DirtyRects dirty;
+  bool all = false, paintingDirty = false;
 };
 
 class MapPaintBench : public MapDrawer {
@@ -82,25 +120,46 @@ protected:
     ASSERT_FALSE(view->loading);
     ASSERT_EQ(n, view->elements.size());
     links = linkId - 100000;
+    this->columns = columns;
   }
-  // The median of RUNS paints of the view at its size; after a change of the configuration
-  // (every item's caches dropped) when asked.
-  double medianPaint(bool afterChange) {
+  enum Change { NONE, ONE_ELEMENT, EVERY_ITEM };
+  // The median of RUNS paints of the view at its size: plain, or each after a change (timed
+  // from the notification to the paint done).
+  double medianPaint(Change change) {
     Ptr<ISurface> surface(newBlankSurface(VIEW));
     cairo_t* cr = createCairoContext(surface->getSurface());
     view->viewSize = VIEW;
     view->redraw(cr, VIEW);  // the first paint builds the items' caches
+    view->forget();
+    // The element that moves: the second of the second row, in the view at either zoom.
+    NetworkMapElement* moving = static_cast<NetworkMapElement*>(session->getTypeMirror(74)->find(10000 + columns + 1));
+    Config* config = session->getConfig();
     std::vector<double> ms;
     for (uint32_t r = 0; r < RUNS; ++r) {
-      if (afterChange) view->onConfigEvent(1, nullptr);
+      nv::message record;
+      AMirror* mirror = nullptr;
+      if (change == ONE_ELEMENT) {
+        Ptr<NetworkMapElement> e(new NetworkMapElement);
+        *e = *moving;
+        e->itemX = moving->itemX + (r % 2 ? -30 : 30);
+        record = recordOf(*e);
+        mirror = session->getTypeMirror(74);
+      } else if (change == EVERY_ITEM) {
+        uint32_t kept = config->mapUpColor;
+        config->mapUpColor = r % 2 ? RED : GREEN;
+        record = recordOf(*config);
+        config->mapUpColor = kept;
+        mirror = session->mirrorOf<Config>();
+      }
       auto start = std::chrono::steady_clock::now();
-      view->redraw(cr, VIEW);
+      if (mirror) connection->deliver(notification(mirror->handlerId(), {record}));
+      view->repaint(cr, VIEW);
       ms.push_back(msSince(start));
     }
     cairo_destroy(cr);
     return median(ms);
   }
-  uint32_t links = 0;
+  uint32_t links = 0, columns = 1;
 
   // One line of figures for a map of n elements.
   void measure(uint32_t n) {
@@ -112,20 +171,20 @@ protected:
     if (HasFatalFailure()) return;
     view->setZoom(100, Point());
     view->scrollOrigin = Point();
-    double at100 = medianPaint(false), at100Changed = medianPaint(true);
+    double at100 = medianPaint(NONE), at100One = medianPaint(ONE_ELEMENT), at100Every = medianPaint(EVERY_ITEM);
     // Fitted: the whole map in the view.
-    uint32_t columns = 1;
-    while (columns * columns < n) ++columns;
     int32_t extent = (int32_t)(columns * SPACING + 120);
     view->setZoom(std::max(1, VIEW.height * 100 / extent), Point());
     view->scrollOrigin = Point();
-    double whole = medianPaint(false), wholeChanged = medianPaint(true);
+    double whole = medianPaint(NONE), wholeOne = medianPaint(ONE_ELEMENT), wholeEvery = medianPaint(EVERY_ITEM);
     printf("Map paint of %u elements and %u links (%u runs, medians in ms; view %d x %d):\n", (unsigned)n,
            (unsigned)links, (unsigned)RUNS, VIEW.width, VIEW.height);
-    printf("  %-40s %8.2f (after a change %.2f)\n", "view at 100%", at100, at100Changed);
+    printf("  %-40s %8.2f (after one element's change %.2f; after a change of every item %.2f)\n", "view at 100%",
+           at100, at100One, at100Every);
     char whole_[48];
     snprintf(whole_, sizeof whole_, "whole map at %d%%", view->zoom);
-    printf("  %-40s %8.2f (after a change %.2f)\n", whole_, whole, wholeChanged);
+    printf("  %-40s %8.2f (after one element's change %.2f; after a change of every item %.2f)\n", whole_, whole,
+           wholeOne, wholeEvery);
   }
 };
 

@@ -4,11 +4,15 @@
 // then are timed, each the median of ZELK_BENCH_RUNS runs (3 by default):
 //   - the pane of all outages opened as the Contents' Services tab holds it: from its
 //     making to the first rows painted, and to every row loaded and painted;
-//   - one scroll step (a page down) and its repaint;
-//   - 10,000 outages pushed by the server with the pane open (from the first push to the
-//     last applied, then the repaint), and per outage;
+//   - one scroll step (a page down, as the scroll bar gives it) and its repaint (what the
+//     step invalidated, as the whole-path benchmark paints a step);
+//   - 10,000 outages pushed by the server with the pane open: the server makes and seals
+//     them with its output held ("send-hold on"; that time is shown apart, as the
+//     server's), then they are timed from the control line that lets them go to the last
+//     applied, with the repaint of what they invalidated; and per outage;
 //   - the same push over a table of 10,000 outages, beside it: the cost of a change
 //     must not grow with the table.
+// With ZELK_BENCH_MARKS set, each step prints "mark STEP SECONDS" (bench/bench_util.h).
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "bench/bench_util.h"
 #include "client/panes/services/outages_pane.h"
@@ -30,7 +34,9 @@ const uint32_t PUSHED = envNumber("ZELK_BENCH_PUSHED", 10000);
 const uint32_t NONE = 0xFFFFFFFFu;
 
 struct Figures {
-  std::vector<double> firstPaint, loaded, scroll, pushed;
+  std::vector<double> firstPaint, loaded, scroll, made, pushed;
+  // The client's CPU time (its GUI thread's) over the same steps.
+  std::vector<double> loadedCpu, scrollCpu, pushedCpu;
 };
 
 class OutagesPaneBench : public PanePeerTest {
@@ -40,13 +46,17 @@ protected:
     return {"--generate-outages", std::to_string(tableSize()), "--quiet"};
   }
   bool recordTranscript() override { return false; }
+  // Paints what is invalid in the frame and every child now.
+  void updateNow() { RedrawWindow(top->getWindow()->getHandle(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW); }
   void paintNow() {
     RedrawWindow(top->getWindow()->getHandle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   // One run: open, load, scroll, take a burst, close.
   void runOnce(Figures& f, uint32_t size) {
+    mark("open");
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = threadCpuMs();
     Ptr<OutagesPane> pane(new OutagesPane(session, top->getWindow(), nullptr, OUTAGES_ALL, NONE));
     top->setCenter(pane);
     top->getWindow()->layout();
@@ -56,25 +66,39 @@ protected:
     table->rows->rebuildIfPending();
     paintNow();
     f.firstPaint.push_back(msSince(t0));
+    mark("load");
     ASSERT_TRUE(pump([&] { return rows->size() >= size && !pane->getStream()->isFetching(); }, 600000))
         << "only " << rows->size() << " outages loaded";
     table->rows->rebuildIfPending();
     paintNow();
     f.loaded.push_back(msSince(t0));
+    f.loadedCpu.push_back(threadCpuMs() - c0);
     settle(200);
 
+    mark("scroll");
     auto t1 = std::chrono::steady_clock::now();
-    table->rows->scrollRows(table->rowsPerPage());
-    paintNow();
+    double c1 = threadCpuMs();
+    table->onVScroll(SB_PAGEDOWN);
+    updateNow();
     f.scroll.push_back(msSince(t1));
+    f.scrollCpu.push_back(threadCpuMs() - c1);
 
     size_t before = rows->size();
-    auto t2 = std::chrono::steady_clock::now();
+    // The server makes the burst first and sends it when let go.
+    control("send-hold on");
+    auto tm = std::chrono::steady_clock::now();
     control("db-burst 18 " + std::to_string(PUSHED));
+    f.made.push_back(msSince(tm));
+    mark("pushed");
+    auto t2 = std::chrono::steady_clock::now();
+    double c2 = threadCpuMs();
+    control("send-hold off");
     ASSERT_TRUE(pump([&] { return rows->size() >= before + PUSHED; }, 120000))
         << "only " << rows->size() - before << " pushed outages arrived";
-    paintNow();
+    updateNow();
     f.pushed.push_back(msSince(t2));
+    f.pushedCpu.push_back(threadCpuMs() - c2);
+    mark("close");
 
     top->setCenter(nullptr);
     if (IWindow* w = queryAs<IWindow>(pane, IID_WINDOW)) w->destroy();
@@ -82,11 +106,19 @@ protected:
     settle(200);
   }
   void print(const char* title, const Figures& f, uint32_t size) {
-    printf("%s (%u outages, %u runs, medians in ms)\n", title, (unsigned)size, (unsigned)RUNS);
-    printf("  %-56s %9.1f\n", "pane made to its first rows painted", median(f.firstPaint));
-    printf("  %-56s %9.1f\n", "pane made to every outage loaded and painted", median(f.loaded));
-    printf("  %-56s %9.1f\n", "one scroll step (a page down) and its repaint", median(f.scroll));
-    printf("  %-56s %9.1f\n", (std::to_string(PUSHED) + " pushed outages applied and painted").c_str(), median(f.pushed));
+    printf("%s (%u outages, %u runs, medians in ms; the client's CPU time in brackets)\n", title, (unsigned)size,
+           (unsigned)RUNS);
+    auto line = [](const std::string& what, double ms, double cpu) {
+      if (cpu < 0)
+        printf("  %-56s %9.1f\n", what.c_str(), ms);
+      else
+        printf("  %-56s %9.1f  (%.1f)\n", what.c_str(), ms, cpu);
+    };
+    line("pane made to its first rows painted", median(f.firstPaint), -1);
+    line("pane made to every outage loaded and painted", median(f.loaded), median(f.loadedCpu));
+    line("one scroll step (a page down) and its repaint", median(f.scroll), median(f.scrollCpu));
+    line(std::to_string(PUSHED) + " pushed outages made by the server (held)", median(f.made), -1);
+    line(std::to_string(PUSHED) + " pushed outages applied and painted", median(f.pushed), median(f.pushedCpu));
     printf("  %-56s %9.4f\n", "per pushed outage", median(f.pushed) / PUSHED);
   }
 };

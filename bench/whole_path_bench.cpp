@@ -33,9 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -47,16 +45,6 @@ const uint32_t DEVICES = envNumber("ZELK_BENCH_DEVICES", 1000000);
 const uint32_t SERVICES = (uint32_t)((uint64_t)DEVICES * 44 / 32);
 const uint32_t RUNS = std::max<uint32_t>(1, envNumber("ZELK_BENCH_RUNS", 3));
 const DWORD WAIT_MS = 600000;
-
-// "mark STEP SECONDS" when ZELK_BENCH_MARKS is set.
-void mark(const char* step) {
-  static const bool on = getenv("ZELK_BENCH_MARKS") != nullptr;
-  if (!on) return;
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  printf("mark %s %ld.%06ld\n", step, (long)t.tv_sec, (long)(t.tv_nsec / 1000));
-  fflush(stdout);
-}
 
 // Resident pages that are not shared with other processes, in bytes.
 double privateResident() {

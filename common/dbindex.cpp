@@ -2,6 +2,7 @@
 #include "common/dbindex.h"
 #include "base/ostream.h"
 #include "base/utility.h"
+#include "common/pooled_object.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -19,21 +20,34 @@ void DBCollection::insertRecords(const uint8_t* data, uint32_t length) {
     cout << "DBCollection(" << getName() << "): " << length << " bytes are no whole number of " << size
          << "-byte records; the last " << (length % size) << " bytes left out" << endl;
   for (uint32_t at = 0; size && at + size <= length; at += size) {
-    Ptr<OutageRow> row(new OutageRow);
+    // A table of a million outages makes a million rows: in their class's slab pool.
+    Ptr<OutageRow> row(new PooledObject<OutageRow>);
     row->load(data + at, size);
     BaseObject* last = byId.last();
     row->id = last ? (int32_t)(last->getId() + 1) : 1;
     if (!ObjectCollection::insert(row)) continue;
-    rowIndex.insertEqual(row->serviceTimeKey(), row.get());
+    if (indexed && !rowIndex.insert(indexKey(row), row.get()).second) ++sharedPairs;
     emit(ENUM_ADDED, row);
   }
 }
 
+void DBCollection::indexRows() {
+  rowIndex.clear();
+  rowIndex.reserve(size());
+  sharedPairs = 0;
+  // In id order, the order of arrival: the first row of a pair is the one kept.
+  for (BaseObject* o = byId.first(); o; o = byId.next(o)) {
+    OutageRow* row = static_cast<OutageRow*>(o);
+    if (!rowIndex.insert(indexKey(row), row).second) ++sharedPairs;
+  }
+  indexed = true;
+}
+
 OutageRow* DBCollection::findRow(const uint8_t* data, uint32_t length) {
   if (!prototype->load(data, length)) return nullptr;
-  auto it = rowIndex.lowerBound(prototype->serviceTimeKey());
-  if (it == rowIndex.end() || it->key != prototype->serviceTimeKey()) return nullptr;
-  return it->value;
+  if (!indexed) indexRows();
+  OutageRow** row = rowIndex.get(indexKey(prototype));
+  return row ? *row : nullptr;
 }
 
 void DBCollection::updateRecord(const uint8_t* data, uint32_t length) {
@@ -49,12 +63,21 @@ void DBCollection::removeRecord(const uint8_t* data, uint32_t length) {
   if (!found) return;
   Ptr<OutageRow> row(found);
   emit(ENUM_REMOVED, row);
-  // A listener may have taken it out already.
-  for (auto it = rowIndex.lowerBound(row->serviceTimeKey()); it != rowIndex.end() && it->key == row->serviceTimeKey(); ++it)
-    if (it->value == row.get()) {
-      rowIndex.erase(it);
-      break;
-    }
+  // A listener may have taken it out already (a reset drops the index too).
+  const uint64_t key = indexKey(row);
+  OutageRow** kept = indexed ? rowIndex.get(key) : nullptr;
+  if (kept && *kept == row.get()) {
+    rowIndex.erase(key);
+    // The next row of the same pair, in arrival order, is the one found from now on.
+    if (sharedPairs)
+      for (BaseObject* o = byId.first(); o; o = byId.next(o)) {
+        OutageRow* other = static_cast<OutageRow*>(o);
+        if (other == row.get() || indexKey(other) != key) continue;
+        rowIndex.insert(key, other);
+        --sharedPairs;
+        break;
+      }
+  }
   if (byId.find(row->getId()) != row.get()) return;
   unlinkElement(row);
   row->id = -1;
@@ -63,6 +86,8 @@ void DBCollection::removeRecord(const uint8_t* data, uint32_t length) {
 
 void DBCollection::dropRows() {
   rowIndex.clear();
+  indexed = false;
+  sharedPairs = 0;
   clear();
 }
 

@@ -14,7 +14,7 @@
 // and are found again for pushed changes by (service id, time). GUI thread only.
 #pragma once
 #include "base/event.h"
-#include "base/map.h"
+#include "base/hash_map.h"
 #include "base/region_buffer.h"
 #include "common/db_consumer.h"
 #include "common/dbobjs.h"
@@ -70,8 +70,19 @@ protected:
   string lastError;
 
 private:
-  // Rows by (service id << 32 | time); equal keys in arrival order.
-  map<uint64_t, OutageRow*> rowIndex;
+  // The index key of a pair: (service id << 32 | time) mixed by an odd multiplier, a
+  // one-to-one map that spreads times taken at a fixed step over the index's slots.
+  static uint64_t indexKey(const OutageRow* row) { return row->serviceTimeKey() * 0x9E3779B97F4A7C15ull; }
+  // Builds the index of every row once the first pushed change or removal needs it: a
+  // table that is only loaded and added to never pays for it.
+  void indexRows();
+
+  // The row that findRow gives for each pair: the first to arrive. Kept from indexRows on.
+  hash_map<uint64_t, OutageRow*> rowIndex;
+  bool indexed = false;
+  // Rows whose pair an earlier row holds already (the server sent it twice): only while
+  // there are any does a removal look for the next row of its pair.
+  uint32_t sharedPairs = 0;
 };
 
 // The outages of one service, device or map, or all outages by time.

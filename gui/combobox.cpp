@@ -2,6 +2,7 @@
 #include "gui/combobox.h"
 #include "base/event_records.h"
 #include "base/member_listener.h"
+#include "base/timer.h"
 #include "base/widestring.h"
 #include "gui/dc.h"
 #include "gui/window_event_registry.h"
@@ -49,6 +50,8 @@ void ComboBox::onWindowDestroyed() {
   // Nothing is shown any more: later source changes have nowhere to go.
   sourceSubscription = nullptr;
   drawItemSubscription = nullptr;
+  renameHold = nullptr;
+  heldRenames.clear();
   window = nullptr;
 }
 
@@ -143,7 +146,17 @@ Dependee* ComboBox::getEditEvents() { return getWindowEventRegistry()->getEvent(
 
 void ComboBox::detachSource() { sourceSubscription = nullptr; }
 
+const vector<uint32_t>& ComboBox::rowIds() {
+  showHeldRenames();
+  return ids;
+}
+
 string ComboBox::rowText(int32_t row) {
+  showHeldRenames();
+  return nativeRowText(row);
+}
+
+string ComboBox::nativeRowText(int32_t row) {
   if (!window) return string();
   LRESULT n = window->sendMessage(CB_GETLBTEXTLEN, row, 0);
   if (n < 0) return string();
@@ -190,8 +203,20 @@ void ComboBox::fireSelect() {
   getWindowEventRegistry()->fire(window, WM_COMMAND, CBN_SELENDOK, &event);
 }
 
+namespace {
+// The code of a pass that shows the held renames alone.
+const uint32_t HELD_RENAMES = 0xFFFFFFFEu;
+}  // namespace
+
 void ComboBox::onSourceChange(uint32_t code, void* item) {
   if (!window) return;
+  if (code == 1 && item && renameHold && renameHold->isPending()) {
+    // Within a burst: the row takes its name when the burst ends (ids not shown are
+    // ignored, as below).
+    uint32_t id = static_cast<BaseObject*>(item)->getId();
+    if (rowOf(id) >= 0 && !heldRenames.contains(id)) heldRenames.push_back(id);
+    return;
+  }
   Ptr<ComboBox> keep(this);
   Ptr<IWindow> win(window);
   uint32_t id = item ? static_cast<BaseObject*>(item)->getId() : 0xFFFFFFFFu;
@@ -204,6 +229,7 @@ void ComboBox::onSourceChange(uint32_t code, void* item) {
   getEditSelection(&editStart, &editEnd);
 
   if (code == 3) {
+    heldRenames.clear();
     win->sendMessage(CB_RESETCONTENT, 0, 0);
     hasIcons = false;
     ids.clear();
@@ -226,35 +252,29 @@ void ComboBox::onSourceChange(uint32_t code, void* item) {
       cachedWidth = cachedHeight = 0;
       win->fitToPreferredSize();
     }
-  } else if (code == 2) {
-    int32_t row = rowOf(id);
-    if (row >= 0) {
-      ids.erase(ids.begin() + row);
-      win->sendMessage(CB_DELETESTRING, row, 0);
-    }
-  } else if (code == 1) {
-    int32_t row = rowOf(id);
-    string name = item ? source->itemName(static_cast<BaseObject*>(item)) : string();
-    string old = row >= 0 ? rowText(row) : string();
-    if (row < 0 || old == name) {
+  } else {
+    // The renames held back by a burst come first.
+    bool renamed = renameRows(code == 1 ? id : HELD_RENAMES, item, wasSelected, selectedId);
+    if (code == 2) {
+      int32_t row = rowOf(id);
+      if (row >= 0) {
+        ids.erase(ids.begin() + row);
+        win->sendMessage(CB_DELETESTRING, row, 0);
+      }
+    } else if (code == 0) {
+      if (item && rowOf(id) < 0) {
+        string name = source->itemName(static_cast<BaseObject*>(item));
+        uint32_t at = sorted ? lowerBound(name) : ids.size();
+        insertRow(at, id, name);
+        if (autoWidth) growCache(name);
+      }
+    } else if (!renamed) {
       // Nothing to show: no repaint either.
       win->sendMessage(WM_SETREDRAW, TRUE, 0);
       return;
     }
-    bool wasThisSelected = wasSelected && selectedId == id;
-    ids.erase(ids.begin() + row);
-    win->sendMessage(CB_DELETESTRING, row, 0);
-    uint32_t at = sorted ? lowerBound(name) : (uint32_t)row;
-    insertRow(at, id, name);
-    if (wasThisSelected) win->sendMessage(CB_SETCURSEL, at, 0);
-    if (autoWidth && name.length() > old.length()) growCache(name);
-  } else if (code == 0) {
-    if (item && rowOf(id) < 0) {
-      string name = source->itemName(static_cast<BaseObject*>(item));
-      uint32_t at = sorted ? lowerBound(name) : ids.size();
-      insertRow(at, id, name);
-      if (autoWidth) growCache(name);
-    }
+    // A rename holds the ones that follow it until the message loop is idle.
+    if (code == 1 || code == HELD_RENAMES) renameHold = new Timer(0, Timer::Callback(this, &ComboBox::onRenameHold));
   }
 
   bool selectedNow = getSelected(&selectedId);
@@ -278,6 +298,62 @@ void ComboBox::onSourceChange(uint32_t code, void* item) {
   win->sendMessage(CB_SETEDITSEL, 0, MAKELPARAM((WORD)editStart, (WORD)editEnd));
   win->sendMessage(WM_SETREDRAW, TRUE, 0);
   win->invalidate(true);
+}
+
+bool ComboBox::renameRows(uint32_t id, void* item, bool wasSelected, uint32_t selectedId) {
+  // Each renamed row that shows another text is taken out; each then goes back at its
+  // place: its own row, or by name when sorted (once every moving row is out, so that the
+  // rows searched are in order).
+  struct Rename {
+    uint32_t id;
+    int32_t row;
+    string name, old;
+  };
+  std::vector<Rename> moves;
+  auto consider = [&](uint32_t renamedId, const string& name) {
+    int32_t row = rowOf(renamedId);
+    if (row < 0) return;
+    string old = nativeRowText(row);
+    if (old == name) return;
+    moves.push_back(Rename{renamedId, row, name, old});
+  };
+  vector<uint32_t> held;
+  held.swap(heldRenames);
+  for (uint32_t h : held) {
+    BaseObject* entry = source && h != id ? source->find(h) : nullptr;
+    if (entry) consider(h, source->itemName(entry));
+  }
+  if (id != HELD_RENAMES) consider(id, item ? source->itemName(static_cast<BaseObject*>(item)) : string());
+  if (moves.empty()) return false;
+  if (!sorted) {
+    for (const Rename& m : moves) {
+      ids.erase(ids.begin() + m.row);
+      window->sendMessage(CB_DELETESTRING, m.row, 0);
+      insertRow((uint32_t)m.row, m.id, m.name);
+    }
+  } else {
+    for (const Rename& m : moves) {
+      int32_t row = rowOf(m.id);
+      ids.erase(ids.begin() + row);
+      window->sendMessage(CB_DELETESTRING, row, 0);
+    }
+    for (const Rename& m : moves) insertRow(lowerBound(m.name), m.id, m.name);
+  }
+  for (const Rename& m : moves)
+    if (wasSelected && selectedId == m.id) window->sendMessage(CB_SETCURSEL, rowOf(m.id), 0);
+  if (autoWidth)
+    for (const Rename& m : moves)
+      if (m.name.length() > m.old.length()) growCache(m.name);
+  return true;
+}
+
+void ComboBox::showHeldRenames() {
+  if (!heldRenames.empty()) onSourceChange(HELD_RENAMES, nullptr);
+}
+
+void ComboBox::onRenameHold() {
+  Ptr<ComboBox> keep(this);
+  showHeldRenames();
 }
 
 Size ComboBox::getPreferredSize(int32_t width, int32_t) {

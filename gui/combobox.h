@@ -9,7 +9,10 @@
 //
 // A selection made by the user and one the box makes itself (the first entry, or a
 // waiting id) both arrive as (window, WM_COMMAND, CBN_SELENDOK) in the window event
-// registry. GUI thread only.
+// registry. A rename is shown at once; the renames that follow it before the message loop
+// is idle again (a burst: a filter's counts while thousands of rows arrive) wait and are
+// shown together, in one pass with one repaint, when it is, or before the box is read or
+// changed otherwise. GUI thread only.
 #pragma once
 #include "base/event.h"
 #include "base/event_records.h"
@@ -17,6 +20,8 @@
 #include "base/vector.h"
 #include "gui/window.h"
 #include "model/enum.h"
+
+class Timer;
 
 class ComboBox : public WidgetBase {
 public:
@@ -63,13 +68,22 @@ public:
   void onWindowDestroyed() override;
 
   // The entry ids in row order.
-  const vector<uint32_t>& rowIds() const { return ids; }
+  const vector<uint32_t>& rowIds();
   bool isSelectionPending() const { return pendingSelection; }
   // The text of a native list row (CB_GETLBTEXT).
   string rowText(int32_t row);
+  // Whether renames wait for the end of a burst.
+  bool hasHeldRenames() const { return !heldRenames.empty(); }
 
 private:
   void onSourceChange(uint32_t code, void* item);
+  // The rows of the renamed entries (and of the held ones) take their names; true when a
+  // row changed. Part of a change's pass (redraw off, state remembered).
+  bool renameRows(uint32_t id, void* item, bool wasSelected, uint32_t selectedId);
+  // The held renames, now, in one pass.
+  void showHeldRenames();
+  void onRenameHold();
+  string nativeRowText(int32_t row);
   void onDrawItem(IMsgEvent* event);
   int32_t rowOf(uint32_t id) const;
   // The row that keeps ids ordered by name when the named entry goes there.
@@ -92,6 +106,9 @@ private:
   bool hasIcons;
   bool pendingSelection;
   int32_t pendingId;
+  // Renamed entries whose rows wait for the end of the burst, and the hold that ends it.
+  vector<uint32_t> heldRenames;
+  Ptr<Timer> renameHold;
 };
 
 ComboBox* newComboBox(IBase* parent, IEnum* source, bool editable, bool sorted, Font* font, int32_t itemHeight,

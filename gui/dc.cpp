@@ -4,6 +4,7 @@
 #include "base/widestring.h"
 #include "gui/icon_blitter.h"
 #include "gui/window.h"
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +59,20 @@ public:
   }
 };
 
+// The bitmap of the buffers of the windows' paints, kept from one paint to the next: a table
+// of a megapixel painted through a new bitmap each time had the system map, and fault in,
+// megabytes of fresh memory at every paint. One paint at a time holds it (a paint within a
+// paint makes a bitmap of its own); a paint larger than it replaces it.
+struct SpareBuffer {
+  Ptr<Bitmap> bitmap;
+  Size size;
+  bool held = false;
+};
+SpareBuffer& spareBuffer() {
+  static SpareBuffer* spare = new SpareBuffer;
+  return *spare;
+}
+
 // An off-screen bitmap copied to its target on release. When no own context could be
 // made, it draws straight onto the target's handle (own is false).
 class BitmapDC : public DC {
@@ -75,6 +90,7 @@ public:
     } else {
       restoreObjects();
     }
+    if (holdsSpare) spareBuffer().held = false;
   }
   void useTarget() {
     handle = target->getHandle();
@@ -88,6 +104,7 @@ public:
   Ptr<DC> target;
   Rect area;
   bool own;
+  bool holdsSpare = false;
 };
 
 }  // namespace
@@ -366,15 +383,33 @@ DC* newBufferDC(DC* target, const Rect& area) {
     dc->useTarget();
     return dc;
   }
-  HBITMAP b = CreateCompatibleBitmap(target->getHandle(), dc->area.width(), dc->area.height());
-  if (!b) {
+  // The paint of a window on the display takes the spare bitmap when no other paint holds
+  // it (the display's bitmaps are all of one format); its pixels outside the area are left
+  // as they are, and the area is painted over whole.
+  SpareBuffer& spare = spareBuffer();
+  Size size = dc->area.size();
+  bool spareFits = GetObjectType(target->getHandle()) == OBJ_DC && !spare.held;
+  if (spareFits && (spare.size.width < size.width || spare.size.height < size.height)) {
+    Size grown(std::max(size.width, spare.size.width), std::max(size.height, spare.size.height));
+    HBITMAP b = CreateCompatibleBitmap(target->getHandle(), grown.width, grown.height);
+    spare.bitmap = b ? newBitmap(b) : nullptr;
+    spare.size = b ? grown : Size();
+  }
+  Ptr<Bitmap> bitmap;
+  if (spareFits && spare.bitmap) {
+    bitmap = spare.bitmap;
+    spare.held = dc->holdsSpare = true;
+  } else if (HBITMAP b = CreateCompatibleBitmap(target->getHandle(), size.width, size.height)) {
+    bitmap = newBitmap(b);
+  }
+  if (!bitmap) {
     cout << "CreateCompatibleBitmap failed for BitmapDC" << endl;
     DeleteDC(hdc);
     dc->useTarget();
     return dc;
   }
   dc->useOwn(hdc);
-  dc->selectBitmap(newBitmap(b));
+  dc->selectBitmap(bitmap);
   dc->offsetWindowOrigin(dc->area.left, dc->area.top);
   return dc;
 }

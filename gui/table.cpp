@@ -87,7 +87,9 @@ bool Table::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* r
       *result = 0;
       return true;
     case WM_WINDOWPOSCHANGED:
+    case WM_SIZE:
       forgetInvalidated();  // a move or resize may clip or shift the update region
+      clientHeight = -1;
       return false;
     case WM_NCPAINT:
       window->processDefaultMsg(message, wParam, lParam, result);
@@ -155,7 +157,8 @@ bool Table::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* r
 
 int32_t Table::rowsPerPage() {
   if (!window) return 0;
-  int32_t body = window->getClientRect().height() - headerHeight();
+  if (clientHeight < 0) clientHeight = window->getClientRect().height();
+  int32_t body = clientHeight - headerHeight();
   return body > 0 ? body / ROW_HEIGHT : 0;
 }
 

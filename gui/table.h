@@ -293,6 +293,11 @@ private:
     invalidated = Rect();
     wholeInvalid = false;
   }
+  // The height of the client area as the window system last told it (-1: ask again): each
+  // row added asks for the page's rows twice (the position, the scroll bars), and each ask
+  // of the window system is a call into it. Asked again after every move or resize of the
+  // window, which the showing or hiding of a scroll bar is too.
+  int32_t clientHeight = -1;
 };
 
 Table* newTable(IWindow* parent);

@@ -556,6 +556,23 @@ uint32_t CountingEnum::itemTextColor(BaseObject* item) {
 }
 
 uint32_t CountingEnum::elementOf(BaseObject* member) {
+  // Where the relation lists the ids the member relates to, the element is the one of them
+  // that the source holds, found by id; only when the source holds several does their
+  // order in the source decide, as below. (A large list's rows are each counted this way:
+  // one look-up, not one test of each element.)
+  related.clear();
+  if (relationA->relatedIds(member, related)) {
+    BaseObject* found = nullptr;
+    bool several = false;
+    for (uint32_t id : related) {
+      BaseObject* e = source->find(id);
+      if (!e || e->getId() != id || e == found) continue;
+      several = found != nullptr;
+      if (several) break;
+      found = e;
+    }
+    if (!several) return found ? found->getId() : 0xFFFFFFFFu;
+  }
   for (BaseObject* e = source->next(nullptr); e; e = source->next(e))
     if (relationA->holds(member, e->getId())) return e->getId();
   return 0xFFFFFFFFu;
@@ -581,7 +598,7 @@ void CountingEnum::rebuild() {
   if (members)
     for (BaseObject* m = members->next(nullptr); m; m = members->next(m)) {
       uint32_t e = elementOf(m);
-      memberElement[m->getId()] = e;
+      if (ownMemberElements) memberElement[m->getId()] = e;
       count(e, +1);
     }
 }
@@ -628,7 +645,11 @@ void CountingEnum::onSourceEvent(uint32_t code, void* item) {
   }
   if (!item) return;
   BaseObject* e = static_cast<BaseObject*>(item);
-  if (code == ENUM_ADDED && members) {
+  // A new element of a subclass that keeps the members' elements comes with the one member
+  // that brought it (moveMember leaves that one out).
+  if (code == ENUM_ADDED && members && !ownMemberElements) {
+    count(e->getId(), +1);
+  } else if (code == ENUM_ADDED && members) {
     // Members that relate to the new element belong to it when it is the first to hold them.
     for (BaseObject* m = members->next(nullptr); m; m = members->next(m)) {
       if (!relationA->holds(m, e->getId())) continue;
@@ -658,6 +679,24 @@ void CountingEnum::setMembers(IEnum* m) {
   members = m;
   if (ownMemberSubscription) memberSubscription = subscribeTo(m, this, &CountingEnum::onMemberEvent);
   rebuild();
+}
+
+void CountingEnum::takeMemberElementsFromSubclass() {
+  ownMemberElements = false;
+  memberElement.clear();
+}
+
+void CountingEnum::moveMember(uint32_t before, uint32_t now, bool nowIsNew) {
+  if (before == now) return;
+  Ptr<IEnum> self(this);
+  Ptr<callback_list<>> hold(listeners);
+  if (before != 0xFFFFFFFFu) {
+    count(before, -1);
+    if (BaseObject* el = source->find(before)) hold->emit(ENUM_CHANGED, el);
+  }
+  if (nowIsNew) return;
+  count(now, +1);
+  if (BaseObject* el = source->find(now)) hold->emit(ENUM_CHANGED, el);
 }
 
 void CountingEnum::takeMemberEventsFromSubclass() {

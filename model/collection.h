@@ -250,6 +250,15 @@ protected:
   // subscription of this enumeration's own (setMembers makes none either).
   void takeMemberEventsFromSubclass();
   void onMemberEvent(uint32_t code, void* item);
+  // For a subclass that knows each member's element itself (a source that follows the
+  // members' values and brings each new element with the one member that carries it): from
+  // now on no member's element is recorded here, and the subclass tells each member's move
+  // through moveMember instead of onMemberEvent (the reset still goes to onMemberEvent).
+  void takeMemberElementsFromSubclass();
+  // A member counted under `before` (-1: none) counts under `now` (-1: none) from now on:
+  // each count follows and is announced as a change of its element, as onMemberEvent does;
+  // a new element (nowIsNew) was counted with its member and announced as added already.
+  void moveMember(uint32_t before, uint32_t now, bool nowIsNew);
 
 private:
   uint32_t elementOf(BaseObject* member);
@@ -264,9 +273,12 @@ private:
   // The element each member was counted under, by member id; the count of each element.
   hash_map<uint32_t, uint32_t> memberElement;
   hash_map<uint32_t, uint32_t> counts;
+  // The ids a member relates to, as relation A lists them (reused from member to member).
+  vector<uint32_t> related;
   Ptr<callback_list<>> listeners;
   Ptr<IBase> sourceSubscription;
   bool ownMemberSubscription = true;
+  bool ownMemberElements = true;
 };
 CountingEnum* newCountingEnum(IEnum* members, IEnum* source, ObjectRelation* relationA, ObjectRelation* relationB);
 // Relations "u32 at offset equals the id" (or, with listMember, "u32 vector at offset

@@ -207,6 +207,10 @@ public:
   explicit FieldEqualsRelation(uint32_t offset) : offset(offset) {}
   ICondition* conditionFor(uint32_t id) override { return fieldEquals(offset, id); }
   bool holds(const BaseObject* o, uint32_t id) override { return u32At(o, offset) == id; }
+  bool relatedIds(const BaseObject* o, vector<uint32_t>& out) override {
+    out.push_back(u32At(o, offset));
+    return true;
+  }
 
 private:
   uint32_t offset;
@@ -217,6 +221,10 @@ public:
   explicit ListContainsRelation(uint32_t offset) : offset(offset) {}
   ICondition* conditionFor(uint32_t id) override { return listContains(offset, id); }
   bool holds(const BaseObject* o, uint32_t id) override { return u32VectorAt(o, offset).contains(id); }
+  bool relatedIds(const BaseObject* o, vector<uint32_t>& out) override {
+    for (uint32_t v : u32VectorAt(o, offset)) out.push_back(v);
+    return true;
+  }
 
 private:
   uint32_t offset;
@@ -233,6 +241,11 @@ public:
   bool holds(const BaseObject* o, uint32_t id) override {
     BaseObject* target = targets->find(u32At(o, offset));
     return target && inner->holds(target, id);
+  }
+  bool relatedIds(const BaseObject* o, vector<uint32_t>& out) override {
+    // Without the target nothing relates.
+    BaseObject* target = targets->find(u32At(o, offset));
+    return !target || inner->relatedIds(target, out);
   }
 
 private:

@@ -14,6 +14,7 @@
 #include "base/function.h"
 #include "base/ibase.h"
 #include "base/string.h"
+#include "base/vector.h"
 #include "model/cache.h"
 #include <cstdint>
 
@@ -75,6 +76,10 @@ public:
   // The cached condition selecting the objects related to id.
   virtual ICondition* conditionFor(uint32_t id) = 0;
   virtual bool holds(const BaseObject* object, uint32_t id) = 0;
+  // Appends the ids for which holds(object, id) is true, when the relation can list them
+  // (a field's value, a list's values, through a reference); false, with nothing
+  // appended, when it cannot.
+  virtual bool relatedIds(const BaseObject* object, vector<uint32_t>& out) { return false; }
 };
 ObjectRelation* newFieldEqualsRelation(uint32_t offset);
 ObjectRelation* newListContainsRelation(uint32_t offset);

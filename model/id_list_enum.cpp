@@ -52,6 +52,10 @@ public:
   // leave the field as it was (the counting of the values needs no other); the owner sets
   // and clears it.
   IdListEnum* counting = nullptr;
+  // The value the row of the last event carried before it and carries now (-1: none), for
+  // a single-value field, and whether the row brought the value now carried as a new one.
+  uint32_t movedFrom = 0xFFFFFFFFu, movedTo = 0xFFFFFFFFu;
+  bool movedToNew = false;
 
 private:
   class Value : public BaseObject {
@@ -128,19 +132,21 @@ private:
     }
   }
 
-  void addUse(uint32_t value, bool announce) {
+  // True when the value is new.
+  bool addUse(uint32_t value, bool announce) {
     Value* v = static_cast<Value*>(items.find(value));
     if (v) {
       ++v->uses;
-      return;
+      return false;
     }
     v = new Value(value);
     v->addRef();
     v->uses = 1;
     items.insertUnique(v);
-    if (!announce) return;
+    if (!announce) return true;
     Ptr<callback_list<>> hold(listeners);
     hold->emit(ENUM_ADDED, v);
+    return true;
   }
 
   // The value leaves with its last use, announced while it is still here.
@@ -174,6 +180,8 @@ private:
 
   // The row's event for a single value; false when it changed the row and kept the value.
   bool followValue(uint32_t code, BaseObject* row) {
+    movedFrom = movedTo = 0xFFFFFFFFu;
+    movedToNew = false;
     uint32_t id = row->getId();
     uint32_t* seen = carriedValue.get(id);
     uint32_t now = 0xFFFFFFFFu;
@@ -187,8 +195,10 @@ private:
     } else {
       return true;
     }
+    movedFrom = before;
+    movedTo = now;
     // The new value first, so that a row that moves keeps a value to be counted under.
-    if (now != 0xFFFFFFFFu && now != before) addUse(now, true);
+    if (now != 0xFFFFFFFFu && now != before) movedToNew = addUse(now, true);
     if (before != 0xFFFFFFFFu && before != now) dropUse(before);
     return true;
   }
@@ -237,16 +247,24 @@ IdListEnum::IdListEnum(IEnum* rows, uint32_t offset, IEnum* choices, bool listFi
     : CountingEnum(rows, new FieldValueEnum(rows, offset, choices, listField), relationOf(offset, listField),
                    relationOf(offset, listField)) {
   values = static_cast<FieldValueEnum*>(source.get());
+  this->listField = listField;
   // The values follow the rows already: the counts take the row events from them, after
   // them as before, and skip the changes that keep a row's values (for a million rows,
-  // one look-up of each changed row instead of two).
+  // one look-up of each changed row instead of two). A single value is also the row's
+  // element, which the values keep for each row: the counts keep no second record of it.
   takeMemberEventsFromSubclass();
+  if (!listField) takeMemberElementsFromSubclass();
   values->counting = this;
 }
 
 IdListEnum::~IdListEnum() { values->counting = nullptr; }
 
-void IdListEnum::onRowEvent(uint32_t code, void* item) { onMemberEvent(code, item); }
+void IdListEnum::onRowEvent(uint32_t code, void* item) {
+  if (listField || code == ENUM_RESET || !item)
+    onMemberEvent(code, item);
+  else
+    moveMember(values->movedFrom, values->movedTo, values->movedToNew);
+}
 
 void IdListEnum::setMembers(IEnum* rows) {
   values->setRows(rows);

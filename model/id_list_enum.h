@@ -34,6 +34,7 @@ private:
   void onRowEvent(uint32_t code, void* item);
 
   Ptr<FieldValueEnum> values;
+  bool listField;
 };
 
 IdListEnum* newIdListEnum(IEnum* rows, uint32_t offset, IEnum* choices, bool listField);

@@ -490,6 +490,11 @@ void NamedNumberConvertor::setDefault(void* value) { *static_cast<uint32_t*>(val
 EventSource* NamedNumberConvertor::getChangeSource() { return changed; }
 bool NamedNumberConvertor::less(const void* a, const void* b) { return u32Of(a) < u32Of(b); }
 
+bool NamedNumberConvertor::sortKey(const void* value, uint64_t& key) {
+  key = u32Of(value);
+  return true;
+}
+
 IConvertor* newNamedNumberConvertor(IEnum* names, uint32_t base, uint32_t minimum, uint32_t maximum) {
   return new NamedNumberConvertor(names, base, minimum, maximum, false);
 }

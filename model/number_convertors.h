@@ -87,6 +87,8 @@ public:
   void getDescription(string& out) override { out = "number"; }
   EventSource* getChangeSource() override;
   bool less(const void* a, const void* b) override;
+  // The number: it orders by number, not by name.
+  bool sortKey(const void* value, uint64_t& key) override;
 
 private:
   void onNamesChanged(uint32_t code, void* item);

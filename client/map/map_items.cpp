@@ -188,13 +188,19 @@ void MapItem::updateLabel() {
 
 void MapItem::loadImage() {
   if (!drawer) return;
+  uint32_t fileId = getImageFileId();
+  // The picture shown already stays, read once: a change of the item that keeps its file
+  // and scale reads nothing and repaints no more than the item.
+  if (fileId != 0xFFFFFFFFu && fileId == imageFileId && picture && !pendingRead && getImageScale() == imageScale) return;
   pendingRead = nullptr;
-  imageFileId = getImageFileId();
+  imageFileId = fileId;
   if (imageFileId == 0xFFFFFFFFu) {
+    // Only a picture that goes changes the drawing (the caller repaints the item itself).
+    bool shown = picture || pictureSize != Size();
     picture = nullptr;
     pictureSize = Size();
     dropPaths();
-    drawer->invalidate(Rect());
+    if (shown) drawer->invalidate(Rect());
     return;
   }
   pendingRead = drawer->readFile(imageFileId, function<void(string)>(this, &MapItem::onImageRead));

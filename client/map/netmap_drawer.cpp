@@ -107,6 +107,7 @@ void NetMapDrawer::onMirrorsReady() {
   networkMap = static_cast<NetworkMap*>(found);
   mapSnapshot = new NetworkMap;
   mapSnapshot->assignFields(*networkMap);
+  lookChanged(networkMap, mapLook);
   elementMirror = session->mirrorOf<NetworkMapElement>();
   if (!elementMirror) return;
   refresher->add(elementMirror, EnumCallback(this, &NetMapDrawer::onElementEvent));
@@ -125,6 +126,7 @@ void NetMapDrawer::onElementsLoaded() {
   for (auto it = elementIndex.begin(); it != elementIndex.end(); ++it) items.push_back(it->value);
   for (const Ptr<MapElementItem>& item : items) syncDependencies(item, none);
   readBackgroundImage();
+  if (Config* c = getConfig()) lookChanged(c, configLook);
   loading = false;
   invalidate(Rect());
   onLoaded();
@@ -292,6 +294,32 @@ void NetMapDrawer::refreshAllItems() {
   for (const Ptr<MapElementItem>& i : elements) i->refresh();
   for (const Ptr<MapLinkItem>& i : links) i->refresh();
   for (const Ptr<MapDependencyItem>& i : dependencies) i->refresh();
+  invalidate(Rect());
+}
+
+void NetMapDrawer::refreshItem(MapItem* item) {
+  if (!item) return;
+  Ptr<MapItem> keep(item);
+  MapElementItem* element =
+      item->getElement()->type == MAP_ELEMENT_ITEM ? static_cast<MapElementItem*>(item) : nullptr;
+  auto invalidatePlace = [&]() {
+    if (element)
+      invalidateMovingItem(element);
+    else if (item->getShapePath())
+      invalidateContentRect(item->getBounds());
+  };
+  invalidatePlace();
+  item->refresh();
+  item->prepare();
+  invalidatePlace();
+}
+
+bool NetMapDrawer::lookChanged(BaseObject* object, nv::message& kept) {
+  nv::message look;
+  object->putFields(look, MASK_SEND);
+  if (look == kept) return false;
+  kept = look;
+  return true;
 }
 
 void NetMapDrawer::moveElementItem(MapElementItem* item) {
@@ -315,15 +343,17 @@ void NetMapDrawer::onElementEvent(uint32_t event, void* object) {
       // An item an editor holds keeps its place while the drag runs (the mirror's element
       // keeps the server's); afterwards the server's place is the one shown.
       if (item->held && !(isDragging() && isSelected(item))) item->held = false;
-      item->refresh();
+      refreshItem(item);
     } else if (e->type == MAP_ELEMENT_LINK) {
       MapLinkItem* item = findLinkItem(e->id);
       if (!item) {
         cout << LOG_PREFIX << "no such element" << endl;
         return;
       }
-      item->refresh();
+      refreshItem(item);
     }
+    // Nothing else of the map changed.
+    return;
   } else if (event == ENUM_ADDED) {
     addItem(e);
     if (e->type == MAP_ELEMENT_ITEM) {
@@ -351,8 +381,7 @@ void NetMapDrawer::onMapEvent(uint32_t event, void* object) {
   for (const Ptr<MapElementItem>& item : elements) {
     if (item->getElement()->itemType == MAP_ITEM_SUBMAP && item->getElement()->itemID == (uint32_t)m->id) {
       item->updateLabel();
-      item->refresh();
-      invalidateItem(item, false);
+      refreshItem(item);
     }
   }
   if ((uint32_t)m->id == mapId && event == ENUM_REMOVED) {
@@ -370,6 +399,8 @@ void NetMapDrawer::onMapEvent(uint32_t event, void* object) {
   mapSnapshot->devicesDown = m->devicesDown;
   mapSnapshot->devicesAcked = m->devicesAcked;
   if (statusChanged) return;
+  // Nor does a notification that leaves every other field as it was change the drawing.
+  if (!lookChanged(m, mapLook)) return;
   refreshAllItems();
   mapExtent = Point();
   onMapChanged();
@@ -385,6 +416,9 @@ void NetMapDrawer::onMapEvent(uint32_t event, void* object) {
 
 void NetMapDrawer::onConfigEvent(uint32_t, void*) {
   if (loading) return;
+  // The configuration's clock and counters change all the time; its map settings seldom.
+  Config* c = getConfig();
+  if (c && !lookChanged(c, configLook)) return;
   refreshAllItems();
   mapExtent = Point();
   invalidate(Rect());
@@ -426,8 +460,7 @@ void NetMapDrawer::onDeviceEvent(uint32_t event, void* object) {
       item->deviceType = static_cast<DeviceType*>(t);
     }
     item->updateLabel();
-    item->refresh();
-    invalidateItem(item, false);
+    refreshItem(item);
     if (d->parentIDs != item->parentIds) {
       vector<uint32_t> remembered = item->parentIds;
       syncDependencies(item, remembered);
@@ -447,8 +480,7 @@ void NetMapDrawer::onLinkTypeEvent(uint32_t event, void* object) {
   for (const Ptr<MapLinkItem>& item : links) {
     if (item->linkTypeId != t->id) continue;
     item->linkType = event == ENUM_REMOVED ? nullptr : t;
-    item->refresh();
-    invalidateItem(item, false);
+    refreshItem(item);
   }
 }
 
@@ -465,8 +497,7 @@ void NetMapDrawer::onLinkEvent(uint32_t event, void* object) {
       item->linkType = static_cast<LinkType*>(t);
     }
   }
-  item->refresh();
-  invalidateItem(item, false);
+  refreshItem(item);
 }
 
 void NetMapDrawer::onDiscoverInfoEvent(uint32_t event, void* object) {

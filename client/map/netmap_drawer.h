@@ -24,6 +24,7 @@
 #include "base/vector.h"
 #include "client/draw/image.h"
 #include "client/map/map_items.h"
+#include "message/message.h"
 #include <cairo.h>
 #include <cstdint>
 
@@ -74,6 +75,10 @@ public:
   // the dependencies) it ends, each on its own; the attached paths are rebuilt for the
   // item's current position (not dropped: nothing else of theirs changed).
   void invalidateMovingItem(MapElementItem* item);
+  // The item's caches are dropped and built again at once, and only the places it took
+  // before and takes now are repainted (an element's with the links and, shown, the
+  // dependencies that end at it): a change of one item costs what that item costs.
+  void refreshItem(MapItem* item);
   void invalidateContentRect(const Rect& r);
   void paintItem(cairo_t* cr, MapItem* item);
   void computeExtent(Size& contentOut, Point& mapOut);
@@ -147,7 +152,10 @@ public:
   Point linkEndPoint;
 
 private:
+  // Every item's caches are dropped; everything is repainted.
   void refreshAllItems();
+  // Whether the object's user fields differ from the kept ones, which they replace.
+  static bool lookChanged(BaseObject* object, nv::message& kept);
   void readBackgroundImage();
   void makeDependency(MapElementItem* parent, MapElementItem* child);
   void dropSelectionOf(MapItem* item);
@@ -156,6 +164,10 @@ private:
   uint32_t mapId;
   Ptr<NetworkMap> networkMap;
   Ptr<NetworkMap> mapSnapshot;
+  // The user fields of the map and of the server configuration as the items were last
+  // prepared with them: a notification that leaves them as they were (a status update, the
+  // configuration's clock and counters) prepares nothing again.
+  nv::message mapLook, configLook;
   Ptr<AMirror> probeMirror, deviceTypeMirror, deviceMirror, networkMirror, linkTypeMirror, linkMirror,
       discoverMirror, mapMirror, configMirror, elementMirror;
   Ptr<MirrorRefresher> refresher;

@@ -2,6 +2,7 @@
 #include "base/diag.h"
 #include "base/log.h"
 #include "base/member_listener.h"
+#include "base/slab_pool.h"
 #include "model/collection.h"
 #include <algorithm>
 #include <vector>
@@ -43,6 +44,23 @@ void radixSortByKey(std::vector<KeyedRow>& rows) {
 }
 }  // namespace
 
+// ---- rows' memory ------------------------------------------------------------------------------
+
+namespace {
+SlabPool& rowPool() {
+  // Made on first use and kept for the process: rows of every table share it.
+  static SlabPool* pool = new SlabPool(sizeof(TableRow), alignof(TableRow));
+  return *pool;
+}
+}  // namespace
+
+void* TableRow::operator new(size_t size) {
+  ZELK_ASSERT(size == sizeof(TableRow));
+  return rowPool().allocate();
+}
+
+void TableRow::operator delete(void* row) { rowPool().release(row); }
+
 TableRows::TableRows(TableCell* numberCell, TableRowsHost* host, int32_t numberWidth)
     : header(new TableHeader(1)), host(host ? host : &quietHost) {
   columnListener = makeMemberListener(this, &TableRows::onColumnChanged);
@@ -63,12 +81,15 @@ TableRows::~TableRows() {
 // ---- rows ------------------------------------------------------------------------------------
 
 TableRow* TableRows::rowOf(uint32_t id) {
+  // No row has the id -1 (no object, no parent). It is asked for every top-level row, and
+  // the index would look for it along the run of consecutive ids that it may fall into.
+  if (id == BADID) return nullptr;
   TableRow** r = rowsById.get(id);
   return r ? *r : nullptr;
 }
 
 TableRow* TableRows::makeRow(uint32_t id) {
-  if (TableRow* r = rowOf(id)) return r;
+  // The id has no row (addObject took out the one it had).
   TableRow* r = new TableRow;
   r->table = this;
   rowsById.insert(id, r);
@@ -251,10 +272,8 @@ void TableRows::onSourceEvent(uint32_t code, BaseObject* object) {
     default:
       break;
   }
-  if (refresh) {
-    fitScroll();
-    host->invalidateAll();
-  }
+  // Adding and removing fitted the position already.
+  if (refresh) host->invalidateAll();
 }
 
 void TableRows::resetFromSource() {

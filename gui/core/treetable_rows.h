@@ -37,6 +37,11 @@ struct TableRowSelection : list_node {};  // in the selection
 struct TableRowDisplay : ranked_node {};  // in the display order (indexed in O(log n))
 
 struct TableRow : TableRowLink, TableRowSelection, TableRowDisplay {
+  // A table of a million rows makes a million of these: each is a slot of one slab pool
+  // (base/slab_pool.h) instead of a heap block.
+  static void* operator new(size_t size);
+  static void operator delete(void* row);
+
   TableRows* table = nullptr;
   Ptr<BaseObject> object;
   list_node children;
@@ -205,6 +210,7 @@ private:
   map<uintptr_t, uint32_t> sourceIndex;
   bool indexed = false;
   void indexSource();
+  // A new row for an id that has none.
   TableRow* makeRow(uint32_t id);
   void destroyRow(TableRow* row);
   void clearRows();

@@ -1,7 +1,8 @@
 // The combo box over a live collection in a real window of Wine: rows in source or name
 // order, added, renamed, removed and reset entries, the selection kept by id across
-// changes, the waiting selection, the first entry chosen on its own (with its event), the
-// typed text of an editable box, sizes, and a choice made with the mouse through xdotool.
+// changes, the waiting selection, the first entry chosen on its own (with its event), a
+// burst of renames shown together, the typed text of an editable box, sizes, and a choice
+// made with the mouse through xdotool.
 #include "base/event_records.h"
 #include "base/member_listener.h"
 #include "gui/combobox.h"
@@ -319,6 +320,41 @@ TEST_F(ComboBoxTest, AChoiceMadeWithTheMouse) {
   EXPECT_FALSE(box->isDroppedDown());
   EXPECT_EQ(box->getText(), string("blue one"));
   (void)field;
+}
+
+// The native list's own procedure, and the rows it was told to delete since the count began.
+WNDPROC listProcedure = nullptr;
+int rowDeletions = 0;
+LRESULT CALLBACK countingDeletions(HWND h, UINT message, WPARAM w, LPARAM l) {
+  if (message == CB_DELETESTRING) ++rowDeletions;
+  return CallWindowProcW(listProcedure, h, message, w, l);
+}
+
+// A burst of renames (a filter's counts while thousands of rows arrive) reaches the native
+// list with its first rename and then once more, together, when the message loop is idle
+// again: not once a rename. Reading the rows shows them all at once.
+TEST_F(ComboBoxTest, RenamesOfABurstReachTheListTogether) {
+  add(1, "alpha");
+  add(2, "beta");
+  add(3, "gamma");
+  Ptr<ComboBox> box(newComboBox(top, list, false, false, nullptr, -1, -1));
+  place(box, Rect(10, 10, 200, 34));
+  box->select(3);
+  HWND h = box->getWindow()->getHandle();
+  listProcedure = (WNDPROC)SetWindowLongPtrW(h, GWLP_WNDPROC, (LONG_PTR)countingDeletions);
+  rowDeletions = 0;
+  for (int i = 0; i < 100; ++i) rename(1 + i % 2, ("name " + std::to_string(i)).c_str());
+  EXPECT_EQ(rowDeletions, 1) << "the first rename at once, the others wait for the burst's end";
+  pumpUntil([] { return rowDeletions >= 3; }, 10000);
+  EXPECT_EQ(rowDeletions, 3) << "the two renamed rows once more, together";
+  EXPECT_EQ(rows(box), "1=name 98 2=name 99 3=gamma ");
+  EXPECT_EQ(selected(box), 3);
+  // Read while the renames wait, the rows show them already.
+  rename(3, "delta");
+  rename(1, "epsilon");
+  EXPECT_EQ(rows(box), "1=epsilon 2=name 99 3=delta ");
+  EXPECT_EQ(box->getText(), string("delta"));
+  SetWindowLongPtrW(h, GWLP_WNDPROC, (LONG_PTR)listProcedure);
 }
 
 TEST_F(ComboBoxTest, ADetachedBoxIgnoresItsSource) {

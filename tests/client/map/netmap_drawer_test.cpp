@@ -423,3 +423,125 @@ TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {
   gw->device = nullptr;
   EXPECT_EQ(MAP_NO_COLOR, gw->getColor());
 }
+
+namespace {
+
+// Over the surface the drawer painted before, repaints only what it asked to repaint since
+// (clipped to those rectangles, as the editor's canvas repaints its update region), or all.
+void paintAsked(CountingDrawer* d, ISurface* surface, Size size) {
+  cairo_t* cr = createCairoContext(surface->getSurface());
+  d->viewSize = size;
+  if (!d->invalidatedAll) {
+    d->asked.clipTo(size);
+    cairo_new_path(cr);
+    for (const Rect& r : d->asked.rects()) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+    cairo_clip(cr);
+  }
+  d->redraw(cr, size);
+  cairo_destroy(cr);
+  d->forgetAsked();
+}
+
+}  // namespace
+
+// A pushed change of one item prepares that item alone and repaints only the places it took
+// and takes (with the links that end at it): the picture, repainted there only, is pixel for
+// pixel the drawing of a drawer made from scratch over the changed lists.
+TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
+  loadMap();
+  const Size size(400, 400);
+  Ptr<ISurface> shown;
+  paint(size, &shown);
+  AMirror* elements = elementMirror();
+  // The server's change of an element: its record as the mirror holds it, edited.
+  auto pushElement = [&](uint32_t id, const std::function<void(NetworkMapElement&)>& edit) {
+    Ptr<NetworkMapElement> e(new NetworkMapElement);
+    *e = *static_cast<NetworkMapElement*>(elements->find(id));
+    edit(*e);
+    connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
+  };
+  struct Case {
+    const char* what;
+    uint32_t element;  // 0: the device of element 100
+    std::function<void(NetworkMapElement&)> edit;
+  } cases[] = {
+      {"an element moved, its link with it", 100, [](NetworkMapElement& e) { e.itemX = 160, e.itemY = 140; }},
+      {"an element's longer label", 101, [](NetworkMapElement& e) { e.label = string("a much longer label"); }},
+      {"an element's own colour and shape", 103,
+       [](NetworkMapElement& e) {
+         e.itemUseUpColor = e.itemUseShape = true;
+         e.itemUpColor = BLUE;
+         e.itemShape = MAP_SHAPE_DIAMOND;
+       }},
+      {"the status of an element's device", 0, nullptr},
+      {"a link's width and label", 102,
+       [](NetworkMapElement& e) {
+         e.linkUseWidth = true;
+         e.linkWidth = 9;
+         e.label = string("uplink");
+       }},
+      {"an element moved back, beside the others", 100, [](NetworkMapElement& e) { e.itemX = 100, e.itemY = 100; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.element)
+      pushElement(c.element, c.edit);
+    else
+      connection->deliver(notification(session->mirrorOf<Device>()->handlerId(), {device(1, "gw", 3, {100})}));
+    EXPECT_FALSE(drawer->invalidatedAll) << "the whole drawing asked for";
+    ASSERT_FALSE(drawer->asked.empty());
+    const Rect& asked = drawer->asked.bounds();
+    EXPECT_LT(asked.width() * asked.height(), size.width * size.height / 2) << "more than its places";
+    paintAsked(drawer, shown, size);
+    Ptr<CountingDrawer> scratch(new CountingDrawer(session, MAP));
+    timers.tick(0);
+    ASSERT_FALSE(scratch->loading);
+    std::vector<uint32_t> now = pixelsOf(shown, size), fresh = paintOf(scratch, size);
+    scratch->clear();
+    size_t differing = 0, first = 0;
+    for (size_t p = 0; p < now.size(); ++p)
+      if (now[p] != fresh[p] && !differing++) first = p;
+    EXPECT_EQ(differing, 0u) << "first at (" << first % size.width << ", " << first / size.width << ")";
+  }
+}
+
+// A notification that leaves what the map shows as it was prepares nothing again and asks for
+// no repaint: the configuration's clock and counters, the map itself sent again. A change of
+// the configuration's map settings touches every item: each is prepared again.
+TEST_F(MapDrawer, NotificationsThatChangeNothingDrawnPrepareNothing) {
+  loadMap();
+  paint(Size(400, 400));
+  std::vector<cairo_path_t*> paths;
+  auto pathsNow = [&] {
+    std::vector<cairo_path_t*> out;
+    for (const Ptr<MapElementItem>& i : drawer->elements) out.push_back(i->getShapePath());
+    for (const Ptr<MapLinkItem>& i : drawer->links) out.push_back(i->getShapePath());
+    return out;
+  };
+  paths = pathsNow();
+  for (cairo_path_t* p : paths) ASSERT_TRUE(p);
+  const int before = drawer->invalidations;
+  Config* config = session->getConfig();
+  ASSERT_TRUE(config);
+  auto configWith = [&](const std::function<void(Config&)>& edit) {
+    Ptr<Config> c(new Config);
+    c->getFields(recordOf(*config), MASK_APPLY);
+    c->id = config->id;
+    edit(*c);
+    return recordOf(*c);
+  };
+  AMirror* configs = session->mirrorOf<Config>();
+  connection->deliver(notification(configs->handlerId(), {configWith([](Config& c) {
+                                     c.currentSeconds += 60;
+                                     c.statsTx += 1000;
+                                   })}));
+  Ptr<NetworkMap> m(new NetworkMap);
+  *m = *drawer->getMap();
+  connection->deliver(notification(session->getTypeMirror(10)->handlerId(), {recordOf(*m)}));
+  EXPECT_EQ(before, drawer->invalidations);
+  EXPECT_EQ(pathsNow(), paths) << "items prepared again";
+  // The map settings of the configuration change how every item looks.
+  connection->deliver(notification(configs->handlerId(), {configWith([](Config& c) { c.mapUpColor = GREEN; })}));
+  EXPECT_TRUE(drawer->invalidatedAll);
+  for (cairo_path_t* p : pathsNow()) EXPECT_FALSE(p) << "an item kept what it had prepared";
+}

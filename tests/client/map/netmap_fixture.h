@@ -1,6 +1,7 @@
 // A session whose mirrors hold a small network map, and a drawer over it with its hooks
 // counted: the fixture of the map drawer and overview tests (wine).
 #pragma once
+#include "client/draw/core/dirty_rects.h"
 #include "client/draw/font_manager.h"
 #include "client/draw/session_ui_services.h"
 #include "client/map/core/map_geometry.h"
@@ -53,11 +54,24 @@ nv::message device(uint32_t id, const char* name, uint32_t status, std::vector<u
   return recordOf(*d);
 }
 
-// The drawer with its hooks counted.
+// The drawer with its hooks counted, and the parts it asks to repaint kept (all of it, or
+// the rectangles).
 class CountingDrawer : public NetMapDrawer {
 public:
   CountingDrawer(Session* s, uint32_t id) : NetMapDrawer(s, id) {}
-  void invalidate(const Rect& r) override { ++invalidations; }
+  void invalidate(const Rect& r) override {
+    ++invalidations;
+    if (r.isEmpty())
+      invalidatedAll = true;
+    else
+      asked.add(r);
+  }
+  void forgetAsked() {
+    asked.clear();
+    invalidatedAll = false;
+  }
+  DirtyRects asked;
+  bool invalidatedAll = false;
   void onLoaded() override { ++loaded; }
   void onSelectionChanged() override { ++selections; }
   bool isDragging() override { return dragging; }
@@ -137,19 +151,26 @@ public:
   AMirror* elementMirror() { return session->getTypeMirror(74); }
 
   // Paints at the size; answers the pixels (0x00RRGGBB as cairo keeps them).
-  std::vector<uint32_t> paint(Size size, Ptr<ISurface>* keep = nullptr) {
+  std::vector<uint32_t> paint(Size size, Ptr<ISurface>* keep = nullptr) { return paintOf(drawer, size, keep); }
+  // The same for another drawer; the parts it asked to repaint are forgotten.
+  static std::vector<uint32_t> paintOf(CountingDrawer* d, Size size, Ptr<ISurface>* keep = nullptr) {
     Ptr<ISurface> surface(newBlankSurface(size));
     cairo_t* cr = createCairoContext(surface->getSurface());
-    drawer->viewSize = size;
-    drawer->redraw(cr, size);
+    d->viewSize = size;
+    d->redraw(cr, size);
     cairo_destroy(cr);
+    d->forgetAsked();
+    if (keep) *keep = surface;
+    return pixelsOf(surface, size);
+  }
+  // The pixels of a surface of the size.
+  static std::vector<uint32_t> pixelsOf(ISurface* surface, Size size) {
     cairo_surface_flush(surface->getSurface());
     std::vector<uint32_t> pixels((size_t)size.width * size.height);
     unsigned char* data = cairo_image_surface_get_data(surface->getSurface());
     int stride = cairo_image_surface_get_stride(surface->getSurface());
     for (int y = 0; y < size.height; ++y)
       for (int x = 0; x < size.width; ++x) pixels[(size_t)y * size.width + x] = ((uint32_t*)(data + y * stride))[x] & 0xFFFFFF;
-    if (keep) *keep = surface;
     return pixels;
   }
 };

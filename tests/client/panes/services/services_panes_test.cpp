@@ -2,10 +2,12 @@
 // 300 outages of them, a fixed server clock and time zone) on the test's display: the tab
 // pane the Contents makes for the Service list, the services list with its columns and
 // row commands, the embedded list of one device with "Discover"; the outages list in its
-// four scopes (each the scope's rows of the whole table), live rows the server pushes,
-// "Remove Resolved" with the scope in the server's transcript, a status the client does
-// not know, and the rows' dates against GNU date in the server's time zone.
+// four scopes (each the scope's rows of the whole table), live rows the server pushes, a
+// burst of pushed rows that leaves the table as one built from scratch, "Remove Resolved"
+// with the scope in the server's transcript, a status the client does not know, and the
+// rows' dates against GNU date in the server's time zone.
 #include "tests/client/panes/pane_peer_fixture.h"
+#include "tests/gui/client_pixels.h"
 #include "tests/host_tools.h"
 #include "tests/client/panes/list_pane_rows.h"
 #include "client/panes/list_commands.h"
@@ -194,6 +196,97 @@ TEST_F(ServicesPanesTest, LiveOutagesAndAStatusTheClientDoesNotKnow) {
   // A service's outages are not another device's.
   OutagesPane* other = outages(OUTAGES_OF_DEVICE, 2000);
   for (OutageRow* r : rowsOf(other)) EXPECT_EQ(r->deviceId, 2000u);
+}
+
+// A burst of pushed outages (new ones, changed and removed ones, sent at once) leaves the
+// table as a table built from scratch over the same outages: the same rows in the same order
+// with the same texts (the duration of an active outage, which follows the clock, aside), the
+// same filter entries and counts (listed in the order their first rows came, which differs);
+// and what the table painted as the rows came is what a whole repaint paints.
+TEST_F(ServicesPanesTest, AfterABurstTheTableIsTheTableBuiltFromScratch) {
+  const uint32_t BURST = 400;
+  // The rows with their cells, then each filter's entries.
+  auto describe = [&](OutagesPane* pane) {
+    std::vector<std::string> out;
+    for (OutageRow* r : rowsOf(pane)) {
+      std::string line = std::to_string(r->serviceId) + "/" + std::to_string(r->time) + "/" + std::to_string(r->deviceId) +
+                         "/" + std::to_string(r->thirdId) + "/" + std::to_string(r->status) + "/" +
+                         std::to_string(r->value);
+      for (const std::string& t : titles(pane))
+        if (t != "Duration" || r->status != 1) line += "|" + cell(pane, r, t);
+      out.push_back(line);
+    }
+    // A filter lists its entries in the order their first rows came (a load brings the newest
+    // first, a burst after the rows it joins): compared as a set.
+    TableView* view = pane->getTableView();
+    for (uint32_t f = 0; f < view->filterCount(); ++f) {
+      ComboBox* combo = view->filterCombo(f);
+      const vector<uint32_t>& ids = combo->rowIds();
+      std::vector<std::string> entries;
+      for (uint32_t i = 0; i < ids.size(); ++i)
+        entries.push_back("filter " + std::to_string(f) + ": " + std::to_string((int32_t)ids[i]) + " " +
+                          text(combo->rowText((int32_t)i)));
+      std::sort(entries.begin(), entries.end());
+      out.insert(out.end(), entries.begin(), entries.end());
+    }
+    return out;
+  };
+  OutagesPane* burst = outages(OUTAGES_ALL, NONE);
+  std::vector<OutageRow*> seeded = rowsOf(burst);
+  ASSERT_EQ(seeded.size(), SEEDED_OUTAGES);
+  // The server holds what it sends until all of it is made: one burst.
+  control("send-hold on");
+  size_t removed = 0;
+  for (size_t i = 0; i < seeded.size(); ++i) {
+    OutageRow* r = seeded[i];
+    std::string key = std::to_string(r->serviceId) + " ";
+    if (i % 17 == 3) {
+      control("db-remove 18 " + key + std::to_string(r->time));
+      ++removed;
+    } else if (i % 10 == 5) {
+      control("db-set 18 " + key + std::to_string(r->deviceId) + " " + std::to_string(r->thirdId) + " " +
+              std::to_string(r->time) + " " + std::to_string(r->status ? 0 : 1) + " " + std::to_string(r->value + 60));
+    }
+  }
+  control("db-burst 18 " + std::to_string(BURST));
+  control("send-hold off");
+  const size_t expected = SEEDED_OUTAGES - removed + BURST;
+  ASSERT_TRUE(pump([&] { return burst->getRows()->size() == expected; })) << burst->getRows()->size();
+  settle(300);
+  // On screen: the paints that followed the burst against a whole repaint, the durations'
+  // column aside.
+  HWND table = burst->getTable()->getWindow()->getHandle();
+  UpdateWindow(table);
+  RECT client;
+  GetClientRect(table, &client);
+  std::vector<uint32_t> followed = clientPixels(table);
+  RedrawWindow(table, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  std::vector<uint32_t> whole = clientPixels(table);
+  ASSERT_EQ(followed.size(), whole.size());
+  ASSERT_FALSE(whole.empty());
+  int32_t from = 0, to = 0, x = -burst->getTable()->hScrollPos();
+  TableHeader* header = burst->getTable()->rows->header;
+  for (uint32_t i = 0; i < header->count(); ++i) {
+    TableColumn* c = header->column(i);
+    if (!c->visible) continue;
+    if (text(c->title) == "Duration") from = x, to = x + c->width;
+    x += c->width;
+  }
+  ASSERT_LT(from, to);
+  size_t differing = 0;
+  for (size_t p = 0; p < whole.size(); ++p) {
+    int32_t px = (int32_t)(p % (size_t)client.right);
+    if ((px < from || px >= to) && followed[p] != whole[p]) ++differing;
+  }
+  EXPECT_EQ(differing, 0u) << "pixels that the paints after the burst left otherwise than a whole repaint";
+  std::vector<std::string> afterBurst = describe(burst);
+  ASSERT_GT(afterBurst.size(), expected);
+  // The same outages loaded by a new pane.
+  OutagesPane* scratch = outages(OUTAGES_ALL, NONE);
+  ASSERT_TRUE(pump([&] { return scratch->getRows()->size() == expected; })) << scratch->getRows()->size();
+  std::vector<std::string> fromScratch = describe(scratch);
+  ASSERT_EQ(fromScratch.size(), afterBurst.size());
+  for (size_t i = 0; i < fromScratch.size(); ++i) ASSERT_EQ(afterBurst[i], fromScratch[i]) << "line " << i;
 }
 
 TEST_F(ServicesPanesTest, RemoveResolvedSendsTheScope) {

@@ -70,7 +70,7 @@ if ! python3 "$here/scripts/test_skips.py" "$here/tests/skips-allowed.txt" "$bui
   rc=1
 fi
 if [ -s "$retried" ]; then
-  echo "Window tests tried twice:"
+  echo "Tests tried twice (window tests, and programs that Wine ended before their main):"
   sort "$retried" | sed 's/^/  /'
   for f in "$retried.d"/*.log; do
     [ -f "$f" ] || continue

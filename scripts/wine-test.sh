@@ -10,7 +10,8 @@
 # event or an X selection change, which says nothing about the program. A second try is
 # logged on the test's output and listed with its outcome in $ZELK_RETRIED_OUT, and the first
 # try's output is kept in $ZELK_RETRIED_OUT.d/NAME.log; scripts/test.sh prints both after the
-# run. Every other test runs once: a second try there would hide a race.
+# run. Every other test runs once (a second try there would hide a race), unless Wine ended
+# its program before the program's main: that program is started once more and listed alike.
 set -uo pipefail
 name=$1
 shift
@@ -20,7 +21,10 @@ shift
 # ended: ctest then waits for the pipe up to the test's time limit, and a test that passed
 # counts as timed out.
 out=$(mktemp)
-trap 'cat "$out"; rm -f "$out"' EXIT
+# The program creates this file as it reaches its main (tests/test_main.cpp).
+started=$(mktemp -u)
+export ZELK_STARTED=$started
+trap 'cat "$out"; rm -f "$out" "$started"' EXIT
 # What the prefix's own Wine processes (its server, desktop and services, whose output is the
 # keeper's: scripts/with-display.sh) said while a try ran is shown after a failed try's output.
 wine_log_at=0
@@ -46,8 +50,27 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_XSLOT:-}" ] && [ -n "${ZELK_XSLOTS:-}" ]; then
   done <"$ZELK_XSLOTS/$id.env"
 fi
 if [ -z "$window" ]; then
+  # Wine's own errors are shown: under WINEDEBUG=-all a program that Wine ended while it
+  # started (exit 1 in a tenth of a second) left no word of why.
+  export WINEDEBUG="${WINEDEBUG:--all},err+all"
   run wine "$@"
   rc=$?
+  # A program that Wine ended before its main ran no test: it is started once more, and the
+  # run lists it with the first start's output as it lists the window tests' second tries.
+  # A program that reached its main and failed fails the run.
+  if [ $rc != 0 ] && [ ! -e "$started" ]; then
+    wine_said
+    echo "wine-test: $name: Wine ended the program before its main (exit $rc); started again" >>"$out"
+    if [ -n "${ZELK_RETRIED_OUT:-}" ] && [ -d "$ZELK_RETRIED_OUT.d" ]; then
+      cp "$out" "$ZELK_RETRIED_OUT.d/$name.log"
+    fi
+    run wine "$@"
+    rc=$?
+    if [ -n "${ZELK_RETRIED_OUT:-}" ]; then
+      if [ $rc = 0 ]; then what="passed"; else what="failed"; fi
+      echo "$name (Wine ended it before its main; $what on a second start)" >>"$ZELK_RETRIED_OUT"
+    fi
+  fi
   # A program that ends without a word (Wine that did not start it, a signal) still says how.
   if [ $rc != 0 ]; then
     echo "wine-test: $name ended with exit $rc" >>"$out"

@@ -113,6 +113,16 @@ bool selectFiles(const std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The run's script asks for a sign that the program reached its main (ZELK_STARTED names a
+  // file to create): a program that ends with an error and without it was ended by Wine
+  // before it started, not by a test.
+  if (const char* started = std::getenv("ZELK_STARTED")) {
+    FILE* f = std::fopen(started, "w");
+#ifdef _WIN64
+    if (!f) f = std::fopen((std::string("Z:") + started).c_str(), "w");  // the runtime's paths are the system's
+#endif
+    if (f) std::fclose(f);
+  }
   // Written at once: a test that hangs until the run kills it still shows how far it came.
   // (The Windows runtime buffers a "line buffered" stream fully.)
 #ifdef _WIN64

@@ -82,6 +82,7 @@ protected:
     updateNow();
     f.scroll.push_back(msSince(t1));
     f.scrollCpu.push_back(threadCpuMs() - c1);
+    mark("scrolled");
 
     size_t before = rows->size();
     // The server makes the burst first and sends it when let go.

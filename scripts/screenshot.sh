@@ -49,7 +49,7 @@ port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/peer")
 
 mkdir "$work/program"
 cp "$program" "$work/program/"
-wine "$work/program/zelk.exe.so" --connect "127.0.0.1:$port" admin '' >"$work/log" 2>&1 &
+"$here/scripts/fixed-layout.sh" wine "$work/program/zelk.exe.so" --connect "127.0.0.1:$port" admin '' >"$work/log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1200); do grep -q "MainWindow: connected to" "$work/log" && break; sleep 0.1; done
 grep -q "MainWindow: connected to" "$work/log" || { echo "screenshot: the client did not connect" >&2; tail -20 "$work/log" >&2; exit 1; }

@@ -52,7 +52,7 @@ commands=(
   gs:ghostscript pdfinfo:poppler-utils pdftotext:poppler-utils pdftoppm:poppler-utils pdfimages:poppler-utils
   fc-scan:fontconfig fc-list:fontconfig pkg-config:pkg-config
   pulseaudio:pulseaudio parec:pulseaudio-utils pactl:pulseaudio-utils sox:sox
-  cmp:diffutils diff:diffutils pkill:procps flock:util-linux timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
+  cmp:diffutils diff:diffutils pkill:procps flock:util-linux setarch:util-linux timeout:coreutils sha256sum:coreutils date:coreutils getent:libc-bin
   gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
   snmpd:snmpd snmpwalk:snmp snmpget:snmp snmpgetnext:snmp snmptable:snmp
   sfdp:graphviz
@@ -73,7 +73,7 @@ mkdir -p "$build"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating the Wine prefix $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
+  "$here/scripts/fixed-layout.sh" wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
 "$here/scripts/wine-config.sh"

@@ -28,6 +28,6 @@ REGEDIT4
 "Microsoft Sans Serif"="Tahoma"
 "Segoe UI"="Tahoma"
 REG
-wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
+"$(dirname "$0")/fixed-layout.sh" wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
 wineserver -w
 echo "$version" >"$marker"

@@ -23,6 +23,17 @@ keepers=()
 prefixes=()
 slotdir=$(mktemp -d)
 
+# Every wine program started below (the keepers, the tests, make run's client) starts through
+# scripts/fixed-layout.sh, which says why.
+if realwine=$(command -v wine); then
+  mkdir -p "$slotdir/bin"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/scripts/fixed-layout.sh" "$realwine" >"$slotdir/bin/wine"
+  chmod +x "$slotdir/bin/wine"
+  export PATH="$slotdir/bin:$PATH"
+  setarch "$(uname -m)" -R true 2>/dev/null ||
+    echo "with-display: this system refuses a fixed address layout (setarch -R): now and then Wine will end a program before its main" >&2
+fi
+
 
 # Starts an Xvfb on a free display number; sets xdisplay to ":N".
 start_xvfb() {

@@ -92,7 +92,12 @@ std::string PeerProcess::binary() {
   return env ? env : "";
 }
 
-PeerProcess::~PeerProcess() { stop(); }
+// The server's error output lives as long as the process that started it: a run starts
+// the server thousands of times.
+PeerProcess::~PeerProcess() {
+  stop();
+  if (!errPath.empty()) unlink(errPath.c_str());
+}
 
 bool PeerProcess::start(const std::vector<std::string>& args) {
   std::string program = binary();
@@ -108,6 +113,8 @@ bool PeerProcess::start(const std::vector<std::string>& args) {
   if (!hasPort) argv.insert(argv.end(), {"--port", "0"});
   argv.insert(argv.end(), args.begin(), args.end());
 
+  if (!errPath.empty()) unlink(errPath.c_str());
+  errPath.clear();
   char errName[] = "/tmp/zelk-peer-log-XXXXXX";
   int errFd = mkstemp(errName);
   if (errFd < 0) return why = "mkstemp failed", false;

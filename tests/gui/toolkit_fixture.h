@@ -10,10 +10,10 @@
 #include "gui/window.h"
 #include "gui_test_util.h"
 #include "menu_keys.h"
+#include "tests/base/test_files.h"
 #include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -76,16 +76,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms) {
 }
 
 // Runs a shell command of the host and answers its standard output.
-inline std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+inline std::string shell(const std::string& command) { return testfiles::capture(command); }
 
 // Runs a shell command of the host in the background (real input while a modal loop of
 // the system runs in the test's thread).

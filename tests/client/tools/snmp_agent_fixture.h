@@ -9,8 +9,8 @@
 #include "client/app/console_app.h"
 #include "client/session/server_login.h"
 #include "client/session/session.h"
+#include "tests/base/test_files.h"
 #include "tests/host_tools.h"
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -23,18 +23,6 @@ namespace snmpagent {
 const uint32_t LOOPBACK = 0x0100007Fu;  // 127.0.0.1, first byte first
 
 inline std::string str(const string& t) { return std::string(t.c_str(), t.length()); }
-
-// What a command writes to its standard output.
-inline std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 class AgentTest : public frametest::PeerTest {
 protected:
@@ -52,9 +40,10 @@ protected:
     ASSERT_TRUE(mkdtemp(scratch));
     dir = scratch;
     // A free UDP port of the loopback for the agent.
-    port = (uint32_t)std::atoi(commandOutput("python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
-                                   "s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'")
-                                   .c_str());
+    port = (uint32_t)std::atoi(
+        testfiles::capture("python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
+                           "s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'")
+            .c_str());
     ASSERT_NE(port, 0u);
     std::ofstream conf(dir + "/snmpd.conf");
     conf << "agentAddress udp:127.0.0.1:" << port << "\n";
@@ -70,10 +59,11 @@ protected:
     // Ready once it answers.
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
-      up = commandOutput(snmp("snmpget") + " .1.3.6.1.2.1.1.5.0").find("77 61 6C 6B") != std::string::npos;  // "walk"
+      // sysName, "walk-agent", in hexadecimal: 77 61 6C 6B ...
+      up = testfiles::capture(snmp("snmpget") + " .1.3.6.1.2.1.1.5.0").find("77 61 6C 6B") != std::string::npos;
       if (!up) usleep(100000);
     }
-    ASSERT_TRUE(up) << commandOutput("cat " + dir + "/snmpd.log");
+    ASSERT_TRUE(up) << testfiles::capture("cat " + dir + "/snmpd.log");
     startPeer();
     ASSERT_EQ(peer.control("58 1 name=\"walk\" version=1 community=\"zelkwalk\" port=161"), "ok");
     ASSERT_EQ(peer.control("58 2 name=\"walk v3\" version=3 community=\"zelkv3\" v3Security=2 v3AuthMethod=1 "

@@ -229,7 +229,7 @@ protected:
   // numbers, time ticks in hundredths, octets in hexadecimal.
   Printed snmptable(const MibTable& t) {
     const std::string options = " -M " + dir + " -m ZELK-TEST-MIB -Cf '|' -Ci -Oe -Ot -Ox";
-    return parseTable(commandOutput(snmp("snmptable", false, options) + " ZELK-TEST-MIB::" + t.table + " 2>&1"));
+    return parseTable(testfiles::capture(snmp("snmptable", false, options) + " ZELK-TEST-MIB::" + t.table + " 2>&1"));
   }
   AMirror* nodes = nullptr;
 };

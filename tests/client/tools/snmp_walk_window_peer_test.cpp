@@ -123,10 +123,10 @@ protected:
     return rows;
   }
   void expectSameWalk(bool v3, uint32_t profileId) {
-    std::map<std::string, Value> before = parseWalk(commandOutput(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
+    std::map<std::string, Value> before = parseWalk(testfiles::capture(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
     std::string status;
     std::map<std::string, Value> window = walkInWindow(profileId, status);
-    std::map<std::string, Value> after = parseWalk(commandOutput(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
+    std::map<std::string, Value> after = parseWalk(testfiles::capture(snmp("snmpwalk", v3) + " .1.3.6.1.2.1"));
     ASSERT_GT(before.size(), 10u);
     EXPECT_NE(before.count("1.3.6.1.2.1.2.2.1.2.1"), 0u) << "the agent lists no interface";
     ASSERT_EQ(window.size(), before.size()) << "status: " << status;

@@ -19,6 +19,7 @@
 #include "gui/window.h"
 #include "model/types/mib.h"
 #include "tests/client/session_fixture.h"
+#include "tests/client/tools/mib_node_records.h"
 #include "tests/gui/toolkit_fixture.h"
 #include <algorithm>
 #include <functional>
@@ -34,24 +35,11 @@ const uint32_t AGENT = 0x0100000A;  // 10.0.0.1, first byte first, as the walk w
 
 uint32_t ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a | b << 8 | c << 16 | d << 24; }
 
-// A piece of a MIB as the server's "Mib Node" records: mib-2.hostTable.hostEntry, indexed by
-// hostIndex, with an address, an enumerated kind, a gauge, a name and a signed number.
-struct HostMib {
-  struct Node {
-    uint32_t id, parent, number, type;
-    const char* name;
-    std::vector<uint32_t> children, indexes, enumIds;
-    std::vector<std::string> enumNames;
-  };
-  std::vector<Node> nodes;
+// mib-2.hostTable.hostEntry, indexed by hostIndex, with an address, an enumerated kind, a
+// gauge, a name and a signed number.
+struct HostMib : MibNodeRecords {
   uint32_t entry = 0;
 
-  uint32_t add(const char* name, uint32_t parent, uint32_t number, uint32_t type = 0) {
-    uint32_t id = (uint32_t)nodes.size() + 1;
-    nodes.push_back(Node{id, parent, number, type, name, {}, {}, {}, {}});
-    if (parent) nodes[parent - 1].children.push_back(id);
-    return id;
-  }
   HostMib() {
     uint32_t iso = add("iso", 0, 1), org = add("org", iso, 3), dod = add("dod", org, 6);
     uint32_t internet = add("internet", dod, 1), mgmt = add("mgmt", internet, 2), mib2 = add("mib-2", mgmt, 1);
@@ -60,30 +48,12 @@ struct HostMib {
     uint32_t index = add("hostIndex", entry, 1, 16);
     add("hostAddr", entry, 2, 5);
     uint32_t kind = add("hostKind", entry, 3, 3);
-    nodes[kind - 1].enumIds = {1, 2, 3};
-    nodes[kind - 1].enumNames = {"router", "printer", "camera"};
+    (*this)[kind].enumIds = {1, 2, 3};
+    (*this)[kind].enumNames = {"router", "printer", "camera"};
     add("hostLoad", entry, 4, 7);
     add("hostName", entry, 5, 2);
     add("hostOffset", entry, 6, 3);
-    nodes[entry - 1].indexes = {index};
-  }
-  std::vector<nv::message> records() const {
-    std::vector<nv::message> out;
-    for (const Node& n : nodes) {
-      nv::message r = record(n.id, n.name);
-      r.setU32(0x10AFC8, n.parent ? n.parent : NONE);
-      r.setU32Array(0x10AFC9, vector<uint32_t>(n.children.data(), n.children.data() + n.children.size()));
-      r.setU32(0x10AFCC, n.number);
-      r.setU32(0x10AFCE, n.type);
-      r.setU32(0x10AFCF, n.type ? 18 : 21);
-      r.setU32Array(0x10AFD4, vector<uint32_t>(n.indexes.data(), n.indexes.data() + n.indexes.size()));
-      r.setU32Array(0x10AFD1, vector<uint32_t>(n.enumIds.data(), n.enumIds.data() + n.enumIds.size()));
-      vector<string> names;
-      for (const std::string& s : n.enumNames) names.push_back(string(s.c_str()));
-      r.setStringArray(0x10AFD2, names);
-      out.push_back(r);
-    }
-    return out;
+    (*this)[entry].indexes = {index};
   }
 };
 

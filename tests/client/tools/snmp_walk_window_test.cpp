@@ -20,6 +20,7 @@
 #include "gui/toplevel.h"
 #include "gui/window.h"
 #include "tests/client/session_fixture.h"
+#include "tests/client/tools/mib_node_records.h"
 #include "tests/gui/form_test_util.h"
 #include "tests/gui/toolkit_fixture.h"
 #include <functional>
@@ -186,30 +187,16 @@ TEST_F(SnmpWalkWindowValueTest, TheOidRowShowsForSubtreeAndSpecificOidOnly) {
 TEST_F(SnmpWalkWindowValueTest, ATablesDescriptionShowsItsLines) {
   const char* const description = "Hosts of the lab.\n    One row a host,\n    by its index.";
   // mib-2 (1.3.6.1.2.1) and below it hostTable (91), whose entry is indexed by hostIndex.
-  struct Node {
-    uint32_t id, parent, number, type;
-    const char* name;
-    std::vector<uint32_t> children, indexes;
-    const char* description;
-  } nodes[] = {{1, 0, 1, 0, "iso", {2}, {}, ""},       {2, 1, 3, 0, "org", {3}, {}, ""},
-               {3, 2, 6, 0, "dod", {4}, {}, ""},       {4, 3, 1, 0, "internet", {5}, {}, ""},
-               {5, 4, 2, 0, "mgmt", {6}, {}, ""},      {6, 5, 1, 0, "mib-2", {7}, {}, ""},
-               {7, 6, 91, 0, "hostTable", {8}, {}, description},
-               {8, 7, 1, 0, "hostEntry", {9}, {9}, "A host."},
-               {9, 8, 1, 16, "hostIndex", {}, {}, "Its number."}};
-  std::vector<nv::message> records;
-  for (const Node& n : nodes) {
-    nv::message r = record(n.id, n.name);
-    r.setU32(0x10AFC8, n.parent ? n.parent : NONE);
-    r.setU32Array(0x10AFC9, vector<uint32_t>(n.children.data(), n.children.data() + n.children.size()));
-    r.setU32(0x10AFCC, n.number);
-    r.setU32(0x10AFCE, n.type);
-    r.setU32(0x10AFCF, n.type ? 18 : 21);
-    r.setU32Array(0x10AFD4, vector<uint32_t>(n.indexes.data(), n.indexes.data() + n.indexes.size()));
-    r.setString(0x10AFD9, string(n.description));
-    records.push_back(r);
-  }
-  ASSERT_TRUE(loadList(53, records));
+  MibNodeRecords mib;
+  uint32_t iso = mib.add("iso", 0, 1), org = mib.add("org", iso, 3), dod = mib.add("dod", org, 6);
+  uint32_t internet = mib.add("internet", dod, 1), mgmt = mib.add("mgmt", internet, 2);
+  uint32_t mib2 = mib.add("mib-2", mgmt, 1), hostTable = mib.add("hostTable", mib2, 91);
+  uint32_t entry = mib.add("hostEntry", hostTable, 1), index = mib.add("hostIndex", entry, 1, 16);
+  mib[hostTable].description = description;
+  mib[entry].description = "A host.";
+  mib[entry].indexes = {index};
+  mib[index].description = "Its number.";
+  ASSERT_TRUE(loadList(53, mib.records()));
   result("1.3.6.1.2.1.91.1.1.1", ASN_INTEGER, [](nv::message& m) { m.setU32(VB_VALUE, 1); });
   walk->getView()->onStopped();
   TypedCollection<SnmpTableInfo>* tables = walk->getView()->getTables();

@@ -7,6 +7,7 @@
 #include "model/objectinterface.h"
 #include "model/types/mib.h"
 #include "tests/client/session_fixture.h"
+#include "tests/client/tools/mib_node_records.h"
 #include "tests/model/capture.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -22,38 +23,7 @@ namespace {
 std::string s(const string& t) { return std::string(t.c_str(), t.length()); }
 
 // MIB nodes as the server's records.
-struct MibRecords {
-  struct Node {
-    uint32_t id, parent, number, type, access;
-    std::string name;
-    std::vector<uint32_t> children, indexes, ranges;
-    uint32_t augments = 0xFFFFFFFFu;
-  };
-  std::vector<Node> nodes;
-  uint32_t add(const char* name, uint32_t parent, uint32_t number, uint32_t type = 0, uint32_t access = 18) {
-    uint32_t id = (uint32_t)nodes.size() + 1;
-    nodes.push_back(Node{id, parent, number, type, access, name, {}, {}, {}});
-    if (parent) nodes[parent - 1].children.push_back(id);
-    return id;
-  }
-  Node& operator[](uint32_t id) { return nodes[id - 1]; }
-  std::vector<nv::message> records() {
-    std::vector<nv::message> out;
-    for (const Node& n : nodes) {
-      nv::message r = record(n.id, n.name.c_str());
-      r.setU32(0x10AFC8, n.parent ? n.parent : 0xFFFFFFFFu);
-      r.setU32Array(0x10AFC9, vector<uint32_t>(n.children.data(), n.children.data() + n.children.size()));
-      r.setU32(0x10AFCC, n.number);
-      r.setU32(0x10AFCE, n.type);
-      r.setU32(0x10AFCF, n.access);
-      r.setU32Array(0x10AFD4, vector<uint32_t>(n.indexes.data(), n.indexes.data() + n.indexes.size()));
-      r.setU32Array(0x10AFD3, vector<uint32_t>(n.ranges.data(), n.ranges.data() + n.ranges.size()));
-      r.setU32(0x10AFD5, n.augments);
-      out.push_back(r);
-    }
-    return out;
-  }
-
+struct MibRecords : MibNodeRecords {
   uint32_t ifEntry, ifIndex, ifDescr, ifType, ifSpeed, ifPhysAddress, ifSpecific, ifBits, ifXEntry, ifName;
   uint32_t macEntry, macAddr, macPort, macName, hostEntry, hostAddr, hostKey, hostName, mib2;
 

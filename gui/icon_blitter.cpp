@@ -1,5 +1,6 @@
 #include "gui/icon_blitter.h"
 #include "base/vector.h"
+#include "gui/dib_section.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ void release(Kept& k) {
 // icon through its alpha instead of its mask.
 bool hasAlpha(HBITMAP bitmap, const BITMAP& b) {
   if (b.bmBitsPixel != 32) return false;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = b.bmWidth;
-  info.bmiHeader.biHeight = -b.bmHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDownDibInfo(b.bmWidth, b.bmHeight);
   vector<uint32_t> pixels;
   pixels.resize((uint32_t)(b.bmWidth * b.bmHeight));
   HDC screen = GetDC(nullptr);

@@ -3,6 +3,7 @@
 #include "gui/mark_drawing.h"
 #include "base/ostream.h"
 #include "gui/dc.h"
+#include "gui/dib_section.h"
 #include "gui/gdi.h"
 #include "gui/icon_blitter.h"
 #include "gui/resource.h"
@@ -32,18 +33,11 @@ const int32_t ICON_SIZE = 16;
 cairo_surface_t* iconOnPaper(uint32_t icon) {
   Icon* i = resourceImages ? resourceImages->getIcon(icon) : nullptr;
   if (!i || !i->getHandle()) return nullptr;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = ICON_SIZE;
-  info.bmiHeader.biHeight = -ICON_SIZE;  // top-down rows, as cairo keeps them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP section = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  HBITMAP section = dc ? createTopDownDibSection(dc, ICON_SIZE, ICON_SIZE, &bits) : nullptr;
   cairo_surface_t* surface = nullptr;
-  if (section && bits) {
+  if (section) {
     HGDIOBJ before = SelectObject(dc, section);
     memset(bits, 0xFF, ICON_SIZE * ICON_SIZE * 4);
     IconBlitter::draw(dc, 0, 0, i->getHandle(), 0);

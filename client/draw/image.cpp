@@ -11,6 +11,7 @@
 #include "base/ostream.h"
 #include "client/draw/core/pixels.h"
 #include "gui/dc.h"
+#include "gui/dib_section.h"
 #include "gui/file_dialogs.h"
 #include "gui/gdi.h"
 #include <windows.h>
@@ -64,14 +65,7 @@ cairo_t* createCairoContext(cairo_surface_t* surface) {
 }
 
 void copyImageSurface(DC* dc, cairo_surface_t* surface, const Rect& area) {
-  BITMAPINFO info;
-  memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = cairo_image_surface_get_stride(surface) / 4;
-  info.bmiHeader.biHeight = -area.height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDownDibInfo(cairo_image_surface_get_stride(surface) / 4, area.height());
   SetDIBitsToDevice(dc->getHandle(), area.left, area.top, area.width(), area.height(), 0, 0, 0, area.height(),
                     cairo_image_surface_get_data(surface), &info, DIB_RGB_COLORS);
 }
@@ -359,23 +353,9 @@ public:
     if (!screen) return false;
     memoryDC = createCompatibleDC(screen);
     if (!memoryDC) return false;
-    BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = s.width;
-    info.bmiHeader.biHeight = -s.height;  // top-down: the row order of a cairo image surface
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = (DWORD)s.width * s.height * 4;
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(memoryDC->getHandle(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-      string e;
-      cout << "CreateDIBSection failed error=" << lastErrorText(e, 0) << endl;
-      if (section) DeleteObject(section);
-      return false;
-    }
+    HBITMAP section = createTopDownDibSection(memoryDC->getHandle(), s.width, s.height, &bits);
+    if (!section) return false;
     bitmap = newBitmap(section);
     memoryDC->selectBitmap(bitmap);
     memset(bits, 0, (size_t)s.width * s.height * 4);

@@ -2,6 +2,7 @@
 #include "client/map/map_overview.h"
 #include "base/member_listener.h"
 #include "client/map/core/map_geometry.h"
+#include "gui/dib_section.h"
 #include "gui/layout.h"
 #include "gui/window_event_registry.h"
 #include "model/types/netmap.h"
@@ -121,14 +122,7 @@ void NetMapOverview::onPaint() {
     renderNeeded = false;
   }
   if (surface) {
-    BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = cairo_image_surface_get_stride(surface) / 4;
-    info.bmiHeader.biHeight = -target.height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = topDownDibInfo(cairo_image_surface_get_stride(surface) / 4, target.height());
     SetDIBitsToDevice(dc, target.left, target.top, target.width(), target.height(), 0, 0, 0, target.height(),
                       cairo_image_surface_get_data(surface), &info, DIB_RGB_COLORS);
   }

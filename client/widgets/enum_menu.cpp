@@ -1,9 +1,9 @@
 // Menus from enumerations.
 #include "client/widgets/enum_menu.h"
-#include "base/diag.h"
 #include "base/map.h"
 #include "base/ostream.h"
 #include "client/draw/image.h"
+#include "gui/dib_section.h"
 #include <cairo.h>
 
 namespace {
@@ -26,21 +26,9 @@ void addEntry(IMenu* menu, IEnum* enumeration, BaseObject* entry) {
 
 Bitmap* menuPicture(IImage* image) {
   if (!image) return nullptr;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = PICTURE_SIZE;
-  info.bmiHeader.biHeight = -PICTURE_SIZE;  // top-down rows, as cairo keeps them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!handle || !bits) {
-    string error;
-    cout << "CreateDIBSection failed error=" << lastErrorText(error, 0) << endl;
-    if (handle) DeleteObject(handle);
-    return nullptr;
-  }
+  HBITMAP handle = createTopDownDibSection(nullptr, PICTURE_SIZE, PICTURE_SIZE, &bits);
+  if (!handle) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create_for_data((unsigned char*)bits, CAIRO_FORMAT_ARGB32, PICTURE_SIZE,
                                                                  PICTURE_SIZE, PICTURE_SIZE * 4);
   cairo_t* cr = cairo_create(surface);

@@ -138,7 +138,11 @@ protected:
       if (grows(b.second.type)) {
         unsigned long long lo = std::stoull(b.second.text), hi = std::stoull(a.text),
                            got = std::stoull(w->second.text);
-        EXPECT_TRUE(lo <= got && got <= hi) << b.first << ": " << got << " not in [" << lo << ", " << hi << "]";
+        // Along the count, which wraps at 2^32 (2^64 for Counter64): the loopback's octet
+        // counters of a busy machine pass 2^32 within minutes, now and then between two walks.
+        unsigned long long wrap = b.second.type == "Counter64" ? ~0ull : 0xFFFFFFFFull;
+        EXPECT_LE((got - lo) & wrap, (hi - lo) & wrap)
+            << b.first << ": " << got << " not in [" << lo << ", " << hi << "] along the count";
       } else {
         EXPECT_EQ(w->second.text, b.second.text) << b.first;
       }

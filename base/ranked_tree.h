@@ -11,8 +11,8 @@
 //   tree_node* n = rows.at(i);            // the same node
 //   rows.unlink(row);
 //
-// Only ranked_tree's own insertEqual and unlink keep the counts: the node must not be
-// linked or unlinked through tree_head or tree_node directly.
+// Only ranked_tree's own insertEqual, insertAtEnd and unlink keep the counts: the node must
+// not be linked or unlinked through tree_head or tree_node directly.
 #pragma once
 #include "base/tree.h"
 #include <cstdint>
@@ -32,6 +32,17 @@ public:
     tree_head::insertEqual(cmp, node);
     mendFrom(node);
     return node;
+  }
+  // Links the node before the first node (front) or after the last one with no comparison,
+  // where the caller knows it orders there; a node already linked here is unlinked first.
+  void insertAtEnd(bool front, ranked_node* node) {
+    if (node->parentWord) unlink(node);
+    node->weight = 1;
+    if (empty())
+      attachAt(true, end(), node);
+    else
+      attachAt(front, front ? first() : last(), node);
+    mendFrom(node);
   }
   // Removal with rebalancing; the node's words and weight become 0.
   void unlink(ranked_node* node);

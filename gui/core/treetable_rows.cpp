@@ -405,10 +405,28 @@ uint32_t TableRows::neighbourId(uint32_t id, bool backward) {
   return n ? n->id() : BADID;
 }
 
-void TableRows::insertDisplayed(TableRow* row) {
+void TableRows::placeDisplayed(TableRow* row) {
+  // Rows pushed one after another mostly join at one end of the order (the newest first, or
+  // the next id last): there one comparison or two place the row, where a descent of the
+  // tree compares it with some twenty rows, each comparison reaching into two objects.
+  TableRowDisplay* node = static_cast<TableRowDisplay*>(row);
+  if (TableRow* first = firstShown()) {
+    if (less(row, first)) {
+      displayed.insertAtEnd(true, node);
+      return;
+    }
+    if (!less(row, lastShown())) {
+      displayed.insertAtEnd(false, node);
+      return;
+    }
+  }
   displayed.insertEqual([this](const tree_node* a, const tree_node* b) {
     return less(TableRow::fromDisplay(const_cast<tree_node*>(a)), TableRow::fromDisplay(const_cast<tree_node*>(b)));
-  }, static_cast<TableRowDisplay*>(row));
+  }, node);
+}
+
+void TableRows::insertDisplayed(TableRow* row) {
+  placeDisplayed(row);
   // A top past the last row (none while rows remain) stands at index vpos.
   if (!top)
     top = shownAt(vpos);
@@ -440,9 +458,7 @@ void TableRows::removeDisplayed(TableRow* row) {
 }
 
 void TableRows::linkSubtree(TableRow* row) {
-  displayed.insertEqual([this](const tree_node* a, const tree_node* b) {
-    return less(TableRow::fromDisplay(const_cast<tree_node*>(a)), TableRow::fromDisplay(const_cast<tree_node*>(b)));
-  }, static_cast<TableRowDisplay*>(row));
+  placeDisplayed(row);
   if (row->expanded)
     for (list_node* n = row->children.next; n != &row->children; n = n->next) linkSubtree(TableRow::fromLink(n));
 }

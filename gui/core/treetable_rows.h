@@ -217,6 +217,9 @@ private:
   void resetFromSource();
   bool siblingLess(TableRow* x, TableRow* y);
   bool isSelfOrAncestor(TableRow* row, TableRow* of);
+  // Links the row into the display order at its place (after every row that does not order
+  // after it).
+  void placeDisplayed(TableRow* row);
   void insertDisplayed(TableRow* row);
   void removeDisplayed(TableRow* row);
   // Raw moves of a subtree in and out of the display order (no position bookkeeping).

@@ -120,6 +120,43 @@ TEST_F(RankedTreeTest, RandomOperationsKeepRanks) {
   verify();
 }
 
+// Nodes linked at either end without comparisons (the smallest key yet before the first, the
+// largest after the last), among ordinary insertions and removals: the same shape, order and
+// positions as the model.
+TEST_F(RankedTreeTest, NodesLinkedAtEitherEndKeepRanks) {
+  std::vector<std::unique_ptr<Node>> pool;
+  uint32_t low = 100000, high = 100000, x = 777;
+  for (uint32_t step = 0; step < 1500; ++step) {
+    x = x * 214013 + 2531011;
+    const uint32_t what = (x >> 16) % 8;
+    if (what == 0 && !model.empty()) {
+      remove(model[(x >> 8) % model.size()]);
+    } else {
+      pool.emplace_back(new Node);
+      Node* n = pool.back().get();
+      const bool front = what < 4;
+      if (what == 7) {
+        n->key = low + (x >> 4) % (high - low + 1);
+        insert(n);
+      } else {
+        n->key = front ? --low : ++high;
+        n->serial = ++serial;
+        model.insert(front ? model.begin() : model.end(), n);
+        tree.insertAtEnd(front, n);
+      }
+    }
+    if (step % 50 == 0) verify();
+  }
+  verify();
+  // Into an empty tree, either end.
+  tree.detachAll();
+  model.clear();
+  Node only;
+  tree.insertAtEnd(false, &only);
+  model.push_back(&only);
+  verify();
+}
+
 // A sorted run linked at once as a balanced tree, for every size up to a few full levels;
 // ordinary insertions and removals then go on from it.
 TEST_F(RankedTreeTest, AssignSortedThenEdit) {

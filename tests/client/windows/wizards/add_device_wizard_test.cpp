@@ -141,6 +141,8 @@ TEST_F(AddDeviceWizardTest, TheAddressTakesAnAddressOrADnsName) {
     EXPECT_EQ(serverField(15, id, "addresses"), c.addresses);
     EXPECT_EQ(serverField(15, id, "dnsNames"), c.dnsNames);
     press(Wizard::BACK, [&] { return device()->getCurrentPage() == 0; });
+    // "Back" removes the device: the server has it before the next case counts what it received.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(c.typed, text(addressBox()->getWindow()->getText())) << "the page shows what was typed";
   }
 }

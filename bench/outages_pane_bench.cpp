@@ -12,6 +12,8 @@
 //     applied, with the repaint of what they invalidated; and per outage;
 //   - the same push over a table of 10,000 outages, beside it: the cost of a change
 //     must not grow with the table.
+// Each run ends with the burst dropped by the server, so that every run opens the table of
+// the size named (before, the "10,000" table held 20,000 outages in the second run).
 // With ZELK_BENCH_MARKS set, each step prints "mark STEP SECONDS" (bench/bench_util.h).
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "bench/bench_util.h"
@@ -104,6 +106,8 @@ protected:
     top->setCenter(nullptr);
     if (IWindow* w = queryAs<IWindow>(pane, IID_WINDOW)) w->destroy();
     pane = nullptr;
+    // The server drops the burst again, so that every run opens the table of the size named.
+    ASSERT_EQ(control("db-drop-newest 18 " + std::to_string(PUSHED)), std::to_string(PUSHED));
     settle(200);
   }
   void print(const char* title, const Figures& f, uint32_t size) {

@@ -315,6 +315,14 @@ std::string Services::control(const std::string& line, Outbox& out) {
       return err("db-burst 18 N");
     return ok(std::to_string(tables.burstOutages(n, out)));
   }
+  if (cmd == "db-drop-newest") {
+    // db-drop-newest 18 N: the N newest outages removed, their removal pushed (a benchmark's
+    // next run starts from the table its first had).
+    uint32_t table, n;
+    if (w.size() != 3 || !number(1, table) || table != kOutageTable || !number(2, n))
+      return err("db-drop-newest 18 N");
+    return ok(std::to_string(tables.dropNewestOutages(n, out)));
+  }
   if (cmd == "db-append") {
     // db-append TABLE SOURCE N [STEP [VALUE]]: N values after the source's newest, pushed.
     uint32_t table, source, n, step = 30;

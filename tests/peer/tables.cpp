@@ -325,6 +325,16 @@ size_t TableService::burstOutages(size_t n, Outbox& out) {
   return n;
 }
 
+size_t TableService::dropNewestOutages(size_t n, Outbox& out) {
+  size_t gone = 0;
+  while (gone < n && !outages_.empty()) {
+    const Outage o = outages_.begin()->second;
+    removeOutage(o.service, o.time, out);
+    ++gone;
+  }
+  return gone;
+}
+
 void TableService::generateOutages(size_t n, uint32_t services, uint32_t devices, uint32_t newest, uint32_t step) {
   if (services == 0) services = 1;
   if (devices == 0) devices = 1;

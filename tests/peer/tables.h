@@ -73,6 +73,8 @@ class TableService {
   // n new active outages after the newest one (services 1..50, devices 1..20), each pushed
   // as added; the number added.
   size_t burstOutages(size_t n, Outbox& out);
+  // Removes the n newest outages (what a burst added), their removal pushed: how many went.
+  size_t dropNewestOutages(size_t n, Outbox& out);
   void generateValues(uint32_t table, uint32_t source, size_t n, uint32_t newest, uint32_t step);
 
   size_t size(uint32_t table) const;

@@ -392,6 +392,14 @@ TEST(PeerTables, ServiceOutagesAndBursts) {
   const std::vector<Row> after = outages(fetch(w, 18, "byTime", 0xFFFFFFFF, 0x7FFFFFFF));
   ASSERT_EQ(after.size(), 39u);
   EXPECT_EQ(after[0].c[3], 10025u) << "each newer than the newest";
+  // The burst dropped again: the table it came to, and the removals pushed.
+  EXPECT_EQ(w.control("db-drop-newest 18 25"), "ok 25");
+  EXPECT_EQ(w.pushes(1).size(), 25u);
+  const std::vector<Row> dropped = outages(fetch(w, 18, "byTime", 0xFFFFFFFF, 0x7FFFFFFF));
+  ASSERT_EQ(dropped.size(), 14u);
+  EXPECT_EQ(dropped[0].c[3], 10000u);
+  EXPECT_EQ(w.control("db-drop-newest 18 99"), "ok 14");
+  EXPECT_EQ(w.control("db-drop-newest 69 1"), "error: db-drop-newest 18 N");
 }
 
 }  // namespace

@@ -156,18 +156,26 @@ public:
   std::vector<std::pair<double, double>> onPage;
 };
 
+// A table of rows 1..n whose first columns are their row numbers ("#", 30 wide, inked into
+// numbers) and an icon ("Icon", 20 wide).
+Ptr<PrintTable> numberedTable(int n, Ptr<RowNumberInk>& numbers) {
+  Ptr<TypedCollection<PrintRow>> rows(new TypedCollection<PrintRow>);
+  for (int i = 1; i <= n; ++i) rows->add(new PrintRow(i, "row", (uint32_t)i));
+  Ptr<PrintTable> table(new PrintTable(rows));
+  numbers = new RowNumberInk;
+  table->addColumn(numbers, "#", 30);
+  table->addColumn(new IconCell(emptyEnum()), "Icon", 20);
+  return table;
+}
+
 }  // namespace
 
 // A table longer than the area goes on in the next call with its title line again; the
 // row numbers go on; an area under three lines gets nothing; a cell without a cairo
 // drawing leaves its column blank; the columns stand one line height apart.
 TEST_F(PrintItems, TableContinuesWithItsTitleAndRowNumbers) {
-  Ptr<TypedCollection<PrintRow>> rows(new TypedCollection<PrintRow>);
-  for (int i = 1; i <= 20; ++i) rows->add(new PrintRow(i, "row", (uint32_t)i));
-  Ptr<PrintTable> table(new PrintTable(rows));
-  Ptr<RowNumberInk> numbers(new RowNumberInk);
-  table->addColumn(numbers, "#", 30);
-  table->addColumn(new IconCell(emptyEnum()), "Icon", 20);
+  Ptr<RowNumberInk> numbers;
+  Ptr<PrintTable> table = numberedTable(20, numbers);
   Ptr<RowNumberInk> third(new RowNumberInk);
   int32_t h = lineHeight;
   // As wide as the area leaves: the table fits it.
@@ -206,12 +214,8 @@ TEST_F(PrintItems, TableContinuesWithItsTitleAndRowNumbers) {
 // scaled down to the area's width (the last column ends on the page at the area's right
 // edge), and the area's top moves down by the table's scaled height.
 TEST_F(PrintItems, ATableWiderThanTheAreaIsPrintedSmaller) {
-  Ptr<TypedCollection<PrintRow>> rows(new TypedCollection<PrintRow>);
-  for (int i = 1; i <= 3; ++i) rows->add(new PrintRow(i, "row", (uint32_t)i));
-  Ptr<PrintTable> table(new PrintTable(rows));
-  Ptr<RowNumberInk> numbers(new RowNumberInk);
-  table->addColumn(numbers, "#", 30);
-  table->addColumn(new IconCell(emptyEnum()), "Icon", 20);
+  Ptr<RowNumberInk> numbers;
+  Ptr<PrintTable> table = numberedTable(3, numbers);
   Ptr<RowNumberInk> wide(new RowNumberInk);
   table->addColumn(wide, "Wide", 400);
   int32_t h = lineHeight;

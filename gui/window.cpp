@@ -6,6 +6,7 @@
 #include "base/widestring.h"
 #include "gui/mainwindow.h"
 #include "gui/monitor.h"
+#include "gui/scroll_bar_interior.h"
 #include "gui/window_event_registry.h"
 #include "gui/windowevents.h"
 #include <algorithm>
@@ -263,9 +264,11 @@ private:
     si.nTrackPos = pos;
     SetScrollInfo(handle, bar, &si, TRUE);
   }
-  // Moves the bar's thumb, redrawing the bar only when that changes its picture. A redraw
-  // of the bar costs more than most paints of the window itself, and over a long range (a
-  // line in a table of a million rows) a step leaves the thumb on the same pixels.
+  // Moves the bar's thumb, redrawing the bar only when that changes its picture, and then
+  // only its inside where the arrows stay as they were. A redraw of the whole bar costs more
+  // than most paints of the window itself; over a long range (a line in a table of a million
+  // rows) a step leaves the thumb on the same pixels, and over a short one (a page in ten
+  // thousand rows) it moves the thumb alone.
   void setScrollPos(int bar, int pos) {
     if (!handle) return;
     const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
@@ -274,10 +277,18 @@ private:
     const int old = GetScrollPos(handle, bar);
     const bool known = GetScrollBarInfo(handle, object, &before);
     SetScrollPos(handle, bar, pos, FALSE);
-    if (known && GetScrollBarInfo(handle, object, &after) && sameBarPicture(before, after)) return;
-    // The thumb moved on the screen: the bar's own redraw, from the old place to the new.
+    if (known && GetScrollBarInfo(handle, object, &after)) {
+      if (sameBarPicture(before, after)) return;
+      if (sameArrows(before, after) && drawScrollBarInterior(handle, bar, after)) return;
+    }
+    // The bar's own redraw, from the old place to the new.
     SetScrollPos(handle, bar, old, FALSE);
     SetScrollPos(handle, bar, pos, TRUE);
+  }
+  // Whether the bar stayed in place with its arrow buttons as they were.
+  static bool sameArrows(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
+    return EqualRect(&a.rcScrollBar, &b.rcScrollBar) && a.rgstate[0] == b.rgstate[0] && a.rgstate[1] == b.rgstate[1] &&
+           a.rgstate[5] == b.rgstate[5];
   }
   static bool sameBarPicture(const SCROLLBARINFO& a, const SCROLLBARINFO& b) {
     if (!EqualRect(&a.rcScrollBar, &b.rcScrollBar) || a.dxyLineButton != b.dxyLineButton ||

@@ -10,6 +10,7 @@
 #include "tests/gui/message_recorder.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -427,54 +428,106 @@ TEST_F(WindowTest, MinimumTrackSizeOfTopLevelWindows) {
   top->getWindow()->destroy();
 }
 
-TEST_F(WindowTest, AScrollPositionRedrawsTheBarOnlyWhenTheThumbMoves) {
+// What a new scroll position redraws of the bar.
+enum class Redrawn {
+  Nothing,  // the thumb stayed on its pixels
+  Inside,   // the tracks and the thumb, the arrow buttons left as they were
+  Whole,    // the system's redraw of the whole bar
+};
+
+TEST_F(WindowTest, AScrollPositionRedrawsOnlyWhatTheThumbsMoveChanges) {
   Recorder* top = new Recorder("top");
   Ptr<IBase> keepTop(top);
   top->topLevel = true;
-  ASSERT_TRUE(top->create(nullptr, TOP_CLASS, WS_POPUP | WS_VISIBLE | WS_VSCROLL, "top"));
+  ASSERT_TRUE(top->create(nullptr, TOP_CLASS, WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, "top"));
   IWindow* w = top->getWindow();
   HWND h = w->getHandle();
   SetWindowPos(h, HWND_TOP, 40, 40, 200, 300, SWP_SHOWWINDOW);
-  // A table of a million rows, twenty to a page.
+  SetCursorPos(0, 0);  // not over a bar, where a part would be drawn hot
+  // A table of a million rows, twenty to a page, and ten thousand pixels across.
   w->setVScrollRange(0, 999999, false);
   w->setVScrollPage(20);
   w->setVScrollPos(0);
+  w->setHScrollRange(0, 9999, false);
+  w->setHScrollPage(180);
+  w->setHScrollPos(0);
   pumpMessages(50);
-  SCROLLBARINFO bar = {};
-  bar.cbSize = sizeof bar;
-  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &bar));
   RECT frame;
   GetWindowRect(h, &frame);
-  // The bar in window coordinates.
-  RECT barRect = bar.rcScrollBar;
-  OffsetRect(&barRect, -frame.left, -frame.top);
-  ASSERT_GT(barRect.bottom - barRect.top, 100);
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
   const uint32_t MARK = 0xFF0000;  // red, as 0x00RRGGBB
+  enum Setting { Plain, MouseOverTheBar, Disabled };
   struct Case {
-    int pos;
-    bool thumbMoves;
-  } cases[] = {{1, false}, {2, false}, {500000, true}, {500001, false}, {999980, true}, {0, true}};
+    int bar, pos;
+    Setting setting;
+    Redrawn redrawn;
+  } cases[] = {
+      {SB_VERT, 1, Plain, Redrawn::Nothing},           {SB_VERT, 2, Plain, Redrawn::Nothing},
+      {SB_VERT, 500000, Plain, Redrawn::Inside},       {SB_VERT, 500001, Plain, Redrawn::Nothing},
+      {SB_VERT, 999980, Plain, Redrawn::Inside},       {SB_VERT, 0, Plain, Redrawn::Inside},
+      {SB_HORZ, 180, Plain, Redrawn::Inside},          {SB_HORZ, 9820, Plain, Redrawn::Inside},
+      {SB_HORZ, 0, Plain, Redrawn::Inside},            {SB_VERT, 250000, MouseOverTheBar, Redrawn::Whole},
+      {SB_HORZ, 5000, MouseOverTheBar, Redrawn::Whole}, {SB_VERT, 750000, Disabled, Redrawn::Whole},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE("position " + std::to_string(c.pos));
-    // Red over the bar, so that a redraw of the bar shows.
+    const bool vertical = c.bar == SB_VERT;
+    SCOPED_TRACE((vertical ? "vertical, position " : "horizontal, position ") + std::to_string(c.pos));
+    SCROLLBARINFO bar = {};
+    bar.cbSize = sizeof bar;
+    ASSERT_TRUE(GetScrollBarInfo(h, vertical ? OBJID_VSCROLL : OBJID_HSCROLL, &bar));
+    // The bar, its inside and its arrow buttons in window coordinates.
+    RECT whole = bar.rcScrollBar;
+    OffsetRect(&whole, -frame.left, -frame.top);
+    RECT inside = whole, first = whole, last = whole;
+    if (vertical) {
+      inside.top = first.bottom = whole.top + arrow;
+      inside.bottom = last.top = whole.bottom - arrow;
+    } else {
+      inside.left = first.right = whole.left + arrow;
+      inside.right = last.left = whole.right - arrow;
+    }
+    ASSERT_GT(vertical ? inside.bottom - inside.top : inside.right - inside.left, 100);
+    if (c.setting == MouseOverTheBar) SetCursorPos((bar.rcScrollBar.left + bar.rcScrollBar.right) / 2,
+                                                   (bar.rcScrollBar.top + bar.rcScrollBar.bottom) / 2);
+    if (c.setting == Disabled) EnableWindow(h, FALSE);
+    pumpMessages(20);
+    // Red over the bar, so that what is redrawn shows.
     HDC dc = GetWindowDC(h);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dc, &barRect, red);
+    FillRect(dc, &whole, red);
     DeleteObject(red);
     ReleaseDC(h, dc);
-    w->setVScrollPos(c.pos);
-    EXPECT_EQ(w->getVScrollPos(), c.pos);
-    std::vector<uint32_t> after = windowPixels(h, barRect);
-    ASSERT_FALSE(after.empty());
-    const size_t red_ = (size_t)std::count(after.begin(), after.end(), MARK);
-    if (!c.thumbMoves) {
-      EXPECT_EQ(red_, after.size()) << "the bar was redrawn though its thumb stayed";
-    } else {
-      EXPECT_EQ(red_, 0u) << "the bar was not redrawn though its thumb moved";
-      // And it shows what a full redraw of the frame shows.
-      RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-      EXPECT_EQ(after, windowPixels(h, barRect));
+    if (vertical) w->setVScrollPos(c.pos);
+    else w->setHScrollPos(c.pos);
+    EXPECT_EQ(vertical ? w->getVScrollPos() : w->getHScrollPos(), c.pos);
+    auto reds = [&](const RECT& r) {
+      std::vector<uint32_t> px = windowPixels(h, r);
+      EXPECT_FALSE(px.empty());
+      return std::make_pair((size_t)std::count(px.begin(), px.end(), MARK), px.size());
+    };
+    const std::vector<uint32_t> afterWhole = windowPixels(h, whole), afterInside = windowPixels(h, inside);
+    auto [insideRed, insideSize] = reds(inside);
+    auto [firstRed, firstSize] = reds(first);
+    auto [lastRed, lastSize] = reds(last);
+    switch (c.redrawn) {
+      case Redrawn::Nothing:
+        EXPECT_EQ(insideRed, insideSize) << "the bar was redrawn though its thumb stayed";
+        EXPECT_EQ(firstRed + lastRed, firstSize + lastSize);
+        break;
+      case Redrawn::Inside:
+        EXPECT_EQ(insideRed, 0u) << "the inside was not redrawn though the thumb moved";
+        EXPECT_EQ(firstRed + lastRed, firstSize + lastSize) << "the arrows were redrawn";
+        break;
+      case Redrawn::Whole:
+        EXPECT_EQ(insideRed + firstRed + lastRed, 0u) << "the system did not redraw the whole bar";
+        break;
     }
+    // What was redrawn shows what the system's redraw of the whole frame shows.
+    RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    if (c.redrawn == Redrawn::Inside) EXPECT_EQ(afterInside, windowPixels(h, inside));
+    if (c.redrawn == Redrawn::Whole) EXPECT_EQ(afterWhole, windowPixels(h, whole));
+    if (c.setting == MouseOverTheBar) SetCursorPos(0, 0);
+    if (c.setting == Disabled) EnableWindow(h, TRUE);
   }
   w->destroy();
 }

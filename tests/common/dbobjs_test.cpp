@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "base/ostream.h"
 #include "model/marks.h"
+#include "tests/base/test_files.h"
 #include <gtest/gtest.h>
 #include <cfloat>
 #include <cmath>
@@ -25,20 +26,10 @@ std::string hex(const vector<uint8_t>& b) {
 }
 std::string hex(const uint8_t* p, size_t n) { return hex(vector<uint8_t>(p, p + n)); }
 
-std::string shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char b[256];
-    size_t n;
-    while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 // Python's struct.pack of the format and arguments, in hex.
 std::string pack(const std::string& format, const std::string& args) {
-  return shell("python3 -c \"import struct,sys; sys.stdout.write(struct.pack('" + format + "', " + args + ").hex())\"");
+  return testfiles::capture("python3 -c \"import struct,sys; sys.stdout.write(struct.pack('" + format + "', " + args +
+                            ").hex())\"");
 }
 
 // ---- the parameter block ------------------------------------------------------------------------

@@ -51,7 +51,7 @@ struct DibCanvas {
   int w, h;
   DibCanvas(int w, int h) : w(w), h(h) {
     mem = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi = topDownDib(w, h);
+    BITMAPINFO bi = topDownDibInfo(w, h);
     void* p = nullptr;
     dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = (uint32_t*)p;

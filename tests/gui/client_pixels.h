@@ -1,21 +1,10 @@
 // What a window has drawn, read back through its DC: rows of 0x00RRGGBB, top down. Empty when
 // the window cannot be read.
 #pragma once
+#include "gui/dib_section.h"
 #include <windows.h>
 #include <cstdint>
 #include <vector>
-
-// The header of a top-down 32-bit DIB of width by height pixels (0x00RRGGBB, row by row).
-inline BITMAPINFO topDownDib(int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
 
 // Through the window's DC (client area) or its window DC (the whole window, non-client area
 // included), from (left, top) in that DC's coordinates.
@@ -24,7 +13,7 @@ inline std::vector<uint32_t> dcPixels(HWND window, bool wholeWindow, int left, i
   if (width <= 0 || height <= 0) return px;
   HDC source = wholeWindow ? GetWindowDC(window) : GetDC(window);
   HDC memory = CreateCompatibleDC(source);
-  BITMAPINFO info = topDownDib(width, height);
+  BITMAPINFO info = topDownDibInfo(width, height);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (dib && bits) {

@@ -51,7 +51,7 @@ HICON maskedIcon(int size, uint32_t seed) {
   HDC screen = GetDC(nullptr);
   HBITMAP c = CreateCompatibleBitmap(screen, size, size);
   ReleaseDC(nullptr, screen);
-  BITMAPINFO info = topDownDib(size, size);
+  BITMAPINFO info = topDownDibInfo(size, size);
   HDC memory = CreateCompatibleDC(nullptr);
   SetDIBits(memory, c, 0, (UINT)size, colour.data(), &info, DIB_RGB_COLORS);
   DeleteDC(memory);
@@ -64,7 +64,7 @@ HICON maskedIcon(int size, uint32_t seed) {
 
 // A 32-bit icon with an alpha channel, which DrawIconEx blends.
 HICON alphaIcon(int size) {
-  BITMAPINFO info = topDownDib(size, size);
+  BITMAPINFO info = topDownDibInfo(size, size);
   void* p = nullptr;
   HBITMAP c = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
   uint32_t* px = static_cast<uint32_t*>(p);

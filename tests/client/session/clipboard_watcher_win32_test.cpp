@@ -7,6 +7,7 @@
 #include "client/session/clipboard_watcher.h"
 #include "client/session/confirmer.h"
 #include "gui/clipboard.h"
+#include "tests/base/test_files.h"
 #include "tests/host_tools.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -37,16 +38,6 @@ bool pumpUntil(const std::function<bool()>& done, int ms) {
   }
 }
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 
 // Puts a text on the X clipboard from outside the program; xclip serves it for 15 s at most.
@@ -81,7 +72,7 @@ class ClipboardWatcherX : public ::testing::Test {
 protected:
   void TearDown() override {
     // The texts put there by xclip go with it, so that a second try starts clean.
-    shell("pkill -f '/tmp/zelk-watch-" + std::to_string(GetCurrentProcessId()) + "$'");
+    testfiles::capture("pkill -f '/tmp/zelk-watch-" + std::to_string(GetCurrentProcessId()) + "$'");
     releaseClipboardWatcher();
     releaseProcessClipboard();
     releaseClipboard();
@@ -125,12 +116,12 @@ TEST_F(ClipboardWatcherX, TheConfirmersCopyIsWhatOthersRead) {
   std::system(("( timeout 5 xclip -o -selection clipboard > " + file + " ) >/dev/null 2>&1 &").c_str());
   pumpUntil(
       [&] {
-        seen = shell("cat " + file + " 2>/dev/null");
+        seen = testfiles::capture("cat " + file + " 2>/dev/null");
         return seen.size() >= expected.size();
       },
       8000);
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(shell("xmllint --noout " + file + " >/dev/null 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(testfiles::capture("xmllint --noout " + file + " >/dev/null 2>&1; echo $?"), "0\n");
   remove(file.c_str());
 }
 

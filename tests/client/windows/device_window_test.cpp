@@ -20,6 +20,7 @@
 #include "client/widgets/preset_view.h"
 #include "client/widgets/slider_combo.h"
 #include "tests/client/slider_shot.h"
+#include "tests/gui/client_pixels.h"
 #include "client/panes/services/outages_pane.h"
 #include "client/panes/services/services_pane.h"
 #include "client/panes/snmp/snmp_tab_pane.h"
@@ -437,32 +438,11 @@ namespace {
 uint32_t saturatedPixels(IWindow* window) {
   HWND h = window->getHandle();
   RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT r;
-  GetClientRect(h, &r);
-  int width = r.right, height = r.bottom;
-  if (width <= 0 || height <= 0) return 0;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(h);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
   uint32_t count = 0;
-  const uint8_t* p = static_cast<const uint8_t*>(bits);
-  for (int i = 0; p && i < width * height; ++i, p += 4) {
-    int hi = std::max(p[0], std::max(p[1], p[2])), lo = std::min(p[0], std::min(p[1], p[2]));
-    if (hi - lo >= 60) ++count;
+  for (uint32_t px : clientPixels(h)) {
+    const int r = px >> 16 & 0xFF, g = px >> 8 & 0xFF, b = px & 0xFF;
+    if (std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)) >= 60) ++count;
   }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(h, screen);
   return count;
 }
 

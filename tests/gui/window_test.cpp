@@ -500,15 +500,14 @@ TEST_F(WindowTest, AScrollPositionRedrawsOnlyWhatTheThumbsMoveChanges) {
     if (vertical) w->setVScrollPos(c.pos);
     else w->setHScrollPos(c.pos);
     EXPECT_EQ(vertical ? w->getVScrollPos() : w->getHScrollPos(), c.pos);
-    auto reds = [&](const RECT& r) {
-      std::vector<uint32_t> px = windowPixels(h, r);
+    auto reds = [&](const std::vector<uint32_t>& px) {
       EXPECT_FALSE(px.empty());
       return std::make_pair((size_t)std::count(px.begin(), px.end(), MARK), px.size());
     };
     const std::vector<uint32_t> afterWhole = windowPixels(h, whole), afterInside = windowPixels(h, inside);
-    auto [insideRed, insideSize] = reds(inside);
-    auto [firstRed, firstSize] = reds(first);
-    auto [lastRed, lastSize] = reds(last);
+    auto [insideRed, insideSize] = reds(afterInside);
+    auto [firstRed, firstSize] = reds(windowPixels(h, first));
+    auto [lastRed, lastSize] = reds(windowPixels(h, last));
     switch (c.redrawn) {
       case Redrawn::Nothing:
         EXPECT_EQ(insideRed, insideSize) << "the bar was redrawn though its thumb stayed";

@@ -8,7 +8,10 @@
 #include "gui/dragdrop.h"
 #include "tests/host_tools.h"
 #include "toolkit_fixture.h"
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,6 +46,9 @@ struct RowTarget : IBase, TableDropTarget {
   uint32_t dragOver(IBase* widget, IDataObject* data, const Point* p) override {
     ++overs;
     last = *p;
+    if (!overMark.empty()) {
+      if (std::FILE* mark = std::fopen(overMark.c_str(), "w")) std::fclose(mark);
+    }
     if (nestedSource && !nestedTried) {
       nestedTried = true;
       nestedResult = startDrag(widget, nestedSource, p);
@@ -73,6 +79,7 @@ struct RowTarget : IBase, TableDropTarget {
   std::string dropped;
   Ptr<RowSource> nestedSource;
   bool nestedTried = false, nestedResult = true;
+  std::string overMark;  // a file made anew at every dragOver, when named
 };
 
 struct Plain : IBase {};
@@ -82,6 +89,25 @@ Point centreOf(IWindow* w) {
   Rect r = w->getRect();
   return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
+
+// Runs the input of a drag from a timer that fires inside the drag's own loop: started before
+// startDrag, the input could reach the X server before the loop watches it on a busy machine.
+struct InputInLoop {
+  explicit InputInLoop(const std::string& command) : id(SetTimer(nullptr, 0, 50, &InputInLoop::fire)) {
+    pending() = command;
+  }
+  ~InputInLoop() { KillTimer(nullptr, id); }
+  static std::string& pending() {
+    static std::string command;
+    return command;
+  }
+  static void CALLBACK fire(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!pending().empty()) toolkit::later(pending());
+    pending().clear();
+  }
+  UINT_PTR id;
+};
 
 // Ends a drag that got stuck: releases the button after 8 s.
 struct Backstop {
@@ -115,9 +141,13 @@ protected:
     pumpMessages(200);
     return other != nullptr;
   }
-  // Presses the button over the source, then (from outside the thread) moves to the point
-  // in steps and finishes with the commands; runs startDrag meanwhile.
-  bool dragTo(Point to, const std::string& finish, RowSource* source) {
+  // Presses the button over the source, then (from outside the thread, once the drag's loop
+  // runs) moves to the point in steps and finishes with the commands; runs startDrag
+  // meanwhile. With the target under the point given, the finish waits (up to 5 s) until
+  // that target has seen the mouse after the last step, instead of a fixed time that a busy
+  // machine can outrun. Returns once the commands have all run: a command left after the
+  // drag's end (the release after an Escape) would otherwise end the next drag.
+  bool dragTo(Point to, const std::string& finish, RowSource* source, RowTarget* target = nullptr) {
     Point from = centreOf(top->getWindow());
     toolkit::shell("xdotool mousemove " + pos(from) + " mousedown 1");
     pumpMessages(200);
@@ -126,10 +156,35 @@ protected:
       Point p(from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5);
       steps += "xdotool mousemove " + pos(p) + "; sleep 0.15; ";
     }
-    toolkit::later("sleep 0.5; " + steps + "sleep 0.4; " + finish);
-    Backstop backstop;
-    Point at(10, 10);
-    return startDrag(top, source, &at);
+    std::string settle = "sleep 0.4; ";
+    if (target) {
+      target->overMark = freshName("dragover");
+      settle = "rm -f " + target->overMark + "; for i in $(seq 50); do [ -f " + target->overMark +
+               " ] && break; sleep 0.1; done; sleep 0.1; ";
+    }
+    std::string done = freshName("dragdone");
+    bool dropped;
+    {
+      InputInLoop input("sleep 0.2; " + steps + settle + finish + "; touch " + done);
+      Backstop backstop;
+      Point at(10, 10);
+      dropped = startDrag(top, source, &at);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return access(done.c_str(), F_OK) == 0; }, 15000)) << "the drag's input did not end";
+    std::remove(done.c_str());
+    if (target) {
+      std::remove(target->overMark.c_str());
+      target->overMark.clear();
+    }
+    return dropped;
+  }
+  // A file name in /tmp of this run's own, with no file behind it.
+  static std::string freshName(const char* what) {
+    std::string name = std::string("/tmp/zelk-") + what + "-XXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd >= 0) close(fd);
+    std::remove(name.c_str());
+    return name;
   }
   Ptr<Top> other;
 };
@@ -288,7 +343,7 @@ TEST_F(DragDropTest, RealDragDropsOnAnotherWindow) {
   ASSERT_TRUE(registerDropTarget(other, handler));
   Ptr<RowSource> rows(new RowSource);
   Point to = centreOf(other->getWindow());
-  bool dropped = dragTo(to, "xdotool mouseup 1", rows);
+  bool dropped = dragTo(to, "xdotool mouseup 1", rows, handler);
   EXPECT_TRUE(dropped);
   EXPECT_FALSE(isDragging());
   EXPECT_EQ(rows->prepared, 1);
@@ -315,7 +370,7 @@ TEST_F(DragDropTest, RealDragOnItsOwnWindowIsADropOnSource) {
   Ptr<RowSource> rows(new RowSource);
   Point to = centreOf(top->getWindow());
   to.y += 60;
-  EXPECT_TRUE(dragTo(to, "xdotool mouseup 1", rows));
+  EXPECT_TRUE(dragTo(to, "xdotool mouseup 1", rows, handler));
   ASSERT_EQ(handler->drops, 1);
   EXPECT_TRUE(handler->onSource);
 }
@@ -378,7 +433,7 @@ TEST_F(DragDropTest, EscapeCancelsTheDrag) {
   Ptr<RowTarget> handler(new RowTarget);
   ASSERT_TRUE(registerDropTarget(other, handler));
   Ptr<RowSource> rows(new RowSource);
-  EXPECT_FALSE(dragTo(centreOf(other->getWindow()), "xdotool key Escape; sleep 0.3; xdotool mouseup 1", rows));
+  EXPECT_FALSE(dragTo(centreOf(other->getWindow()), "xdotool key Escape; sleep 0.3; xdotool mouseup 1", rows, handler));
   EXPECT_EQ(handler->drops, 0);
   EXPECT_GT(handler->overs, 0);
   EXPECT_EQ(handler->leaves, 1);
@@ -392,7 +447,7 @@ TEST_F(DragDropTest, RefusedOrUnwantedDropsEndWithoutADrop) {
   handler->flags = 3;  // COPY and MOVE together: no effect
   ASSERT_TRUE(registerDropTarget(other, handler));
   Ptr<RowSource> rows(new RowSource);
-  EXPECT_FALSE(dragTo(centreOf(other->getWindow()), "xdotool mouseup 1", rows));
+  EXPECT_FALSE(dragTo(centreOf(other->getWindow()), "xdotool mouseup 1", rows, handler));
   EXPECT_EQ(handler->drops, 0);
   EXPECT_EQ(handler->leaves, 1);
   // Released over the bare desktop.
@@ -403,7 +458,7 @@ TEST_F(DragDropTest, RefusedOrUnwantedDropsEndWithoutADrop) {
   handler->flags = 1;
   Ptr<RowSource> unsure(new RowSource);
   unsure->confirmAnswer = false;
-  EXPECT_FALSE(dragTo(centreOf(other->getWindow()), "xdotool mouseup 1", unsure));
+  EXPECT_FALSE(dragTo(centreOf(other->getWindow()), "xdotool mouseup 1", unsure, handler));
   EXPECT_EQ(unsure->confirmed, 1);
   EXPECT_EQ(handler->drops, 0);
 }

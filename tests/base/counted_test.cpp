@@ -37,7 +37,8 @@ TEST(Counted, SelfAssignmentAndReplacingTheOnlyReference) {
   g_deleted = 0;
   Ptr<Thing> p(new Thing);
   Thing* raw = p.get();
-  p = p;
+  Ptr<Thing>& same = p;
+  p = same;
   EXPECT_EQ(raw->refCount(), 1u);
   p = raw;  // the only reference replaced by itself: add before release
   EXPECT_EQ(raw->refCount(), 1u);

@@ -27,8 +27,9 @@ const uint8_t* pattern() {
 
 void expectContents(const RegionBuffer& b, uint64_t n) {
   ASSERT_EQ(b.size(), n);
-  if (n && memcmp(b.data(), pattern(), n) != 0)
+  if (n && memcmp(b.data(), pattern(), n) != 0) {
     for (uint64_t i = 0; i < n; ++i) ASSERT_EQ(b.data()[i], pattern()[i]) << "at " << i;
+  }
 }
 
 TEST(RegionBuffer, AppendsOfEverySizeCrossCommitStepsWithoutMoving) {

@@ -119,8 +119,8 @@ TEST(SlabPool, RandomAgainstModel) {
         char* p = static_cast<char*>(pool.allocate());
         ASSERT_EQ(0u, live.count(p)) << "a live slot handed out again";
         auto after = live.lower_bound(p);
-        if (after != live.end()) ASSERT_LE(addressOf(p) + size, addressOf(after->first));
-        if (after != live.begin()) ASSERT_LE(addressOf(std::prev(after)->first) + size, addressOf(p));
+        if (after != live.end()) { ASSERT_LE(addressOf(p) + size, addressOf(after->first)); }
+        if (after != live.begin()) { ASSERT_LE(addressOf(std::prev(after)->first) + size, addressOf(p)); }
         ++serial;
         for (uint32_t i = 0; i < size; ++i) p[i] = (char)(serial * 31 + i);
         live[p] = serial;

@@ -600,7 +600,7 @@ TEST(IntrusiveTree, UniqueInsertAfterTheLastComparesOnce) {
     items[i].key = 2 * i + 2;
     compares = 0;
     EXPECT_TRUE(t.tree_head::insertUnique(Counted{&compares}, &items[i]).second);
-    if (i) EXPECT_EQ(compares, 1) << "key " << items[i].key;
+    if (i) { EXPECT_EQ(compares, 1) << "key " << items[i].key; }
   }
   EXPECT_EQ(checkIndex(t, true), "");
   Item between, same, last;

@@ -180,7 +180,7 @@ static std::string pack(const std::string& data, bool gzip) {
 // Inflates in memory; *bad receives the stream's bad bit.
 static std::string unpack(const std::string& packed, bool raw, bool* bad) {
   istringstream source(bytes(packed));
-  if (raw) EXPECT_TRUE(skipGzipHeader(source));
+  if (raw) { EXPECT_TRUE(skipGzipHeader(source)); }
   zistream z(source, raw);
   std::string out = drain(z);
   *bad = z.bad();
@@ -336,7 +336,7 @@ TEST(ZStream, PeekAndReadAgreeAroundInputAreaBoundaries) {
       if (tail == 0 || tail > 12) continue;  // only data whose end straddles two reads
       ++cases;
       istringstream source(bytes(packed));
-      if (gzip) ASSERT_TRUE(skipGzipHeader(source));
+      if (gzip) { ASSERT_TRUE(skipGzipHeader(source)); }
       zistream z(source, gzip);
       std::string got;
       for (int c = z.peek(); c != -1; c = z.peek()) {

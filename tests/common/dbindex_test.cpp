@@ -393,7 +393,7 @@ TEST_F(SortedIndexTest, FollowsASortedVectorUnderRandomPushes) {
         index->remove(bytes(rec), size(rec));
         if (equal) model.erase(at);
     }
-    if (step % 500 == 0) ASSERT_EQ(live(), model) << step;
+    if (step % 500 == 0) { ASSERT_EQ(live(), model) << step; }
   }
   EXPECT_EQ(live(), model);
 }

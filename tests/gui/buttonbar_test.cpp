@@ -265,8 +265,8 @@ TEST_F(ButtonBarTest, EnterEscapeAndTheInnerFocus) {
   EXPECT_EQ(bar->queryInterface(IID_WINDOW), (void*)w);
   EXPECT_EQ(bar->queryInterface(99), nullptr);
   // WM_GETDLGCODE asks for Enter and Escape only while they have an item.
-  MSG enter = {w->getHandle(), WM_KEYDOWN, VK_RETURN, 0};
-  MSG letter = {w->getHandle(), WM_KEYDOWN, 'A', 0};
+  MSG enter = {w->getHandle(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  MSG letter = {w->getHandle(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
   EXPECT_EQ(w->sendMessage(WM_GETDLGCODE, VK_RETURN, (LPARAM)&enter), DLGC_WANTALLKEYS);
   EXPECT_EQ(w->sendMessage(WM_GETDLGCODE, 'A', (LPARAM)&letter), 0);
   bar->setDefaultId(-1);

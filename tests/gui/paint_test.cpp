@@ -54,8 +54,9 @@ int darkPixels(const Screenshot& s, int x0, int y0, int x1, int y1) { return s.d
 
 TEST(Paint, DoubleBufferedWidgetOnTheScreen) {
   createResourceImages(GetModuleHandleW(nullptr));
-  if (!registerWindowClass("zelk_test_paint_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0))
+  if (!registerWindowClass("zelk_test_paint_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0)) {
     ASSERT_EQ(GetLastError(), (DWORD)ERROR_CLASS_ALREADY_EXISTS);
+  }
   struct Top : WidgetBase {
     void setWindow(IWindow* w) { window = w; }
     bool isTopLevel() override { return true; }

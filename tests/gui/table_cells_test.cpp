@@ -182,7 +182,7 @@ TEST_F(TableCellsTest, CairoTextsAreRightAlignedOrLeftAlignedAndNotCut) {
       cell->drawCairo(cr, t, 0, Rect(0, 0, 150, 15));
     EXPECT_GT(cairoDark(surface, c.darkFrom, c.darkTo), 5) << c.alignLeft;
     EXPECT_EQ(cairoDark(surface, c.clearFrom, c.clearTo), 0) << c.alignLeft;
-    if (c.alignLeft) EXPECT_GT(cairoDark(surface, 60, 120), 5);
+    if (c.alignLeft) { EXPECT_GT(cairoDark(surface, 60, 120), 5); }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
   }

@@ -64,8 +64,9 @@ protected:
   void SetUp() override {
     if (!base) globals = new BaseGlobals;
     createResourceImages(GetModuleHandleW(nullptr));
-    if (!registerWindowClass("zelk_test_header_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0))
+    if (!registerWindowClass("zelk_test_header_top", 0, true, COLOR_BTNFACE + 1, nullptr, 0, 0)) {
       ASSERT_EQ(GetLastError(), (DWORD)ERROR_CLASS_ALREADY_EXISTS);
+    }
     top = new Top;
     keepTop = top;
     top->setWindow(createWindow(nullptr, top, "zelk_test_header_top", string("header"), WS_POPUP, 0));

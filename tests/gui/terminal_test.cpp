@@ -234,9 +234,9 @@ TEST_F(TerminalTest, PostedCharactersAndTheDialogCodes) {
   post(WM_CHAR, 0x1E9, 1);  // only the low 8 bits travel
   post(WM_CHAR, 'y', 0x80000001);  // a release sends nothing
   EXPECT_EQ(out->text, "x\xE9");
-  MSG tab = {term->getWindow()->getHandle(), WM_KEYDOWN, VK_TAB, 0};
-  MSG enter = {term->getWindow()->getHandle(), WM_KEYDOWN, VK_RETURN, 0};
-  MSG letter = {term->getWindow()->getHandle(), WM_KEYDOWN, 'A', 0};
+  MSG tab = {term->getWindow()->getHandle(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  MSG enter = {term->getWindow()->getHandle(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  MSG letter = {term->getWindow()->getHandle(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
   EXPECT_EQ(term->getWindow()->sendMessage(WM_GETDLGCODE, VK_TAB, (LPARAM)&tab) & DLGC_WANTALLKEYS,
             DLGC_WANTALLKEYS);
   EXPECT_EQ(term->getWindow()->sendMessage(WM_GETDLGCODE, VK_RETURN, (LPARAM)&enter) & DLGC_WANTALLKEYS,
@@ -299,7 +299,7 @@ TEST_F(TerminalTest, ScrollBarAndWheel) {
   Size pref = term->getPreferredSize(-1, -1);
   place(Rect(0, 0, pref.width, pref.height));
   int rows = term->getRows();
-  SCROLLINFO si = {sizeof si, SIF_ALL};
+  SCROLLINFO si = {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   GetScrollInfo(term->getWindow()->getHandle(), SB_VERT, &si);
   EXPECT_EQ(si.nMin, -1) << "no history: the range is disabled";
   EXPECT_EQ(si.nMax, -1);

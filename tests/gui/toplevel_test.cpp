@@ -87,7 +87,7 @@ TEST_F(TopLevelTest, StylesByKind) {
     EXPECT_FALSE(w->isVisible()) << "the window manager shows it";
     EXPECT_TRUE(w->isTopLevel());
     EXPECT_EQ(w->getParent(), c.withParent ? owner->getWindow() : nullptr);
-    if (c.withParent) EXPECT_EQ(GetWindow(w->getHandle(), GW_OWNER), owner->getWindow()->getHandle());
+    if (c.withParent) { EXPECT_EQ(GetWindow(w->getHandle(), GW_OWNER), owner->getWindow()->getHandle()); }
     // minimize box only without a parent; sizing border and maximize box only resizable
     EXPECT_EQ((w->getStyle() & WS_MINIMIZEBOX) != 0, c.resizable && !c.withParent) << c.name;
     EXPECT_EQ((w->getStyle() & WS_THICKFRAME) != 0, c.resizable) << c.name;

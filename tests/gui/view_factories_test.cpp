@@ -145,7 +145,7 @@ TEST_F(ViewFactoriesTest, EveryFactoryRoundTripsItsValueThroughItsControl) {
     top->getWindow()->layout();
     form->load();
     pumpPlain(nullptr, 20);
-    if (r.text) EXPECT_EQ(shown(view), r.text) << "value -> control";
+    if (r.text) { EXPECT_EQ(shown(view), r.text) << "value -> control"; }
     EXPECT_FALSE(view->isChanged()) << "a load is no change";
     if (view->isEnabled()) {
       // Only the control still holds the value: the save must bring it back.

@@ -523,8 +523,8 @@ TEST_F(WindowTest, AScrollPositionRedrawsOnlyWhatTheThumbsMoveChanges) {
     }
     // What was redrawn shows what the system's redraw of the whole frame shows.
     RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    if (c.redrawn == Redrawn::Inside) EXPECT_EQ(afterInside, windowPixels(h, inside));
-    if (c.redrawn == Redrawn::Whole) EXPECT_EQ(afterWhole, windowPixels(h, whole));
+    if (c.redrawn == Redrawn::Inside) { EXPECT_EQ(afterInside, windowPixels(h, inside)); }
+    if (c.redrawn == Redrawn::Whole) { EXPECT_EQ(afterWhole, windowPixels(h, whole)); }
     if (c.setting == MouseOverTheBar) SetCursorPos(0, 0);
     if (c.setting == Disabled) EnableWindow(h, TRUE);
   }

@@ -534,7 +534,7 @@ TEST(ChunkBufferWalk, AConsumeFromTheFrontMovesTheWalkOn) {
     keys.push_back(r.key);
     values.push_back(r.value.u32());
     // At the first record, the first three go: the walk never sees 101 and 105.
-    if (r.key == 100) EXPECT_TRUE(h->consume([&](const uint8_t*, uint32_t) { return ends[2]; }));
+    if (r.key == 100) { EXPECT_TRUE(h->consume([&](const uint8_t*, uint32_t) { return ends[2]; })); }
     return 0;
   });
   EXPECT_EQ(keys, (std::vector<uint32_t>{100, 104, 110}));

@@ -30,8 +30,8 @@ void expectKeysSortLikeLess(IConvertor* c, const std::vector<V>& values, const c
     for (size_t j = 0; j < values.size(); ++j) {
       bool ij = c->less(&values[i], &values[j]);
       bool ji = c->less(&values[j], &values[i]);
-      if (ij) ASSERT_LE(keys[i], keys[j]) << kind << " values " << i << " and " << j;
-      if (!ij && !ji) ASSERT_EQ(keys[i], keys[j]) << kind << " values " << i << " and " << j;
+      if (ij) { ASSERT_LE(keys[i], keys[j]) << kind << " values " << i << " and " << j; }
+      if (!ij && !ji) { ASSERT_EQ(keys[i], keys[j]) << kind << " values " << i << " and " << j; }
     }
   std::vector<size_t> byLess(values.size()), byKey(values.size());
   for (size_t i = 0; i < values.size(); ++i) byLess[i] = byKey[i] = i;

@@ -450,8 +450,8 @@ TEST(DiscoverInfo, AChangedRangeGoesAsItsTwoHalves) {
     d->putFields(m, MASK_SEND | MASK_CHANGED);
     EXPECT_EQ(m.hasU32(0x106599), c.firstSent) << std::hex << c.first;
     EXPECT_EQ(m.hasU32(0x10659A), c.lastSent) << std::hex << c.last;
-    if (c.firstSent) EXPECT_EQ(m.getU32(0x106599, 0), c.first);
-    if (c.lastSent) EXPECT_EQ(m.getU32(0x10659A, 0), c.last);
+    if (c.firstSent) { EXPECT_EQ(m.getU32(0x106599, 0), c.first); }
+    if (c.lastSent) { EXPECT_EQ(m.getU32(0x10659A, 0), c.last); }
   }
 }
 

@@ -68,11 +68,13 @@ void expectSameRead(BaseObject* viaParse, BaseObject* viaBytes, const bytes& fla
   viaParse->getFields(parsed, MASK_APPLY);
   readRecordFields(viaBytes, flat.data(), flat.size(), MASK_APPLY);
   ObjectInterface* iface = viaParse->getInterface();
-  for (ObjectProperty* p : iface->properties)
-    if (p->equal(fresh1, fresh2))  // not a member that differs between any two objects
+  for (ObjectProperty* p : iface->properties) {
+    if (p->equal(fresh1, fresh2)) {  // not a member that differs between any two objects
       EXPECT_TRUE(p->equal(viaParse, viaBytes)) << what << "." << p->name.c_str() << " over " << flat.size() << " bytes: \""
                                               << p->toString(viaParse).c_str() << "\" read as \""
                                               << p->toString(viaBytes).c_str() << "\"";
+    }
+  }
 }
 
 typedef BaseObject* (*Make)();

@@ -178,7 +178,7 @@ TEST_F(Graphs, GridLinesAtTheTicks) {
     for (int r = plot.top + 1; r < plot.bottom; ++r) ASSERT_EQ(canvas.at(c, r), GRID) << c << "," << r;
   for (int r = plot.top + 1; r < plot.bottom; ++r)
     for (int c = plot.left + 1; c < plot.right; ++c)
-      if (!rows.count(r) && !columns.count(c)) ASSERT_EQ(canvas.at(c, r), BACKGROUND) << c << "," << r;
+      if (!rows.count(r) && !columns.count(c)) { ASSERT_EQ(canvas.at(c, r), BACKGROUND) << c << "," << r; }
   // Tick texts left of the plot and below it.
   EXPECT_GT(canvas.countDark(0, 0, plot.left, plot.bottom), 20);
   EXPECT_GT(canvas.countDark(plot.left, plot.bottom + 1, 400, 300), 20);

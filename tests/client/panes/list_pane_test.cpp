@@ -368,7 +368,7 @@ TEST_F(ListPaneTest, ACopyNeverRemovesAnythingWhateverTheReply) {
     // Done, or the server does not answer (a case that never answers waits the 5 s out).
     pump([&] { return confirmer->pendingCount() == 0 || session->getStatus() != 2; }, 5000);
     // Whatever the server still had to say has come (a closed connection has nothing more).
-    if (session->getStatus() == 2) ASSERT_TRUE(roundTrip()) << c.what;
+    if (session->getStatus() == 2) { ASSERT_TRUE(roundTrip()) << c.what; }
     EXPECT_EQ(!ui->clipboard.empty(), c.clipboard) << c.what;
     if (c.clipboard) {
       for (uint32_t id : c.rows)

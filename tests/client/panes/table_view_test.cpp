@@ -70,10 +70,6 @@ std::vector<std::string> lines(const std::string& s) {
   return out;
 }
 
-// Real keys to the window of that title once it exists; it takes the input focus first
-// (no window manager gives it on the test's display).
-void keysTo(const std::string& title, const std::string& keys) { run(whenFocused(title, keys)); }
-
 std::string screen(IWindow* w, Point client) {
   Point s = w->clientToScreen(client);
   return std::to_string(s.x) + " " + std::to_string(s.y);

@@ -318,7 +318,7 @@ TEST_F(ConfirmerPeerTest, PastedFileContentsAreWrittenIntoTheirFolderOnlyWhenThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
     if (c.rule) control(c.rule);
-    if (c.standing) ASSERT_EQ(std::system(("mkdir -p '" + imported + c.standing + "'").c_str()), 0);
+    if (c.standing) { ASSERT_EQ(std::system(("mkdir -p '" + imported + c.standing + "'").c_str()), 0); }
     completions.clear();
     op->errors.clear();
     std::string xml = std::string("<zelk version=\"1.0\">") + c.records + "</zelk>";

@@ -264,10 +264,12 @@ TEST_F(UpdateDialogTest, FaultsLeaveTheInstalledProgramAndDisconnect) {
     d = nullptr;  // the window manager let it go with its window
     std::string lines = capture.stop();
     EXPECT_NE(lines.find("~update dialog"), std::string::npos) << c.what;
-    if (c.what == std::string("unsafe names"))
+    if (c.what == std::string("unsafe names")) {
       EXPECT_NE(lines.find("unsafe entry name: ../escape.txt"), std::string::npos) << lines;
-    if (c.what == std::string("bad gzip trailer"))
+    }
+    if (c.what == std::string("bad gzip trailer")) {
       EXPECT_NE(lines.find("archive data is corrupt or cut off"), std::string::npos) << lines;
+    }
     // The next case starts over from "version differs".
     connect(4);
     if (HasFatalFailure()) return;

@@ -209,7 +209,7 @@ TEST_F(WalkMenuTest, TheMenusItemsByRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.what != std::string("no row")) ASSERT_TRUE(c.row);
+    if (c.what != std::string("no row")) { ASSERT_TRUE(c.row); }
     EXPECT_EQ(menuOf(c.table, c.row), c.items);
   }
   // The tree's leaf copies its whole identifier, a branch its own.

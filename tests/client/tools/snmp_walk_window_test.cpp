@@ -176,7 +176,7 @@ TEST_F(SnmpWalkWindowValueTest, TheOidRowShowsForSubtreeAndSpecificOidOnly) {
       EXPECT_TRUE(group->getViews().empty());
     }
     for (OidView* oid : seen)
-      if (!c.oid) EXPECT_FALSE(IsWindowVisible(oid->getEdit()->getEdit()->getWindow()->getHandle()));
+      if (!c.oid) { EXPECT_FALSE(IsWindowVisible(oid->getEdit()->getEdit()->getWindow()->getHandle())); }
   }
   EXPECT_EQ(seen.size(), 2u);
 }

@@ -138,7 +138,7 @@ TEST_F(DevicesJourneyTest, AddEditRemoveUndoCopyPastePushAndRemove) {
     for (BaseObject* o = devices->next(nullptr); o; o = devices->next(o))
       if (text(o->name) == "journey-1") newId = o->getId();
     return newId != -1 && added->getObjects()->objects.size() == 1 &&
-           added->getObjects()->objects.front()->getId() == newId;
+           (int32_t)added->getObjects()->objects.front()->getId() == newId;
   })) << "the window did not keep the new id";
   index = received().size();
   press(added, ObjectWindow::BUTTON_OK);

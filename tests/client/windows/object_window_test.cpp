@@ -339,7 +339,7 @@ TEST_F(ObjectWindowTest, CopyOpensANewWindowWithTheValuesAndNotesOpensTheObjects
   RECT device, note;
   GetWindowRect(w->getWindow()->getHandle(), &device);
   GetWindowRect(notes, &note);
-  const int width = note.right - note.left, height = note.bottom - note.top;
+  const int width = note.right - note.left;
   const int x = device.left >= width + 10 ? 0 : GetSystemMetrics(SM_CXSCREEN) - width;
   SetWindowPos(notes, nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT moved, overlap;

@@ -116,7 +116,7 @@ TEST(PresenceCells, RowsWithoutTheValueComeFirstAndAreEqualAmongThemselves) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k)
-        if (cell->less(rows[i], rows[j]) && cell->less(rows[j], rows[k])) EXPECT_TRUE(cell->less(rows[i], rows[k]));
+        if (cell->less(rows[i], rows[j]) && cell->less(rows[j], rows[k])) { EXPECT_TRUE(cell->less(rows[i], rows[k])); }
 }
 
 TEST(PresenceCells, ATableSortsByThemTheSameWayWhateverTheAddresses) {

@@ -164,7 +164,7 @@ TEST(AbsoluteTimeAxisLabelLayout, AnHourOnSixHundredPixels) {
     EXPECT_EQ((v + 19800) % 600, 0) << v;  // on ten minutes of the server's clock
     EXPECT_LE(v, now);
     EXPECT_GE(v, now - 3600);
-    if (i) EXPECT_EQ(ticks[i - 1].first - v, 600);
+    if (i) { EXPECT_EQ(ticks[i - 1].first - v, 600); }
   }
   // 13:47:29 UTC is 19:17:29 on the server: the first tick from the right is 19:10.
   EXPECT_EQ(ticks[0].second, "19:10");

@@ -137,7 +137,7 @@ TEST(ChartZoom, PresetsAndTheirTexts) {
   ASSERT_EQ(CHART_PRESET_COUNT, 28u);
   for (uint32_t i = 0; i < CHART_PRESET_COUNT; ++i) {
     EXPECT_EQ(chartIntervalText(CHART_PRESETS[i].seconds), string(CHART_PRESETS[i].text)) << i;
-    if (i) EXPECT_LT(CHART_PRESETS[i - 1].seconds, CHART_PRESETS[i].seconds);
+    if (i) { EXPECT_LT(CHART_PRESETS[i - 1].seconds, CHART_PRESETS[i].seconds); }
   }
   EXPECT_EQ(chartIntervalText(0), string("all"));
   EXPECT_EQ(chartIntervalText(MAX), string("all"));

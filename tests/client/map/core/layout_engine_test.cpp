@@ -550,9 +550,11 @@ TEST(LayoutEngine, LargeLevelsWithoutLeavesMergeNeighbours) {
     uint32_t id = g.nodes + 1;
     for (auto& l : g.links) e->addEdge(id++, l.first, l.second);
     std::vector<Ptr<LayoutEngine>> chain = chainOf(e);
-    for (size_t level = 1; level < chain.size(); ++level)
-      if (chain[level - 1]->nodeCount() > 100)
+    for (size_t level = 1; level < chain.size(); ++level) {
+      if (chain[level - 1]->nodeCount() > 100) {
         EXPECT_LE(chain[level]->nodeCount() * 5, chain[level - 1]->nodeCount() * 4) << nodes << " level " << level;
+      }
+    }
     EXPECT_LE(chain.back()->nodeCount(), 100u) << nodes;
     EXPECT_LE(chain.size(), 10u) << nodes;
   }

@@ -168,12 +168,12 @@ TEST(PanelTreePlan, RandomGraphs) {
       } else {
         EXPECT_FALSE(node.split);
         EXPECT_EQ(node.first, -1);
-        if (node.outcome == PanelTreePlan::MISSING) EXPECT_FALSE(r.shapes.count(node.elementId)) << round;
+        if (node.outcome == PanelTreePlan::MISSING) { EXPECT_FALSE(r.shapes.count(node.elementId)) << round; }
       }
     }
     // A repeated id is used elsewhere in the plan (anywhere: indices are not claim order).
     for (const auto& node : nodes)
-      if (node.outcome == PanelTreePlan::REPEATED) EXPECT_TRUE(used.count(node.elementId)) << round;
+      if (node.outcome == PanelTreePlan::REPEATED) { EXPECT_TRUE(used.count(node.elementId)) << round; }
     EXPECT_EQ(parents[0], 0);
     for (uint32_t i = 1; i < nodes.size(); ++i) EXPECT_EQ(parents[i], 1) << "round " << round << " node " << i;
   }

@@ -115,7 +115,7 @@ TEST_P(TarWritten, GnuTarListsTestsAndUnpacksTheSameTree) {
     ASSERT_TRUE(tarDirectory(paths, clientPathOf(name), compressed, progress)) << capture.text();
     EXPECT_NE(capture.text().find("tar from "), std::string::npos);
   }
-  if (compressed) EXPECT_EQ(run("gzip -t '" + name + "'"), 0);
+  if (compressed) { EXPECT_EQ(run("gzip -t '" + name + "'"), 0); }
   EXPECT_EQ(run("tar -tvf '" + name + "' > '" + (dir / "list") + "' 2>&1"), 0) << readBytes(dir / "list");
   std::string list = readBytes(dir / "list");
   EXPECT_NE(list.find("tree/sub/deeper/big"), std::string::npos) << list;

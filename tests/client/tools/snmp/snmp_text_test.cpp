@@ -186,7 +186,7 @@ TEST(OidText, ParsingNamesAndNumbers) {
   for (const Case& c : cases) {
     OID out("9.9");
     EXPECT_EQ(parseOid(c.text, out, c.withMib ? (IEnum*)mib.nodes : nullptr), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(s(out.toString()), c.expected) << c.text;
+    if (c.ok) { EXPECT_EQ(s(out.toString()), c.expected) << c.text; }
   }
   std::string many = "1";
   for (int i = 1; i < 128; ++i) many += ".1";

@@ -1,14 +1,18 @@
 // The panel windows ("Open Separately") as the program installs its panes, over the test
 // server's demo seed on the test's display: every kind of pane (a chart, a map, a list, the
 // devices with the routers' tables, a panel) opens in a window of its own at a usable size
-// where no size was saved, and a saved size is taken as it stands.
+// where no size was saved, and a saved size is taken as it stands; in the panel's own
+// window the cell of the map offers the same actions as the cell of the device list.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/chart_view.h"
 #include "client/frame/list_families.h"
 #include "client/panes/chart_pane.h"
 #include "client/panes/pane_registry.h"
+#include "client/panes/panel_cell.h"
 #include "client/panes/panel_frame.h"
+#include "client/panes/panel_view.h"
+#include "client/windows/maps/netmap_editor_pane.h"
 #include "model/enum.h"
 
 using namespace panetest;
@@ -17,6 +21,7 @@ namespace {
 
 const uint32_t DEVICE_LIST = 15, NOTIFICATION_LIST = 24;
 const uint32_t HEADQUARTERS = 1500, CORE_CHART = 5100, MAIN_PANEL = 500;
+const uint32_t MAP_CELL = 502, DEVICE_CELL = 503;
 
 class PanelWindowsTest : public PanePeerTest {
 protected:
@@ -115,6 +120,26 @@ TEST_F(PanelWindowsTest, EveryKindOpensAtAUsableSizeUnlessASizeWasSaved) {
   Rect placed = frame->getRect();
   EXPECT_EQ(placed.width(), 560);
   EXPECT_EQ(placed.height(), 200);
+}
+
+// The panel's cells over the real panes: the map's cell offers what the list's does
+// (actions 0-3, the gap and "Close"), not the two splits.
+TEST_F(PanelWindowsTest, TheMapsCellOffersTheActionsOfTheListsCell) {
+  PanelView* view = dynamic_cast<PanelView*>(openPanelWindow(session, top->getWindow(), MAIN_PANEL));
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(pump([&] { return !view->isLoading() && view->rootNode(); }));
+  PanelCell* map = dynamic_cast<PanelCell*>(view->rootNode()->findById(MAP_CELL));
+  PanelCell* devices = dynamic_cast<PanelCell*>(view->rootNode()->findById(DEVICE_CELL));
+  ASSERT_TRUE(map && devices);
+  ASSERT_TRUE(dynamic_cast<NetMapEditorPane*>(map->getContent())) << "the map's own editor";
+  ASSERT_TRUE(devices->getContent());
+  view->getCanvas()->update();
+  ASSERT_TRUE(pump([&] { return map->getButtonMask() != 0 && devices->getButtonMask() != 0; }));
+  EXPECT_EQ(map->getButtonMask(), devices->getButtonMask());
+  EXPECT_EQ(map->getButtonMask(), 0xCFu);
+  Rect r = view->rectOf(map);
+  EXPECT_TRUE(map->buttonRect(r, 4).isEmpty()) << "Split Horizontaly";
+  EXPECT_TRUE(map->buttonRect(r, 5).isEmpty()) << "Split Vertically";
 }
 
 }  // namespace

@@ -10,8 +10,27 @@
 #include "gui/window.h"
 #include "model/enum.h"
 #include "model/types/connection_lookups.h"
+#include <algorithm>
 
 const char PANEL_WINDOW_KIND[] = "panel";
+
+namespace {
+
+// The frame of a panel window. Asked without an offer (placed where no size was saved), it
+// answers the pane's preferred size grown to the floor; every other answer is the frame's
+// own, so a saved size, the smallest size and the resizing stay as they are.
+class PanelTopWindow : public TopWindow {
+public:
+  PanelTopWindow() : TopWindow(0, 0, true, Size()) {}
+  Size getPreferredSize(int32_t width, int32_t height) override {
+    Size preferred = TopWindow::getPreferredSize(width, height);
+    if (width != -1 || height != -1 || !window) return preferred;
+    Size floor = window->getFrameSize(&PANEL_WINDOW_FLOOR);
+    return Size(std::max(preferred.width, floor.width), std::max(preferred.height, floor.height));
+  }
+};
+
+}  // namespace
 
 PanelFrame::PanelFrame(Session* s, uint32_t id) : session(s), objectId(id) {
   BaseObject* object = nullptr;
@@ -28,7 +47,8 @@ PanelFrame::PanelFrame(Session* s, uint32_t id) : session(s), objectId(id) {
     cout << "PanelFrame: no object " << objectId << " to show" << endl;
     return;
   }
-  top = newTopWindow(nullptr, "Panel", nullptr, 0, 0, true, nullptr);
+  top = new PanelTopWindow;
+  top->create(nullptr, "Panel", nullptr);
   IWindow* window = top ? top->getWindow() : nullptr;
   if (!window) return;
   pane = getPaneRegistry()->createPane(session, window, object);

@@ -7,8 +7,11 @@
 //
 // The object is looked up in the session's root list, else among the panel contents
 // choices (panels, maps, charts); a choice's change retitles the window and its removal
-// closes it. GUI thread only.
+// closes it. A window opened where no size was saved comes up at the pane's preferred size,
+// and no smaller than PANEL_WINDOW_FLOOR (its client area): a chart's view or a table asks
+// for no size of its own. A saved size is taken as it stands. GUI thread only.
 #pragma once
+#include "base/geometry.h"
 #include "base/ibase.h"
 #include <cstdint>
 
@@ -20,6 +23,8 @@ class TopWindow;
 
 // The window manager's kind of the panel windows.
 extern const char PANEL_WINDOW_KIND[];
+// The smallest first client size of a panel window.
+const Size PANEL_WINDOW_FLOOR(400, 300);
 
 class PanelFrame : public IBase {
 public:

@@ -724,15 +724,14 @@ IWindow* NetMapEditor::getToolTip(Point* point) {
 }
 
 Size NetMapEditor::getPreferredSize(int32_t width, int32_t height) {
-  if (embedded || (width == -1 && height == -1)) {
+  if (embedded) return Size(width < 400 ? 400 : width, height < 300 ? 300 : height);
+  if (width == -1 && height == -1) {
     // Asked without an offer (a window of its own is placed): the whole map at the zoom
-    // shown, inside the canvas's edge, and no less than a popup's editor.
+    // shown, inside the canvas's edge. The panel window grows it to a usable size.
     Size extent;
     Point mapExtentNow;
-    if (!embedded && !loading) computeExtent(extent, mapExtentNow);
-    if (width < extent.width + 4) width = extent.width + 4;
-    if (height < extent.height + 4) height = extent.height + 4;
-    return Size(width < 400 ? 400 : width, height < 300 ? 300 : height);
+    if (!loading) computeExtent(extent, mapExtentNow);
+    return Size(extent.width + 4, extent.height + 4);
   }
   return Size(width, height);
 }

@@ -125,8 +125,8 @@ public:
   // The canvas widget.
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   IWindow* getToolTip(Point* point) override;
-  // Asked without an offer (-1, -1), or embedded: the whole map at the zoom shown, at least
-  // 400 x 300; otherwise what is offered.
+  // Embedded: at least 400 x 300. Asked without an offer (-1, -1): the whole map at the
+  // zoom shown. Otherwise what is offered.
   Size getPreferredSize(int32_t width, int32_t height) override;
 
   // The pane's side.

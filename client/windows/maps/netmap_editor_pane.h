@@ -22,7 +22,6 @@ public:
   ~NetMapEditorPane() override;
 
   string getTitle() override;
-  uint32_t getForbiddenCellActions() override { return 0; }
   IPane* getCompanionPane(IWindow* parent) override;
   void loadSettings(const StringMap& settings) override;
   void saveSettings(StringMap::Holder& settings) override;

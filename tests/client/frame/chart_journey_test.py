@@ -73,9 +73,9 @@ def screenshot(path, box):
 
 class ChartJourneyTest(pt.ProgramCase):
     # The frame's size; the dashboard's divider dragged to DIVIDER_TO leaves the left cell
-    # wide enough for the chart's whole tool bar once split (the split button stands 42
-    # pixels left of the divider, in the caption row). The Contents rows: "Core" under
-    # "Chart" is the second row.
+    # wide enough for the chart's whole tool bar once split (its "Insert On Right" button
+    # stands 56 pixels left of the divider, in the caption row). The Contents rows: "Core"
+    # under "Chart" is the second row.
     FRAME_SIZE = (1260, 800)
     DIVIDER_FROM = 858
     DIVIDER_TO = 1200
@@ -113,10 +113,10 @@ class ChartJourneyTest(pt.ProgramCase):
         def logged(text):
             return [l for l in transcript.logs() if l.startswith(text)]
 
-        # The divider to the right, the left cell split: a new empty cell.
+        # The divider to the right, a new empty cell on the right of the left one.
         pt.drag(self.DIVIDER_FROM, 300, self.DIVIDER_TO, 300)
         pt.wait(lambda: transcript.sent("103, 77", self.SETOBJ, STD_ID="501"), 20, "the dragged divider's share")
-        pt.click(self.DIVIDER_TO - 42, self.CAPTION_Y)
+        pt.click(self.DIVIDER_TO - 56, self.CAPTION_Y)
         pt.wait(lambda: logged("panel 500: cell "), 20, "the panel command")
         new_cell = logged("panel 500: cell ")[0].split()[3]
         # "Core" from Contents into it: the server keeps the cell's chart.

@@ -1,0 +1,145 @@
+// The panel windows ("Open Separately") as the program installs its panes, over the test
+// server's demo seed on the test's display: every kind of pane (a chart, a map, a list, the
+// devices with the routers' tables, a panel) opens in a window of its own at a usable size
+// where no size was saved, and a saved size is taken as it stands; in the panel's own
+// window the cell of the map offers the same actions as the cell of the device list.
+#include "tests/client/panes/pane_peer_fixture.h"
+#include "client/charts/chart_frame.h"
+#include "client/charts/chart_view.h"
+#include "client/frame/list_families.h"
+#include "client/panes/chart_pane.h"
+#include "client/panes/pane_registry.h"
+#include "client/panes/panel_cell.h"
+#include "client/panes/panel_frame.h"
+#include "client/panes/panel_view.h"
+#include "client/windows/maps/netmap_editor_pane.h"
+#include "model/enum.h"
+
+using namespace panetest;
+
+namespace {
+
+const uint32_t DEVICE_LIST = 15, NOTIFICATION_LIST = 24;
+const uint32_t HEADQUARTERS = 1500, CORE_CHART = 5100, MAIN_PANEL = 500;
+const uint32_t MAP_CELL = 502, DEVICE_CELL = 503;
+
+class PanelWindowsTest : public PanePeerTest {
+protected:
+  bool withFonts() override { return true; }
+  void SetUp() override {
+    PanePeerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The panes as the program registers them (the map's editor, the routers' tab).
+    registerListFamilyWindows();
+    registerListFamilyPanes(getPaneRegistry());
+    // The program's session holds the panels, maps and charts from the login on.
+    choices = panelContentChoices(session);
+    ASSERT_TRUE(choices);
+    ASSERT_TRUE(pump([&] { return choices->find(MAIN_PANEL) && choices->find(HEADQUARTERS) && choices->find(CORE_CHART); }));
+  }
+  void TearDown() override {
+    if (session)
+      if (WindowManager* m = session->windowManager()) m->closeAll();
+    choices = nullptr;
+    releaseListFamilyHooks();
+    releasePaneRegistry();
+    PanePeerTest::TearDown();
+  }
+  WindowManager* windows() { return session->windowManager(); }
+  static IWindow* frameOf(IPane* pane) {
+    IWindow* w = queryAs<IWindow>(pane, IID_WINDOW);
+    while (w && w->getParent()) w = w->getParent();
+    return w;
+  }
+  static Size clientSize(IWindow* frame) {
+    RECT r = {0, 0, 0, 0};
+    GetClientRect(frame->getHandle(), &r);
+    return Size(r.right - r.left, r.bottom - r.top);
+  }
+
+  Ptr<IEnum> choices;
+};
+
+// Where no size was saved, the window's client area is the pane's preferred size, and no
+// smaller than the floor: a chart, whose view asks for no height of its own, opened as a
+// strip of its toolbar. A saved size then wins, smaller than the floor as it is.
+TEST_F(PanelWindowsTest, EveryKindOpensAtAUsableSizeUnlessASizeWasSaved) {
+  struct Case {
+    const char* what;
+    uint32_t id;
+    const char* title;
+  } cases[] = {
+      {"chart", CORE_CHART, "Core"},
+      {"map", HEADQUARTERS, "Headquarters"},
+      {"list", NOTIFICATION_LIST, "Notifications"},
+      {"devices and the routers' tables", DEVICE_LIST, "Devices"},
+      {"panel", MAIN_PANEL, "Main"},
+  };
+  ASSERT_EQ(windows()->getPlacements().entryCount(), 0u) << "a saved layout";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IPane* pane = openPanelWindow(session, top->getWindow(), c.id);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(text(pane->getTitle()), c.title);
+    // What the pane asked for when its window was placed.
+    Size preferred = queryAs<IWindow>(pane, IID_WINDOW)->getPreferredSize(-1, -1);
+    IWindow* frame = frameOf(pane);
+    ASSERT_TRUE(frame);
+    settle(100);
+    Size client = clientSize(frame);
+    EXPECT_GE(client.width, PANEL_WINDOW_FLOOR.width) << client.width << " x " << client.height;
+    EXPECT_GE(client.height, PANEL_WINDOW_FLOOR.height) << client.width << " x " << client.height;
+    EXPECT_GE(client.width, preferred.width) << "preferred " << preferred.width << " x " << preferred.height;
+    EXPECT_GE(client.height, preferred.height) << "preferred " << preferred.width << " x " << preferred.height;
+    if (ChartPane* chart = dynamic_cast<ChartPane*>(pane)) {
+      // The chart itself shows below the toolbar.
+      Rect view = chart->getFrame()->getView()->getWindow()->getClientRect();
+      EXPECT_GE(view.height(), PANEL_WINDOW_FLOOR.height / 2) << "the chart's view";
+    }
+  }
+  // The windows stand side by side; closed, they leave their size.
+  windows()->closeAll();
+  ASSERT_TRUE(pump([&] { return windows()->size() == 0; }));
+
+  // The operator's size, lower than the floor.
+  WINDOWPLACEMENT wp;
+  memset(&wp, 0, sizeof wp);
+  wp.length = sizeof wp;
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = {60, 60, 60 + 560, 60 + 200};
+  StringMap::Holder placements, store;
+  StringMap::make(placements);
+  StringMap::make(store);
+  StringMap::set(placements, string(PANEL_WINDOW_KIND), &wp, WINDOW_PLACEMENT_SIZE);
+  StringMap::setMap(store, "window-placement", *placements);
+  windows()->load(*store);
+  IPane* chart = openPanelWindow(session, top->getWindow(), CORE_CHART);
+  ASSERT_TRUE(chart);
+  IWindow* frame = frameOf(chart);
+  ASSERT_TRUE(frame);
+  Rect placed = frame->getRect();
+  EXPECT_EQ(placed.width(), 560);
+  EXPECT_EQ(placed.height(), 200);
+}
+
+// The panel's cells over the real panes: the map's cell offers what the list's does
+// (actions 0-3, the gap and "Close"), not the two splits.
+TEST_F(PanelWindowsTest, TheMapsCellOffersTheActionsOfTheListsCell) {
+  PanelView* view = dynamic_cast<PanelView*>(openPanelWindow(session, top->getWindow(), MAIN_PANEL));
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(pump([&] { return !view->isLoading() && view->rootNode(); }));
+  PanelCell* map = dynamic_cast<PanelCell*>(view->rootNode()->findById(MAP_CELL));
+  PanelCell* devices = dynamic_cast<PanelCell*>(view->rootNode()->findById(DEVICE_CELL));
+  ASSERT_TRUE(map && devices);
+  ASSERT_TRUE(dynamic_cast<NetMapEditorPane*>(map->getContent())) << "the map's own editor";
+  ASSERT_TRUE(devices->getContent());
+  view->getCanvas()->update();
+  ASSERT_TRUE(pump([&] { return map->getButtonMask() != 0 && devices->getButtonMask() != 0; }));
+  EXPECT_EQ(map->getButtonMask(), devices->getButtonMask());
+  EXPECT_EQ(map->getButtonMask(), 0xCFu);
+  Rect r = view->rectOf(map);
+  EXPECT_TRUE(map->buttonRect(r, 4).isEmpty()) << "Split Horizontaly";
+  EXPECT_TRUE(map->buttonRect(r, 5).isEmpty()) << "Split Vertically";
+}
+
+}  // namespace

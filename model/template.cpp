@@ -76,15 +76,39 @@ TemplateVariable* TemplateContext::findVariable(strview fullName) {
 
 // ---- expansion -------------------------------------------------------------------------------
 
-string expandTemplate(TemplateContext* context, const string& text, const BaseObject* object) {
+namespace {
+
+// The first binding's variable of that name, and the object it is read for; null when none
+// holds one.
+TemplateVariable* lookUp(const TemplateBinding* bindings, uint32_t count, strview name, const BaseObject*& object) {
+  for (uint32_t i = 0; i < count; ++i) {
+    TemplateVariable* v = bindings[i].context ? bindings[i].context->findVariable(name) : nullptr;
+    if (v) {
+      object = bindings[i].object;
+      return v;
+    }
+  }
+  return nullptr;
+}
+
+string expand(const TemplateBinding* bindings, uint32_t count, const string& text, string (*literal)(const string&)) {
   string out;
+  // The template's own text since the last value: it goes through the filter when a value
+  // follows it or the template ends.
+  string plain;
+  string& into = literal ? plain : out;
+  auto flush = [&] {
+    if (!literal || plain.empty()) return;
+    out.append(literal(plain));
+    plain.clear();
+  };
   const char* s = text.data();
   uint32_t n = text.length(), i = 0;
   while (i < n) {
     const char* open = static_cast<const char*>(memchr(s + i, '[', n - i));
     if (!open) break;
     uint32_t start = (uint32_t)(open - s);
-    out.append(s + i, start - i);
+    into.append(s + i, start - i);
     // The name runs to the next "]"; a "[" before it means this bracket opens no name.
     uint32_t end = start + 1;
     while (end < n && s[end] != ']' && s[end] != '[') ++end;
@@ -93,17 +117,31 @@ string expandTemplate(TemplateContext* context, const string& text, const BaseOb
       break;
     }
     if (s[end] == '[') {
-      out.append(s + start, end - start);
+      into.append(s + start, end - start);
       i = end;
       continue;
     }
-    TemplateVariable* v = context ? context->findVariable(strview(s + start + 1, end - start - 1)) : nullptr;
-    if (v)
+    const BaseObject* object = nullptr;
+    if (TemplateVariable* v = lookUp(bindings, count, strview(s + start + 1, end - start - 1), object)) {
+      flush();
       out.append(v->getValue(object));
-    else
-      out.append(s + start, end + 1 - start);
+    } else {
+      into.append(s + start, end + 1 - start);
+    }
     i = end + 1;
   }
-  if (i < n) out.append(s + i, n - i);
+  if (i < n) into.append(s + i, n - i);
+  flush();
   return out;
+}
+
+}  // namespace
+
+string expandTemplate(TemplateContext* context, const string& text, const BaseObject* object) {
+  TemplateBinding binding = {context, object};
+  return expand(&binding, 1, text, nullptr);
+}
+
+string expandTemplate(const vector<TemplateBinding>& bindings, const string& text, string (*literal)(const string&)) {
+  return expand(bindings.data(), bindings.size(), text, literal);
 }

@@ -109,6 +109,17 @@ private:
 // The template expanded for the object (may be null).
 string expandTemplate(TemplateContext* context, const string& text, const BaseObject* object);
 
+// A context of an expansion over several, and the object its variables are read for.
+struct TemplateBinding {
+  TemplateContext* context;  // may be null: no variables
+  const BaseObject* object;
+};
+// The template expanded in one pass over several contexts: a bracketed name takes its value
+// from the first context that holds it. The template's own text between the values (names
+// of no variable included) goes through the filter `literal` when one is given; the values
+// never do, so a value that holds "[Admin.Password]" or "%PATH%" is put in as it stands.
+string expandTemplate(const vector<TemplateBinding>& bindings, const string& text, string (*literal)(const string&));
+
 // The contexts of one connection.
 enum TemplateContextIndex : uint32_t {
   TEMPLATE_DEVICE = 0,            // Device

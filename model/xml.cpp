@@ -12,6 +12,20 @@ const char* const XML_TYPE_KEY = "sys-type-name-stripped";
 namespace {
 // Fields that XML carries: user fields and those exported like them.
 const uint32_t XML_MASK = FIELD_USER | FIELD_EXPORTED;
+
+// The password fields of the server's types (a device's and an agent's "pwd", a mail
+// notification's, the SNMP v3 ones): a record may carry them, a log never shows their text.
+bool holdsPassword(const ObjectProperty& p) {
+  static const char* const PASSWORDS[] = {"pwd", "mailPassword", "v3AuthPassword", "v3CryptPassword"};
+  for (const char* name : PASSWORDS)
+    if (p.name == name) return true;
+  return false;
+}
+
+// What the log shows of a field's text that was not taken.
+string shownText(const ObjectProperty& p, const string& text) {
+  return holdsPassword(p) ? string("(a password, not shown)") : text;
+}
 }  // namespace
 
 void ObjectInterface::writeXml(BaseObject* object, ostream& out) {
@@ -32,14 +46,15 @@ void ObjectInterface::readXml(BaseObject* object, const StringMap& record) {
     if (!raw) continue;
     string text;
     if (!unescapeText(*raw, text)) {
-      cout << p->logPrefix() << "bad xml string: " << *raw << endl;
+      cout << p->logPrefix() << "bad xml string: " << shownText(*p, *raw) << endl;
       continue;
     }
     IConvertor* c = p->convertor;
     if (c && c->isValidString(text)) {
       c->fromString(p->member(object), text);
     } else {
-      cout << p->logPrefix() << (c ? c->description() : string()) << ": not valid value: " << text << endl;
+      cout << p->logPrefix() << (c ? c->description() : string()) << ": not valid value: " << shownText(*p, text)
+           << endl;
     }
   }
 }

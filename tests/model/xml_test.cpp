@@ -8,6 +8,7 @@
 #include "model/objecttype.h"
 #include "model/router/zib_types.h"
 #include "model/snmp/snmp_types.h"
+#include "model/text_convertors.h"
 #include "model/xml.h"
 #include "tests/model/capture.h"
 #include "tests/model/test_types.h"
@@ -281,6 +282,57 @@ TEST_F(Xml, UnknownTypesAndRejectedTexts) {
   EXPECT_NE(text.find(": not valid value: abc\n"), std::string::npos) << text;
   EXPECT_NE(text.find("ObjectProperty(Pallix Interface.comment type:1004 off:"), std::string::npos) << text;
   EXPECT_NE(text.find("bad xml string: bad \\q escape\n"), std::string::npos) << text;
+}
+
+// A record with a password whose convertor can refuse a text, and another field alike.
+#define GUARDED_RECORD_FIELDS(F)                                                          \
+  F(String, "pwd", pwd, 0x1DE4A1, KIND_DEFAULT, newTextConvertor(1, 8), FIELD_USER, "")   \
+  F(String, "note", note, 0x1DE4A2, KIND_DEFAULT, newTextConvertor(1, 8), FIELD_USER, "")
+
+class GuardedRecord : public BaseObject {
+  ZELK_OBJECT_CLASS(GuardedRecord)
+  GUARDED_RECORD_FIELDS(ZELK_DECLARE_FIELD)
+};
+
+}  // namespace
+
+ZELK_DEFINE_OBJECT_TYPE(GuardedRecord, BaseObject, 909, "Guarded Record", GUARDED_RECORD_FIELDS)
+
+namespace {
+
+// The line of the log that begins with the text.
+std::string lineFrom(const std::string& log, const std::string& start) {
+  size_t at = log.find(start);
+  return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+// A password that its convertor refuses is logged with the field and the reason, not the
+// text; the field keeps its default and the rest of the record is read. Another field's
+// line shows its text.
+TEST_F(Xml, ARefusedPasswordIsLoggedWithoutItsText) {
+  GuardedRecord::typeInterface();
+  ReadResult r = readText(
+      "<zelk><GuardedRecord><sys-name>kept</sys-name><pwd>hunter2-is-too-long</pwd><note>far-too-long</note>"
+      "</GuardedRecord></zelk>");
+  ASSERT_EQ(r.records.size(), 1u) << r.error;
+  StreamCapture log(cout);
+  Ptr<BaseObject> o(createObjectFromRecord(*r.records[0]));
+  ASSERT_TRUE(o);
+  GuardedRecord* g = static_cast<GuardedRecord*>(o.get());
+  EXPECT_EQ(s(g->name), "kept");
+  EXPECT_EQ(s(g->pwd), "");
+  EXPECT_EQ(s(g->note), "");
+  std::string text = log.text();
+  std::string pwd = lineFrom(text, "ObjectProperty(Guarded Record.pwd type:1004 off:");
+  std::string note = lineFrom(text, "ObjectProperty(Guarded Record.note type:1004 off:");
+  ASSERT_TRUE(!pwd.empty() && !note.empty()) << text;
+  EXPECT_EQ(pwd.substr(pwd.find("): ") + 3),
+            "text with number of symbols in range [1;8]: not valid value: (a password, not shown)")
+      << text;
+  EXPECT_EQ(note.substr(note.find("): ") + 3),
+            "text with number of symbols in range [1;8]: not valid value: far-too-long")
+      << text;
+  EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
 }
 
 // ---- imported file contents -------------------------------------------------------------------

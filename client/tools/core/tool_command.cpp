@@ -17,19 +17,21 @@ uint32_t toolSnmpProfile(Session* session, Device* device) {
 }
 
 string expandToolCommand(Session* session, Device* device, const string& command) {
-  string text = command;
+  vector<TemplateBinding> bindings;
+  Ptr<DeviceType> type;
   if (session) {
-    Ptr<DeviceType> type;
     if (AMirror* types = session->mirrorOf<DeviceType>())
       if (device) type = static_cast<DeviceType*>(types->find(device->typeID));
     if (!type) type = new DeviceType;
     if (TemplateContextSet* variables = session->getVariableContext()) {
-      text = expandTemplate(variables->get(TEMPLATE_DEVICE_TYPE), text, type);
-      text = expandTemplate(variables->get(TEMPLATE_DEVICE), text, device);
-      text = expandTemplate(variables->get(TEMPLATE_ADMIN), text, nullptr);
+      bindings.push_back(TemplateBinding{variables->get(TEMPLATE_DEVICE_TYPE), type.get()});
+      bindings.push_back(TemplateBinding{variables->get(TEMPLATE_DEVICE), device});
+      bindings.push_back(TemplateBinding{variables->get(TEMPLATE_ADMIN), nullptr});
     }
   }
-  return expandEnvironment(text);
+  // One pass, and the environment's names only in the command's own text: a value (a
+  // password above all) reaches the program as it stands, whatever "[...]" or "%...%" it holds.
+  return expandTemplate(bindings, command, &expandEnvironment);
 }
 
 vector<string> toolCommandSecrets(Session* session, Device* device) {

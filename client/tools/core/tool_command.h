@@ -33,9 +33,10 @@ uint32_t firstAddress(Device* device);
 // The device's SNMP profile id, the server configuration's when it is -1.
 uint32_t toolSnmpProfile(Session* session, Device* device);
 // The command expanded for the device: the device-type variables of its Device Type (a
-// new Device Type's defaults when its type is unknown), the device variables, the
-// administrator's login, then the Windows environment variables. Words that name no
-// variable stay.
+// new Device Type's defaults when its type is unknown), the device variables and the
+// administrator's login, and the Windows environment variables of the command's own text.
+// Words that name no variable stay. A value is never expanded again: a password that holds
+// "%PATH%" or "[Admin.Name]" reaches the program unchanged.
 string expandToolCommand(Session* session, Device* device, const string& command);
 
 // The secrets a tool's command may hold once expanded: the administrator's password of

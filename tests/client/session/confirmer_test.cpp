@@ -578,6 +578,54 @@ TEST_F(ConfirmerTest, APasteAddsEveryKnownRecordAsOneTransaction) {
   EXPECT_EQ(completions, std::vector<std::string>{"ok"});
 }
 
+// A pasted record whose password field does not unescape: the log line names the field and
+// what is wrong, never the text; the field keeps its default and the rest of the record is
+// still read and pasted. Another field's line shows its text as before.
+TEST_F(ConfirmerTest, APastedPasswordThatCannotBeReadIsNotLogged) {
+  struct Case {
+    const char* tag;       // the record's
+    const char* typeName;  // in the log line
+    const char* field;
+    uint32_t key;
+  } cases[] = {{"Device", "Device", "pwd", 0x101F47},
+               {"Agent", "Agent", "pwd", 0x10138F},
+               {"Notification", "Notification", "mailPassword", 0x103E87},
+               {"SnmpProfile", "Snmp Profile", "v3AuthPassword", 0x113C6D},
+               {"SnmpProfile", "Snmp Profile", "v3CryptPassword", 0x113C6F}};
+  std::string xml = "<?xml version=\"1.0\" ?>\r\n<zelk version=\"1.0\">\r\n";
+  for (const Case& c : cases) {
+    const std::string field = c.field;
+    xml += std::string(" <") + c.tag + ">\r\n  <sys-name>pasted-" + field + "</sys-name>\r\n  <" + field +
+           ">hunter2-" + field + "\\q</" + field + ">\r\n </" + c.tag + ">\r\n";
+  }
+  xml += " <Device>\r\n  <sys-name>pasted-user</sys-name>\r\n  <user>ops\\q</user>\r\n </Device>\r\n</zelk>\r\n";
+  Ptr<IXmlStore> store(newXmlStoreFromText(string(xml.c_str())));
+  confirmer->begin(nullptr, recorder());
+  StreamCapture log(cout);
+  confirmer->paste(store, 0xFFFFFFFFu);
+  const std::string logged = log.text();
+  EXPECT_TRUE(ui->errors.empty());
+  ConfirmTransaction* t = confirmer->getCurrent();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->messages.size(), sizeof cases / sizeof cases[0] + 1);
+  for (uint32_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.field);
+    const std::string prefix = std::string("ObjectProperty(") + c.typeName + "." + c.field + " ";
+    const size_t at = logged.find(prefix);
+    ASSERT_NE(at, std::string::npos) << logged;
+    const std::string line = logged.substr(at, logged.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.find("): ")), "): bad xml string: (a password, not shown)") << line;
+    EXPECT_EQ(text(t->messages[i].getString(nv::STD_NAME)), "pasted-" + std::string(c.field));
+    EXPECT_EQ(text(t->messages[i].getString(c.key)), "") << "the password keeps its default";
+  }
+  EXPECT_EQ(logged.find("hunter2"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("ObjectProperty(Device.user "), std::string::npos) << logged;
+  EXPECT_NE(logged.find("): bad xml string: ops\\q\n"), std::string::npos) << logged;
+  EXPECT_EQ(text(t->messages.back().getString(nv::STD_NAME)), "pasted-user");
+  EXPECT_EQ(text(t->messages.back().getString(0x101F46)), "admin");
+}
+
 TEST_F(ConfirmerTest, ABrokenExportPastesNothing) {
   std::string xml = deviceExport({"one", "two"});
   xml = xml.substr(0, xml.size() - 12);  // cut inside the last record

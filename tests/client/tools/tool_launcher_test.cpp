@@ -1,7 +1,8 @@
 // runTool in real windows of Wine, over an in-process connection (no server): what it tells
 // the operator when it cannot do what the tool asks, in the box it shows over the main
 // window. A router's tool for a device that is no router, and a command that cannot be
-// started, whose expanded text the box shows with the passwords masked.
+// started, whose expanded text the box shows with the passwords masked. And an execute
+// tool's program, which receives the passwords as they stand.
 #include "client/draw/session_ui_services.h"
 #include "client/tools/tool_launcher.h"
 #include "gui/core/interface_ids.h"
@@ -9,10 +10,16 @@
 #include "gui/textview.h"
 #include "gui/window.h"
 #include "model/types/types.h"
+#include "tests/base/test_files.h"
 #include "tests/client/session_fixture.h"
 #include "tests/gui/toolkit_fixture.h"
+#include "tests/model/capture.h"
+#include <algorithm>
 #include <string>
 #include <vector>
+
+// The helper that records the arguments it was started with (tests/base/files_child.cpp).
+#define FILES_CHILD ::zelktest::testEnv("FILES_CHILD")
 
 namespace toollaunchertest {
 
@@ -116,6 +123,40 @@ TEST_F(ToolLauncherTest, RunToolTellsWhyItDidNothing) {
   EXPECT_EQ(box.text.find("devicepass"), std::string::npos) << box.text;
   EXPECT_EQ(box.text.find("secret"), std::string::npos) << box.text;
   EXPECT_EQ(manager->size(), 0u);
+}
+
+// An execute tool starts its program with the command expanded for the device: the
+// command's own "%NAME%" is the environment's, and the passwords put in reach the program as
+// they stand, "%...%" and "[...]" in them included. The log shows them masked.
+TEST_F(ToolLauncherTest, AnExecuteToolHandsThePasswordsOverAsTheyStand) {
+  SetEnvironmentVariableA("ZELK_TL_WORD", "expanded");
+  testfiles::TempDir dir;
+  const std::string out = dir.path("args.txt");
+  nv::message execute = record(9, "record");
+  execute.setU32(0x107530, 4);
+  const std::string command = "\"" + testfiles::hostPath(std::string(FILES_CHILD) + ".so") + "\" record " + out +
+                              " %ZELK_TL_WORD% [Device.Password]";
+  execute.setString(0x107532, string(command.c_str()));
+  ASSERT_TRUE(loadList(4, {execute}));
+  Ptr<Device> device(new Device);
+  device->name = "gw";
+  device->pwd = "a%ZELK_TL_WORD%b[Admin.Name]c";
+
+  StreamCapture log(cout);
+  runTool(session, device, 9);
+  // The helper writes its arguments, one a line, and closes the file.
+  std::string received;
+  auto written = [&] {
+    received = testfiles::readAll(out);
+    return std::count(received.begin(), received.end(), '\n') == 2;
+  };
+  EXPECT_TRUE(toolkit::pumpUntil(written, 30000)) << received;
+  EXPECT_EQ(received, "expanded\na%ZELK_TL_WORD%b[Admin.Name]c\n");
+  const std::string logged = log.text();
+  EXPECT_NE(logged.find("' with ' record " + out + " expanded ******'\n"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("ZELK_TL_WORD"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("[Admin.Name]"), std::string::npos) << logged;
+  EXPECT_TRUE(shownBoxes().empty());
 }
 
 }  // namespace toollaunchertest

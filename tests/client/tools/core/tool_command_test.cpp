@@ -63,14 +63,16 @@ TEST_F(ToolLauncherSession, CommandExpandsDeviceAndAdminVariables) {
   EXPECT_EQ(text(expandToolCommand(session, d, string("plain text"))), "plain text");
 }
 
-// The environment's variables are expanded last, as the system expands them: the same
-// table in both builds (the native one over the process environment).
+// The environment's variables of the command's own text are expanded as the system expands
+// them: the same table in both builds (the native one over the process environment). A
+// value put in is not expanded again, a password's above all.
 TEST_F(ToolLauncherSession, CommandExpandsEnvironmentVariables) {
   toConnected();
   setVariable("ZELK_TV_DIR", "C:\\tools dir");
   setVariable("ZELK_TV_USER", "ops");
   Ptr<Device> d(new Device);
   d->name = "gw";
+  d->pwd = "p%ZELK_TV_USER%[Admin.Name]q";
   struct Case {
     const char* command;
     const char* expanded;
@@ -87,6 +89,7 @@ TEST_F(ToolLauncherSession, CommandExpandsEnvironmentVariables) {
       {"50% of %ZELK_TV_USER%", "50% of %ZELK_TV_USER%"},
       {"%ZELK_TV_UNSET%ZELK_TV_USER%", "%ZELK_TV_UNSET%ZELK_TV_USER%"},
       {"no variables", "no variables"},
+      {"%ZELK_TV_USER% -pw [Device.Password] -l [Admin.Password]", "ops -pw p%ZELK_TV_USER%[Admin.Name]q -l secret"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(text(expandToolCommand(session, d, string(c.command))), c.expanded) << c.command;

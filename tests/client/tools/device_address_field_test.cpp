@@ -128,22 +128,47 @@ protected:
     EditBox* edit = editOf(field);
     return edit && formtest::typeOver(top->getWindow(), edit->getWindow(), address);
   }
-  // A real click on "Action"; keys pressed once the menu is up (the menu's own loop runs
-  // inside the wait, so they are sent from a process of their own).
-  void chooseWithKeys(DeviceAddressField* field, const std::string& keys) {
+  // A real click on "Action".
+  void clickAction(DeviceAddressField* field) {
     ButtonBar* bar = field->getButtons();
     ASSERT_TRUE(bar);
     Rect r = bar->itemRect(DeviceAddressField::ACTION_ITEM);
     ASSERT_FALSE(r.right <= r.left) << "the Action button is shown";
     Point p = bar->getWindow()->clientToScreen(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    run("( sleep 1; xdotool key " + keys + " ) >/dev/null 2>&1 &");
     run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+  }
+  // The click, with keys pressed once the menu is up (the menu's own loop runs inside the
+  // wait, so they are sent from a process of their own).
+  void chooseWithKeys(DeviceAddressField* field, const std::string& keys) {
+    run("( sleep 1; xdotool key " + keys + " ) >/dev/null 2>&1 &");
+    clickAction(field);
   }
   // Builds the menu for what is typed now without showing it.
   std::vector<std::string> menuFor(DeviceAddressField* field) {
     field->showActionMenu(nullptr);
     field->closeActionMenu();
     return menuTexts(field->getMenu() ? field->getMenu()->getHandle() : nullptr);
+  }
+  struct MenuCase {
+    const char* typed;
+    std::vector<std::string> entries;
+    std::vector<std::string> started;
+  };
+  // For each text put into the edit: the entries of the menu, none greyed, and what its
+  // own entries (all but "Tools") start when chosen.
+  void expectMenus(DeviceAddressField* field, const std::vector<MenuCase>& cases) {
+    for (const MenuCase& c : cases) {
+      SCOPED_TRACE(c.typed);
+      calls().clear();
+      EditBox* edit = editOf(field);
+      ASSERT_TRUE(edit);
+      edit->getWindow()->setText(string(c.typed));
+      EXPECT_EQ(menuFor(field), c.entries);
+      EXPECT_EQ(greyed(field->getMenu()->getHandle()), std::vector<bool>(c.entries.size(), false));
+      for (const std::string& entry : c.entries)
+        if (entry != "Tools") choose(field, entry);
+      EXPECT_EQ(calls(), c.started);
+    }
   }
   void choose(DeviceAddressField* field, const std::string& entry) {
     uint32_t item = 0;
@@ -217,26 +242,11 @@ TEST_F(DeviceAddressFieldTest, AnAddressOfADeviceOpensItsSettings) {
 TEST_F(DeviceAddressFieldTest, TheMenuFollowsTheTypedText) {
   uint32_t bound = ip("10.2.0.10");
   DeviceAddressField* field = add(newDeviceAddressField("Address", &bound, session, false));
-  struct Case {
-    const char* typed;
-    std::vector<std::string> entries;
-    std::vector<std::string> started;
-  } cases[] = {
+  expectMenus(field, {
       {"10.2.0.10", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
       {"10.9.9.2", {"Tools", "Add Device"}, {"wizard 10.9.9.2"}},
       {"10.2.0.300", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    calls().clear();
-    EditBox* edit = editOf(field);
-    ASSERT_TRUE(edit);
-    edit->getWindow()->setText(string(c.typed));
-    EXPECT_EQ(menuFor(field), c.entries);
-    for (const std::string& entry : c.entries)
-      if (entry != "Tools") choose(field, entry);
-    EXPECT_EQ(calls(), c.started);
-  }
+  });
   EXPECT_EQ(bound, ip("10.2.0.10"));
 }
 
@@ -350,35 +360,18 @@ TEST_F(DeviceAddressFieldTest, ADnsNameWorksOnItsDeviceOrOnNothing) {
   ASSERT_TRUE(type(field, "server-01.lan"));
   {
     clienttest::MenuPicker pick({"Tools", "Ping"});
-    ButtonBar* bar = field->getButtons();
-    Rect r = bar->itemRect(DeviceAddressField::ACTION_ITEM);
-    Point p = bar->getWindow()->clientToScreen(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    clickAction(field);
     ASSERT_TRUE(pump([&] { return pick.done() && pingOpen(ip("10.2.0.10")); }, 20000))
         << ::testing::PrintToString(pick.lastSeen());
   }
   ASSERT_TRUE(pump([&] { return !pings().empty(); }, 15000)) << "the ping sent nothing";
   EXPECT_TRUE(pings()[0].has("0x08000001", std::to_string(ip("10.2.0.10")))) << pings()[0].body;
 
-  struct Case {
-    const char* typed;
-    std::vector<std::string> entries;
-    std::vector<std::string> started;
-  } cases[] = {
+  expectMenus(field, {
       {"server-01.lan", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
       {"SERVER-01.Lan", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
       {"10.9.9.9", {"Tools", "Add Device"}, {"wizard 10.9.9.9"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    calls().clear();
-    editOf(field)->getWindow()->setText(string(c.typed));
-    EXPECT_EQ(menuFor(field), c.entries);
-    EXPECT_EQ(greyed(field->getMenu()->getHandle()), std::vector<bool>(c.entries.size(), false));
-    for (const std::string& entry : c.entries)
-      if (entry != "Tools") choose(field, entry);
-    EXPECT_EQ(calls(), c.started);
-  }
+  });
   EXPECT_EQ(address, 0u);
   EXPECT_EQ(name, string()) << "the menu saves nothing";
 }

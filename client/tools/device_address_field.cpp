@@ -2,6 +2,7 @@
 #include "client/tools/device_address_field.h"
 #include "base/event_records.h"
 #include "base/member_listener.h"
+#include "base/ostream.h"
 #include "client/session/session.h"
 #include "gui/buttonbar.h"
 #include "gui/core/interface_ids.h"
@@ -74,16 +75,23 @@ void DeviceAddressField::refresh() {
   inner->refresh();
 }
 
-uint32_t DeviceAddressField::typedAddress() {
+AddressOrName DeviceAddressField::typedTarget() {
   EditView* edit = readOnly ? nullptr : static_cast<EditView*>(inner.get());
-  if (!edit || !edit->getEdit() || !edit->getConvertor()) return current.address;
+  if (!edit || !edit->getEdit() || !edit->getConvertor()) return current;
   string text = edit->getEdit()->getTrimmedText();
   IConvertor* convertor = edit->getConvertor();
-  if (!convertor->isValidString(text)) return current.address;
+  if (!convertor->isValidString(text)) return current;
   // Read into a copy: the menu does not save the typed text.
   AddressOrName typed = current;
   convertor->fromString(boundName ? (void*)&typed : (void*)&typed.address, text);
-  return typed.address;
+  return typed;
+}
+
+Device* DeviceAddressField::deviceFor(const AddressOrName& typed) {
+  if (!session) return nullptr;
+  // A name stands only where the address is 0 (the convertor empties the other).
+  if (!typed.address && !typed.name.empty()) return findDeviceByDnsName(session, typed.name);
+  return findDeviceByAddress(session, typed.address);
 }
 
 void DeviceAddressField::onActionButton(IEvent* event) {
@@ -94,8 +102,16 @@ void DeviceAddressField::onActionButton(IEvent* event) {
 void DeviceAddressField::showActionMenu(const Point* screen) {
   Ptr<IMenu> menu(newMenu());
   if (!menu) return;
-  Ptr<Device> device(session ? findDeviceByAddress(session, typedAddress()) : nullptr);
+  AddressOrName typed = typedTarget();
+  Ptr<Device> device(deviceFor(typed));
   actions.fill(menu, session, device, true);
+  if (!device && !typed.name.empty()) {
+    // Only the server resolves names: the actions would run on the address 0.
+    menu->enable(MENU_TOOLS, false);
+    menu->enable(MENU_ADD_DEVICE, false);
+    menu->addItem(MENU_NOT_RESOLVED, "Name not resolved", false);
+    menu->enable(MENU_NOT_RESOLVED, false);
+  }
   menuHandle = showPopupMenu(menu, makeMemberListener(this, &DeviceAddressField::onMenuChoice), screen, 0);
 }
 
@@ -107,8 +123,14 @@ void DeviceAddressField::onMenuChoice(IEvent* event) {
 void DeviceAddressField::onAction(MenuChoiceEvent* choice) {
   if (!choice || !choice->itemId() || !session) return;
   // What is typed now (the menu may have stayed open while the text changed elsewhere).
-  uint32_t address = typedAddress();
-  Ptr<Device> device(findDeviceByAddress(session, address));
+  AddressOrName typed = typedTarget();
+  Ptr<Device> device(deviceFor(typed));
+  if (!device && !typed.name.empty()) {
+    cout << LOG_PREFIX << ": name " << typed.name << " is not resolved: nothing to do" << endl;
+    return;
+  }
+  uint32_t address = typed.address;
+  if (device && !address && !device->addresses.empty()) address = device->addresses[0];
   IWindow* window = buttons.pane ? buttons.pane->getWindow() : nullptr;
   actions.choose(session, choice, device, address, window, LOG_PREFIX);
 }

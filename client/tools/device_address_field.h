@@ -9,7 +9,10 @@
 //   form->addView(newDeviceAddressOrNameField("Address", &address, &dnsName, session));
 //
 // The last takes a DNS name as well: a typed IPv4 address goes to the address (the name
-// emptied), any other name to the name (the address 0); the menu works on the address.
+// emptied), any other name to the name (the address 0). The menu works on the address, or
+// on the device whose DNS names hold the typed name; a name that no device holds is not
+// resolved here, so the menu then offers no action, only a hint, and never runs anything
+// on the address 0.
 //
 // The inner view edits a copy of the address: the bound value changes only when the form
 // saves. The menu works on what is typed so far (the form need not be applied first): a
@@ -26,6 +29,7 @@
 #include "model/address_convertors.h"
 #include <cstdint>
 
+class Device;
 class MenuChoiceEvent;
 class Session;
 
@@ -34,6 +38,8 @@ public:
   // The button's item and the menu's own items.
   enum : int32_t { ACTION_ITEM = 1 };
   enum : int32_t { MENU_ADD_DEVICE = 100, MENU_DEVICE_SETTINGS = 101, MENU_SHOW_ON_MAP = 102, MENU_TOOLS = 103 };
+  // The greyed hint under the greyed actions when a typed name is not resolved.
+  enum : int32_t { MENU_NOT_RESOLVED = 104 };
 
   // readOnly: the address is only shown (the menu stays); allowZero: 0.0.0.0 is valid.
   // With a name to bind, the field takes an address or a DNS name (editable, 0 not valid).
@@ -59,8 +65,9 @@ public:
   void closeActionMenu() { menuHandle = nullptr; }
   // The menu's choice.
   void onAction(MenuChoiceEvent* choice);
-  // The address the menu works on: the valid text of the edit, else the last loaded one.
-  uint32_t typedAddress();
+  // What the menu works on: the valid text of the edit, else the last loaded value (an
+  // address, or in a field that takes names, a DNS name with the address 0).
+  AddressOrName typedTarget();
 
   uint32_t getCurrent() const { return current.address; }
   const string& getCurrentName() const { return current.name; }
@@ -75,6 +82,9 @@ private:
   void onMenuChoice(IEvent* event);
   // The bound address (and name) into the field's own copy.
   void takeBound();
+  // The device the menu works on for what is typed: the owner of the address, or the
+  // device whose DNS names hold the name; null when none.
+  Device* deviceFor(const AddressOrName& typed);
 
   Ptr<Session> session;
   bool readOnly;

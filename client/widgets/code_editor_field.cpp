@@ -35,8 +35,10 @@ StringMap::Holder& mibChooserState() {
 
 }  // namespace
 
-CodeEditorField::CodeEditorField(const string& name, string* v, TemplateContext* c, Session* s, int32_t device)
-    : CompositeView(name, nullptr), context(c), session(s), deviceId(device), value(v), copy(*v), edit(nullptr) {
+CodeEditorField::CodeEditorField(const string& name, string* v, TemplateContext* c, Session* s, int32_t device,
+                                 const function<int32_t()>& lookUp)
+    : CompositeView(name, nullptr), context(c), session(s), deviceId(device), deviceOf(lookUp), value(v), copy(*v),
+      edit(nullptr) {
   if (session) mib = session->mirrorOf<MibNode>();
   Ptr<Font> font(createFont(11, false, true, DEFAULT_CHARSET));
   edit = new EditView(string(), &copy, newTextConvertor(0, 0xFFFFFFFFu), 30, 5, 0, false, font.get());
@@ -124,7 +126,8 @@ void CodeEditorField::onInsertOid() {
   if (!session || !takesInput()) return;
   IWindow* from = buttons.pane ? buttons.pane->getWindow() : nullptr;
   if (!from) return;
-  if (deviceId == -1) {
+  int32_t device = deviceOf ? deviceOf() : deviceId;
+  if (device == -1) {
     if (!mib) return;
     // The nodes with a dense name under their dense parents; a row's id is its node's.
     Ptr<IEnum> tree(newMibNodeRowTree(mib));
@@ -133,7 +136,10 @@ void CodeEditorField::onInsertOid() {
                               &mibChooserState());
     return;
   }
-  if (!picker) picker = new OidPicker(session, (uint32_t)deviceId, -1);
+  if (!picker || pickerDevice != device) {
+    picker = new OidPicker(session, (uint32_t)device, -1);
+    pickerDevice = device;
+  }
   Ptr<IEnum> rows(newWalkTree(picker->treeRows()));
   chooser = newPopupChooser(from, rows, makeMemberListener(this, &CodeEditorField::onWalkRow),
                             new FieldCell(ZELK_FIELD_OFFSET(SnmpWalkNode, text), newTextConvertor(0, 0xFFFFFFFFu), true));
@@ -193,4 +199,9 @@ CodeEditorField* newFunctionEditView(const string& caption, string* value, Templ
 CodeEditorField* newFunctionEditView(const string& caption, string* value, TemplateContext* context,
                                      Session* session, int32_t deviceId) {
   return new CodeEditorField(caption, value, context, session, deviceId);
+}
+
+CodeEditorField* newFunctionEditView(const string& caption, string* value, TemplateContext* context,
+                                     Session* session, const function<int32_t()>& deviceOf) {
+  return new CodeEditorField(caption, value, context, session, -1, deviceOf);
 }

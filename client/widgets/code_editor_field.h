@@ -14,6 +14,7 @@
 // thread only.
 #pragma once
 #include "base/event.h"
+#include "base/function.h"
 #include "client/widgets/composite_view.h"
 #include "gui/menu.h"
 #include "gui/table.h"
@@ -30,9 +31,10 @@ public:
   enum : int32_t { INSERT_VARIABLE = 1, INSERT_OID = 2, FUNCTIONS = 3 };
 
   // session may be null (then no MIB, no walk and no functions); deviceId -1: identifiers
-  // come from the MIB's dense nodes, else from a walk of that device.
+  // come from the MIB's dense nodes, else from a walk of that device. deviceOf, when set,
+  // answers that device in place of deviceId each time "Insert Oid" is chosen.
   CodeEditorField(const string& caption, string* value, TemplateContext* context, Session* session,
-                  int32_t deviceId);
+                  int32_t deviceId, const function<int32_t()>& deviceOf = function<int32_t()>());
   ~CodeEditorField() override;
   void* queryInterface(int id) override { return nullptr; }
 
@@ -52,7 +54,7 @@ public:
   // "Insert Variable": the variables of the context in a menu under the button.
   virtual void onInsertVariable(Point at);
   // "Insert Oid" (only while enabled): the MIB's dense nodes, or the rows of a walk of the
-  // device.
+  // device as it is now; the walk is kept for the next "Insert Oid" of the same device.
   virtual void onInsertOid();
   // "Functions...": the panel window of the server's functions.
   virtual void onFunctions();
@@ -79,6 +81,8 @@ public:
   IMenu* getVariableMenu() const { return variableMenu.get(); }
   IBase* getChooser() const { return chooser.get(); }
   OidPicker* getPicker() const { return picker.get(); }
+  // The device of the kept walk (-1 before the first).
+  int32_t getPickerDevice() const { return pickerDevice; }
 
 private:
   void onButton(ButtonBarEvent* event);
@@ -91,6 +95,8 @@ private:
   Ptr<Session> session;
   Ptr<AMirror> mib;
   int32_t deviceId;
+  function<int32_t()> deviceOf;
+  int32_t pickerDevice = -1;
   string* value;
   string copy;
   EditView* edit;
@@ -108,3 +114,7 @@ CodeEditorField* newFunctionEditView(const string& caption, string* value, Templ
 // tree).
 CodeEditorField* newFunctionEditView(const string& caption, string* value, TemplateContext* context,
                                      Session* session, int32_t deviceId);
+// The same with the device looked up when "Insert Oid" is chosen: a device that the field's
+// window does not fix (a link's master, which the server may change while it is open).
+CodeEditorField* newFunctionEditView(const string& caption, string* value, TemplateContext* context,
+                                     Session* session, const function<int32_t()>& deviceOf);

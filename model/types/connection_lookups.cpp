@@ -11,6 +11,7 @@
 #include "model/session_services.h"
 #include "model/snmp/snmp_types.h"
 #include "model/types/types.h"
+#include <strings.h>
 
 namespace {
 
@@ -108,6 +109,18 @@ Device* deviceForAddress(ISessionServices* session, uint32_t address) {
   Device* made = static_cast<Device*>(Device::typeInterface()->factory());
   made->addresses = vector<uint32_t>{address};
   return made;
+}
+
+Device* findDeviceByDnsName(ISessionServices* session, const string& name) {
+  IEnum* devices = session && !name.empty() ? session->getDeviceMirror() : nullptr;
+  if (!devices) return nullptr;
+  for (BaseObject* o = devices->next(nullptr); o; o = devices->next(o)) {
+    if (!isA(o, Device::typeInterface())) continue;
+    Device* d = static_cast<Device*>(o);
+    for (const string& n : d->dnsNames)
+      if (strcasecmp(n.c_str(), name.c_str()) == 0) return d;
+  }
+  return nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 //
 //   Ptr<IEnum> tools = toolsForDevice(session, device);     // tools for it and for all
 //   BaseObject* d = findDeviceByAddress(session, address);  // null when no device has it
+//   BaseObject* n = findDeviceByDnsName(session, name);      // the same for a DNS name
 //
 // Enumerations come back new (count 0) unless a line says otherwise; objects are the
 // mirrors' (valid while the mirror holds them) or new and unreferenced where stated.
@@ -42,6 +43,9 @@ Device* findDeviceByAddress(ISessionServices* session, uint32_t address);
 // findDeviceByAddress, else a new, unreferenced device (defaults) whose address list is
 // [address].
 Device* deviceForAddress(ISessionServices* session, uint32_t address);
+// The first device (in mirror order) whose DNS names hold the name, letter case aside (the
+// mirror's own object); null when none or for an empty name.
+Device* findDeviceByDnsName(ISessionServices* session, const string& name);
 // The address of the first Mac Mapping with exactly these MAC bytes; 0 when none.
 uint32_t addressOfMac(ISessionServices* session, const vector<uint8_t>& mac);
 // findDeviceByAddress of each Mac Mapping with that MAC in mirror order; the first found.

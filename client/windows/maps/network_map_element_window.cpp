@@ -40,10 +40,11 @@ NetworkMapElementWindow::NetworkMapElementWindow(IWindow* parent, Session* sessi
   auto colour = [s](const char* name, bool* use, uint32_t* value) {
     return newOptView(use, name, newColorView(name, value, s), string());
   };
-  // The element's name is its label template.
-  auto label = [s, e](uint32_t variablesOf, int32_t deviceId) {
+  // The element's name is its label template; device: the device whose walk "Insert Oid"
+  // offers (an id, -1 for the MIB tree, or its look-up).
+  auto label = [s, e](uint32_t variablesOf, auto device) {
     return newOptView(&e->itemUseLabel, "Label",
-                      newFunctionEditView("Label", &e->name, variables(s, variablesOf), s, deviceId), string());
+                      newFunctionEditView("Label", &e->name, variables(s, variablesOf), s, device), string());
   };
   auto refresh = [s, e] {
     return newIntervalChoiceView("Label Refresh Interval", &e->labelRefreshInterval, s, 1, 86400, true);
@@ -52,8 +53,11 @@ NetworkMapElementWindow::NetworkMapElementWindow(IWindow* parent, Session* sessi
   form->addTabPage("General", 1);
   form->addView(newNamedNumberInfoView("Type", &e->type, getArrayEnum(mapElementTypeChoices)));
   if (e->type == ELEMENT_LINK) {
-    // The link's variables and those of its master device.
-    form->addView(label(TEMPLATE_SNMP_INTERFACE, masterDeviceOf(s, e)));
+    // The link's variables and those of its master device, which is looked up when "Insert
+    // Oid" is chosen: the Link list may still be on its way when the window opens, and the
+    // link's master may change while it is open.
+    if (s) s->mirrorOf<Link>();  // asked for now, to be in by then
+    form->addView(label(TEMPLATE_SNMP_INTERFACE, function<int32_t()>([s, e] { return masterDeviceOf(s, e); })));
     form->addView(refresh());
     form->addView(newOptView(&e->linkUseWidth, "Thickness",
                              newNumberChoiceView("Thickness", &e->linkWidth, s, 1, 10, false, vector<uint32_t>()),

@@ -329,6 +329,26 @@ TEST_F(LookupTest, DevicesByAddressAndMac) {
   EXPECT_EQ(deviceForMac(session, vector<uint8_t>{9}), nullptr);
 }
 
+// A DNS name finds the mirror's device that lists it, letter case aside; the first in
+// mirror order when two list it.
+TEST_F(LookupTest, DevicesByDnsName) {
+  nv::message a = deviceRecord(1, "a", {0x0A});
+  a.setStringArray(0x101F41, vector<string>{string("a.example"), string("shared.example")});
+  nv::message b = deviceRecord(2, "b", {});
+  b.setStringArray(0x101F41, vector<string>{string("b.example"), string("shared.example")});
+  loadList(15, {a, b});
+  AMirror* devices = session->mirrorOf<Device>();
+  struct Case {
+    const char* name;
+    int32_t device;
+  } cases[] = {{"a.example", 1}, {"B.Example", 2}, {"shared.example", 1}, {"c.example", -1}, {"", -1}, {"a", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(findDeviceByDnsName(session, string(c.name)), c.device < 0 ? nullptr : devices->find((uint32_t)c.device));
+  }
+  EXPECT_EQ(findDeviceByDnsName(nullptr, string("a.example")), nullptr);
+}
+
 TEST_F(LookupTest, ProfilesResolveThroughTheConfiguration) {
   nv::message p = record(5, "private");
   p.setString(0x113C69, string("private"));

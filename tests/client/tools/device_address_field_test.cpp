@@ -5,7 +5,8 @@
 // device, the device's settings, the map, the add-device wizard), checked in what the
 // server received; the bound value reached only on save; the read-only form; zero
 // allowed or not; a tool numbered like one of the menu's own entries; the ping window's
-// "To" started with Enter.
+// "To" started with Enter; a DNS name in the address-or-name field, that of a device or
+// one no device holds.
 #include "tests/client/panes/pane_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "base/event_records.h"
 #include "base/ipv4text.h"
@@ -19,6 +20,7 @@
 #include "gui/edit.h"
 #include "gui/form.h"
 #include "gui/textviews.h"
+#include "tests/client/menu_picker.h"
 #include "tests/gui/form_test_util.h"
 #include "tests/gui/gui_test_util.h"
 
@@ -50,6 +52,13 @@ std::vector<std::string> menuTexts(HMENU h) {
     GetMenuStringW(h, i, (WCHAR*)buffer, 200, MF_BYPOSITION);
     out.push_back(text(utf16ToUtf8(buffer)));
   }
+  return out;
+}
+
+// Whether each item of the menu is greyed, in order.
+std::vector<bool> greyed(HMENU h) {
+  std::vector<bool> out;
+  for (int i = 0; h && i < GetMenuItemCount(h); ++i) out.push_back((GetMenuState(h, (UINT)i, MF_BYPOSITION) & MF_GRAYED) != 0);
   return out;
 }
 
@@ -119,22 +128,47 @@ protected:
     EditBox* edit = editOf(field);
     return edit && formtest::typeOver(top->getWindow(), edit->getWindow(), address);
   }
-  // A real click on "Action"; keys pressed once the menu is up (the menu's own loop runs
-  // inside the wait, so they are sent from a process of their own).
-  void chooseWithKeys(DeviceAddressField* field, const std::string& keys) {
+  // A real click on "Action".
+  void clickAction(DeviceAddressField* field) {
     ButtonBar* bar = field->getButtons();
     ASSERT_TRUE(bar);
     Rect r = bar->itemRect(DeviceAddressField::ACTION_ITEM);
     ASSERT_FALSE(r.right <= r.left) << "the Action button is shown";
     Point p = bar->getWindow()->clientToScreen(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    run("( sleep 1; xdotool key " + keys + " ) >/dev/null 2>&1 &");
     run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+  }
+  // The click, with keys pressed once the menu is up (the menu's own loop runs inside the
+  // wait, so they are sent from a process of their own).
+  void chooseWithKeys(DeviceAddressField* field, const std::string& keys) {
+    run("( sleep 1; xdotool key " + keys + " ) >/dev/null 2>&1 &");
+    clickAction(field);
   }
   // Builds the menu for what is typed now without showing it.
   std::vector<std::string> menuFor(DeviceAddressField* field) {
     field->showActionMenu(nullptr);
     field->closeActionMenu();
     return menuTexts(field->getMenu() ? field->getMenu()->getHandle() : nullptr);
+  }
+  struct MenuCase {
+    const char* typed;
+    std::vector<std::string> entries;
+    std::vector<std::string> started;
+  };
+  // For each text put into the edit: the entries of the menu, none greyed, and what its
+  // own entries (all but "Tools") start when chosen.
+  void expectMenus(DeviceAddressField* field, const std::vector<MenuCase>& cases) {
+    for (const MenuCase& c : cases) {
+      SCOPED_TRACE(c.typed);
+      calls().clear();
+      EditBox* edit = editOf(field);
+      ASSERT_TRUE(edit);
+      edit->getWindow()->setText(string(c.typed));
+      EXPECT_EQ(menuFor(field), c.entries);
+      EXPECT_EQ(greyed(field->getMenu()->getHandle()), std::vector<bool>(c.entries.size(), false));
+      for (const std::string& entry : c.entries)
+        if (entry != "Tools") choose(field, entry);
+      EXPECT_EQ(calls(), c.started);
+    }
   }
   void choose(DeviceAddressField* field, const std::string& entry) {
     uint32_t item = 0;
@@ -208,26 +242,11 @@ TEST_F(DeviceAddressFieldTest, AnAddressOfADeviceOpensItsSettings) {
 TEST_F(DeviceAddressFieldTest, TheMenuFollowsTheTypedText) {
   uint32_t bound = ip("10.2.0.10");
   DeviceAddressField* field = add(newDeviceAddressField("Address", &bound, session, false));
-  struct Case {
-    const char* typed;
-    std::vector<std::string> entries;
-    std::vector<std::string> started;
-  } cases[] = {
+  expectMenus(field, {
       {"10.2.0.10", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
       {"10.9.9.2", {"Tools", "Add Device"}, {"wizard 10.9.9.2"}},
       {"10.2.0.300", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    calls().clear();
-    EditBox* edit = editOf(field);
-    ASSERT_TRUE(edit);
-    edit->getWindow()->setText(string(c.typed));
-    EXPECT_EQ(menuFor(field), c.entries);
-    for (const std::string& entry : c.entries)
-      if (entry != "Tools") choose(field, entry);
-    EXPECT_EQ(calls(), c.started);
-  }
+  });
   EXPECT_EQ(bound, ip("10.2.0.10"));
 }
 
@@ -310,6 +329,51 @@ TEST_F(DeviceAddressFieldTest, InThePingWindowEnterStartsThePingToTheTypedAddres
   EXPECT_EQ(menuFor(to), (std::vector<std::string>{"Tools", "Device Settings", "Show On Map"}));
   window->getButtons()->clickItem(ToolWindow::BUTTON_STOP);
   window->getWindow()->destroy();
+}
+
+// A DNS name in the add-device wizard's field: a name that no device holds greys every
+// action under the hint "Name not resolved", and a choice made all the same starts nothing
+// and sends nothing (never to the address 0.0.0.0); the name of a mirrored device (letter
+// case aside) gives that device's menu, whose tools and entries work on the device.
+TEST_F(DeviceAddressFieldTest, ADnsNameWorksOnItsDeviceOrOnNothing) {
+  control("set 15 2009 dnsNames=server-01.lan");
+  AMirror* devices = session->getDeviceMirror();
+  ASSERT_TRUE(pump([&] { return !static_cast<Device*>(devices->find(SERVER_01))->dnsNames.empty(); }));
+  uint32_t address = 0;
+  string name;
+  DeviceAddressField* field = add(newDeviceAddressOrNameField("Address", &address, &name, session));
+
+  ASSERT_TRUE(type(field, "nowhere.lan"));
+  EXPECT_EQ(menuFor(field), (std::vector<std::string>{"Tools", "Add Device", "Name not resolved"}));
+  EXPECT_EQ(greyed(field->getMenu()->getHandle()), (std::vector<bool>{true, true, true}));
+  size_t before = received().size();
+  LogCapture log;
+  for (const char* entry : {"Add Device", "Name not resolved", "Ping", "Traceroute"}) choose(field, entry);
+  std::string out = log.stop();
+  EXPECT_NE(out.find("DeviceAddressField: name nowhere.lan is not resolved"), std::string::npos) << out;
+  EXPECT_TRUE(calls().empty()) << calls()[0];
+  EXPECT_FALSE(pingOpen(0)) << "a ping of 0.0.0.0";
+  ASSERT_TRUE(roundTrip());
+  EXPECT_TRUE(sentFrom(before).empty()) << sentFrom(before)[0].body;
+
+  // With real keys and a real click: the device's first tool pings its address.
+  ASSERT_TRUE(type(field, "server-01.lan"));
+  {
+    clienttest::MenuPicker pick({"Tools", "Ping"});
+    clickAction(field);
+    ASSERT_TRUE(pump([&] { return pick.done() && pingOpen(ip("10.2.0.10")); }, 20000))
+        << ::testing::PrintToString(pick.lastSeen());
+  }
+  ASSERT_TRUE(pump([&] { return !pings().empty(); }, 15000)) << "the ping sent nothing";
+  EXPECT_TRUE(pings()[0].has("0x08000001", std::to_string(ip("10.2.0.10")))) << pings()[0].body;
+
+  expectMenus(field, {
+      {"server-01.lan", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
+      {"SERVER-01.Lan", {"Tools", "Device Settings", "Show On Map"}, {"settings 15 2009 from", "map 2009"}},
+      {"10.9.9.9", {"Tools", "Add Device"}, {"wizard 10.9.9.9"}},
+  });
+  EXPECT_EQ(address, 0u);
+  EXPECT_EQ(name, string()) << "the menu saves nothing";
 }
 
 // Without the tool launcher installed, a tool is a log line and nothing opens.

@@ -2,7 +2,8 @@
 // on the test's display: the map's pages and rows for one map, for several and for a new
 // one (the server's map defaults), the status pie of its devices following the server's
 // counters, its discoveries and its live outages, a round trip of its fields and of an
-// element's appearance through the server, and the element's rows by its kind.
+// element's appearance through the server, the element's rows by its kind, and the
+// device whose walk a link's "Label" offers to "Insert Oid".
 #include "tests/client/windows/window_peer_fixture.h"
 #include "tests/client/windows/view_rows.h"
 #include "client/charts/pie_drawer.h"
@@ -13,13 +14,20 @@
 #include "client/windows/maps/map_windows.h"
 #include "client/windows/maps/network_map_element_window.h"
 #include "client/windows/maps/network_map_window.h"
+#include "client/tools/snmp/snmp_walk_view.h"
+#include "client/widgets/code_editor_field.h"
 #include "common/dbindex.h"
 #include "common/dbobjs.h"
+#include "gui/edit.h"
 #include "gui/form.h"
+#include "gui/optionalviews.h"
+#include "gui/popupchooser.h"
 #include "gui/tabbedpane.h"
 #include "model/types/config.h"
+#include "model/types/device.h"
 #include "model/types/netmap.h"
 #include <cstdio>
+#include <set>
 
 using namespace windowtest;
 
@@ -290,6 +298,68 @@ TEST_F(MapWindowsTest, AnElementsOwnAppearanceTravelsToTheServer) {
   NetworkMapElement* mirrored = static_cast<NetworkMapElement*>(elements->find(4000));
   ASSERT_TRUE(pump([&] { return mirrored->itemUpColor == 0x00AA00u; }));
   EXPECT_TRUE(mirrored->itemUseShape);
+}
+
+// A link's "Label" looks the link's master up when "Insert Oid" is chosen: the window
+// opened before the Link list came in walks the master once the list is in, and a master
+// that the server changes while the window is open is the one walked next (the walk
+// requests that reach the server carry its address).
+TEST_F(MapWindowsTest, InsertOidInALinksLabelWalksItsMasterAsItIsNow) {
+  AMirror* devices = session->mirrorOf<Device>();
+  ASSERT_TRUE(pump([&] { return devices->isSynced(); }));
+  uint32_t core = static_cast<Device*>(devices->find(2000))->addresses[0];
+  uint32_t floor1 = static_cast<Device*>(devices->find(2003))->addresses[0];
+  vector<BaseObject*> objects;
+  objects.push_back(elements->find(4035));
+  Ptr<ObjectArray> array(new ObjectArray(objects));
+  NetworkMapElementWindow* w = dynamic_cast<NetworkMapElementWindow*>(opener->open(elements, array, top.get()));
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  AMirror* links = session->mirrorOf<Link>();
+  ASSERT_TRUE(links);
+  ASSERT_EQ(links->find(1600), nullptr) << "the Link list is in before the window opened";
+  NetworkMapElement* e = static_cast<NetworkMapElement*>(w->getWorkingCopy());
+  e->itemUseLabel = true;
+  w->getForm()->load();
+  OptView* label = dynamic_cast<OptView*>(viewrows::viewNamed(w->getForm()->getViewGroup(), "Label"));
+  ASSERT_TRUE(label);
+  CodeEditorField* field = dynamic_cast<CodeEditorField*>(label->getInner());
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(pump([&] { return links->find(1600) != nullptr; }));
+  settle(100);
+
+  // The walk requests (SNMP walk, command 2) from the index on, by their target address.
+  auto walkedFrom = [&](size_t from) {
+    std::set<std::string> targets;
+    std::vector<Received> all = received();
+    for (size_t i = from; i < all.size(); ++i)
+      if (all[i].cmd == "2")
+        for (const auto& f : all[i].fields)
+          if (f.first == "0x08000065") targets.insert(f.second);
+    return targets;
+  };
+  struct Case {
+    uint32_t master;
+    uint32_t address;
+  } cases[] = {{2000, core}, {2003, floor1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.master);
+    if (c.master != static_cast<Link*>(links->find(1600))->masterDevice) {
+      control("set 31 1600 masterDevice=" + std::to_string(c.master));
+      ASSERT_TRUE(pump([&] { return static_cast<Link*>(links->find(1600))->masterDevice == c.master; }));
+      // A click into the code closes the chooser that the last "Insert Oid" opened.
+      ASSERT_TRUE(clickIntoBox(field->getEdit()->getEdit()->getWindow()));
+      PopupChooser* open = static_cast<PopupChooser*>(field->getChooser());
+      ASSERT_TRUE(pump([&] { return !open->getPopup() || !open->getPopup()->getWindow()->isVisible(); }, 5000));
+    }
+    size_t from = received().size();
+    pressItem(field->getButtons(), CodeEditorField::INSERT_OID, [&] { return field->getPickerDevice() == (int32_t)c.master; });
+    ASSERT_TRUE(field->getPicker());
+    EXPECT_EQ(field->getPicker()->address, c.address);
+    ASSERT_TRUE(roundTrip());
+    EXPECT_EQ(walkedFrom(from), std::set<std::string>{std::to_string(c.address)});
+  }
+  w->close();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Command 20 on the "Network Map Element" list: the text a map shows when the pointer
 // rests on an element. STD_ID names the element; the reply's STD_NAME describes what the
 // element shows, a line each ("\r\n" apart):
-//   a device     its name, its addresses (", " apart) and "status: up" (unknown, up,
-//                partially down, down, acked)
+//   a device     its name, its addresses (", " apart; no line without any) and "status: up"
+//                (unknown, up, partially down, down, acked)
 //   a network    its name and its subnets ("10.1.0.0/24")
 //   a submap     the map's name and "devices: N, up: N, partially down: N, down: N"
 //   a link       "<name>: <from> - <to>", the ends by their element names
@@ -39,7 +39,7 @@ std::string describeItem(const Store& store, uint32_t itemType, uint32_t item) {
   std::string addresses;
   for (uint32_t a : d.getU32Array(keyOf("Device", "addresses"))) addresses += (addresses.empty() ? "" : ", ") + ipv4Text(a);
   const uint32_t status = d.getU32(keyOf("Device", "status"));
-  return d.getString(STD_NAME) + "\r\n" + addresses + "\r\nstatus: " +
+  return d.getString(STD_NAME) + (addresses.empty() ? "" : "\r\n" + addresses) + "\r\nstatus: " +
          (status < 5 ? statusNames[status] : std::to_string(status));
 }
 

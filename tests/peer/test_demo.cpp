@@ -332,6 +332,8 @@ TEST(PeerDemo, AMapElementIsDescribedByWhatItShows) {
   EXPECT_EQ(describe(4035), "link: core-router - switch-floor1");
   ASSERT_EQ(w.control("set 15 2012 addresses=10.2.0.13,10.2.0.113 status=2"), "ok 2012");
   EXPECT_EQ(describe(4012), "server-04\r\n10.2.0.13, 10.2.0.113\r\nstatus: partially down");
+  ASSERT_EQ(w.control("set 15 2012 addresses="), "ok 2012");
+  EXPECT_EQ(describe(4012), "server-04\r\nstatus: partially down");
 }
 
 // Every column of every router table is filled as a router fills it, for every row; the

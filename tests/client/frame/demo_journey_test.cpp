@@ -146,6 +146,23 @@ public:
 
 bool dark(uint32_t c) { return ((c >> 16) & 255) < 96 && ((c >> 8) & 255) < 96 && (c & 255) < 96; }
 
+// What a shot of a map editor's canvas shows of an item: the pixels other than the
+// background around its place (its shape) and the dark pixels in its box (its label).
+struct ItemPixels {
+  size_t shape = 0, label = 0;
+};
+ItemPixels itemPixels(const Shot& shot, NetMapEditor* editor, MapElementItem* item, uint32_t background) {
+  ItemPixels p;
+  const Point c = item->position - editor->scrollOrigin;
+  for (int32_t dy = -4; dy <= 4; ++dy)
+    for (int32_t dx = -4; dx <= 4; ++dx) p.shape += shot.at(c.x + dx, c.y + dy) != background;
+  Rect box = item->getBounds();
+  box.offset(-editor->scrollOrigin.x, -editor->scrollOrigin.y);
+  for (int32_t y = box.top; y < box.bottom; ++y)
+    for (int32_t x = box.left; x < box.right; ++x) p.label += dark(shot.at(x, y));
+  return p;
+}
+
 // The tables inside a window, at any depth.
 void tablesIn(IWindow* w, std::vector<Table*>& out) {
   for (IWindow* c = w ? w->getFirstChild() : nullptr; c; c = c->getNextSibling()) {
@@ -341,15 +358,9 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
         item->prepare();
         const Point c = item->position - editor->scrollOrigin;
         ASSERT_TRUE(c.x > 0 && c.y > 0 && c.x < shot.width && c.y < shot.height) << what << " is off the screen";
-        size_t shape = 0, label = 0;
-        for (int32_t dy = -4; dy <= 4; ++dy)
-          for (int32_t dx = -4; dx <= 4; ++dx) shape += shot.at(c.x + dx, c.y + dy) != background;
-        Rect box = item->getBounds();
-        box.offset(-editor->scrollOrigin.x, -editor->scrollOrigin.y);
-        for (int32_t y = box.top; y < box.bottom; ++y)
-          for (int32_t x = box.left; x < box.right; ++x) label += dark(shot.at(x, y));
-        EXPECT_GT(shape, 40u) << what << ": no shape at " << c.x << "," << c.y;
-        EXPECT_GT(label, 10u) << what << ": no label in its box";
+        const ItemPixels drawn = itemPixels(shot, editor, item, background);
+        EXPECT_GT(drawn.shape, 40u) << what << ": no shape at " << c.x << "," << c.y;
+        EXPECT_GT(drawn.label, 10u) << what << ": no label in its box";
         ++items;
       }
       EXPECT_GT(items, 5u) << id;
@@ -587,16 +598,9 @@ TEST_F(DemoJourney, ADiscoveryAddsADeviceToTheMap) {
   ASSERT_EQ(shot.width, client.width());
   const Point c = item->position - editor->scrollOrigin;
   ASSERT_TRUE(c.x > 0 && c.y > 0 && c.x < shot.width && c.y < shot.height) << "the new device is off the screen";
-  const uint32_t background = shot.at(2, shot.height - 3);
-  size_t shape = 0, label = 0;
-  for (int32_t dy = -4; dy <= 4; ++dy)
-    for (int32_t dx = -4; dx <= 4; ++dx) shape += shot.at(c.x + dx, c.y + dy) != background;
-  Rect box = item->getBounds();
-  box.offset(-editor->scrollOrigin.x, -editor->scrollOrigin.y);
-  for (int32_t y = box.top; y < box.bottom; ++y)
-    for (int32_t x = box.left; x < box.right; ++x) label += dark(shot.at(x, y));
-  EXPECT_GT(shape, 40u) << "no shape at " << c.x << "," << c.y;
-  EXPECT_GT(label, 10u) << "no label in its box";
+  const ItemPixels drawn = itemPixels(shot, editor, item, shot.at(2, shot.height - 3));
+  EXPECT_GT(drawn.shape, 40u) << "no shape at " << c.x << "," << c.y;
+  EXPECT_GT(drawn.label, 10u) << "no label in its box";
   closePane(pane);
 }
 

@@ -253,6 +253,14 @@ protected:
     return s && s->findField(1) ? text(s->findField(1)->text) : "?";
   }
 
+  // The property window the program opens for one object of the mirror.
+  IBase* openWindowOf(AMirror* mirror, BaseObject* object) {
+    vector<BaseObject*> chosen;
+    chosen.push_back(object);
+    Ptr<ObjectArray> ids(new ObjectArray(chosen));
+    return opener->open(mirror, ids, top.get());
+  }
+
   // The editor of a map shown in the frame, loaded and painted.
   NetMapEditorPane* openMap(uint32_t id) {
     NetMapEditorPane* made =
@@ -374,10 +382,7 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
   {
     Device* router = static_cast<Device*>(devices->find(CORE_ROUTER));
     ASSERT_TRUE(router && router->pallix);
-    vector<BaseObject*> chosen;
-    chosen.push_back(router);
-    Ptr<ObjectArray> ids(new ObjectArray(chosen));
-    DeviceWindow* dw = dynamic_cast<DeviceWindow*>(opener->open(devices, ids, top.get()));
+    DeviceWindow* dw = dynamic_cast<DeviceWindow*>(openWindowOf(devices, router));
     ASSERT_TRUE(dw);
     Ptr<DeviceWindow> hold(dw);
     // The Tools menu offers a tool of every kind for every device.
@@ -610,10 +615,7 @@ TEST_F(DemoJourney, ADiscoveryAddsADeviceToTheMap) {
 TEST_F(DemoJourney, ARemoteConsoleToASecondAddressShowsThatDevicesPrompt) {
   Device* router = static_cast<Device*>(devices->find(CORE_ROUTER));
   ASSERT_TRUE(router);
-  vector<BaseObject*> chosen;
-  chosen.push_back(router);
-  Ptr<ObjectArray> ids(new ObjectArray(chosen));
-  DeviceWindow* dw = dynamic_cast<DeviceWindow*>(opener->open(devices, ids, top.get()));
+  DeviceWindow* dw = dynamic_cast<DeviceWindow*>(openWindowOf(devices, router));
   ASSERT_TRUE(dw);
   Ptr<DeviceWindow> hold(dw);
   uint32_t remote = 0;
@@ -714,10 +716,7 @@ TEST_F(DemoJourney, NoListTableOrObjectWindowOfTheServersShows1970) {
   for (AMirror* mirror : {sources, notes, routerFiles->getMirror()}) {
     ASSERT_GT(mirror->size(), 0u);
     for (BaseObject* o = mirror->next(nullptr); o; o = mirror->next(o)) {
-      vector<BaseObject*> chosen;
-      chosen.push_back(o);
-      Ptr<ObjectArray> ids(new ObjectArray(chosen));
-      ObjectWindow* w = dynamic_cast<ObjectWindow*>(opener->open(mirror, ids, top.get()));
+      ObjectWindow* w = dynamic_cast<ObjectWindow*>(openWindowOf(mirror, o));
       if (!w) {
         ADD_FAILURE() << "no window for " << text(o->name);
         continue;

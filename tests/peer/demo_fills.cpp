@@ -1,5 +1,7 @@
 #include "demo_fills.h"
 
+#include <algorithm>
+
 #include "fields.h"
 #include "services.h"
 #include "text.h"
@@ -8,10 +10,7 @@
 namespace peer {
 
 namespace {
-uint32_t key(const char* type, const char* name) {
-  const FieldName* f = findField(type, name);
-  return f ? f->key : 0;
-}
+uint32_t key(const char* type, const char* name) { return keyOf(type, name); }
 
 const List* listOf(const Store& store, uint32_t id) { return store.find(Path{H_ZELK, id}); }
 
@@ -142,6 +141,37 @@ ConsoleFacts Services::consoleFacts(uint32_t device) const {
   if (const List* interfaces = store.find(Path{H_ZELK, 78, device, 20, 0}))
     for (const auto& [id, flat] : interfaces->records) f.interfaces.push_back(interfaces->message(id).getString(STD_NAME));
   return f;
+}
+
+std::optional<ConsoleFacts> Services::consoleAt(uint32_t router, uint32_t kind, const std::string& address) const {
+  if (kind == 0) return consoleFacts(router);
+  const List* devices = listOf(store, 15);
+  if (!devices) return std::nullopt;
+  uint32_t ip = 0;
+  std::string mac;  // its six bytes
+  if (kind == 3) {
+    // "00:11:22:33:44:55"
+    for (size_t at = 0; at + 2 <= address.size() && mac.size() < 6; at += 3) {
+      uint32_t byte = 0;
+      if (!parseU32("0x" + address.substr(at, 2), byte) || byte > 255) return std::nullopt;
+      mac.push_back(static_cast<char>(byte));
+    }
+    if (mac.size() != 6 || address.size() != 17) return std::nullopt;
+  } else if (!parseIpv4(address, ip)) {
+    return std::nullopt;
+  }
+  for (const auto& [id, flat] : devices->records) {
+    const Msg d = devices->message(id);
+    if (kind == 3) {
+      const Value* macs = d.find(key("Device", "macs"));
+      for (size_t at = 0; macs && at + 6 <= macs->bytes.size(); at += 6)
+        if (macs->bytes.compare(at, 6, mac) == 0) return consoleFacts(id);
+      continue;
+    }
+    const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
+    if (std::find(addresses.begin(), addresses.end(), ip) != addresses.end()) return consoleFacts(id);
+  }
+  return std::nullopt;
 }
 
 }  // namespace peer

@@ -456,6 +456,11 @@ bool isListType(const std::string& type) {
 
 }  // namespace
 
+uint32_t keyOf(const std::string& type, const std::string& name) {
+  const FieldName* f = findField(type, name);
+  return f ? f->key : 0;
+}
+
 const FieldName* findField(const std::string& type, const std::string& name) {
   static const FieldName stdName{"", "name", STD_NAME, false};
   if (name == "name") return &stdName;

@@ -20,6 +20,9 @@ struct FieldName {
 // "Network Map", "Chart", "Address List") also have "type" and "ordered". Null when unknown.
 const FieldName* findField(const std::string& type, const std::string& name);
 
+// The key of a type's field by name, 0 when unknown (the server's own code names its keys so).
+uint32_t keyOf(const std::string& type, const std::string& name);
+
 // The name of a key in a type ("status"), or empty when the key has none.
 std::string fieldNameOf(const std::string& type, uint32_t key);
 

@@ -112,8 +112,11 @@ class ListService {
   std::optional<Msg> rootCommand(const Request& r, Outbox& out);
   // The panel commands 1 (insert a cell) and 2 (close one) on a Panel list (panels.cpp).
   std::optional<Msg> panelCommand(const Request& r, List& panels, Outbox& out);
-  // Command 32 on the Discover Info list: a simulated discovery on loopback (discovery.cpp).
+  // Command 32 on the Discover Info list: a simulated discovery on loopback and the server's own
+  // networks (discovery.cpp).
   std::optional<Msg> discoverCommand(const Request& r, List& discoveries, Outbox& out);
+  // The status fields of a finished scan of the Discover Info record (discovery.cpp).
+  static Msg scanEnd(const Msg& job, uint32_t now);
   // Command 20 on the "Network Map Element" list: the element's description (map_elements.cpp).
   std::optional<Msg> describeElement(const Request& r, List& elements);
   // A pasted map element lands on the paste's target map (map_elements.cpp).

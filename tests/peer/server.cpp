@@ -504,6 +504,7 @@ void Server::run() {
     for (int fd : terminalFds) fds.push_back({fd, POLLIN, 0});
     if (!later_.empty()) consider(later_.begin()->first);
     if (churn_.running()) consider(churn_.nextDueUs());
+    if (services_.nextStepUs() != ServiceDiscoveries::kNoStep) consider(services_.nextStepUs());
     if (dropEveryUs_) consider(nextDropUs_);
     const int timeoutMs = timeoutUs < 0 ? -1 : static_cast<int>((timeoutUs + 999) / 1000);
     if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
@@ -521,6 +522,7 @@ void Server::run() {
     if (fds[1].revents & POLLIN) acceptClient();
     if (fds[2].revents & POLLIN) acceptController();
     runEndurance(now);
+    services_.runDue(now, *this);
     while (!later_.empty() && later_.begin()->first <= now) {
       const auto due = later_.begin()->second;
       later_.erase(later_.begin());

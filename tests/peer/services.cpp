@@ -38,6 +38,7 @@ Services::Services(Engine& e, Log& l)
     : engine(e),
       log(l),
       lists(store, l, clock),
+      serviceDiscoveries(store, lists, l, clock),
       files(e, l, store, lists, clock),
       tables(l),
       lookups(l),
@@ -49,6 +50,7 @@ Services::Services(Engine& e, Log& l)
   engine.setFallback([this](const Request& r, Outbox& out, std::optional<Msg>& answer) { return route(r, out, answer); });
   engine.addCloseListener([this](uint64_t conn) {
     lists.onClosed(conn);
+    serviceDiscoveries.onClosed(conn);
     files.onClosed(conn);
     tables.onClosed(conn);
     bandwidthTests.onClosed(conn);
@@ -87,6 +89,10 @@ bool Services::setDataDir(const std::string& dir, std::string* why) {
 bool Services::route(const Request& r, Outbox& out, std::optional<Msg>& answer) {
   if (TableService::isTable(r.path)) {
     answer = tables.handle(r, out);
+    return true;
+  }
+  if (serviceDiscoveries.takes(r)) {
+    answer = serviceDiscoveries.handle(r, out);
     return true;
   }
   if (lists.handle(r, out, answer)) return true;
@@ -245,9 +251,11 @@ std::string Services::control(const std::string& line, Outbox& out) {
   if (cmd == "discovery-hold") {
     if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return err("discovery-hold on|off");
     lists.holdDiscoveries(w[1] == "on");
+    serviceDiscoveries.hold(w[1] == "on");
     return ok();
   }
-  if (cmd == "discovery-end") return ok(std::to_string(lists.endDiscoveries(out)));
+  if (cmd == "discovery-end")
+    return ok(std::to_string(lists.endDiscoveries(out) + serviceDiscoveries.finishAll(out)));
   if (cmd == "seed") {
     std::string path;
     if (w.size() != 2 || !unquote(w[1], path, &why)) return err(w.size() != 2 ? "seed takes a file" : why);
@@ -389,7 +397,8 @@ bool Services::routerTool(const Request& r, const std::vector<uint32_t>& rest, u
   else if (SpectralScanService::isSpectralScan(rest)) answer = spectralScans.handle(r, device, out);
   else if (TerminalService::isTerminal(rest)) {
     terminals.setHome(files.root());
-    answer = terminals.handle(r, device, consoleFacts(device), out);
+    answer = terminals.handle(
+        r, device, [&](uint32_t kind, const std::string& address) { return consoleAt(device, kind, address); }, out);
   } else return false;
   return true;
 }

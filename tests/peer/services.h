@@ -13,6 +13,7 @@
 #include "lists.h"
 #include "log.h"
 #include "lookups.h"
+#include "service_discoveries.h"
 #include "spectral_scans.h"
 #include "store.h"
 #include "tables.h"
@@ -59,6 +60,15 @@ class Services {
   // What the simulated console of a device tells: its name, addresses and the names of its
   // router interfaces ([103,78,d,20,0]).
   ConsoleFacts consoleFacts(uint32_t device) const;
+  // The console a connection from the router reaches: the router's own (kind 0), the device
+  // that has the IPv4 address (Telnet 1, SSH 2) or the MAC address ("00:11:22:33:44:55", MAC
+  // console 3) of the text; nothing when no device has it.
+  std::optional<ConsoleFacts> consoleAt(uint32_t router, uint32_t kind, const std::string& address) const;
+
+  // The server's own timed work (the steps of the service discoveries): the time of the next
+  // on the monotonic clock (ServiceDiscoveries::kNoStep when none), and what is due at `nowUs`.
+  uint64_t nextStepUs() const { return serviceDiscoveries.nextStepUs(); }
+  void runDue(uint64_t nowUs, Outbox& out) { serviceDiscoveries.runDue(nowUs, out); }
 
   // A control line that is not the transport's: the answer line ("ok", "ok <text>",
   // "error: <why>"); "error: unknown command X" for a line nobody takes.
@@ -69,6 +79,7 @@ class Services {
   Clock clock;
   Store store;
   ListService lists;
+  ServiceDiscoveries serviceDiscoveries;
   FileService files;
   TableService tables;
   LookupService lookups;

@@ -163,7 +163,7 @@ void TerminalService::onClosed(uint64_t conn) {
   }
 }
 
-std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device, const ConsoleFacts& facts,
+std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device, const ConsoleOf& consoleOf,
                                            Outbox& out) {
   if (r.cmd == CMD_OPEN) {
     const std::vector<uint32_t> handler = r.msg.getU32Array(SYS_FROM);
@@ -178,7 +178,12 @@ std::optional<Msg> TerminalService::handle(const Request& r, uint32_t device, co
                                (r.msg.has(T_ADDRESS) ? " to " + r.msg.getString(T_ADDRESS) : std::string()) +
                                (r.msg.has(T_USER) ? " as \"" + r.msg.getString(T_USER) + "\"" : std::string());
     if (!shell_) {
-      s.console = std::make_shared<DemoConsole>(facts);
+      const std::optional<ConsoleFacts> facts = consoleOf(kind, r.msg.getString(T_ADDRESS));
+      if (!facts) {
+        log_.info(r.conn, "terminal on device " + std::to_string(device) + opened + " refused: no device there");
+        return Engine::errorReply(r.msg, ERROR_FAILED, "connection refused");
+      }
+      s.console = std::make_shared<DemoConsole>(*facts);
       ++opened_;
       const uint32_t id = nextId_++;
       log_.info(r.conn, "terminal " + std::to_string(id) + " opened on device " + std::to_string(device) + opened +

@@ -1,9 +1,12 @@
-// The terminal handler of a router ([103,78,d,76]). By default every session is the router's
-// simulated console (demo_console.h), made up inside the server. With the control line
+// The terminal handler of a router ([103,78,d,76]). By default every session is a simulated
+// console (demo_console.h), made up inside the server: the router's own for a "console"
+// session, and for a Telnet, SSH or MAC-Console session the console of the device that has
+// the address asked for; an address no device has is refused as a real connection would be
+// (ERROR_FAILED "connection refused" in the open's reply). With the control line
 // `terminal-program shell` (tests that compare a screen with a real program's) a session is
 // bridged to `bash --norc --noprofile` on a local pseudo-terminal with a fixed environment
 // (TERM=vt102, PS1="zelk$ ", LANG=C, PATH=/usr/bin:/bin, no history file, HOME the data
-// directory). Either way, whatever kind of connection it asks for (console, Telnet, SSH, MAC):
+// directory), whatever kind of connection it asks for (console, Telnet, SSH, MAC). Either way:
 //
 //   0xA0065 open    SYS_FROM [h] the window's handler, u32 8 kind, strings 9/10 address and
 //                   user, string 1 password, string 7 type, u32 5/6 columns and rows (0: 80 x
@@ -21,6 +24,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,9 +44,13 @@ class TerminalService {
   TerminalService(const TerminalService&) = delete;
   TerminalService& operator=(const TerminalService&) = delete;
 
+  // The console of a connection (kind 0 console, 1 Telnet, 2 SSH, 3 MAC console; the address
+  // text as the open gives it): what it tells of its device, or nothing when no device
+  // answers there.
+  using ConsoleOf = std::function<std::optional<ConsoleFacts>(uint32_t kind, const std::string& address)>;
+
   static bool isTerminal(const std::vector<uint32_t>& rest);
-  // facts: what the simulated console tells of the device.
-  std::optional<Msg> handle(const Request& r, uint32_t device, const ConsoleFacts& facts, Outbox& out);
+  std::optional<Msg> handle(const Request& r, uint32_t device, const ConsoleOf& consoleOf, Outbox& out);
   void onClosed(uint64_t conn);
   void setHome(const std::string& dir) { home_ = dir; }
   // true: later sessions run the local shell; false (the default): the simulated console.

@@ -1,7 +1,11 @@
 // The demo seed of `make run` and what the server does for it: every map holds its elements,
 // the routers have their tables and every kind of tool is offered; what the server fills in
 // (an added element's label from the map's templates, a note's time), outages that match the
-// services' status, and the routers' terminal as a simulated console (never a local shell).
+// services' status, and the routers' terminal as a simulated console (never a local shell),
+// which reaches the console of the device at the address a remote connection names. The
+// values are a real router's and server's: interface types of the router's own table, every
+// router table column filled, no date of 1970, and a map element described as a server
+// describes what it shows.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -255,6 +259,162 @@ TEST(PeerDemo, TheTerminalIsASimulatedConsoleThatRunsNothingOnThisMachine) {
   EXPECT_NE(pushedOutput(w, ended).find("bye"), std::string::npos);
   EXPECT_TRUE(ended) << "leaving the console ends the session";
   EXPECT_EQ(w.control("terminal-stats"), "ok opened=1 sizes=0 inputs=10 closes=0 running=0");
+}
+
+// Opens a terminal session on the core router (kind 0 console, 1 Telnet, 2 SSH, 3 MAC
+// console) to the address text; the reply.
+Msg openTerminal(World& w, uint32_t kind, const std::string& address) {
+  Msg open = request({103, 78, 2000, 76}, 0xA0065);
+  open.setU32Array(SYS_FROM, {77});
+  open.setU32(0x08000008, kind);
+  if (!address.empty()) open.setString(0x20000009, address);
+  return w.ask(open);
+}
+
+TEST(PeerDemo, ARemoteConnectionReachesTheConsoleOfTheDeviceAtTheAddress) {
+  World w("@demo");
+  ASSERT_EQ(w.control("set 15 2003 macs=001122334455"), "ok 2003");
+  struct Case {
+    uint32_t kind;
+    const char* address;
+    const char* prompt;  // nullptr: refused
+  } cases[] = {
+      {0, "", "core-router> "},
+      {1, "10.1.0.10", "switch-floor1> "},
+      {2, "10.2.0.13", "server-04> "},
+      {1, "10.1.0.1", "core-router> "},
+      {3, "00:11:22:33:44:55", "switch-floor1> "},
+      {1, "10.9.9.9", nullptr},
+      {2, "10.1.0.77", nullptr},
+      {3, "00:11:22:33:44:56", nullptr},
+      {1, "switch-floor1", nullptr},
+  };
+  uint32_t opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const Msg reply = openTerminal(w, c.kind, c.address);
+    bool ended = false;
+    const std::string shown = pushedOutput(w, ended);
+    if (!c.prompt) {
+      ASSERT_TRUE(isError(reply));
+      EXPECT_EQ(reply.getU32(SYS_ERRNO), ERROR_FAILED);
+      EXPECT_EQ(reply.getString(SYS_ERRSTR), "connection refused");
+      EXPECT_TRUE(shown.empty()) << shown;
+      continue;
+    }
+    ASSERT_FALSE(isError(reply));
+    ++opened;
+    EXPECT_NE(shown.find(c.prompt), std::string::npos) << shown;
+    Msg input = request({103, 78, 2000, 76}, 0xA0067);
+    input.setU32(STD_ID, reply.getU32(STD_ID));
+    input.setRaw(0x30000002, toBytes("identity\r"));
+    ASSERT_FALSE(isError(w.ask(input)));
+    const std::string name = std::string(c.prompt).substr(0, std::string(c.prompt).size() - 2);
+    EXPECT_NE(pushedOutput(w, ended).find("name: " + name + "\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(w.control("terminal-stats"), "ok opened=" + std::to_string(opened) + " sizes=0 inputs=" +
+                                             std::to_string(opened) + " closes=0 running=" + std::to_string(opened));
+}
+
+// The server describes a map element (command 20) by what it shows: a device by its name,
+// addresses and status (as it is now), a network by its subnets, a submap by its counts.
+TEST(PeerDemo, AMapElementIsDescribedByWhatItShows) {
+  World w("@demo");
+  auto describe = [&](uint32_t element) {
+    Msg m = request({103, 74}, CMD_DESCRIBE_ELEMENT);
+    m.setU32(STD_ID, element);
+    return w.ask(m).getString(STD_NAME);
+  };
+  EXPECT_EQ(describe(4012), "server-04\r\n10.2.0.13\r\nstatus: up");
+  EXPECT_EQ(describe(4007), "switch-floor5\r\n10.1.0.14\r\nstatus: down");
+  EXPECT_EQ(describe(4032), "Office LAN\r\n10.1.0.0/24");
+  EXPECT_EQ(describe(4034), "Branch\r\ndevices: 6, up: 6, partially down: 0, down: 0");
+  EXPECT_EQ(describe(4035), "link: core-router - switch-floor1");
+  ASSERT_EQ(w.control("set 15 2012 addresses=10.2.0.13,10.2.0.113 status=2"), "ok 2012");
+  EXPECT_EQ(describe(4012), "server-04\r\n10.2.0.13, 10.2.0.113\r\nstatus: partially down");
+  ASSERT_EQ(w.control("set 15 2012 addresses="), "ok 2012");
+  EXPECT_EQ(describe(4012), "server-04\r\nstatus: partially down");
+}
+
+// Every column of every router table is filled as a router fills it, for every row; the
+// interface types are those of the router's table of types.
+TEST(PeerDemo, TheRoutersTablesHoldEveryColumnARouterFills) {
+  World w("@demo");
+  struct Table {
+    std::vector<uint32_t> path;
+    std::vector<uint32_t> keys;  // the fields that the table's columns show
+  } tables[] = {
+      {{103, 78, 2000, 20, 0}, {0x20010006, 0x08010001, 0x08010064, 0x100100D4, 0x100100D3, 0x080100CD, 0x080100CB}},
+      {{103, 78, 2000, 20, 1}, {0x08000001, 0x08000003, 0x08000002, 0x08000004, 0x0800000A}},
+      {{103, 78, 2000, 20, 8}, {0x08000001, 0x30000002, 0x08000003}},
+      {{103, 78, 2000, 24, 23}, {STD_NAME, 0x20000002, 0x08000003, 0x08000007}},
+      {{103, 78, 2000, 72}, {STD_NAME, 0x08000003, 0x08000004}},
+      {{103, 78, 2000, 10, 1}, {0x08000004, 0x08000001, 0x30000002, 0x20000006, 0x20000007, 0x20000008}},
+      {{103, 78, 2000, 88, 1},
+       {0x08000002, 0x20000021, 0x30000001, 0x0000006E, 0x0000006F, 0x20000009, 0x20000008, 0x08000028, 0x08000007,
+        0x20FE0009, 0x08000029}},
+      {{103, 79, 88, 1},
+       {0x0810D6D8, 0x20000021, 0x30000001, 0x0000006E, 0x0000006F, 0x20000009, 0x20000008, 0x08000028, 0x08000007,
+        0x20FE0009, 0x08000029}},
+      {{103, 78, 2000, 20, 9},
+       {0x08000068, STD_NAME, 0x20FE0009, 0xA000000C, 0x0800000D, 0x08000036, 0x08000065, 0x08000067, 0x88000069,
+        0x100000D7, 0x100000D8, 0x1000013B, 0x1000013C, 0x1000019F, 0x100001A0, 0x100000C8, 0x1000012C, 0x10000190,
+        0x080000C9, 0x0800012D, 0x08000191, 0x080000CC, 0x08000130, 0x08000194, 0x080000CD, 0x08000131, 0x08000195}},
+      {{103, 79, 20, 9},
+       {0x0810D6D8, STD_NAME, 0x20FE0009, 0xA000000C, 0x0800000D, 0x08000036, 0x08000065, 0x08000067, 0x88000069,
+        0x100000D7, 0x100000D8, 0x1000013B, 0x1000013C, 0x1000019F, 0x100001A0, 0x100000C8, 0x1000012C, 0x10000190,
+        0x080000C9, 0x0800012D, 0x08000191, 0x080000CC, 0x08000130, 0x08000194, 0x080000CD, 0x08000131, 0x08000195}},
+      {{103, 78, 2000, 23, 1}, {0x20FE0009, 0x30000064, 0x08000065, 0x08000068, 0x0800006F, 0x30000070, 0x20000073}},
+  };
+  for (const Table& t : tables) {
+    const std::vector<Msg> rows = w.readAll(t.path);
+    EXPECT_FALSE(rows.empty()) << pathText(t.path);
+    for (const Msg& row : rows)
+      for (uint32_t k : t.keys)
+        EXPECT_TRUE(row.has(k)) << pathText(t.path) << " row " << row.getU32(STD_ID) << " lacks " << hexKey(k);
+  }
+  // A file has a size, a folder (type 5) none.
+  for (const Msg& f : w.readAll({103, 78, 2000, 72}))
+    EXPECT_EQ(f.has(0x08000002), f.getU32(0x08000003) != 5) << f.getString(STD_NAME);
+  const std::set<uint32_t> interfaceTypes = {1, 10, 11, 12, 16, 17, 18, 19, 20, 21, 30, 33, 34, 35, 36, 38, 40};
+  std::set<uint32_t> types;
+  for (const Msg& i : w.readAll({103, 78, 2000, 20, 0})) {
+    EXPECT_TRUE(interfaceTypes.count(i.getU32(0x08010001))) << i.getString(STD_NAME) << ": " << i.getU32(0x08010001);
+    types.insert(i.getU32(0x08010001));
+  }
+  EXPECT_EQ(types, (std::set<uint32_t>{1, 35})) << "ethernet and wireless";
+}
+
+// No date the demo sends is of 1970: every time field of the lists that a window or table
+// shows as a date holds a time of the demo's days; a router file's creation time too.
+TEST(PeerDemo, EveryDateTheDemoSendsIsReal) {
+  World w("@demo");
+  struct Dates {
+    std::vector<uint32_t> path;
+    uint32_t key;
+    bool always;  // every record has it (else: only where present)
+  } dates[] = {
+      {{103, 73}, key("Log Entry", "time"), true},
+      {{103, 9}, key("Note", "timeAdded"), true},
+      {{103, 17}, key("Service", "timeSinceChanged"), true},
+      {{103, 41}, key("Data Source", "lastValueTime"), true},
+      {{103, 5}, key("File", "creationTime"), false},
+      {{103, 5}, key("File", "modificationTime"), false},
+      {{103, 11}, key("Discover Info", "nextScan"), false},
+      {{103, 78, 2000, 72}, 0x08000004, true},     // a router file's creation time
+      {{103, 78, 2000, 24, 23}, 0x08000003, true},  // a package's build time
+  };
+  const uint32_t kDemoDays = 1690000000;  // Jul 2023; the demo's times end at 1700000000
+  for (const Dates& d : dates) {
+    const std::vector<Msg> rows = w.readAll(d.path);
+    ASSERT_FALSE(rows.empty()) << pathText(d.path);
+    for (const Msg& row : rows) {
+      if (!d.always && !row.has(d.key)) continue;
+      const uint32_t t = row.getU32(d.key);
+      if (!d.always && t == kNone) continue;  // "none" (a discovery that does not come again)
+      EXPECT_GE(t, kDemoDays) << pathText(d.path) << " " << row.getString(STD_NAME) << " " << hexKey(d.key);
+    }
+  }
 }
 
 }  // namespace

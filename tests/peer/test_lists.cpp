@@ -342,8 +342,9 @@ TEST(PeerLists, ANotificationTestIsRecordedAndAnsweredOnlyOnTheNotificationList)
   const std::string last = w.control("last-command 1");
   EXPECT_NE(last.find("[103,24]"), std::string::npos) << last;
   EXPECT_NE(last.find("STD_ID=700"), std::string::npos) << last;
-  // Elsewhere command 1 is not known (the Panel list's is the cell insert).
-  EXPECT_EQ(w.ask({103, 15}, CMD_NOTIFY_TEST).getU32(SYS_ERRNO), ERROR_NOTIMP);
+  // Elsewhere command 1 is not known (the Panel list's is the cell insert, the Device list's
+  // a service discovery).
+  EXPECT_EQ(w.ask({103, 14}, CMD_NOTIFY_TEST).getU32(SYS_ERRNO), ERROR_NOTIMP);
   EXPECT_EQ(w.control("command-count 1"), "ok 1");
   // Nothing changed and nothing was pushed.
   EXPECT_EQ(w.control("count 24"), "ok 1");

@@ -345,6 +345,29 @@ static Msg deviceSubscription() {
   return sub;
 }
 
+// A device's service discovery over TCP: the server's own loop takes its steps, one probe at a
+// time, and answers the start at its end. server-04 (10.2.0.13) has its ping and http; its
+// host also answers dns, the two SNMP probes, syslog and pop3, not smtp.
+TEST(PeerServer, AServiceDiscoveryRunsToItsEndInTheServersLoop) {
+  ServerConfig config;
+  config.startup = {"seed @demo"};
+  RunningServer s(config);
+  const std::string before = s.control("count 17");
+  ASSERT_EQ(before, "ok 44");
+  TestClient c;
+  ASSERT_TRUE(c.connect(s.port()));
+  ASSERT_EQ(c.login("admin", "secret", randomBytes(12), kWait), TestClient::Login::Ok);
+  Msg start = request({103, 15}, 1, 70);
+  start.setU32(STD_ID, 2012);
+  ASSERT_TRUE(c.sendMessage(start));
+  Msg reply;
+  std::string why;
+  ASSERT_TRUE(c.receiveMessage(reply, 4 * kWait, &why)) << why;
+  EXPECT_EQ(reply.getU32(SYS_REQID), 70u);
+  EXPECT_EQ(reply.getU32(SYS_STATUS), STATUS_OK);
+  EXPECT_EQ(s.control("count 17"), "ok 49");
+}
+
 // The lists over TCP: pages, notifications caused by control lines, delayed replies, closes.
 TEST(PeerServer, ListsOverTcp) {
   ServerConfig config;

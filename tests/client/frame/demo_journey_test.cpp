@@ -11,11 +11,19 @@
 //     rates, the spectral scan's samples; the execute tool's program writes the expanded
 //     command's words and shows them; scan and remote open their windows; "jandor" nothing;
 //   - a device added on a map through the wizard shows the label the server filled in;
-//   - the client's log of the whole journey holds no error line.
+//   - the client's log of the whole journey holds no error line;
+//   - a discovery of the Headquarters' own network from the map editor adds a device that
+//     the map shows (its shape and label on the screen);
+//   - a Remote console to a second address shows that device's prompt and answers as it; an
+//     address no device has is refused in the window's caption;
+//   - no list, table or object window of what the server sent shows 1970.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/frame/list_families.h"
 #include "client/charts/core/chart_data.h"
 #include "client/map/map_items.h"
+#include "client/panes/list_pane.h"
+#include "client/panes/routers/zib_device_tab_pane.h"
+#include "client/panes/tab_pane.h"
 #include "client/session/session_ui.h"
 #include "client/panes/pane_registry.h"
 #include "client/panes/type_panel.h"
@@ -33,6 +41,8 @@
 #include "client/windows/maps/netmap_editor_pane.h"
 #include "client/windows/object_window_opener.h"
 #include "client/windows/wizards/add_device_wizard.h"
+#include "client/windows/wizards/discover_dialog.h"
+#include "client/windows/wizards/wizard_openers.h"
 #include "gui/buttonbar.h"
 #include "gui/captionedpane.h"
 #include "gui/choiceviews.h"
@@ -41,12 +51,16 @@
 #include "gui/core/treetable_rows.h"
 #include "gui/edit.h"
 #include "gui/menu.h"
+#include "gui/optionalviews.h"
 #include "gui/statusbar.h"
 #include "gui/persist_manager.h"
 #include "gui/table.h"
 #include "gui/terminal.h"
+#include "gui/textviews.h"
+#include "model/types/chart.h"
 #include "model/types/device.h"
 #include "model/types/netmap.h"
+#include "model/types/records.h"
 #include "model/types/tool.h"
 #include "tests/model/capture.h"
 #include <cstdio>
@@ -132,6 +146,61 @@ public:
 
 bool dark(uint32_t c) { return ((c >> 16) & 255) < 96 && ((c >> 8) & 255) < 96 && (c & 255) < 96; }
 
+// What a shot of a map editor's canvas shows of an item: the pixels other than the
+// background around its place (its shape) and the dark pixels in its box (its label).
+struct ItemPixels {
+  size_t shape = 0, label = 0;
+};
+ItemPixels itemPixels(const Shot& shot, NetMapEditor* editor, MapElementItem* item, uint32_t background) {
+  ItemPixels p;
+  const Point c = item->position - editor->scrollOrigin;
+  for (int32_t dy = -4; dy <= 4; ++dy)
+    for (int32_t dx = -4; dx <= 4; ++dx) p.shape += shot.at(c.x + dx, c.y + dy) != background;
+  Rect box = item->getBounds();
+  box.offset(-editor->scrollOrigin.x, -editor->scrollOrigin.y);
+  for (int32_t y = box.top; y < box.bottom; ++y)
+    for (int32_t x = box.left; x < box.right; ++x) p.label += dark(shot.at(x, y));
+  return p;
+}
+
+// The tables inside a window, at any depth.
+void tablesIn(IWindow* w, std::vector<Table*>& out) {
+  for (IWindow* c = w ? w->getFirstChild() : nullptr; c; c = c->getNextSibling()) {
+    if (Table* t = static_cast<Table*>(c->queryInterface(IID_TABLE))) out.push_back(t);
+    tablesIn(c, out);
+  }
+}
+
+// The list panes of a pane: itself, or the tabs of a tab pane, at any depth.
+void listPanesIn(IPane* pane, std::vector<ListPane*>& out) {
+  if (ListPane* l = dynamic_cast<ListPane*>(pane)) out.push_back(l);
+  if (TabPane* t = dynamic_cast<TabPane*>(pane))
+    for (uint32_t i = 0; i < t->tabCount(); ++i) listPanesIn(t->tabAt(i), out);
+}
+
+// The cells of a table that hold the text, as "column: cell", every column (shown or not)
+// of every row.
+std::vector<std::string> cellsWith(Table* table, const std::string& needle) {
+  std::vector<std::string> out;
+  table->rows->rebuildIfPending();
+  TableHeader* header = table->rows->header;
+  for (TableRow* row = table->rows->firstShown(); row; row = table->rows->nextShown(row))
+    for (uint32_t i = 0; row->object && i < header->count(); ++i) {
+      const std::string cell = text(header->column(i)->cell->text(row->object));
+      if (cell.find(needle) != std::string::npos) out.push_back(text(header->column(i)->title) + ": " + cell);
+    }
+  return out;
+}
+
+// What the info views of a form show (a window's read-only values), with their captions.
+void infoTexts(ViewGroup* group, std::vector<std::string>& out) {
+  if (!group) return;
+  for (const Ptr<View>& v : group->getViews()) {
+    if (InfoView* info = dynamic_cast<InfoView*>(v.get())) out.push_back(text(info->getName()) + ": " + text(info->shownText()));
+    if (FormSection* section = dynamic_cast<FormSection*>(v.get())) infoTexts(section->getCurrentGroup(), out);
+  }
+}
+
 class DemoJourney : public WizardPeerTest {
 protected:
   bool withFonts() override { return true; }
@@ -182,6 +251,14 @@ protected:
   std::string statusOf(ToolWindow* w) {
     StatusBar* s = w->getStatus();
     return s && s->findField(1) ? text(s->findField(1)->text) : "?";
+  }
+
+  // The property window the program opens for one object of the mirror.
+  IBase* openWindowOf(AMirror* mirror, BaseObject* object) {
+    vector<BaseObject*> chosen;
+    chosen.push_back(object);
+    Ptr<ObjectArray> ids(new ObjectArray(chosen));
+    return opener->open(mirror, ids, top.get());
   }
 
   // The editor of a map shown in the frame, loaded and painted.
@@ -289,15 +366,9 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
         item->prepare();
         const Point c = item->position - editor->scrollOrigin;
         ASSERT_TRUE(c.x > 0 && c.y > 0 && c.x < shot.width && c.y < shot.height) << what << " is off the screen";
-        size_t shape = 0, label = 0;
-        for (int32_t dy = -4; dy <= 4; ++dy)
-          for (int32_t dx = -4; dx <= 4; ++dx) shape += shot.at(c.x + dx, c.y + dy) != background;
-        Rect box = item->getBounds();
-        box.offset(-editor->scrollOrigin.x, -editor->scrollOrigin.y);
-        for (int32_t y = box.top; y < box.bottom; ++y)
-          for (int32_t x = box.left; x < box.right; ++x) label += dark(shot.at(x, y));
-        EXPECT_GT(shape, 40u) << what << ": no shape at " << c.x << "," << c.y;
-        EXPECT_GT(label, 10u) << what << ": no label in its box";
+        const ItemPixels drawn = itemPixels(shot, editor, item, background);
+        EXPECT_GT(drawn.shape, 40u) << what << ": no shape at " << c.x << "," << c.y;
+        EXPECT_GT(drawn.label, 10u) << what << ": no label in its box";
         ++items;
       }
       EXPECT_GT(items, 5u) << id;
@@ -311,10 +382,7 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
   {
     Device* router = static_cast<Device*>(devices->find(CORE_ROUTER));
     ASSERT_TRUE(router && router->pallix);
-    vector<BaseObject*> chosen;
-    chosen.push_back(router);
-    Ptr<ObjectArray> ids(new ObjectArray(chosen));
-    DeviceWindow* dw = dynamic_cast<DeviceWindow*>(opener->open(devices, ids, top.get()));
+    DeviceWindow* dw = dynamic_cast<DeviceWindow*>(openWindowOf(devices, router));
     ASSERT_TRUE(dw);
     Ptr<DeviceWindow> hold(dw);
     // The Tools menu offers a tool of every kind for every device.
@@ -472,6 +540,199 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
       EXPECT_EQ(line.find(bad), std::string::npos) << line;
   }
+}
+
+// A discovery of the Headquarters' own network (10.1.0.0/24), started from the map editor's
+// "Discover" with the operator's keys and clicks: the server finds its made-up hosts there and
+// the map shows each new device, its shape and label on the screen.
+TEST_F(DemoJourney, ADiscoveryAddsADeviceToTheMap) {
+  // The editor's "Discover" opens the dialog the program's start installs.
+  struct Openers {
+    Openers() { installWizardOpeners(); }
+    ~Openers() { releaseWizardOpeners(); }
+  } openers;
+  NetMapEditorPane* pane = openMap(HEADQUARTERS);
+  ASSERT_TRUE(pane);
+  NetMapEditor* editor = pane->getEditor();
+  const size_t devicesBefore = count(15);
+  WindowManager* windows = session->windowManager();
+  Ptr<DiscoverDialog> dialog;
+  pressItem(editor->getToolbar(), NetMapEditor::ID_DISCOVER, [&] {
+    return (dialog = static_cast<DiscoverDialog*>(windows->find("discover dialog", (int32_t)HEADQUARTERS))) != nullptr;
+  });
+  ASSERT_TRUE(dialog && dialog->getWindow()) << "no discovery dialog";
+  settle(100);
+  MultiView* scans = nullptr;
+  for (const Ptr<View>& v : dialog->getForm()->getViewGroup()->getViews())
+    if (MultiView* m = dynamic_cast<MultiView*>(v.get()))
+      if (text(m->getName()) == "Scan Networks") scans = m;
+  ASSERT_TRUE(scans && scans->rowCount() >= 1);
+  EditView* first = dynamic_cast<EditView*>(scans->getRow(0).view.get());
+  ASSERT_TRUE(first && first->getEdit());
+  typeInto(first->getEdit()->getWindow(), "10.1.0.0/24");
+  pressItem(dialog->getButtons(), DiscoverDialog::BUTTON_DISCOVER,
+            [&] { return dialog->isRequestPending() || dialog->isClosed(); });
+  ASSERT_TRUE(pump([&] { return dialog->isClosed(); }, 10000)) << text(dialog->getStatusText());
+
+  // A new device of the network, on the map with its element.
+  Device* found = nullptr;
+  NetworkMapElement* element = nullptr;
+  ASSERT_TRUE(pump([&] {
+    for (BaseObject* o = devices->next(nullptr); o && !found; o = devices->next(o))
+      if (text(o->name) == "10.1.0.110") found = static_cast<Device*>(o);
+    for (BaseObject* o = elements->next(nullptr); found && o && !element; o = elements->next(o)) {
+      NetworkMapElement* e = static_cast<NetworkMapElement*>(o);
+      if (e->mapID == HEADQUARTERS && e->type == 0 && e->itemType == 0 && e->itemID == (uint32_t)found->getId()) element = e;
+    }
+    return element && editor->findElementItem(element->getId()) &&
+           text(element->label).find("10.1.0.110") != std::string::npos;
+  })) << "no discovered device on the map (devices " << devicesBefore << " -> " << count(15) << ")";
+  EXPECT_GT(count(15), devicesBefore);
+  // Shown: the editor centres it; its shape at its place and its label's dark pixels in its box.
+  editor->selectElement(element->getId());
+  IWindow* canvas = editor->getCanvas();
+  ASSERT_TRUE(bringToFront(canvas));
+  canvas->update();
+  settle(300);
+  MapElementItem* item = editor->findElementItem(element->getId());
+  ASSERT_TRUE(item);
+  item->prepare();
+  const Rect client = canvas->getClientRect();
+  const Point origin = canvas->clientToScreen(Point(0, 0));
+  const Shot shot = shoot(origin.x, origin.y, client.width(), client.height());
+  ASSERT_EQ(shot.width, client.width());
+  const Point c = item->position - editor->scrollOrigin;
+  ASSERT_TRUE(c.x > 0 && c.y > 0 && c.x < shot.width && c.y < shot.height) << "the new device is off the screen";
+  const ItemPixels drawn = itemPixels(shot, editor, item, shot.at(2, shot.height - 3));
+  EXPECT_GT(drawn.shape, 40u) << "no shape at " << c.x << "," << c.y;
+  EXPECT_GT(drawn.label, 10u) << "no label in its box";
+  closePane(pane);
+}
+
+// "Remote" on the core router, a second address typed into its dialog and "Connect" with the
+// keyboard: the console is that device's (its prompt, its name); an address no device has is
+// refused, as the window's caption says.
+TEST_F(DemoJourney, ARemoteConsoleToASecondAddressShowsThatDevicesPrompt) {
+  Device* router = static_cast<Device*>(devices->find(CORE_ROUTER));
+  ASSERT_TRUE(router);
+  DeviceWindow* dw = dynamic_cast<DeviceWindow*>(openWindowOf(devices, router));
+  ASSERT_TRUE(dw);
+  Ptr<DeviceWindow> hold(dw);
+  uint32_t remote = 0;
+  for (BaseObject* o = tools->next(nullptr); o; o = tools->next(o))
+    if (static_cast<Tool*>(o)->type == 6 && static_cast<Tool*>(o)->deviceID == 0xFFFFFFFFu) remote = o->getId();
+  ASSERT_NE(remote, 0u) << "no Remote tool";
+  // Opens the dialog, types the address and presses Enter ("Connect"): the terminal window.
+  auto connectTo = [&](const std::string& address) -> TerminalWindow* {
+    size_t before = ui->windows->opened.size();
+    EXPECT_TRUE(dw->runChosenTool(remote));
+    RemoteConnectDialog* dialog = nullptr;
+    EXPECT_TRUE(pump([&] { return (dialog = newest<RemoteConnectDialog>(before)) != nullptr; }, 5000));
+    if (!dialog) return nullptr;
+    DeviceAddressField* field = nullptr;
+    FormSection* rows = nullptr;
+    for (const Ptr<View>& v : dialog->getForm()->getViewGroup()->getViews())
+      if (FormSection* section = dynamic_cast<FormSection*>(v.get())) rows = section;
+    for (const Ptr<View>& v : rows ? rows->getCurrentGroup()->getViews() : vector<Ptr<View>>())
+      if (DeviceAddressField* f = dynamic_cast<DeviceAddressField*>(v.get())) field = f;
+    EXPECT_TRUE(field) << "no address field";
+    if (!field) return nullptr;
+    EditBox* box = static_cast<EditBox*>(field->queryInterface(IID_TEXT_EDIT));
+    EXPECT_TRUE(box && box->getWindow());
+    if (!box || !box->getWindow()) return nullptr;
+    before = ui->windows->opened.size();
+    typeInto(box->getWindow(), address);
+    panetest::run("xdotool key Return");
+    TerminalWindow* term = nullptr;
+    EXPECT_TRUE(pump([&] { return (term = newest<TerminalWindow>(before)) != nullptr; }, 10000)) << "not connected";
+    return term;
+  };
+  TerminalWindow* term = connectTo("10.1.0.10");
+  ASSERT_TRUE(term);
+  EXPECT_EQ(text(term->getCaption()), "core-router Telnet to 10.1.0.10");
+  auto screenText = [&] { return text(term->getView()->screenText()); };
+  ASSERT_TRUE(pump([&] { return screenText().find("switch-floor1> ") != std::string::npos; })) << screenText();
+  EXPECT_EQ(screenText().find("core-router> "), std::string::npos) << screenText();
+  IWindow* view = term->getView()->getWindow();
+  ASSERT_TRUE(bringToFront(view));
+  ASSERT_TRUE(clickUntil(view, Point(20, 20), [&] { return view->hasFocus(); }));
+  panetest::run("xdotool type --delay 30 identity");
+  panetest::run("xdotool key Return");
+  EXPECT_TRUE(pump([&] { return screenText().find("name: switch-floor1") != std::string::npos; })) << screenText();
+
+  TerminalWindow* refused = connectTo("10.1.0.99");
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(pump([&] { return text(refused->getCaption()).find("(connection refused") != std::string::npos; }))
+      << text(refused->getCaption());
+  session->windowManager()->closeAll();
+}
+
+// Nothing the server sent shows 1970: the cells of every table of every pane of the Contents
+// and of the core router's tables, and the values of the windows of the data sources, the
+// notes and the router's files.
+TEST_F(DemoJourney, NoListTableOrObjectWindowOfTheServersShows1970) {
+  // The panes of the Contents' entries and the router's tables.
+  std::vector<Ptr<IPane>> panes;
+  IEnum* root = session->getRootList();
+  ASSERT_TRUE(root);
+  for (BaseObject* o = root->next(nullptr); o; o = root->next(o)) {
+    Ptr<IPane> made(getPaneRegistry()->createPane(session, top->getWindow(), o));
+    if (made) panes.push_back(made);
+  }
+  EXPECT_GE(panes.size(), 20u);
+  Ptr<ZibDeviceTabPane> routerTables(new ZibDeviceTabPane(session, top->getWindow(), CORE_ROUTER));
+  panes.push_back(Ptr<IPane>(routerTables.get()));
+  ListPane* routerFiles = nullptr;
+  for (const Ptr<IPane>& pane : panes) {
+    show(pane);
+    std::vector<ListPane*> lists;
+    listPanesIn(pane, lists);
+    for (ListPane* l : lists) {
+      EXPECT_TRUE(pump([&] { return !l->getMirror() || l->getMirror()->isSynced(); }, 10000)) << text(l->getTitle());
+      if (text(l->getTitle()) == "Zib Files") routerFiles = l;
+    }
+  }
+  ASSERT_TRUE(roundTrip());
+  settle(200);
+  size_t tables = 0, rows = 0;
+  for (const Ptr<IPane>& pane : panes) {
+    std::vector<Table*> found;
+    tablesIn(queryAs<IWindow>(pane, IID_WINDOW), found);
+    for (Table* t : found) {
+      ++tables;
+      rows += t->rows->shownCount();
+      for (const std::string& cell : cellsWith(t, "1970")) ADD_FAILURE() << text(pane->getTitle()) << ": " << cell;
+    }
+  }
+  EXPECT_GE(tables, 20u);
+  EXPECT_GE(rows, 100u);
+
+  // The windows of the objects that show dates.
+  ASSERT_TRUE(routerFiles);
+  AMirror* sources = session->mirrorOf<DataSource>();
+  AMirror* notes = session->mirrorOf<Note>();
+  ASSERT_TRUE(sources && notes && pump([&] { return sources->isSynced() && notes->isSynced(); }));
+  size_t windows = 0;
+  for (AMirror* mirror : {sources, notes, routerFiles->getMirror()}) {
+    ASSERT_GT(mirror->size(), 0u);
+    for (BaseObject* o = mirror->next(nullptr); o; o = mirror->next(o)) {
+      ObjectWindow* w = dynamic_cast<ObjectWindow*>(openWindowOf(mirror, o));
+      if (!w) {
+        ADD_FAILURE() << "no window for " << text(o->name);
+        continue;
+      }
+      Ptr<ObjectWindow> hold(w);
+      ++windows;
+      std::vector<std::string> shown;
+      infoTexts(w->getForm()->getViewGroup(), shown);
+      for (const std::string& value : shown)
+        EXPECT_EQ(value.find("1970"), std::string::npos) << text(o->name) << ": " << value;
+      if (IWindow* window = w->getWindow()) window->destroy();
+    }
+  }
+  EXPECT_GE(windows, 40u);
+  for (const Ptr<IPane>& pane : panes)
+    if (IWindow* w = queryAs<IWindow>(pane, IID_WINDOW)) w->destroy();
 }
 
 }  // namespace

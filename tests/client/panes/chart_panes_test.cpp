@@ -144,7 +144,7 @@ TEST_F(ChartPanesTest, TheChartsTabPaneWithChartsAndDataSources) {
   ASSERT_TRUE(devices && pump([&] { return devices->isSynced(); }));
   for (BaseObject* d = devices->next(nullptr); d; d = devices->next(d))
     expected.push_back("ping " + text(d->name) + "|builtin|");
-  for (const char* other : {"web response|function|12 ms", "core load|function|37 %", "server temperature|snmp oid|"})
+  for (const char* other : {"web response|function|12 ms", "core load|function|37 %", "server temperature|snmp oid|41 C"})
     expected.push_back(other);
   EXPECT_EQ(paneRows(pane), expected);
   chooseFilter(pane, 0, 2);

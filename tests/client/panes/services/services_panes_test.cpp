@@ -1,8 +1,9 @@
 // The services and outages over the test server's demo seed (services of every device,
 // 300 outages of them, a fixed server clock and time zone) on the test's display: the tab
 // pane the Contents makes for the Service list, the services list with its columns and
-// row commands, the embedded list of one device with "Discover"; the outages list in its
-// four scopes (each the scope's rows of the whole table), live rows the server pushes, a
+// row commands, the embedded list of one device with "Discover" (and what the server's
+// discovery adds); the outages list in its four scopes (each the scope's rows of the whole
+// table), live rows the server pushes, a
 // burst of pushed rows that leaves the table as one built from scratch, "Remove Resolved"
 // with the scope in the server's transcript, a status the client does not know, and the
 // rows' dates against GNU date in the server's time zone.
@@ -377,6 +378,27 @@ TEST_F(ServicesPanesTest, AnEmbeddedListShowsOneDeviceAndDiscovers) {
   control("release");
   ASSERT_TRUE(pump([&] { return !pane->isDiscovering(); }));
   EXPECT_EQ(text(bar->findItem(ServicesPane::ITEM_DISCOVER)->text), "Discover");
+}
+
+// "Discover" with nothing held: the server tries the probes the device has no service of,
+// adds those its host answers (server-01's host answers syslog besides its ping) and answers
+// at the end; the list shows the new service and the button reads "Discover" again.
+TEST_F(ServicesPanesTest, ADiscoveryAddsTheServicesTheDevicesHostAnswers) {
+  ServicesPane* pane = showListPane(new ServicesPane(session, top.get(), nullptr, true));
+  pane->filterByDevice(2009);
+  ASSERT_TRUE(pump([&] {
+    pane->getTable()->rows->rebuildIfPending();
+    return pane->getTable()->rows->shownCount() == 2;
+  }));
+  ButtonBar* bar = pane->getToolbar();
+  pressItem(bar, ServicesPane::ITEM_DISCOVER, [&] { return pane->isDiscovering(); });
+  ASSERT_TRUE(pump([&] { return !pane->isDiscovering(); }, 20000)) << "the discovery was not answered";
+  EXPECT_EQ(text(bar->findItem(ServicesPane::ITEM_DISCOVER)->text), "Discover");
+  ASSERT_TRUE(pump([&] {
+    pane->getTable()->rows->rebuildIfPending();
+    return pane->getTable()->rows->shownCount() == 3;
+  }));
+  EXPECT_EQ(panerows::shownRows(pane, {1}), (std::vector<std::string>{"http", "ping", "syslog"}));
 }
 
 TEST_F(ServicesPanesTest, TheRowCommandsNameEachSelectedService) {

@@ -207,7 +207,9 @@ TEST_F(MapEditorTest, HoverPopupShowsTheServersText) {
   run("xdotool mousemove " + screen(canvas(), a + Point(-3, 0)) + " sleep 0.2 mousemove " + screen(canvas(), a));
   ASSERT_TRUE(pump([&] { return editor->getLastPopup() != nullptr; }, 10000)) << "no popup";
   ElementPopup* popup = static_cast<ElementPopup*>(editor->getLastPopup());
-  ASSERT_TRUE(pump([&] { return text(popup->getText()) == "ed-a (100, 100)"; }, 10000)) << text(popup->getText());
+  // The server describes the device the element shows: its name, addresses and status.
+  ASSERT_TRUE(pump([&] { return text(popup->getText()) == "ed-a\r\n10.9.0.1\r\nstatus: up"; }, 10000))
+      << text(popup->getText());
 }
 
 TEST_F(MapEditorTest, OpensThroughThePaneRegistryAndFromTheNetworkMapsList) {

@@ -1,5 +1,5 @@
 // The device discovery dialog under wine with real input against the test server (which
-// plays a discovery on loopback): its start values come from the server configuration,
+// plays a discovery on loopback and on its own networks): its start values come from the server configuration,
 // command 32 carries the scan the operator typed and the server's devices arrive, a refused
 // scan shows the server's reason in the dialog, and "Layout Map After Discovery Complete"
 // goes with the discovery the server took (the map editor that keeps the dialog lays the
@@ -128,7 +128,9 @@ TEST_F(DiscoverDialogTest, ARefusedScanShowsTheServersReason) {
   typeScan("10.20.0.0/24");
   pressDiscover([&] { return dialog->isRequestPending() || !dialog->getStatusText().empty(); });
   ASSERT_TRUE(pump([&] { return !dialog->isRequestPending(); }, 10000));
-  EXPECT_EQ("scan network 10.20.0.0-10.20.0.255 is outside 127.0.0.0/8", text(dialog->getStatusText()));
+  EXPECT_EQ("scan network 10.20.0.0-10.20.0.255 is outside 127.0.0.0/8 and the server's networks (10.1.0.0/24, "
+            "10.2.0.0/24, 10.3.0.0/24, 192.168.100.0/28)",
+            text(dialog->getStatusText()));
   EXPECT_FALSE(dialog->isClosed());
   EXPECT_EQ(devicesBefore, count(15));
   // Mended, the same dialog discovers.

@@ -244,5 +244,7 @@ LayouterDialog* openLayouter(Session* session, uint32_t mapId, const LayouterDia
   if (!dialog->getWindow()) return nullptr;
   windows->open(dialog.get(), LAYOUT_DIALOG, mapId, dialog.get());
   if (runAtOnce) dialog->start(false);
-  return dialog.get();
+  // A run that ended in its first slice has closed the window, and the manager let the
+  // dialog go: this reference is its last.
+  return dialog->isClosed() ? nullptr : dialog.get();
 }

@@ -124,6 +124,7 @@ private:
 
 // Opens the layout dialog of the map (or brings the open one to the front), over the
 // editor's window; with runAtOnce the whole map is laid out at once. Null without a window
-// manager or when the session has no such map.
+// manager, when the session has no such map, or when the run at once ended in its first
+// slice (the window closed).
 LayouterDialog* openLayouter(Session* session, uint32_t mapId, const LayouterDialog::SelectionOf& selectionOf,
                              bool runAtOnce, IWindow* parent, const LayouterDialog::BoxOf& boxOf = LayouterDialog::BoxOf());

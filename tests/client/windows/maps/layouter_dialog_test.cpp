@@ -2,8 +2,9 @@
 // 1,500 links: the progress runs through the slices, the positions go to the server in one
 // transaction at the end and reach the map through the mirror, closing the window in the
 // middle of a run sends no position, a layout of the selection moves only the selected
-// elements, a rejected transaction leaves every element where the server has it, and a
-// small map waits for the slice timer once.
+// elements, a rejected transaction leaves every element where the server has it, a small
+// map waits for the slice timer once, and a run at once that ended in its first slice
+// leaves no dialog behind.
 #include "tests/client/windows/window_peer_fixture.h"
 #include "client/session/transaction.h"
 #include "client/windows/maps/layouter_dialog.h"
@@ -196,6 +197,16 @@ TEST_F(LayouterTest, ASmallMapWaitsForTheSliceTimerOnce) {
   EXPECT_GE(dialog->slicesRun(), 12u);
   EXPECT_EQ(dialog->getProgress(), 100u);
   ASSERT_TRUE(pump([&] { return receivedFrom(index, {std::to_string(CMD_TX_FINISH)}).size() == 1; }, 30000));
+}
+
+// A run at once that ends in its first slice (an empty map at quality 1: one level of 100
+// iterations) closes the window before the opener returns: the opener answers none, not the
+// dialog that went with its window.
+TEST_F(LayouterTest, ARunAtOnceEndedInItsFirstSliceLeavesNoDialog) {
+  control("10 9700 name=Empty type=\"Network Map Element\" ordered=no layoutQuality=1 layoutDensity=40");
+  ASSERT_TRUE(pump([&] { return maps->find(9700) != nullptr; }));
+  EXPECT_EQ(openLayouter(session, 9700, {}, true, top->getWindow()), nullptr);
+  EXPECT_EQ(session->windowManager()->find(LAYOUT_DIALOG, 9700), nullptr);
 }
 
 }  // namespace

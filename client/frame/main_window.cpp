@@ -250,8 +250,12 @@ void MainWindow::onStatusTimer() {
       }
       break;
     case 1:
+      showSessionText();
+      break;
     case 3:
       showSessionText();
+      // A refused login is not tried again: no connection is made or held to end.
+      if (toolbar) toolbar->setItemEnabled(ITEM_DISCONNECT, false);
       break;
     case 2:
       if (connectDialog) {

@@ -249,7 +249,7 @@ void TorchWindow::stop() {
   timer = nullptr;
   startWatchdog = nullptr;
   if (buttons) buttons->setDefaultId(BUTTON_START);
-  nv::message request = makeTorchStop(settings->deviceId, torchId);
+  nv::message request = makeTorchStop(*settings, torchId);
   if (torchId != NONE) sendRequest(request, function<void(nv::message&)>(), 0);
   // Not started yet: the start's reply names the torch to stop.
   else stopOnceStarted(pendingStart, request);

@@ -25,21 +25,12 @@ const char* lookUp(const MapEntry* table, uint32_t n) {
   return nullptr;
 }
 
-// The eight flags: keys of the start request, in column order.
+// The eight flags: keys of the start and stop requests, in column order.
 const uint32_t FLAG_KEYS[TORCH_COLUMNS] = {107, 102, 104, 100, 101, 103, 108, 109};
 
-}  // namespace
-
-TorchSettings::TorchSettings() {
-  for (uint32_t i = 0; i < TORCH_COLUMNS; ++i) breakdown[i] = i <= TORCH_BY_PORT;
-}
-
-vector<uint32_t> torchPath(uint32_t deviceId) { return makeDevicePath(deviceId, TORCH_HANDLER, TORCH_SUB); }
-
-nv::message makeTorchStart(const TorchSettings& s) {
-  nv::message m;
-  m.setU32Array(nv::SYS_TO, torchPath(s.deviceId));
-  m.setU32(nv::SYS_CMD, TORCH_START);
+// The settings' fields under their keys: the interface, the breakdown flags, the filter and
+// the averaging time in milliseconds.
+void putTorchSettings(nv::message& m, const TorchSettings& s) {
   m.setU32(1, s.interfaceId);
   for (uint32_t i = 0; i < TORCH_COLUMNS; ++i) m.setBool(FLAG_KEYS[i], s.breakdown[i]);
   m.setU32(8, s.ethProtocol);
@@ -53,14 +44,33 @@ nv::message makeTorchStart(const TorchSettings& s) {
   m.setU32(22, s.dscp);
   m.setU32(23, s.cpu);
   m.setU32(nv::STD_INTERVAL, s.average * 1000u);
+}
+
+nv::message toTorch(uint32_t deviceId, TorchCommand command) {
+  nv::message m;
+  m.setU32Array(nv::SYS_TO, torchPath(deviceId));
+  m.setU32(nv::SYS_CMD, command);
   return m;
 }
 
-nv::message makeTorchStop(uint32_t deviceId, uint32_t torchId) {
-  nv::message m;
-  m.setU32Array(nv::SYS_TO, torchPath(deviceId));
-  m.setU32(nv::SYS_CMD, TORCH_STOP);
+}  // namespace
+
+TorchSettings::TorchSettings() {
+  for (uint32_t i = 0; i < TORCH_COLUMNS; ++i) breakdown[i] = i <= TORCH_BY_PORT;
+}
+
+vector<uint32_t> torchPath(uint32_t deviceId) { return makeDevicePath(deviceId, TORCH_HANDLER, TORCH_SUB); }
+
+nv::message makeTorchStart(const TorchSettings& s) {
+  nv::message m = toTorch(s.deviceId, TORCH_START);
+  putTorchSettings(m, s);
+  return m;
+}
+
+nv::message makeTorchStop(const TorchSettings& s, uint32_t torchId) {
+  nv::message m = toTorch(s.deviceId, TORCH_STOP);
   m.setU32(nv::STD_ID, torchId);
+  putTorchSettings(m, s);
   return m;
 }
 

@@ -1,7 +1,7 @@
 // The torch of a router interface, without a window: the start request to the router's
 // torch handler ([103, 78, device, 45, 5] command 1) with the breakdown columns and the
-// filter, the stop request, the names of Ethernet and IP protocols and the breakdowns whose
-// pie and bar tabs the window makes. The entries themselves are ZibTorch objects
+// filter, the stop request (the torch id and the same settings), the names of Ethernet and
+// IP protocols and the breakdowns whose pie and bar tabs the window makes. The entries themselves are ZibTorch objects
 // (model/router/zib_types.h) mirrored from the same path.
 //
 //   TorchSettings s;  s.deviceId = router; s.interfaceId = ether1;
@@ -58,7 +58,8 @@ public:
 // The router's path of the torch: [103, 78, device, 45, 5].
 vector<uint32_t> torchPath(uint32_t deviceId);
 nv::message makeTorchStart(const TorchSettings& s);
-nv::message makeTorchStop(uint32_t deviceId, uint32_t torchId);
+// The stop names the torch and carries the settings' fields as the start does.
+nv::message makeTorchStop(const TorchSettings& s, uint32_t torchId);
 
 // {number, name} rows ending with a null name.
 extern const MapEntry ipProtocolNames[];

@@ -57,7 +57,7 @@ double nowMs() {
 LayouterDialog::LayouterDialog(Session* s, uint32_t id, const SelectionOf& selected, const BoxOf& boxes,
                                IWindow* parent)
     : session(s), mapId(id), selectionOf(selected), boxOf(boxes), subscriptions(createSubscriptionList()),
-      progress(0), slices(0), longestSlice(0), ownerHandle(nullptr), closed(false) {
+      progress(0), sliceClock(&nowMs), slices(0), waits(0), longestSlice(0), ownerHandle(nullptr), closed(false) {
   mapMirror = session ? session->mirrorOf<NetworkMap>() : nullptr;
   elementMirror = session ? session->mirrorOf<NetworkMapElement>() : nullptr;
   settings = new NetworkMap;
@@ -150,23 +150,36 @@ void LayouterDialog::start(bool selectionOnly) {
   engine->setGravity(30);
   engine->setRepulsion(100, density * 10);
   engine->setSpring(200, density * 10);
-  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP, &nowMs, LAYOUT_SLICE_MS);
+  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP, sliceClock, LAYOUT_SLICE_MS);
   progress = 0;
   cout << LAYOUTER_LOG_PREFIX << "passes to be done: " << run->levels() << endl;
-  runSlice();
+  runSlices(true);
 }
 
-void LayouterDialog::runSlice() {
+void LayouterDialog::runSlice() { runSlices(false); }
+
+void LayouterDialog::runSlices(bool first) {
   sliceTimer = nullptr;
   if (!run) return;
   Ptr<LayouterDialog> self(this);
-  const double begun = nowMs();
-  bool finished = run->slice();
-  ++slices;
-  progress = (int32_t)run->progress();
+  // The first slice runs alone, and the window shows its progress. A turn of the timer then
+  // runs the next slice while the turn, with a slice as long as the last one, stays within a
+  // slice's time: the timer's period (0 ms asks for the system's shortest, 10 ms or more) is
+  // waited for only between turns of that time, not between two short slices.
+  const double begun = sliceClock();
+  bool finished = false;
+  for (double last = 0; !finished && sliceClock() - begun + last < LAYOUT_SLICE_MS;) {
+    const double sliceBegun = sliceClock();
+    finished = run->slice();
+    ++slices;
+    progress = (int32_t)run->progress();
+    last = sliceClock() - sliceBegun;
+    if (first) break;
+  }
   if (form) form->refresh();
-  longestSlice = std::max(longestSlice, nowMs() - begun);
+  longestSlice = std::max(longestSlice, sliceClock() - begun);
   if (!finished) {
+    ++waits;
     sliceTimer = new Timer(0, Timer::Callback(this, &LayouterDialog::runSlice));
     return;
   }
@@ -231,5 +244,7 @@ LayouterDialog* openLayouter(Session* session, uint32_t mapId, const LayouterDia
   if (!dialog->getWindow()) return nullptr;
   windows->open(dialog.get(), LAYOUT_DIALOG, mapId, dialog.get());
   if (runAtOnce) dialog->start(false);
-  return dialog.get();
+  // A run that ended in its first slice has closed the window, and the manager let the
+  // dialog go: this reference is its last.
+  return dialog->isClosed() ? nullptr : dialog.get();
 }

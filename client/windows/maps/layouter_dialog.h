@@ -3,9 +3,13 @@
 // them, fills a LayoutEngine from the map's elements and links, runs it level by level in
 // slices on the GUI thread with a progress bar (client/map/core/layout_run.h: no slice holds
 // the GUI long), and sends the resulting positions to the server in one transaction at
-// the end. Nothing on the map moves before the server answers: the transaction carries
-// copies of the elements, and the map follows the mirror's change. Closing the window
-// before the end sends no position.
+// the end. After the first slice, a turn of the loop runs the slices that fit its time
+// (that of one slice): a small map is laid out in the next turn, without waiting for the
+// slice timer between two slices (whose shortest period a busy machine stretches); a large
+// one goes on a slice a turn.
+// Nothing on the map moves before the server answers: the transaction carries copies of
+// the elements, and the map follows the mirror's change. Closing the window before the
+// end sends no position.
 //
 //   openLayouter(session, mapId, selectedElementIdsNow, false, editorWindow, boxOf);
 //
@@ -21,6 +25,7 @@
 #include "base/ibase.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "client/map/core/layout_run.h"
 #include <cstdint>
 #include <windows.h>
 
@@ -30,7 +35,6 @@ class Form;
 class IEvent;
 class IWindow;
 class LayoutEngine;
-class LayoutRun;
 class NetworkMap;
 class Session;
 class SubscriptionList;
@@ -72,11 +76,18 @@ public:
   uint32_t getLevels() const;
   // The window the dialog's window was made over (its owner; null for none).
   HWND getOwnerHandle() const { return ownerHandle; }
-  // Slices run so far in this dialog, and the longest one with its progress shown (ms).
+  // Slices run so far in this dialog, and the longest turn of slices with its progress
+  // shown (ms).
   uint32_t slicesRun() const { return slices; }
   double longestSliceMs() const { return longestSlice; }
+  // The times the slice timer was armed: the turns of the loop the runs waited for.
+  uint32_t timerWaits() const { return waits; }
+  // The slices' clock (milliseconds from any fixed start): the steady clock unless set
+  // before a start.
+  void setClock(const LayoutRun::Clock& c) { sliceClock = c; }
 
-  // The steps, public for tests. The selection is taken when the engine is built.
+  // The steps, public for tests. The selection is taken when the engine is built. runSlice
+  // is a turn of the slice timer.
   LayoutEngine* buildLayoutEngine(bool selectionOnly);
   void runSlice();
   // Sends the movable nodes' positions as one transaction; answers how many.
@@ -86,6 +97,8 @@ private:
   void onLayout(IEvent* event);
   void onCancel(IEvent* event);
   void onDestroy(IEvent* event);
+  // The slices of a turn: the first slice alone, or those that fit a slice's time.
+  void runSlices(bool first);
 
   Ptr<Session> session;
   uint32_t mapId;
@@ -102,7 +115,8 @@ private:
   int32_t progress;
   Ptr<LayoutRun> run;
   Ptr<Timer> sliceTimer;
-  uint32_t slices;
+  LayoutRun::Clock sliceClock;
+  uint32_t slices, waits;
   double longestSlice;
   HWND ownerHandle;
   bool closed;
@@ -110,6 +124,7 @@ private:
 
 // Opens the layout dialog of the map (or brings the open one to the front), over the
 // editor's window; with runAtOnce the whole map is laid out at once. Null without a window
-// manager or when the session has no such map.
+// manager, when the session has no such map, or when the run at once ended in its first
+// slice (the window closed).
 LayouterDialog* openLayouter(Session* session, uint32_t mapId, const LayouterDialog::SelectionOf& selectionOf,
                              bool runAtOnce, IWindow* parent, const LayouterDialog::BoxOf& boxOf = LayouterDialog::BoxOf());

@@ -4,7 +4,8 @@
 // "connected" and the session's dashboard), the server stopped and started again
 // (status 0 with its text, "not connected", attempts at least 3 s apart, connected
 // again), an unresolvable server name (status 0 "cannot resolve address", the form and
-// the reconnection go on), a version difference with and without automatic update,
+// the reconnection go on), a refused login (Disconnect disabled, Connect again with the
+// right password), a version difference with and without automatic update,
 // Disconnect, and the close with "Do you really want to disconnect now?" that writes
 // "zelk.viw" (read back by the frame's own reader and checked byte by byte against the
 // window's placement), the notifications kept while the frame was minimised, and a port of
@@ -214,6 +215,40 @@ TEST_F(MainWindowTest, APortOfZeroIsAcceptedAndTheAttemptFailsWithTheSessionsSta
   EXPECT_EQ(status(), 0u);
   EXPECT_EQ(title(), "not connected" + VERSION);
   EXPECT_TRUE(main->getConnectDialog()) << "the form stays";
+}
+
+// A refused login holds no connection and is not tried again: Disconnect is disabled as
+// soon as the refusal is shown, the form's Connect stays open, and Connect with the right
+// password logs in.
+TEST_F(MainWindowTest, ARefusedLoginDisablesDisconnectAndConnectTriesAgain) {
+  startPeer({"--user", "admin:secret"});
+  open(*manualStore());
+  ButtonBarItem* disconnect = main->getToolbar()->findItem(MainWindow::ITEM_DISCONNECT);
+  ConnectionSettings* logins = main->getConnectionSettings();
+  logins->current->address = "127.0.0.1";
+  logins->current->port = peer.port();
+  logins->current->password = "wrong";
+  ASSERT_TRUE(main->getConnectDialog());
+  main->getConnectDialog()->getForm()->load();
+  ASSERT_TRUE(main->getConnectDialog()->connect());
+  EXPECT_TRUE(disconnect->enabled) << "while the connection is being made";
+  ASSERT_TRUE(waitFor([&] { return s(main->statusText(MainWindow::PART_STATE)) == "login failed"; }))
+      << s(main->statusText(MainWindow::PART_STATE));
+  EXPECT_EQ(status(), 3u);
+  EXPECT_FALSE(disconnect->enabled) << "nothing to disconnect after a refused login";
+  ASSERT_TRUE(main->getConnectDialog());
+  EXPECT_TRUE(main->getConnectDialog()->getButtons()->findItem(ConnectDialog::BUTTON_CONNECT)->enabled);
+  // It stays so: the refusal is not tried again.
+  loop->idle(500);
+  EXPECT_EQ(status(), 3u);
+  EXPECT_FALSE(main->isReconnectPending());
+  EXPECT_FALSE(disconnect->enabled);
+
+  logins->current->password = "secret";
+  main->getConnectDialog()->getForm()->load();
+  ASSERT_TRUE(main->getConnectDialog()->connect());
+  ASSERT_TRUE(waitFor([&] { return status() == 2 && !main->getConnectDialog(); })) << s(main->getSession()->getStatusText());
+  EXPECT_TRUE(disconnect->enabled);
 }
 
 TEST_F(MainWindowTest, AnotherServerVersionEndsDisconnected) {

@@ -1,7 +1,7 @@
 // The torch window against the test server's torch handler (made-up flows,
 // tests/peer/torches.h): the start's interface, breakdown columns and filter in the server's
 // transcript, the flows in the table and in the breakdowns' charts, the entries read again
-// every second until Stop sends the one stop; closing mid-run leaves nothing going; a second
+// every second until Stop sends the one stop (the id and the start's settings); closing mid-run leaves nothing going; a second
 // launch for the router raises the open torch. With the server's reply rules: a start left
 // unanswered, or one page of entries lost, ends the run with "timeout" once the window's
 // clock has passed the time-out (moved on, no real wait) and Start runs a new torch; a Stop
@@ -106,6 +106,8 @@ TEST_F(TorchPeerTest, StartPayloadFlowsInTheTableAndOneStop) {
   std::vector<Received> stops = at(TORCH_PATH, 2, from);
   ASSERT_EQ(stops.size(), 1u);
   EXPECT_EQ(field(stops[0], "STD_ID"), "1");
+  // Beside the id, the stop carries the settings the torch was started with.
+  for (const auto& e : expected) EXPECT_EQ(field(stops[0], e.first), e.second) << e.first << "\n" << stops[0].body;
   const std::string after = control("torch-stats");
   EXPECT_NE(after.find("running=0"), std::string::npos) << after;
   ASSERT_TRUE(roundTrip());

@@ -37,9 +37,50 @@ TEST(Torch, StartRequestOfTheDefaults) {
   EXPECT_EQ(m.getU32(22), 255u);
   EXPECT_EQ(m.getU32(23), 0xFFFFFFFFu);
   EXPECT_EQ(m.getU32(nv::STD_INTERVAL), 10000u);  // 10 s averaging
-  nv::message stop = makeTorchStop(9, 77);
-  EXPECT_EQ(stop.getU32(nv::SYS_CMD), 2u);
-  EXPECT_EQ(stop.getU32(nv::STD_ID), 77u);
+}
+
+// The stop names the torch and carries every field of the settings, as the start has them:
+// of the defaults and of settings that differ from them in every field.
+TEST(Torch, TheStopNamesTheTorchAndCarriesTheSettings) {
+  TorchSettings changed;
+  changed.deviceId = 4;
+  changed.interfaceId = 12;
+  for (uint32_t i = 0; i < TORCH_COLUMNS; ++i) changed.breakdown[i] = i % 2 == 0;
+  changed.ethProtocol = 2054;
+  changed.ipProtocol = 17;
+  changed.vlan = 100;
+  changed.srcNetwork[0] = 0x0000000A;
+  changed.srcNetwork[1] = 0x000000FF;
+  changed.dstNetwork[0] = 0x0001A8C0;
+  changed.dstNetwork[1] = 0x00FFFFFF;
+  changed.port = 443;
+  changed.dscp = 46;
+  changed.cpu = 2;
+  changed.average = 30;
+  TorchSettings defaults;
+  defaults.deviceId = 9;
+  defaults.interfaceId = 3;
+  for (const TorchSettings* s : {&defaults, &changed}) {
+    SCOPED_TRACE(::testing::Message() << "device " << s->deviceId);
+    nv::message start = makeTorchStart(*s);
+    nv::message stop = makeTorchStop(*s, 77);
+    EXPECT_EQ(stop.getU32Array(nv::SYS_TO), path({103, 78, s->deviceId, 45, 5}));
+    EXPECT_EQ(stop.getU32(nv::SYS_CMD), 2u);
+    EXPECT_EQ(stop.getU32(nv::STD_ID), 77u);
+    EXPECT_EQ(stop.fieldCount(), start.fieldCount() + 1);  // the id besides the start's fields
+    start.remove(nv::SYS_CMD);
+    EXPECT_TRUE(stop.contains(start));
+  }
+  nv::message stop = makeTorchStop(changed, 5);
+  EXPECT_EQ(stop.getU32(1), 12u);
+  EXPECT_TRUE(stop.getBool(107));
+  EXPECT_FALSE(stop.getBool(102));
+  EXPECT_EQ(stop.getU32(8), 2054u);
+  EXPECT_EQ(stop.getU32(9), 17u);
+  EXPECT_EQ(stop.getU32(3), 0xFFu);
+  EXPECT_EQ(stop.getU32(5), 0x0001A8C0u);
+  EXPECT_EQ(stop.getU32(23), 2u);
+  EXPECT_EQ(stop.getU32(nv::STD_INTERVAL), 30000u);
 }
 
 TEST(Torch, BreakdownTabsFollowTheFlagsAndThePortGivesBoth) {

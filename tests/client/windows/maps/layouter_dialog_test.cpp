@@ -2,7 +2,9 @@
 // 1,500 links: the progress runs through the slices, the positions go to the server in one
 // transaction at the end and reach the map through the mirror, closing the window in the
 // middle of a run sends no position, a layout of the selection moves only the selected
-// elements, and a rejected transaction leaves every element where the server has it.
+// elements, a rejected transaction leaves every element where the server has it, a small
+// map waits for the slice timer once, and a run at once that ended in its first slice
+// leaves no dialog behind.
 #include "tests/client/windows/window_peer_fixture.h"
 #include "client/session/transaction.h"
 #include "client/windows/maps/layouter_dialog.h"
@@ -167,6 +169,44 @@ TEST_F(LayouterTest, TheSelectionAloneMovesAndARejectionMovesNothing) {
       EXPECT_EQ(p.second, before[p.first]) << p.first;
     }
   }
+}
+
+// A small map at the dialog's defaults (quality 20, the Headquarters of the demo seed: 23
+// elements, three levels of 2,000 iterations) waits for the slice timer once: its first
+// slice runs at the start and shows its progress, and the next turn runs the others one
+// after another while the turn has time (a clock that stands still here, so that no slice
+// uses it up). The slices are as many as ever, at most 500 iterations each.
+TEST_F(LayouterTest, ASmallMapWaitsForTheSliceTimerOnce) {
+  const uint32_t HEADQUARTERS = 1500;
+  uint32_t count = 0;
+  for (BaseObject* o = elements->next(nullptr); o; o = elements->next(o))
+    count += static_cast<NetworkMapElement*>(o)->mapID == HEADQUARTERS && static_cast<NetworkMapElement*>(o)->type == 0;
+  ASSERT_EQ(count, 23u);
+  Ptr<LayouterDialog> dialog = openLayouter(session, HEADQUARTERS, {}, false, top->getWindow());
+  ASSERT_TRUE(dialog);
+  dialog->setClock([] { return 1000.0; });
+  size_t index = received().size();
+  dialog->start(false);
+  EXPECT_EQ(dialog->getLevels(), 3u);
+  ASSERT_TRUE(dialog->isRunning());
+  EXPECT_EQ(dialog->slicesRun(), 1u);
+  EXPECT_EQ(dialog->getProgress(), 8u);  // 500 of 6,000 iterations
+  EXPECT_EQ(dialog->timerWaits(), 1u);
+  ASSERT_TRUE(pump([&] { return dialog->isClosed(); }));
+  EXPECT_EQ(dialog->timerWaits(), 1u);
+  EXPECT_GE(dialog->slicesRun(), 12u);
+  EXPECT_EQ(dialog->getProgress(), 100u);
+  ASSERT_TRUE(pump([&] { return receivedFrom(index, {std::to_string(CMD_TX_FINISH)}).size() == 1; }, 30000));
+}
+
+// A run at once that ends in its first slice (an empty map at quality 1: one level of 100
+// iterations) closes the window before the opener returns: the opener answers none, not the
+// dialog that went with its window.
+TEST_F(LayouterTest, ARunAtOnceEndedInItsFirstSliceLeavesNoDialog) {
+  control("10 9700 name=Empty type=\"Network Map Element\" ordered=no layoutQuality=1 layoutDensity=40");
+  ASSERT_TRUE(pump([&] { return maps->find(9700) != nullptr; }));
+  EXPECT_EQ(openLayouter(session, 9700, {}, true, top->getWindow()), nullptr);
+  EXPECT_EQ(session->windowManager()->find(LAYOUT_DIALOG, 9700), nullptr);
 }
 
 }  // namespace

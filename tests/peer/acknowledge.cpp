@@ -40,7 +40,7 @@ std::optional<Msg> ListService::acknowledge(const Request& r, List& list, Outbox
   const uint32_t id = r.msg.getU32(STD_ID);
   if (!list.has(id)) return Engine::errorReply(r.msg, ERROR_UNKNOWNID);
   const bool ack = r.cmd == CMD_ACK;
-  List* services = store_.find({H_ZELK, 17});
+  List* services = list.type == "Service" ? &list : store_.find({H_ZELK, 17});
   const uint32_t kDevice = key("Service", "deviceID"), kStatus = key("Service", "status"),
                  kAcked = key("Service", "acked");
   std::vector<uint32_t> chosen;

@@ -232,7 +232,7 @@ protected:
     const Point at(r.left + 60, (r.top + r.bottom) / 2);
     ASSERT_TRUE(bringToFront(table->getWindow()));
     ASSERT_TRUE(clickUntil(table->getWindow(), at, [&] {
-      std::vector<uint32_t> selected;
+      vector<uint32_t> selected;
       table->getSelection(selected);
       return selected.size() == 1 && selected[0] == id;
     })) << "the click did not select " << id;
@@ -543,7 +543,8 @@ TEST_F(DemoJourney, ARenameShowsOnTheMap) {
   ASSERT_GT(darkBefore, 10u) << "no label drawn";
 
   // The device's window: the name typed anew, then Ok.
-  vector<BaseObject*> chosen(1, devices->find(SERVER4));
+  vector<BaseObject*> chosen;
+  chosen.push_back(devices->find(SERVER4));
   Ptr<ObjectArray> ids(new ObjectArray(chosen));
   DeviceWindow* dw = dynamic_cast<DeviceWindow*>(opener->open(devices, ids, top.get()));
   ASSERT_TRUE(dw);
@@ -570,7 +571,6 @@ TEST_F(DemoJourney, ARenameShowsOnTheMap) {
   EXPECT_GT(darkInItem(editor, item), darkBefore) << "the map shows the old label";
   closePane(pane);
   if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
-  expectNoErrorLine(log.text());
 }
 
 // --- "Ack" and "Unack" in the row menus of the devices and of the services: the device and

@@ -53,7 +53,24 @@ bool linkMaster(const Store& store, const Msg& element, uint32_t& master) {
 
 }  // namespace
 
+const Msg& LabelTemplates::map(uint32_t id) {
+  auto it = maps_.find(id);
+  if (it == maps_.end()) it = maps_.emplace(id, recordOf(store_, 10, id)).first;
+  return it->second;
+}
+
+const Msg& LabelTemplates::config() {
+  if (!config_) config_ = firstOf(store_, 3);
+  return *config_;
+}
+
 std::optional<std::string> elementLabel(const Store& store, const Msg& element) {
+  LabelTemplates templates(store);
+  return templates.labelOf(element);
+}
+
+std::optional<std::string> LabelTemplates::labelOf(const Msg& element) {
+  const Store& store = store_;
   const uint32_t type = element.getU32(elementKey("type"));
   const Kind* kind = nullptr;
   uint32_t itemType = 0, object = kNone;
@@ -74,11 +91,10 @@ std::optional<std::string> elementLabel(const Store& store, const Msg& element) 
   if (element.getBool(elementKey("itemUseLabel"))) {
     text = element.getString(STD_NAME);
   } else {
-    const Msg map = recordOf(store, 10, element.getU32(elementKey("mapID"), kNone));
-    const Msg config = firstOf(store, 3);
-    if (map.getBool(key("Network Map", kind->use))) text = map.getString(key("Network Map", kind->own));
-    else if (config.has(key("Server Configuration", kind->global)))
-      text = config.getString(key("Server Configuration", kind->global));
+    const Msg& m = map(element.getU32(elementKey("mapID"), kNone));
+    if (m.getBool(key("Network Map", kind->use))) text = m.getString(key("Network Map", kind->own));
+    else if (config().has(key("Server Configuration", kind->global)))
+      text = config().getString(key("Server Configuration", kind->global));
     else text = kind->fallback;
   }
   return expandLabel(store, text, itemType, object);
@@ -134,13 +150,14 @@ void addLabelSources(const Store& store, const List& list, const Msg& before, co
   } else if (type == "Link") {
     if (differs(before, after, "Link", {"masterDevice"})) sources.links.insert(id);
   } else if (type == "Probe") {
-    // The probes' names stand for their services in a device's label.
+    // The probes' names stand for the services that are down in a device's label.
     const List* services = listOf(store, 17);
     if (!services || !differs(before, after, "Probe", {"name"})) return;
-    const uint32_t kProbe = key("Service", "probeID"), kDeviceId = key("Service", "deviceID");
+    const uint32_t kProbe = key("Service", "probeID"), kDeviceId = key("Service", "deviceID"),
+                   kStatus = key("Service", "status");
     for (const auto& [sid, flat] : services->records) {
       const Msg s = services->message(sid);
-      if (s.getU32(kProbe, kNone) == id) sources.devices.insert(s.getU32(kDeviceId, kNone));
+      if (s.getU32(kProbe, kNone) == id && s.getU32(kStatus) == 2) sources.devices.insert(s.getU32(kDeviceId, kNone));
     }
   } else if (type == "Network Map") {
     sources.maps.insert(id);
@@ -151,23 +168,34 @@ void addLabelSources(const Store& store, const List& list, const Msg& before, co
   }
 }
 
-bool labelShows(const Store& store, const Msg& element, const LabelSources& sources) {
-  if (sources.all) return true;
-  if (sources.elements.count(element.getU32(STD_ID, kNone))) return true;
+ElementRef elementRef(const Msg& element) {
+  ElementRef r;
+  r.type = element.getU32(elementKey("type"));
+  r.itemType = element.getU32(elementKey("itemType"));
+  r.itemID = element.getU32(elementKey("itemID"), kNone);
+  r.mapID = element.getU32(elementKey("mapID"), kNone);
+  r.linkID = element.getU32(elementKey("linkID"), kNone);
+  return r;
+}
+
+void addMasteredLinks(const Store& store, LabelSources& sources) {
+  const List* links = listOf(store, 31);
+  if (!links || sources.devices.empty()) return;
+  const uint32_t kMaster = key("Link", "masterDevice");
+  for (const auto& [id, flat] : links->records)
+    if (sources.devices.count(links->message(id).getU32(kMaster, kNone))) sources.links.insert(id);
+}
+
+bool labelShows(uint32_t id, const ElementRef& e, const LabelSources& sources) {
+  if (sources.all || sources.elements.count(id)) return true;
   // The map's templates.
-  if (sources.maps.count(element.getU32(elementKey("mapID"), kNone))) return true;
-  const uint32_t type = element.getU32(elementKey("type"));
-  if (type == 1) {
-    uint32_t master = kNone;
-    return sources.links.count(element.getU32(elementKey("linkID"), kNone)) ||
-           (!sources.devices.empty() && linkMaster(store, element, master) && sources.devices.count(master));
-  }
-  if (type != 0) return false;
-  const uint32_t object = element.getU32(elementKey("itemID"), kNone);
-  switch (element.getU32(elementKey("itemType"))) {
-    case 0: return sources.devices.count(object) != 0;
-    case 1: return sources.networks.count(object) != 0;
-    case 2: return sources.maps.count(object) != 0;
+  if (sources.maps.count(e.mapID)) return true;
+  if (e.type == 1) return sources.links.count(e.linkID) != 0;
+  if (e.type != 0) return false;
+  switch (e.itemType) {
+    case 0: return sources.devices.count(e.itemID) != 0;
+    case 1: return sources.networks.count(e.itemID) != 0;
+    case 2: return sources.maps.count(e.itemID) != 0;
     default: return false;
   }
 }

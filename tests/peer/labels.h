@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,20 @@ namespace peer {
 
 // The label the server gives the element, or nothing when its label is not the server's.
 std::optional<std::string> elementLabel(const Store& store, const Msg& element);
+
+// The same for many elements at a time: the maps and the configuration are read once.
+class LabelTemplates {
+ public:
+  explicit LabelTemplates(const Store& store) : store_(store) {}
+  std::optional<std::string> labelOf(const Msg& element);
+
+ private:
+  const Msg& map(uint32_t id);
+  const Msg& config();
+  const Store& store_;
+  std::map<uint32_t, Msg> maps_;
+  std::optional<Msg> config_;
+};
 
 // An element added without a label gets the server's (when it is not empty).
 void fillLabel(const Store& store, const List& list, Msg& fields);
@@ -44,13 +59,25 @@ bool touchesLabels(const List& list);
 // Adds what a change of one record of the list touches: `before` and `after` are the record
 // before and after the change (empty when absent). A device, network, link or probe is
 // touched when what a label shows of it changed (a device's name, addresses or status; a
-// probe's name stands for its services), a map by any change (its templates too); a service
+// probe's name stands for its services that are down), a map by any change (its templates too); a service
 // that comes, goes or changes its state touches its devices (before and after); the server
 // configuration touches everything; an element that changed touches itself. Nothing shows
 // an object before it is there, and an element added keeps the label it was added with.
 void addLabelSources(const Store& store, const List& list, const Msg& before, const Msg& after, LabelSources& sources);
 
-// Whether the element's label shows one of the sources.
-bool labelShows(const Store& store, const Msg& element, const LabelSources& sources);
+// What an element shows, as far as its label goes: its kind, object, map and Link.
+struct ElementRef {
+  uint32_t type = 0, itemType = 0;
+  uint32_t itemID = kNone, mapID = kNone, linkID = kNone;
+};
+ElementRef elementRef(const Msg& element);
+
+// Adds to the sources the Links whose master device is one of the sources' devices (their
+// elements show the device's variables).
+void addMasteredLinks(const Store& store, LabelSources& sources);
+
+// Whether the label of the element (its id and what it shows) shows one of the sources,
+// whose mastered Links are added.
+bool labelShows(uint32_t id, const ElementRef& element, const LabelSources& sources);
 
 }  // namespace peer

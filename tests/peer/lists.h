@@ -190,6 +190,10 @@ class ListService {
   std::vector<std::pair<Path, std::string>> batch_;
   bool holdDiscoveries_ = false;
   uint32_t labelHolds_ = 0;
+  // What each map element shows (labels.h), kept with the element list's changes and made
+  // anew by every refresh of all labels: a change looks for the labels it touches in it.
+  std::map<uint32_t, ElementRef> elementRefs_;
+  bool elementRefsValid_ = false;
   std::vector<uint32_t> heldDiscoveries_;
 };
 

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "fields.h"
 #include "test_world.h"
 
 using namespace peer;
 using peertest::World;
+using peertest::fieldKey;
 using peertest::isError;
 using peertest::request;
 
 namespace {
-
-uint32_t key(const char* type, const char* name) { return findField(type, name)->key; }
 
 // The records notified since the last call, by the handler of the subscription (the list id
 // here) and record id, the last of each; taken out of what was sent.
@@ -117,12 +115,12 @@ TEST(PeerAcknowledge, AckAndUnackOfDevicesAndServices) {
       auto list = records.find(f.list);
       ASSERT_TRUE(list != records.end() && list->second.count(f.id)) << s.what << ": " << f.id;
       const Msg& m = list->second.at(f.id);
-      const uint32_t k = key(f.type, f.name);
+      const uint32_t k = fieldKey(f.type, f.name);
       EXPECT_EQ(Msg::typeOf(k) == T_BOOL ? uint32_t(m.getBool(k)) : m.getU32(k), f.value) << s.what << ": " << f.id << " " << f.name;
     }
     for (const auto& [element, label] : s.labels)
       if (records.count(74) && records.at(74).count(element))
-        EXPECT_EQ(records.at(74).at(element).getString(key("Network Map Element", "label")), label) << s.what;
+        EXPECT_EQ(records.at(74).at(element).getString(fieldKey("Network Map Element", "label")), label) << s.what;
   }
   // The request the server answered, as recorded.
   const std::string last = w.control("last-command 4");

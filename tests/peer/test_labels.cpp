@@ -10,19 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "fields.h"
 #include "test_world.h"
 
 using namespace peer;
 using peertest::World;
+using peertest::fieldKey;
 using peertest::isError;
 using peertest::request;
 
 namespace {
 
 const uint32_t kElements = 74;  // the handler of the test's subscription to [103,74]
-
-uint32_t key(const char* type, const char* name) { return findField(type, name)->key; }
 
 // The labels of the element records notified since the last call, by element id (the last
 // one of each), taken out of what was sent.
@@ -32,7 +30,7 @@ std::map<uint32_t, std::string> pushedLabels(World& w) {
     if (p.getU32(SYS_CMD) != CMD_NOTIFY || p.getU32Array(SYS_TO).at(0) != kElements) continue;
     std::vector<Msg> objs;
     EXPECT_TRUE(p.getMessageArray(STD_OBJS, objs));
-    for (const Msg& o : objs) labels[o.getU32(STD_ID)] = o.getString(key("Network Map Element", "label"));
+    for (const Msg& o : objs) labels[o.getU32(STD_ID)] = o.getString(fieldKey("Network Map Element", "label"));
   }
   return labels;
 }
@@ -141,7 +139,7 @@ TEST(PeerLabels, ARenameInATransactionIsNotifiedWithItsLabels) {
 TEST(PeerLabels, ASeedsLabelsAreTheServersAndARefreshFindsAStaleOne) {
   World w("@demo");
   const List& elements = *w.services.store.find({103, kElements});
-  const uint32_t kLabel = key("Network Map Element", "label");
+  const uint32_t kLabel = fieldKey("Network Map Element", "label");
   struct Case {
     uint32_t element;
     std::string label;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fields.h"
+#include "labels.h"
 #include "services.h"
 #include "text.h"
 #include "vocab.h"
@@ -18,12 +19,6 @@ const List* listOf(const Store& store, uint32_t id) { return store.find(Path{H_Z
 Msg recordOf(const Store& store, uint32_t listId, uint32_t id) {
   const List* l = listOf(store, listId);
   return l && l->has(id) ? l->message(id) : Msg();
-}
-
-// The first record of a list (the server configuration), or an empty message.
-Msg firstOf(const Store& store, uint32_t listId) {
-  const List* l = listOf(store, listId);
-  return l && !l->records.empty() ? l->message(l->records.begin()->first) : Msg();
 }
 
 // "10.1.0.0/24, 10.2.0.0/16": the (address, netmask) pairs of a Network's "subnets".
@@ -48,14 +43,16 @@ std::string variable(const Store& store, const std::string& name, uint32_t itemT
     const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
     if (field == "FirstAddress") return addresses.empty() ? std::string() : ipv4Text(addresses[0]);
     if (field == "ServicesDown") {
-      // The names of the device's services that are down, one a line.
+      // The probes of the device's services that are down (not those acknowledged), as the
+      // client names them too: "ping, http". A service whose probe is unknown gives its own name.
       std::string out;
       const List* services = listOf(store, 17);
       if (!services) return out;
       for (const auto& [id, flat] : services->records) {
         const Msg s = services->message(id);
-        if (s.getU32(key("Service", "deviceID"), kNone) == itemId && s.getU32(key("Service", "status")) == 2)
-          out += "\r\n" + s.getString(STD_NAME);
+        if (s.getU32(key("Service", "deviceID"), kNone) != itemId || s.getU32(key("Service", "status")) != 2) continue;
+        const Msg probe = recordOf(store, 13, s.getU32(key("Service", "probeID"), kNone));
+        out += (out.empty() ? "" : ", ") + (probe.empty() ? s.getString(STD_NAME) : probe.getString(STD_NAME));
       }
       return out;
     }
@@ -106,31 +103,7 @@ void fillAdded(const Store& store, const List& list, Msg& fields, uint32_t now) 
     if (fields.getU32(k) == 0) fields.setU32(k, now);
     return;
   }
-  if (list.type != "Network Map Element") return;
-  const uint32_t kLabel = key("Network Map Element", "label");
-  if (fields.has(kLabel) || fields.getU32(key("Network Map Element", "type")) != 0) return;
-  const uint32_t itemType = fields.getU32(key("Network Map Element", "itemType"));
-  struct Kind {
-    const char* use;
-    const char* own;
-    const char* global;
-    const char* fallback;
-  };
-  static const Kind kinds[] = {
-      {"useDeviceLabel", "deviceLabel", "mapDeviceLabel", "[Device.Name]\r\n[device_performance()][Device.ServicesDown]"},
-      {"useNetworkLabel", "networkLabel", "mapNetworkLabel", "[Network.SubnetsColumn]"},
-      {"useSubmapLabel", "submapLabel", "mapSubmapLabel",
-       "[NetMap.Name]\r\n[NetMap.DevicesCount] / [NetMap.DevicesPartiallyDownCount] / [NetMap.DevicesDownCount]"},
-  };
-  if (itemType > 2) return;
-  const Kind& kind = kinds[itemType];
-  const Msg map = recordOf(store, 10, fields.getU32(key("Network Map Element", "mapID"), kNone));
-  const Msg config = firstOf(store, 3);
-  std::string text;
-  if (map.getBool(key("Network Map", kind.use))) text = map.getString(key("Network Map", kind.own));
-  else if (config.has(key("Server Configuration", kind.global))) text = config.getString(key("Server Configuration", kind.global));
-  else text = kind.fallback;
-  fields.setString(kLabel, expandLabel(store, text, itemType, fields.getU32(key("Network Map Element", "itemID"), kNone)));
+  fillLabel(store, list, fields);
 }
 
 ConsoleFacts Services::consoleFacts(uint32_t device) const {

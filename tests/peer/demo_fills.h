@@ -1,9 +1,8 @@
 // What the server fills in itself when a client adds an object, as a real server does:
 // - a Note gets its time ("timeAdded", the server clock) when the client sent none;
-// - a map element of a device, network or submap gets its "label" (a status field, never
-//   sent by the client): the map's own label template of that kind when the map says to use
-//   it ("useDeviceLabel" ...), else the server configuration's ("mapDeviceLabel" ...; their
-//   defaults when the configuration has none), expanded for the element's object.
+// - a map element of a device, network or submap, or a link, gets its "label" (a status
+//   field, never sent by the client) from its templates, expanded for what it shows
+//   (labels.h).
 #pragma once
 
 #include <cstdint>

@@ -137,6 +137,7 @@ const Row kRows[] = {
     {"Network Map Element", "linkUsage", 0x105DE0, "u!"},
     {"Network Map Element", "itemUseUpColor", 0x105DC8, "b"}, {"Network Map Element", "itemUseShape", 0x105DCE, "b"},
     {"Network Map Element", "itemUpColor", 0x105DD2, "u"},
+    {"Network Map Element", "itemUseLabel", 0x105DCD, "b"},
     // "Network Map"
     {"Network Map", "locked", 0x1061A8, "b"}, {"Network Map", "defaultZoom", 0x1061A9, "u"},
     {"Network Map", "imageID", 0x1061AA, "u"}, {"Network Map", "imageScale", 0x1061AB, "u"},
@@ -153,6 +154,7 @@ const Row kRows[] = {
     {"Network Map", "useDeviceLabel", 0x1061C5, "b"}, {"Network Map", "deviceLabel", 0x1061E4, "s"},
     {"Network Map", "useNetworkLabel", 0x1061C8, "b"}, {"Network Map", "networkLabel", 0x1061E7, "s"},
     {"Network Map", "useSubmapLabel", 0x1061CB, "b"}, {"Network Map", "submapLabel", 0x1061EA, "s"},
+    {"Network Map", "useLinkLabel", 0x1061D0, "b"}, {"Network Map", "linkLabel", 0x1061EF, "s"},
     // "Discover Info"
     {"Discover Info", "scanNetworks", 0x106590, "U"}, {"Discover Info", "agentID", 0x106591, "u"},
     {"Discover Info", "enabled", 0x106596, "b"}, {"Discover Info", "netMapID", 0x106598, "u"},

@@ -167,6 +167,12 @@ bool ListService::handle(const Request& r, Outbox& out, std::optional<Msg>& answ
       record(r);
       answer = describeElement(r, *list);
       return true;
+    case CMD_ACK:
+    case CMD_UNACK:
+      if (list->type != "Device" && list->type != "Service") break;
+      record(r);
+      answer = acknowledge(r, *list, out);
+      return true;
     default:
       break;
   }
@@ -335,6 +341,7 @@ Outcome ListService::doAdd(List& list, const Msg& fields, uint32_t next, uint32_
   store_.put(list, id, fields, next);
   if (changes) changes->push_back({list.path, id, Image(), list.image(id)});
   notifyRecord(list, id, out);
+  labelsFollow(list, id, Image(), out);
   Outcome o;
   o.id = id;
   return o;
@@ -348,6 +355,7 @@ Outcome ListService::doSet(List& list, uint32_t id, const Msg& fields, std::vect
   store_.put(list, id, m, list.ordered ? list.nextOf(id) : kNone);
   if (changes) changes->push_back({list.path, id, before, list.image(id)});
   notifyRecord(list, id, out);
+  labelsFollow(list, id, before, out);
   Outcome o;
   o.id = id;
   return o;
@@ -359,6 +367,7 @@ Outcome ListService::doRemove(List& list, uint32_t id, std::vector<Change>* chan
   store_.erase(list, id);
   if (changes) changes->push_back({list.path, id, before, Image()});
   notifyDead(list, id, out);
+  labelsFollow(list, id, before, out);
   Outcome o;
   o.id = id;
   return o;
@@ -378,7 +387,9 @@ Outcome ListService::doMove(List& list, uint32_t id, uint32_t next, std::vector<
 }
 
 Outcome ListService::add(List& list, const Msg& fields, uint32_t next, Outbox& out, uint32_t id) {
-  return doAdd(list, fields, next, id, nullptr, out);
+  Msg filled = fields;
+  fillLabel(store_, list, filled);
+  return doAdd(list, filled, next, id, nullptr, out);
 }
 Outcome ListService::set(List& list, uint32_t id, const Msg& fields, Outbox& out) {
   return doSet(list, id, fields, nullptr, out);
@@ -402,12 +413,13 @@ void ListService::restore(const Change& c, bool forward, Outbox& out) {
   List* list = store_.find(c.path);
   if (!list) return;
   const Image& image = forward ? c.after : c.before;
-  const bool existed = list->has(c.id);
+  const Image was = list->image(c.id);
   store_.restore(*list, c.id, image);
   if (image.present)
     notifyRecord(*list, c.id, out);
-  else if (existed)
+  else if (was.present)
     notifyDead(*list, c.id, out);
+  labelsFollow(*list, c.id, was, out);
 }
 
 // Notifications.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "labels.h"
 #include "log.h"
 #include "store.h"
 
@@ -60,6 +61,21 @@ class ListService {
   size_t touch(List& list, size_t count, Outbox& out);
   // Notifies one record as it is (a root entry of a list declared while clients listen).
   void announce(List& list, uint32_t id, Outbox& out) { notifyRecord(list, id, out); }
+
+  // Expands again the label of every map element and notifies those that changed (the
+  // configuration's label refresh interval, a seed loaded): how many changed.
+  size_t refreshLabels(Outbox& out) {
+    LabelSources all;
+    all.all = true;
+    return refreshLabels(all, out);
+  }
+  // The configuration's label refresh interval in seconds ("mapLabelRefreshInterval", 10
+  // when absent, at least 1).
+  uint32_t labelRefreshInterval() const;
+  // While held (seed loading), changes leave the labels alone; the last release expands
+  // every label again (and answers how many changed).
+  void holdLabels() { ++labelHolds_; }
+  size_t releaseLabels(Outbox& out);
 
   // Settings.
   void setPageBytes(uint32_t n) { pageBytes_ = n; }
@@ -121,6 +137,21 @@ class ListService {
   std::optional<Msg> describeElement(const Request& r, List& elements);
   // A pasted map element lands on the paste's target map (map_elements.cpp).
   static void placePastedElement(Msg& m, uint32_t targetMap);
+  // The labels of the elements that show what a change touched, expanded again; each that
+  // changed is stored and notified (label_refresh.cpp). How many changed.
+  size_t refreshLabels(const LabelSources& sources, Outbox& out);
+  // After a change of a record (its image before): the labels that show it follow.
+  void labelsFollow(const List& list, uint32_t id, const Image& before, Outbox& out);
+  // Commands 4 (acknowledge) and 5 (unacknowledge) on the Device and Service lists
+  // (acknowledge.cpp).
+  std::optional<Msg> acknowledge(const Request& r, List& list, Outbox& out);
+  // A device's status and service counts from its services; the maps that show it count it
+  // anew when its status changed (acknowledge.cpp).
+  void deviceFollowsServices(uint32_t device, Outbox& out);
+  void mapsRecount(uint32_t device, uint32_t from, uint32_t to, Outbox& out);
+  // Sets server fields of a record (marked as status where the type says so), notified,
+  // outside the history.
+  void setServerFields(List& list, uint32_t id, const Msg& fields, Outbox& out);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 
@@ -161,7 +192,25 @@ class ListService {
   bool batching_ = false;
   std::vector<std::pair<Path, std::string>> batch_;
   bool holdDiscoveries_ = false;
+  uint32_t labelHolds_ = 0;
+  // What each map element shows (labels.h), kept with the element list's changes and made
+  // anew by every refresh of all labels: a change looks for the labels it touches in it.
+  std::map<uint32_t, ElementRef> elementRefs_;
+  bool elementRefsValid_ = false;
   std::vector<uint32_t> heldDiscoveries_;
+};
+
+// Holds the labels for a scope (a seed or a seed line), refreshing them at its end.
+class LabelsHeld {
+ public:
+  LabelsHeld(ListService& lists, Outbox& out) : lists_(lists), out_(out) { lists_.holdLabels(); }
+  ~LabelsHeld() { lists_.releaseLabels(out_); }
+  LabelsHeld(const LabelsHeld&) = delete;
+  LabelsHeld& operator=(const LabelsHeld&) = delete;
+
+ private:
+  ListService& lists_;
+  Outbox& out_;
 };
 
 }  // namespace peer

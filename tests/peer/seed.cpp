@@ -115,6 +115,8 @@ bool Services::loadSeedFile(const std::string& path, std::string* why, Outbox* o
 bool Services::loadSeedText(const std::string& text, const std::string& source, std::string* why, Outbox* out) {
   NullOutbox null;
   Outbox& o = out ? *out : null;
+  // The labels are expanded once the whole seed is there.
+  LabelsHeld labels(lists, o);
   size_t at = 0, lineNo = 0;
   while (at <= text.size()) {
     const size_t nl = text.find('\n', at);

@@ -461,11 +461,20 @@ void Server::runEndurance(uint64_t now) {
   }
 }
 
+void Server::runLabels(uint64_t now) {
+  const uint64_t interval = uint64_t(services_.lists.labelRefreshInterval()) * 1000000;
+  if (nextLabelsUs_ == 0 || nextLabelsUs_ > now + interval) nextLabelsUs_ = now + interval;
+  if (now < nextLabelsUs_) return;
+  nextLabelsUs_ = now + interval;
+  if (const size_t n = services_.lists.refreshLabels(*this)) log_.info(0, std::to_string(n) + " label(s) refreshed");
+}
+
 void Server::run() {
   log_.info(0, "listening on 127.0.0.1:" + std::to_string(port_));
   std::vector<pollfd> fds;
   std::vector<uint64_t> ids;
   std::vector<int> ctlFds;
+  runLabels(monotonicUs());  // the first refresh one interval from now
   while (!stopping_) {
     uint64_t now = monotonicUs();
     fds.clear();
@@ -503,6 +512,7 @@ void Server::run() {
     const size_t terminalsAt = fds.size();
     for (int fd : terminalFds) fds.push_back({fd, POLLIN, 0});
     if (!later_.empty()) consider(later_.begin()->first);
+    consider(nextLabelsUs_);
     if (churn_.running()) consider(churn_.nextDueUs());
     if (services_.nextStepUs() != ServiceDiscoveries::kNoStep) consider(services_.nextStepUs());
     if (dropEveryUs_) consider(nextDropUs_);
@@ -523,6 +533,7 @@ void Server::run() {
     if (fds[2].revents & POLLIN) acceptController();
     runEndurance(now);
     services_.runDue(now, *this);
+    runLabels(now);
     while (!later_.empty() && later_.begin()->first <= now) {
       const auto due = later_.begin()->second;
       later_.erase(later_.begin());

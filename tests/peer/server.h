@@ -80,6 +80,8 @@ class Server : public Outbox {
   bool enduranceControl(const std::string& cmd, const std::string& arg, std::string& answer);
   // Runs the churn's due changes and the periodic drop of every connection.
   void runEndurance(uint64_t now);
+  // Expands the map elements' labels again on the configuration's label refresh interval.
+  void runLabels(uint64_t now);
 
   ServerConfig config_;
   UserStore users_;
@@ -98,6 +100,7 @@ class Server : public Outbox {
   bool sendHold_ = false;  // control "send-hold on": nothing is written to the clients
   Churn churn_;
   uint64_t dropEveryUs_ = 0, nextDropUs_ = 0, drops_ = 0;  // drops_: connections closed by the period
+  uint64_t nextLabelsUs_ = 0;  // the next refresh of the labels (0: one interval from the start)
 };
 
 uint64_t monotonicUs();

@@ -256,6 +256,7 @@ std::string Services::control(const std::string& line, Outbox& out) {
   }
   if (cmd == "discovery-end")
     return ok(std::to_string(lists.endDiscoveries(out) + serviceDiscoveries.finishAll(out)));
+  if (cmd == "labels-refresh") return ok(std::to_string(lists.refreshLabels(out)));
   if (cmd == "seed") {
     std::string path;
     if (w.size() != 2 || !unquote(w[1], path, &why)) return err(w.size() != 2 ? "seed takes a file" : why);
@@ -382,8 +383,11 @@ std::string Services::control(const std::string& line, Outbox& out) {
     clock.fixedSeconds = s;
     return ok();
   }
-  // Seed lines: data added while the server runs.
-  if (seedLine(w, out, &why)) return ok();
+  // Seed lines: data added while the server runs (the labels expanded once it is there).
+  {
+    LabelsHeld labels(lists, out);
+    if (seedLine(w, out, &why)) return ok();
+  }
   if (why.rfind("unknown line", 0) == 0) return err("unknown command " + cmd);
   return err(why);
 }

@@ -156,9 +156,10 @@ TEST(PeerDemo, AnAddedElementGetsItsLabelFromTheMapsTemplates) {
     std::string fields;  // of the added element
     std::string label;   // the label the server stores
   } cases[] = {
-      // The configuration's template (its default): the name, then the services that are down.
+      // The configuration's template (its default): the name, then the probes of the services
+      // that are down.
       {"", "mapID=1500 type=0 itemType=0 itemID=2009", "server-01\r\n"},
-      {"", "mapID=1500 type=0 itemType=0 itemID=2011", "server-03\r\n\r\nhttp server-03"},
+      {"", "mapID=1500 type=0 itemType=0 itemID=2011", "server-03\r\nhttp"},
       {"set 3 100 mapDeviceLabel=\"[Device.Name] at [Device.FirstAddress]\"", "mapID=1500 type=0 itemType=0 itemID=2009",
        "server-01 at 10.2.0.10"},
       // The map's own template when it says to use it.

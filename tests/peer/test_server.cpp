@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "churn.h"
+#include "fields.h"
 #include "server.h"
 #include "test_client.h"
 #include "vocab.h"
@@ -44,7 +46,9 @@ Bytes randomBytes(uint8_t seed) {
 
 class RunningServer {
  public:
-  explicit RunningServer(ServerConfig config = ServerConfig(), const std::vector<std::string>& knobs = {}) {
+  // beforeRun: what a test does to the prepared server before its loop starts.
+  explicit RunningServer(ServerConfig config = ServerConfig(), const std::vector<std::string>& knobs = {},
+                         const std::function<void(Server&)>& beforeRun = nullptr) {
     config.port = 0;
     config.controlPort = 0;
     for (const auto& k : knobs) EXPECT_TRUE(config.knobs.apply(k, nullptr)) << k;
@@ -56,6 +60,7 @@ class RunningServer {
     std::string why;
     EXPECT_TRUE(server_->prepare(&why)) << why;
     EXPECT_TRUE(server_->listen(&why)) << why;
+    if (beforeRun) beforeRun(*server_);
     thread_ = std::thread([this] { server_->run(); });
   }
   ~RunningServer() {
@@ -605,4 +610,21 @@ TEST(PeerServer, ChurnDropsAndDigestOverTcp) {
   ASSERT_TRUE(third.connect(s.port()));
   ASSERT_EQ(third.login("admin", "secret", randomBytes(3), 5000), TestClient::Login::Ok);
   EXPECT_EQ(s.control("drops"), "ok 2");
+}
+
+TEST(PeerServer, LabelsAreExpandedAgainOnTheConfigurationsInterval) {
+  ServerConfig config;
+  config.startup = {"seed @demo", "set 3 100 mapLabelRefreshInterval=1"};
+  // A label gone stale (as one whose values change with time goes), planted before the loop.
+  RunningServer s(config, {}, [](Server& server) {
+    List& elements = *server.services().store.find({103, 74});
+    Msg e = elements.message(4012);
+    e.setString(findField("Network Map Element", "label")->key, "stale");
+    server.services().store.put(elements, 4012, e, kNone);
+  });
+  std::string element;
+  for (int i = 0; i < 300 && (element = s.control("get 74 4012")).find("stale") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(element.find("stale"), std::string::npos) << element;
+  EXPECT_NE(element.find("label=\"server-04\\x0d\\x0a\""), std::string::npos) << element;
 }

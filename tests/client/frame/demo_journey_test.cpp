@@ -16,7 +16,10 @@
 //     the map shows (its shape and label on the screen);
 //   - a Remote console to a second address shows that device's prompt and answers as it; an
 //     address no device has is refused in the window's caption;
-//   - no list, table or object window of what the server sent shows 1970.
+//   - no list, table or object window of what the server sent shows 1970;
+//   - a device renamed in its window shows its new name on the map at once;
+//   - "Ack" in the row menu of a device that is down, and of a service that is down, turns
+//     the device and its service acknowledged; "Unack" puts back what the probes say.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/frame/list_families.h"
 #include "client/charts/core/chart_data.h"
@@ -25,7 +28,9 @@
 #include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/tab_pane.h"
 #include "client/session/session_ui.h"
+#include "client/panes/devices_pane.h"
 #include "client/panes/pane_registry.h"
+#include "client/panes/services/services_pane.h"
 #include "client/panes/type_panel.h"
 #include "client/tools/address_scan_window.h"
 #include "client/tools/bw_test_window.h"
@@ -61,7 +66,10 @@
 #include "model/types/device.h"
 #include "model/types/netmap.h"
 #include "model/types/records.h"
+#include "model/types/service.h"
 #include "model/types/tool.h"
+#include "tests/client/menu_picker.h"
+#include "tests/client/windows/view_rows.h"
 #include "tests/model/capture.h"
 #include <cstdio>
 #include <fstream>
@@ -78,6 +86,11 @@ using namespace wizardtest;
 namespace {
 
 const uint32_t CORE_ROUTER = 2000;
+// The devices of the Headquarters map the rename and the acknowledgements go to, their
+// elements and services.
+const uint32_t SWITCH5 = 2007, SERVER3 = 2011, SERVER4 = 2012;
+const uint32_t SWITCH5_ELEMENT = 4007, SERVER4_ELEMENT = 4012;
+const uint32_t PING_SWITCH5 = 3007, HTTP_SERVER3 = 3014;
 
 // Records the objects of the PaneEvents it is told.
 class Opened : public EventListener {
@@ -269,6 +282,49 @@ protected:
     made->getEditor()->getCanvas()->update();
     settle(300);
     return made;
+  }
+
+  // The dark pixels (label text) on the screen in an item's box of the map.
+  size_t darkInItem(NetMapEditor* editor, MapElementItem* item) {
+    IWindow* canvas = editor->getCanvas();
+    const Point origin = canvas->clientToScreen(Point(0, 0));
+    const Rect client = canvas->getClientRect();
+    const Shot shot = shoot(origin.x, origin.y, client.width(), client.height());
+    Rect box = item->getBounds();
+    box.offset(-editor->scrollOrigin.x, -editor->scrollOrigin.y);
+    size_t n = 0;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+      for (int32_t x = box.left; x < box.right; ++x) n += dark(shot.at(x, y));
+    return n;
+  }
+  // A click on the object's row of a list pane (until it is the one selected), then a right
+  // click there and the row menu's entry by the mouse; done when the effect holds.
+  void rowMenu(ListPane* list, uint32_t id, const std::string& entry, const std::function<bool()>& effect) {
+    Table* table = list->getTable();
+    table->showItem(id);
+    settle(100);
+    TableRow* row = table->rows->rowOf(id);
+    ASSERT_TRUE(row) << "no row for " << id;
+    const Rect r = table->rowRect(row);
+    const Point at(r.left + 60, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(bringToFront(table->getWindow()));
+    ASSERT_TRUE(clickUntil(table->getWindow(), at, [&] {
+      vector<uint32_t> selected;
+      table->getSelection(selected);
+      return selected.size() == 1 && selected[0] == id;
+    })) << "the click did not select " << id;
+    clienttest::MenuPicker pick({entry});
+    panetest::run("xdotool mousemove " + screen(table->getWindow(), at) + " sleep 0.2 click 3");
+    ASSERT_TRUE(pump([&] { return pick.done() && effect(); }, 15000))
+        << entry << " of " << id << " showed no effect; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+  }
+  // The client's log of a journey holds no error line.
+  static void expectNoErrorLine(const std::string& log) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
+        EXPECT_EQ(line.find(bad), std::string::npos) << line;
+    }
   }
 
   Ptr<ObjectWindowOpener> opener;
@@ -535,11 +591,101 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
 
   if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
   // --- The client's log of the whole journey holds no error line.
-  std::istringstream lines(log.text());
-  for (std::string line; std::getline(lines, line);) {
-    for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
-      EXPECT_EQ(line.find(bad), std::string::npos) << line;
-  }
+  expectNoErrorLine(log.text());
+}
+
+// --- A device renamed in its window shows its new name on the map at once: the server
+// expands the label of its element again and pushes it.
+TEST_F(DemoJourney, ARenameShowsOnTheMap) {
+  StreamCapture log(cout);
+  NetMapEditorPane* pane = openMap(HEADQUARTERS);
+  ASSERT_TRUE(pane);
+  NetMapEditor* editor = pane->getEditor();
+  MapElementItem* item = editor->findElementItem(SERVER4_ELEMENT);
+  ASSERT_TRUE(item);
+  item->prepare();
+  ASSERT_EQ(text(item->getLabel()), "server-04");
+  const int32_t widthBefore = item->getBounds().width();
+  ASSERT_TRUE(bringToFront(editor->getCanvas()));
+  const size_t darkBefore = darkInItem(editor, item);
+  ASSERT_GT(darkBefore, 10u) << "no label drawn";
+
+  // The device's window: the name typed anew, then Ok.
+  vector<BaseObject*> chosen;
+  chosen.push_back(devices->find(SERVER4));
+  Ptr<ObjectArray> ids(new ObjectArray(chosen));
+  DeviceWindow* dw = dynamic_cast<DeviceWindow*>(opener->open(devices, ids, top.get()));
+  ASSERT_TRUE(dw);
+  Ptr<DeviceWindow> hold(dw);
+  settle(100);
+  EditView* name = dynamic_cast<EditView*>(viewrows::viewNamed(dw->getForm()->getViewGroup(), "Name"));
+  ASSERT_TRUE(name);
+  typeInto(name->getEdit()->getWindow(), "server-04_X");
+  ASSERT_TRUE(pump([&] { return name->isChanged(); }, 5000));
+  pressItem(dw->getButtons(), ObjectWindow::BUTTON_OK);
+  ASSERT_TRUE(pump([&] { return dw->isClosed(); }, 10000)) << "Ok did not close the window";
+
+  // The map's item takes the new label, with nothing asked of the map: drawn wider, with
+  // more text in its box.
+  ASSERT_TRUE(pump([&] {
+    item = editor->findElementItem(SERVER4_ELEMENT);
+    if (!item) return false;
+    item->prepare();
+    return text(item->getLabel()) == "server-04_X";
+  }, 10000)) << "the element's label: " << serverField(74, SERVER4_ELEMENT, "label");
+  EXPECT_GT(item->getBounds().width(), widthBefore);
+  ASSERT_TRUE(bringToFront(editor->getCanvas()));
+  settle(300);
+  EXPECT_GT(darkInItem(editor, item), darkBefore) << "the map shows the old label";
+  closePane(pane);
+  if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
+}
+
+// --- "Ack" and "Unack" in the row menus of the devices and of the services: the device and
+// its service turn acknowledged, and back; the map's element of the device loses the
+// service it named as down.
+TEST_F(DemoJourney, AckTurnsTheDeviceAndItsServiceAcknowledged) {
+  StreamCapture log(cout);
+  AMirror* services = session->mirrorOf<Service>();
+  ASSERT_TRUE(services);
+  ASSERT_TRUE(pump([&] { return services->isSynced(); }));
+  auto deviceStatus = [&](uint32_t id) {
+    Device* d = static_cast<Device*>(devices->find(id));
+    return d ? (uint32_t)d->status : 99u;
+  };
+  auto serviceStatus = [&](uint32_t id) {
+    Service* s = static_cast<Service*>(services->find(id));
+    return s ? (uint32_t)s->status : 99u;
+  };
+  auto label = [&](uint32_t element) {
+    NetworkMapElement* e = static_cast<NetworkMapElement*>(elements->find(element));
+    return e ? text(e->label) : std::string("(none)");
+  };
+  // Device status 3 "down", 2 "partially down", 4 "acked"; service status 2 "down", 3 "acked".
+  ASSERT_EQ(deviceStatus(SWITCH5), 3u);
+  ASSERT_EQ(serviceStatus(PING_SWITCH5), 2u);
+  ASSERT_EQ(label(SWITCH5_ELEMENT), "switch-floor5\r\nping");
+
+  // "Ack" on the device that is down, in the devices list.
+  DevicesPane* deviceList = showListPane(new DevicesPane(session, top.get(), nullptr, false));
+  rowMenu(deviceList, SWITCH5, "Ack", [&] {
+    return deviceStatus(SWITCH5) == 4 && serviceStatus(PING_SWITCH5) == 3 && label(SWITCH5_ELEMENT) == "switch-floor5\r\n";
+  });
+  if (HasFatalFailure()) return;
+  closePane(deviceList);
+
+  // "Ack" on the service that is down of a partially down device, in the services list; then
+  // "Unack" on it.
+  ASSERT_EQ(deviceStatus(SERVER3), 2u);
+  ServicesPane* serviceList = showListPane(new ServicesPane(session, top.get(), nullptr, false));
+  rowMenu(serviceList, HTTP_SERVER3, "Ack", [&] { return serviceStatus(HTTP_SERVER3) == 3 && deviceStatus(SERVER3) == 4; });
+  if (HasFatalFailure()) return;
+  rowMenu(serviceList, HTTP_SERVER3, "Unack", [&] { return serviceStatus(HTTP_SERVER3) == 2 && deviceStatus(SERVER3) == 2; });
+  if (HasFatalFailure()) return;
+  closePane(serviceList);
+  EXPECT_EQ(deviceStatus(SWITCH5), 4u) << "the other device stays acknowledged";
+  if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
+  expectNoErrorLine(log.text());
 }
 
 // A discovery of the Headquarters' own network (10.1.0.0/24), started from the map editor's

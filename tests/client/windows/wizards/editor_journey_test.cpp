@@ -194,7 +194,8 @@ TEST_F(EditorJourneyTest, ASecondAddDeviceOpensAWizardForTheNewPlace) {
     return w;
   };
   ASSERT_NO_FATAL_FAILURE(zoomAndScroll());
-  Point first(140, 340), second(300, 360);
+  // The second place stays above the network, whose label (its subnet) widens it.
+  Point first(140, 340), second(300, 300);
   ASSERT_EQ(nullptr, editor->hitTest(second + editor->scrollOrigin));
   chooseFromMenu(first, ADD_DEVICE);
   ASSERT_TRUE(pump([&] { return opened.size() == 1; }, 15000));

@@ -1,0 +1,184 @@
+// The labels of map elements follow what they show: a change of a device (through a client's
+// request, in a transaction, by a control line, by an undo), of its services, their probes, a
+// network, a map or the templates expands again the labels of the elements that show it (and
+// of the links whose master it is, and of the submaps that count it) and notifies each label
+// that changed, and nothing else; a seed's labels are the server's once it is loaded, and a
+// refresh finds a stale label.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_world.h"
+
+using namespace peer;
+using peertest::World;
+using peertest::fieldKey;
+using peertest::isError;
+using peertest::request;
+
+namespace {
+
+const uint32_t kElements = 74;  // the handler of the test's subscription to [103,74]
+
+// The labels of the element records notified since the last call, by element id (the last
+// one of each), taken out of what was sent.
+std::map<uint32_t, std::string> pushedLabels(World& w) {
+  std::map<uint32_t, std::string> labels;
+  for (const Msg& p : w.pushes()) {
+    if (p.getU32(SYS_CMD) != CMD_NOTIFY || p.getU32Array(SYS_TO).at(0) != kElements) continue;
+    std::vector<Msg> objs;
+    EXPECT_TRUE(p.getMessageArray(STD_OBJS, objs));
+    for (const Msg& o : objs) labels[o.getU32(STD_ID)] = o.getString(fieldKey("Network Map Element", "label"));
+  }
+  return labels;
+}
+
+// A change as the client sends it: CMD_SETOBJ of one record with the fields given.
+Msg change(uint32_t list, uint32_t id, const std::vector<std::pair<const char*, std::string>>& fields) {
+  Msg m = request({103, list}, CMD_SETOBJ);
+  m.setU32(STD_ID, id);
+  for (const auto& [name, value] : fields) {
+    if (std::string(name) == "name") {
+      m.setString(STD_NAME, value);
+      continue;
+    }
+    const FieldName* f = findField(findType(list)->name, name);
+    EXPECT_TRUE(f) << name;
+    Value v;
+    EXPECT_TRUE(parseValue(Msg::typeOf(f->key), value, v, nullptr)) << name << "=" << value;
+    m.setValue(f->key, v);
+  }
+  return m;
+}
+
+TEST(PeerLabels, ElementLabelsFollowWhatTheyShowAndNothingElseIsNotified) {
+  World w("@demo");
+  w.subscribe({103, kElements}, kElements);
+  struct Step {
+    const char* what;
+    std::string control;  // a control line, or
+    Msg request;          // a client's request (when the control line is empty)
+    std::map<uint32_t, std::string> labels;  // the element labels notified
+  };
+  const std::vector<Step> steps = {
+      {"a device renamed by a client", "", change(15, 2012, {{"name", "server-04_X"}}), {{4012, "server-04_X\r\n"}}},
+      {"a device on two maps", "set 15 2001 name=edge", Msg(), {{4001, "edge\r\n"}, {4050, "edge\r\n"}}},
+      {"the links' template shows their master device", "set 3 100 mapLinkLabel=\"from [Device.Name]\"", Msg(),
+       {{4035, "from core-router"},
+        {4036, "from core-router"},
+        {4037, "from core-router"},
+        {4038, "from core-router"},
+        {4039, "from core-router"},
+        {4040, "from edge"},
+        {4041, "from switch-floor1"}}},
+      {"a master device renamed", "set 15 2000 name=core", Msg(),
+       {{4000, "core\r\n"},
+        {4035, "from core"},
+        {4036, "from core"},
+        {4037, "from core"},
+        {4038, "from core"},
+        {4039, "from core"}}},
+      {"what no label shows", "set 15 2000 customField1=rack-9", Msg(), {}},
+      {"a service goes down", "set 17 3016 status=2", Msg(), {{4012, "server-04_X\r\nhttp"}}},
+      {"the probe of services that are down renamed", "set 13 1301 name=web", Msg(),
+       {{4011, "server-03\r\nweb"}, {4012, "server-04_X\r\nweb"}}},
+      {"a service added down", "add 17 id=3100 name=\"ping server-04\" deviceID=2012 probeID=1300 status=2", Msg(),
+       {{4012, "server-04_X\r\nweb, ping"}}},
+      {"a service removed", "remove 17 3100", Msg(), {{4012, "server-04_X\r\nweb"}}},
+      {"an element added by a control line", "add 74 id=4091 name=x mapID=1502 type=0 itemType=0 itemID=2009", Msg(),
+       {{4091, "server-01\r\n"}}},
+      {"a network's subnets", "set 16 1401 subnets=10.2.0.0/16", Msg(), {{4033, "10.2.0.0/16"}}},
+      {"a map's counts, shown by its submap", "set 10 1501 devicesCount=7", Msg(), {{4034, "Branch\r\n7 / 0 / 0"}}},
+      {"a map renamed", "set 10 1500 name=HQ", Msg(), {{4052, "HQ\r\n20 / 1 / 1"}, {4056, "HQ\r\n20 / 1 / 1"}}},
+      {"a map's own device template", "set 10 1502 useDeviceLabel=yes deviceLabel=<[Device.Name]>", Msg(),
+       {{4022, "<ap-1>"},
+        {4023, "<ap-2>"},
+        {4024, "<ap-3>"},
+        {4025, "<ap-4>"},
+        {4026, "<ap-5>"},
+        {4027, "<ap-6>"},
+        {4091, "<server-01>"}}},
+      {"an element's own template (its name)", "",
+       change(74, 4013, {{"itemUseLabel", "yes"}, {"name", "[Device.Name] at [Device.FirstAddress]"}}),
+       {{4013, "server-05 at 10.2.0.14"}}},
+      {"that element moved: its label stays", "", change(74, 4013, {{"itemX", "61"}}), {{4013, "server-05 at 10.2.0.14"}}},
+      {"undo of the move", "", request({103, 1}, CMD_UNDO), {{4013, "server-05 at 10.2.0.14"}}},
+      {"undo of the element's template", "", request({103, 1}, CMD_UNDO), {{4013, "server-05\r\n"}}},
+      {"undo of the client's rename", "", request({103, 1}, CMD_UNDO), {{4012, "server-04\r\nweb"}}},
+  };
+  for (const Step& s : steps) {
+    if (!s.control.empty()) {
+      EXPECT_EQ(w.control(s.control).rfind("ok", 0), 0u) << s.what;
+    } else {
+      EXPECT_FALSE(isError(w.ask(s.request))) << s.what;
+    }
+    EXPECT_EQ(pushedLabels(w), s.labels) << s.what;
+  }
+}
+
+TEST(PeerLabels, ARenameInATransactionIsNotifiedWithItsLabels) {
+  World w("@demo");
+  w.subscribe({103, 15}, 15);
+  w.subscribe({103, kElements}, kElements);
+  const uint32_t tx = w.ask({103, 1}, CMD_TX_BEGIN).getU32(K_TX_ID);
+  Msg set = change(15, 2012, {{"name", "server-04_X"}});
+  set.remove(SYS_REQID);
+  set.remove(SYS_REPLYEXP);
+  Msg container = request({103, 1}, CMD_TX_CONTAINER);
+  container.setU32(K_TX_ID, tx);
+  container.setMessageArray(STD_OBJS, {set});
+  ASSERT_FALSE(isError(w.ask(container)));
+  Msg finish = request({103, 1}, CMD_TX_FINISH);
+  finish.setU32(K_TX_ID, tx);
+  ASSERT_FALSE(isError(w.ask(finish)));
+  EXPECT_EQ(pushedLabels(w), (std::map<uint32_t, std::string>{{4012, "server-04_X\r\n"}}));
+}
+
+TEST(PeerLabels, ASeedsLabelsAreTheServersAndARefreshFindsAStaleOne) {
+  World w("@demo");
+  const List& elements = *w.services.store.find({103, kElements});
+  const uint32_t kLabel = fieldKey("Network Map Element", "label");
+  struct Case {
+    uint32_t element;
+    std::string label;
+    bool present;
+  } cases[] = {
+      {4000, "core-router\r\n", true},           // the seed said "core-router"
+      {4007, "switch-floor5\r\nping", true},     // its ping is down
+      {4011, "server-03\r\nhttp", true},
+      {4034, "Branch\r\n6 / 0 / 0", true},
+      {4033, "10.2.0.0/24", true},
+      {4035, "", false},                         // the demo's links show no label
+  };
+  for (const Case& c : cases) {
+    const Msg e = elements.message(c.element);
+    EXPECT_EQ(e.getString(kLabel), c.label) << c.element;
+    EXPECT_EQ(e.has(kLabel), c.present) << c.element;
+  }
+  // Nothing is stale after the load; a label that went stale is found by the next refresh.
+  w.subscribe({103, kElements}, kElements);
+  EXPECT_EQ(w.control("labels-refresh"), "ok 0");
+  Msg stale = elements.message(4012);
+  stale.setString(kLabel, "server-04 (stale)");
+  w.services.store.put(*w.services.store.find({103, kElements}), 4012, stale, kNone);
+  EXPECT_EQ(w.control("labels-refresh"), "ok 1");
+  EXPECT_EQ(pushedLabels(w), (std::map<uint32_t, std::string>{{4012, "server-04\r\n"}}));
+  // A seed line while clients listen: its labels once it is there.
+  EXPECT_EQ(w.control("74 4090 name=x mapID=1502 type=0 itemType=0 itemID=2012 itemX=5 itemY=5 label=old"), "ok");
+  EXPECT_EQ(pushedLabels(w), (std::map<uint32_t, std::string>{{4090, "server-04\r\n"}}));
+}
+
+TEST(PeerLabels, TheRefreshIntervalIsTheConfigurations) {
+  World w("@demo");
+  EXPECT_EQ(w.services.lists.labelRefreshInterval(), 10u);
+  ASSERT_EQ(w.control("set 3 100 mapLabelRefreshInterval=3"), "ok 100");
+  EXPECT_EQ(w.services.lists.labelRefreshInterval(), 3u);
+  ASSERT_EQ(w.control("set 3 100 mapLabelRefreshInterval=0"), "ok 100");
+  EXPECT_EQ(w.services.lists.labelRefreshInterval(), 1u);
+  World bare("list 3\n3 1 name=c\n");
+  EXPECT_EQ(bare.services.lists.labelRefreshInterval(), 10u);
+}
+
+}  // namespace

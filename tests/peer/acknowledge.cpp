@@ -116,24 +116,35 @@ void ListService::mapsRecount(uint32_t device, uint32_t from, uint32_t to, Outbo
     if (e.getU32(kType) == 0 && e.getU32(kItemType) == 0 && e.getU32(kItem, kNone) == device)
       shownOn.insert(e.getU32(kMap, kNone));
   }
-  for (uint32_t map : shownOn) {
-    if (!maps->has(map)) continue;
-    const Msg m = maps->message(map);
-    uint32_t counts[5];
-    for (uint32_t s = 0; s < 5; ++s) counts[s] = m.getU32(key("Network Map", kMapCounts[s]));
-    if (from < 5 && counts[from] > 0) --counts[from];
-    if (to < 5) ++counts[to];
-    const uint32_t all = m.getU32(key("Network Map", "devicesCount"));
-    const uint32_t status = counts[3] && counts[3] == all ? 3
-                            : counts[3] || counts[2]      ? 2
-                            : counts[4]                   ? 4
-                            : counts[1]                   ? 1
-                                                          : 0;
-    Msg f;
-    for (uint32_t s = 0; s < 5; ++s) f.setU32(key("Network Map", kMapCounts[s]), counts[s]);
-    f.setU32(key("Network Map", "status"), status);
-    setServerFields(*maps, map, f, out);
-  }
+  for (uint32_t map : shownOn) mapCount(map, from, to, out);
+}
+
+void ListService::mapCountsNewDevice(uint32_t map, uint32_t device, Outbox& out) {
+  const List* devices = store_.find({H_ZELK, 15});
+  if (!devices || !devices->has(device)) return;
+  mapCount(map, kNone, devices->message(device).getU32(key("Device", "status")), out);
+}
+
+void ListService::mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out) {
+  List* maps = store_.find({H_ZELK, 10});
+  if (!maps || !maps->has(map)) return;
+  const Msg m = maps->message(map);
+  uint32_t counts[5];
+  for (uint32_t s = 0; s < 5; ++s) counts[s] = m.getU32(key("Network Map", kMapCounts[s]));
+  if (from < 5 && counts[from] > 0) --counts[from];
+  if (to < 5) ++counts[to];
+  uint32_t all = m.getU32(key("Network Map", "devicesCount"));
+  if (from == kNone) ++all;
+  const uint32_t status = counts[3] && counts[3] == all ? 3
+                          : counts[3] || counts[2]      ? 2
+                          : counts[4]                   ? 4
+                          : counts[1]                   ? 1
+                                                        : 0;
+  Msg f;
+  for (uint32_t s = 0; s < 5; ++s) f.setU32(key("Network Map", kMapCounts[s]), counts[s]);
+  if (from == kNone) f.setU32(key("Network Map", "devicesCount"), all);
+  f.setU32(key("Network Map", "status"), status);
+  setServerFields(*maps, map, f, out);
 }
 
 }  // namespace peer

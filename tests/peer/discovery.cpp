@@ -156,6 +156,8 @@ class NetworkScan {
     change.setU32Array(keyOf("Device", "netMapElementIDs"), shown);
     markStatus(devices, change);
     lists_.set(devices, device, change, out_);
+    // The map counts the device it shows from now on (its submaps' labels follow).
+    lists_.mapCountsNewDevice(map_, device, out_);
   }
 
   void placeExisting(List& devices, uint32_t device) {

@@ -106,6 +106,12 @@ class ListService {
   // The byte limit of every message the service builds (record limit and page setting).
   size_t limit() const;
 
+  // A device's status and service counts from its services; the maps that show it count it
+  // anew when its status changed (acknowledge.cpp).
+  void deviceFollowsServices(uint32_t device, Outbox& out);
+  // A device that a map shows from now on is counted in the map's device counts.
+  void mapCountsNewDevice(uint32_t map, uint32_t device, Outbox& out);
+
  private:
   struct Step {
     uint32_t historyId = kNone;
@@ -145,10 +151,10 @@ class ListService {
   // Commands 4 (acknowledge) and 5 (unacknowledge) on the Device and Service lists
   // (acknowledge.cpp).
   std::optional<Msg> acknowledge(const Request& r, List& list, Outbox& out);
-  // A device's status and service counts from its services; the maps that show it count it
-  // anew when its status changed (acknowledge.cpp).
-  void deviceFollowsServices(uint32_t device, Outbox& out);
   void mapsRecount(uint32_t device, uint32_t from, uint32_t to, Outbox& out);
+  // One map's device counts and status with a device of status `from` (kNone: none, a
+  // device that joins the map) counted as of status `to` (acknowledge.cpp).
+  void mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out);
   // Sets server fields of a record (marked as status where the type says so), notified,
   // outside the history.
   void setServerFields(List& list, uint32_t id, const Msg& fields, Outbox& out);

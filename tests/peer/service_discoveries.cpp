@@ -129,11 +129,9 @@ void ServiceDiscoveries::step(Job& job, Outbox& out) {
   s.setU32(keyOf("Service", "status"), 1);
   s.setU32(keyOf("Service", "timeSinceChanged"), clock_.seconds());
   if (!lists_.add(*services, s, kNone, out).ok()) return;
-  Msg counts;
-  counts.setU32(keyOf("Device", "servicesCount"), d.getU32(keyOf("Device", "servicesCount")) + 1);
-  counts.setU32(keyOf("Device", "servicesUp"), d.getU32(keyOf("Device", "servicesUp")) + 1);
-  for (const auto& [k, v] : counts.fields()) devices->statusKeys.insert(k);
-  lists_.set(*devices, job.device, counts, out);
+  // The device's counts and status follow its services (and the maps that show it, its
+  // status).
+  lists_.deviceFollowsServices(job.device, out);
   log_.info(job.conn, "service discovery of device " + std::to_string(job.device) + " found \"" +
                           s.getString(STD_NAME) + "\"");
 }

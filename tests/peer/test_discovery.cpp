@@ -171,9 +171,14 @@ TEST(PeerDiscovery, TheServersNetworksGiveTheirMadeUpHostsAndDevices) {
     placed.push_back(e.getString(STD_NAME) + "@" + std::to_string(e.getU32(keyOf("Network Map Element", "itemX"))) +
                      "," + std::to_string(e.getU32(keyOf("Network Map Element", "itemY"))) + " " +
                      e.getString(keyOf("Network Map Element", "label")));
-  EXPECT_EQ(placed, (std::vector<std::string>{"router@100,40 ", "printer@100,120 printer\r\n",
+  EXPECT_EQ(placed, (std::vector<std::string>{"router@100,40 router\r\n", "printer@100,120 printer\r\n",
                                               "10.1.0.110@230,120 10.1.0.110\r\n", "10.1.0.167@360,120 10.1.0.167\r\n",
                                               "10.1.0.250@490,120 10.1.0.250\r\n"}));
+  // The map counts the four devices it shows from now on (the seed counted none), all up.
+  const Msg site = byName(w, 10, "site");
+  EXPECT_EQ(site.getU32(keyOf("Network Map", "devicesCount")), 4u);
+  EXPECT_EQ(site.getU32(keyOf("Network Map", "devicesUp")), 4u);
+  EXPECT_EQ(site.getU32(keyOf("Network Map", "status")), 1u);
   std::set<uint32_t> elementIds;
   for (const Msg& e : w.readAll({103, 74})) elementIds.insert(e.getU32(STD_ID));
   for (const char* name : {"printer", "10.1.0.250"}) {

@@ -37,8 +37,8 @@ StringMap::Holder& mibChooserState() {
 
 CodeEditorField::CodeEditorField(const string& name, string* v, TemplateContext* c, Session* s, int32_t device,
                                  const function<int32_t()>& lookUp)
-    : CompositeView(name, nullptr), context(c), session(s), deviceId(device), deviceOf(lookUp), value(v), copy(*v),
-      edit(nullptr) {
+    : CompositeView(name, nullptr), context(c), session(s),
+      deviceOf(lookUp ? lookUp : function<int32_t()>([device] { return device; })), value(v), copy(*v), edit(nullptr) {
   if (session) mib = session->mirrorOf<MibNode>();
   Ptr<Font> font(createFont(11, false, true, DEFAULT_CHARSET));
   edit = new EditView(string(), &copy, newTextConvertor(0, 0xFFFFFFFFu), 30, 5, 0, false, font.get());
@@ -126,7 +126,7 @@ void CodeEditorField::onInsertOid() {
   if (!session || !takesInput()) return;
   IWindow* from = buttons.pane ? buttons.pane->getWindow() : nullptr;
   if (!from) return;
-  int32_t device = deviceOf ? deviceOf() : deviceId;
+  int32_t device = deviceOf();
   if (device == -1) {
     if (!mib) return;
     // The nodes with a dense name under their dense parents; a row's id is its node's.

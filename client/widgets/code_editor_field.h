@@ -94,8 +94,7 @@ private:
   Ptr<TemplateContext> context;
   Ptr<Session> session;
   Ptr<AMirror> mib;
-  int32_t deviceId;
-  function<int32_t()> deviceOf;
+  function<int32_t()> deviceOf;  // the device of "Insert Oid": the fixed id, or the look-up
   int32_t pickerDevice = -1;
   string* value;
   string copy;

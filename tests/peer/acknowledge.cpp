@@ -22,16 +22,18 @@ namespace peer {
 
 namespace {
 
-uint32_t key(const char* type, const char* name) { return findField(type, name)->key; }
-
 // The device counts of a map by status (0 unknown .. 4 acked).
 const char* const kMapCounts[] = {"devicesUnknown", "devicesUp", "devicesPartiallyDown", "devicesDown", "devicesAcked"};
 
 }  // namespace
 
-void ListService::setServerFields(List& list, uint32_t id, const Msg& fields, Outbox& out) {
+void ListService::markStatus(List& list, const Msg& fields) {
   for (const auto& [k, v] : fields.fields())
     if (isStatusField(list.type, k)) list.statusKeys.insert(k);
+}
+
+void ListService::setServerFields(List& list, uint32_t id, const Msg& fields, Outbox& out) {
+  markStatus(list, fields);
   doSet(list, id, fields, nullptr, out);
 }
 
@@ -41,8 +43,8 @@ std::optional<Msg> ListService::acknowledge(const Request& r, List& list, Outbox
   if (!list.has(id)) return Engine::errorReply(r.msg, ERROR_UNKNOWNID);
   const bool ack = r.cmd == CMD_ACK;
   List* services = list.type == "Service" ? &list : store_.find({H_ZELK, 17});
-  const uint32_t kDevice = key("Service", "deviceID"), kStatus = key("Service", "status"),
-                 kAcked = key("Service", "acked");
+  const uint32_t kDevice = keyOf("Service", "deviceID"), kStatus = keyOf("Service", "status"),
+                 kAcked = keyOf("Service", "acked");
   std::vector<uint32_t> chosen;
   if (list.type == "Service") {
     chosen.push_back(id);
@@ -79,7 +81,7 @@ void ListService::deviceFollowsServices(uint32_t device, Outbox& out) {
   List* devices = store_.find({H_ZELK, 15});
   const List* services = store_.find({H_ZELK, 17});
   if (!devices || !services || !devices->has(device)) return;
-  const uint32_t kDevice = key("Service", "deviceID"), kStatus = key("Service", "status");
+  const uint32_t kDevice = keyOf("Service", "deviceID"), kStatus = keyOf("Service", "status");
   uint32_t count[5] = {0, 0, 0, 0, 0}, total = 0;  // by service status: unknown, up, down, acked, unstable
   for (const auto& [sid, flat] : services->records) {
     const Msg s = services->message(sid);
@@ -92,14 +94,14 @@ void ListService::deviceFollowsServices(uint32_t device, Outbox& out) {
   const uint32_t down = count[2], acked = count[3], unstable = count[4];
   const uint32_t status = down ? (down + acked == total ? 3 : 2) : unstable ? 2 : acked ? 4 : count[1] ? 1 : 0;
   Msg f;
-  f.setU32(key("Device", "servicesCount"), total);
-  f.setU32(key("Device", "servicesUnknown"), count[0]);
-  f.setU32(key("Device", "servicesUp"), count[1]);
-  f.setU32(key("Device", "servicesDown"), down);
-  f.setU32(key("Device", "servicesAcked"), acked);
-  f.setU32(key("Device", "servicesUnstable"), unstable);
-  f.setU32(key("Device", "status"), status);
-  const uint32_t was = devices->message(device).getU32(key("Device", "status"));
+  f.setU32(keyOf("Device", "servicesCount"), total);
+  f.setU32(keyOf("Device", "servicesUnknown"), count[0]);
+  f.setU32(keyOf("Device", "servicesUp"), count[1]);
+  f.setU32(keyOf("Device", "servicesDown"), down);
+  f.setU32(keyOf("Device", "servicesAcked"), acked);
+  f.setU32(keyOf("Device", "servicesUnstable"), unstable);
+  f.setU32(keyOf("Device", "status"), status);
+  const uint32_t was = devices->message(device).getU32(keyOf("Device", "status"));
   setServerFields(*devices, device, f, out);
   if (was != status) mapsRecount(device, was, status, out);
 }
@@ -108,8 +110,8 @@ void ListService::mapsRecount(uint32_t device, uint32_t from, uint32_t to, Outbo
   List* maps = store_.find({H_ZELK, 10});
   const List* elements = store_.find({H_ZELK, 74});
   if (!maps || !elements) return;
-  const uint32_t kType = key("Network Map Element", "type"), kItemType = key("Network Map Element", "itemType"),
-                 kItem = key("Network Map Element", "itemID"), kMap = key("Network Map Element", "mapID");
+  const uint32_t kType = keyOf("Network Map Element", "type"), kItemType = keyOf("Network Map Element", "itemType"),
+                 kItem = keyOf("Network Map Element", "itemID"), kMap = keyOf("Network Map Element", "mapID");
   std::set<uint32_t> shownOn;
   for (const auto& [eid, flat] : elements->records) {
     const Msg e = elements->message(eid);
@@ -122,7 +124,7 @@ void ListService::mapsRecount(uint32_t device, uint32_t from, uint32_t to, Outbo
 void ListService::mapCountsNewDevice(uint32_t map, uint32_t device, Outbox& out) {
   const List* devices = store_.find({H_ZELK, 15});
   if (!devices || !devices->has(device)) return;
-  mapCount(map, kNone, devices->message(device).getU32(key("Device", "status")), out);
+  mapCount(map, kNone, devices->message(device).getU32(keyOf("Device", "status")), out);
 }
 
 void ListService::mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out) {
@@ -130,10 +132,10 @@ void ListService::mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out
   if (!maps || !maps->has(map)) return;
   const Msg m = maps->message(map);
   uint32_t counts[5];
-  for (uint32_t s = 0; s < 5; ++s) counts[s] = m.getU32(key("Network Map", kMapCounts[s]));
+  for (uint32_t s = 0; s < 5; ++s) counts[s] = m.getU32(keyOf("Network Map", kMapCounts[s]));
   if (from < 5 && counts[from] > 0) --counts[from];
   if (to < 5) ++counts[to];
-  uint32_t all = m.getU32(key("Network Map", "devicesCount"));
+  uint32_t all = m.getU32(keyOf("Network Map", "devicesCount"));
   if (from == kNone) ++all;
   const uint32_t status = counts[3] && counts[3] == all ? 3
                           : counts[3] || counts[2]      ? 2
@@ -141,9 +143,9 @@ void ListService::mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out
                           : counts[1]                   ? 1
                                                         : 0;
   Msg f;
-  for (uint32_t s = 0; s < 5; ++s) f.setU32(key("Network Map", kMapCounts[s]), counts[s]);
-  if (from == kNone) f.setU32(key("Network Map", "devicesCount"), all);
-  f.setU32(key("Network Map", "status"), status);
+  for (uint32_t s = 0; s < 5; ++s) f.setU32(keyOf("Network Map", kMapCounts[s]), counts[s]);
+  if (from == kNone) f.setU32(keyOf("Network Map", "devicesCount"), all);
+  f.setU32(keyOf("Network Map", "status"), status);
   setServerFields(*maps, map, f, out);
 }
 

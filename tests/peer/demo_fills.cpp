@@ -13,14 +13,6 @@ namespace peer {
 namespace {
 uint32_t key(const char* type, const char* name) { return keyOf(type, name); }
 
-const List* listOf(const Store& store, uint32_t id) { return store.find(Path{H_ZELK, id}); }
-
-// The record id of a list, or an empty message.
-Msg recordOf(const Store& store, uint32_t listId, uint32_t id) {
-  const List* l = listOf(store, listId);
-  return l && l->has(id) ? l->message(id) : Msg();
-}
-
 // "10.1.0.0/24, 10.2.0.0/16": the (address, netmask) pairs of a Network's "subnets".
 std::string subnetsText(const std::vector<uint32_t>& pairs) {
   std::string out;
@@ -38,7 +30,7 @@ std::string variable(const Store& store, const std::string& name, uint32_t itemT
   if (dot == std::string::npos) return std::string();
   const std::string prefix = name.substr(0, dot), field = name.substr(dot + 1);
   if (prefix == "Device" && itemType == 0) {
-    const Msg d = recordOf(store, 15, itemId);
+    const Msg d = store.recordOf(15, itemId);
     if (field == "Name") return d.getString(STD_NAME);
     const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
     if (field == "FirstAddress") return addresses.empty() ? std::string() : ipv4Text(addresses[0]);
@@ -46,12 +38,12 @@ std::string variable(const Store& store, const std::string& name, uint32_t itemT
       // The probes of the device's services that are down (not those acknowledged), as the
       // client names them too: "ping, http". A service whose probe is unknown gives its own name.
       std::string out;
-      const List* services = listOf(store, 17);
+      const List* services = store.find(Path{H_ZELK, 17});
       if (!services) return out;
       for (const auto& [id, flat] : services->records) {
         const Msg s = services->message(id);
         if (s.getU32(key("Service", "deviceID"), kNone) != itemId || s.getU32(key("Service", "status")) != 2) continue;
-        const Msg probe = recordOf(store, 13, s.getU32(key("Service", "probeID"), kNone));
+        const Msg probe = store.recordOf(13, s.getU32(key("Service", "probeID"), kNone));
         out += (out.empty() ? "" : ", ") + (probe.empty() ? s.getString(STD_NAME) : probe.getString(STD_NAME));
       }
       return out;
@@ -59,13 +51,13 @@ std::string variable(const Store& store, const std::string& name, uint32_t itemT
     return std::string();
   }
   if (prefix == "Network" && itemType == 1) {
-    const Msg n = recordOf(store, 16, itemId);
+    const Msg n = store.recordOf(16, itemId);
     if (field == "Name") return n.getString(STD_NAME);
     if (field == "SubnetsColumn") return subnetsText(n.getU32Array(key("Network", "subnets")));
     return std::string();
   }
   if (prefix == "NetMap" && itemType == 2) {
-    const Msg m = recordOf(store, 10, itemId);
+    const Msg m = store.recordOf(10, itemId);
     if (field == "Name") return m.getString(STD_NAME);
     const char* counts[][2] = {{"DevicesCount", "devicesCount"},
                                {"DevicesPartiallyDownCount", "devicesPartiallyDown"},
@@ -108,7 +100,7 @@ void fillAdded(const Store& store, const List& list, Msg& fields, uint32_t now) 
 
 ConsoleFacts Services::consoleFacts(uint32_t device) const {
   ConsoleFacts f;
-  const Msg d = recordOf(store, 15, device);
+  const Msg d = store.recordOf(15, device);
   f.name = d.getString(STD_NAME, "router");
   for (uint32_t a : d.getU32Array(key("Device", "addresses"))) f.addresses.push_back(ipv4Text(a));
   if (const List* interfaces = store.find(Path{H_ZELK, 78, device, 20, 0}))
@@ -118,7 +110,7 @@ ConsoleFacts Services::consoleFacts(uint32_t device) const {
 
 std::optional<ConsoleFacts> Services::consoleAt(uint32_t router, uint32_t kind, const std::string& address) const {
   if (kind == 0) return consoleFacts(router);
-  const List* devices = listOf(store, 15);
+  const List* devices = store.find(Path{H_ZELK, 15});
   if (!devices) return std::nullopt;
   uint32_t ip = 0;
   std::string mac;  // its six bytes

@@ -17,7 +17,6 @@
 // text ("127.0.9.0-127.0.9.255") until "discovery-end".
 #include <algorithm>
 
-#include "demo_fills.h"
 #include "demo_hosts.h"
 #include "fields.h"
 #include "lists.h"
@@ -56,12 +55,6 @@ bool ownedAddress(const List& devices, uint32_t wire) {
 }
 
 std::string rangeText(uint32_t first, uint32_t last) { return dottedHost(first) + "-" + dottedHost(last); }
-
-// The status fields among the fields become the list's, so that they go out as status.
-void markStatus(List& list, const Msg& fields) {
-  for (const auto& [k, v] : fields.fields())
-    if (isStatusField(list.type, k)) list.statusKeys.insert(k);
-}
 
 // What a scan over the server's networks finds and where it puts it (see the top of the file).
 class NetworkScan {
@@ -141,9 +134,8 @@ class NetworkScan {
     element.setU32(K_ELEMENT_ITEM, device);
     element.setU32(K_ELEMENT_X, left_ + ROW_STEP_X * (placed_ % PER_ROW));
     element.setU32(K_ELEMENT_Y, top_ + ROW_STEP_Y * (placed_ / PER_ROW));
-    fillAdded(store_, *elements, element, now_);
-    markStatus(*elements, element);
-    const Outcome o = lists_.add(*elements, element, kNone, out_);
+    ListService::markStatus(*elements, element);
+    const Outcome o = lists_.add(*elements, element, kNone, out_);  // with its label
     if (!o.ok()) return;
     ++placed_;
     const Msg d = devices.message(device);
@@ -154,8 +146,7 @@ class NetworkScan {
     Msg change;
     change.setU32Array(keyOf("Device", "netMapIDs"), maps);
     change.setU32Array(keyOf("Device", "netMapElementIDs"), shown);
-    markStatus(devices, change);
-    lists_.set(devices, device, change, out_);
+    lists_.setServerFields(devices, device, change, out_);
     // The map counts the device it shows from now on (its submaps' labels follow).
     lists_.mapCountsNewDevice(map_, device, out_);
   }
@@ -183,7 +174,7 @@ class NetworkScan {
     device.setU32(keyOf("Device", "servicesCount"), static_cast<uint32_t>(answered.size()));
     device.setU32(keyOf("Device", "servicesUp"), static_cast<uint32_t>(answered.size()));
     if (map_ != kNone) device.setU32Array(keyOf("Device", "netMapIDs"), {map_});
-    markStatus(devices, device);
+    ListService::markStatus(devices, device);
     const Outcome o = lists_.add(devices, device, kNone, out_);
     if (!o.ok()) return;
     ++added_;
@@ -293,9 +284,7 @@ std::optional<Msg> ListService::discoverCommand(const Request& r, List& discover
     return Engine::reply(r.msg);
   }
   if (jobId != kNone && discoveries.has(jobId)) {
-    const Msg end = scanEnd(discoveries.message(jobId), now);
-    markStatus(discoveries, end);
-    set(discoveries, jobId, end, out);
+    setServerFields(discoveries, jobId, scanEnd(discoveries.message(jobId), now), out);
   }
   log_.info(r.conn, "discovery into map " + std::to_string(map) + ": " + std::to_string(placed) + " devices placed");
   return Engine::reply(r.msg);
@@ -316,9 +305,7 @@ size_t ListService::endDiscoveries(Outbox& out) {
   size_t ended = 0;
   for (uint32_t id : heldDiscoveries_) {
     if (!discoveries || !discoveries->has(id)) continue;
-    const Msg end = scanEnd(discoveries->message(id), clock_.seconds());
-    markStatus(*discoveries, end);
-    set(*discoveries, id, end, out);
+    setServerFields(*discoveries, id, scanEnd(discoveries->message(id), clock_.seconds()), out);
     ++ended;
   }
   heldDiscoveries_.clear();

@@ -20,7 +20,7 @@ size_t ListService::refreshLabels(const LabelSources& given, Outbox& out) {
   if (!elements || given.empty()) return 0;
   LabelSources sources = given;
   addMasteredLinks(store_, sources);
-  const uint32_t kLabel = findField("Network Map Element", "label")->key;
+  const uint32_t kLabel = keyOf("Network Map Element", "label");
   std::vector<std::pair<uint32_t, Msg>> changed;
   LabelTemplates templates(store_);
   auto consider = [&](uint32_t id, Msg e) {
@@ -72,10 +72,7 @@ void ListService::labelsFollow(const List& list, uint32_t id, const Image& befor
 }
 
 uint32_t ListService::labelRefreshInterval() const {
-  const List* config = store_.find({H_ZELK, 3});
-  if (!config || config->records.empty()) return 10;
-  const Msg c = config->message(config->records.begin()->first);
-  return std::max<uint32_t>(1, c.getU32(findField("Server Configuration", "mapLabelRefreshInterval")->key, 10));
+  return std::max<uint32_t>(1, store_.firstOf(3).getU32(keyOf("Server Configuration", "mapLabelRefreshInterval"), 10));
 }
 
 size_t ListService::releaseLabels(Outbox& out) {

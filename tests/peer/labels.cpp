@@ -10,20 +10,7 @@ namespace peer {
 
 namespace {
 
-uint32_t key(const char* type, const char* name) { return findField(type, name)->key; }
-uint32_t elementKey(const char* name) { return key("Network Map Element", name); }
-
-const List* listOf(const Store& store, uint32_t id) { return store.find(Path{H_ZELK, id}); }
-
-Msg recordOf(const Store& store, uint32_t listId, uint32_t id) {
-  const List* l = listOf(store, listId);
-  return l && l->has(id) ? l->message(id) : Msg();
-}
-
-Msg firstOf(const Store& store, uint32_t listId) {
-  const List* l = listOf(store, listId);
-  return l && !l->records.empty() ? l->message(l->records.begin()->first) : Msg();
-}
+uint32_t elementKey(const char* name) { return keyOf("Network Map Element", name); }
 
 // The label settings of one kind of element: the map's switch and template, the
 // configuration's template and its default.
@@ -45,9 +32,9 @@ const Kind kLink = {"useLinkLabel", "linkLabel", "mapLinkLabel",
 
 // The master device of a link element's Link, or kNone; false when the element names no Link.
 bool linkMaster(const Store& store, const Msg& element, uint32_t& master) {
-  const Msg link = recordOf(store, 31, element.getU32(elementKey("linkID"), kNone));
+  const Msg link = store.recordOf(31, element.getU32(elementKey("linkID"), kNone));
   if (link.empty()) return false;
-  master = link.getU32(key("Link", "masterDevice"), kNone);
+  master = link.getU32(keyOf("Link", "masterDevice"), kNone);
   return true;
 }
 
@@ -55,12 +42,12 @@ bool linkMaster(const Store& store, const Msg& element, uint32_t& master) {
 
 const Msg& LabelTemplates::map(uint32_t id) {
   auto it = maps_.find(id);
-  if (it == maps_.end()) it = maps_.emplace(id, recordOf(store_, 10, id)).first;
+  if (it == maps_.end()) it = maps_.emplace(id, store_.recordOf(10, id)).first;
   return it->second;
 }
 
 const Msg& LabelTemplates::config() {
-  if (!config_) config_ = firstOf(store_, 3);
+  if (!config_) config_ = store_.firstOf(3);
   return *config_;
 }
 
@@ -92,9 +79,9 @@ std::optional<std::string> LabelTemplates::labelOf(const Msg& element) {
     text = element.getString(STD_NAME);
   } else {
     const Msg& m = map(element.getU32(elementKey("mapID"), kNone));
-    if (m.getBool(key("Network Map", kind->use))) text = m.getString(key("Network Map", kind->own));
-    else if (config().has(key("Server Configuration", kind->global)))
-      text = config().getString(key("Server Configuration", kind->global));
+    if (m.getBool(keyOf("Network Map", kind->use))) text = m.getString(keyOf("Network Map", kind->own));
+    else if (config().has(keyOf("Server Configuration", kind->global)))
+      text = config().getString(keyOf("Server Configuration", kind->global));
     else text = kind->fallback;
   }
   return expandLabel(store, text, itemType, object);
@@ -116,10 +103,10 @@ bool touchesLabels(const List& list) {
 
 namespace {
 
-// Whether one of the named fields (STD_NAME as "name") differs between the two records.
+// Whether one of the named fields ("name" is STD_NAME) differs between the two records.
 bool differs(const Msg& a, const Msg& b, const char* type, std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    const uint32_t k = std::string(name) == "name" ? STD_NAME : key(type, name);
+    const uint32_t k = keyOf(type, name);
     const Value *x = a.find(k), *y = b.find(k);
     if (!x != !y || (x && !(*x == *y))) return true;
   }
@@ -135,7 +122,7 @@ void addLabelSources(const Store& store, const List& list, const Msg& before, co
   // A service that comes, goes or changes its state counts for its devices (before and after).
   if (type == "Service") {
     if (!differs(before, after, "Service", {"deviceID", "probeID", "status"})) return;
-    const uint32_t kDeviceId = key("Service", "deviceID");
+    const uint32_t kDeviceId = keyOf("Service", "deviceID");
     for (const Msg* m : {&before, &after})
       if (!m->empty()) sources.devices.insert(m->getU32(kDeviceId, kNone));
     return;
@@ -151,10 +138,10 @@ void addLabelSources(const Store& store, const List& list, const Msg& before, co
     if (differs(before, after, "Link", {"masterDevice"})) sources.links.insert(id);
   } else if (type == "Probe") {
     // The probes' names stand for the services that are down in a device's label.
-    const List* services = listOf(store, 17);
+    const List* services = store.find(Path{H_ZELK, 17});
     if (!services || !differs(before, after, "Probe", {"name"})) return;
-    const uint32_t kProbe = key("Service", "probeID"), kDeviceId = key("Service", "deviceID"),
-                   kStatus = key("Service", "status");
+    const uint32_t kProbe = keyOf("Service", "probeID"), kDeviceId = keyOf("Service", "deviceID"),
+                   kStatus = keyOf("Service", "status");
     for (const auto& [sid, flat] : services->records) {
       const Msg s = services->message(sid);
       if (s.getU32(kProbe, kNone) == id && s.getU32(kStatus) == 2) sources.devices.insert(s.getU32(kDeviceId, kNone));
@@ -179,9 +166,9 @@ ElementRef elementRef(const Msg& element) {
 }
 
 void addMasteredLinks(const Store& store, LabelSources& sources) {
-  const List* links = listOf(store, 31);
+  const List* links = store.find(Path{H_ZELK, 31});
   if (!links || sources.devices.empty()) return;
-  const uint32_t kMaster = key("Link", "masterDevice");
+  const uint32_t kMaster = keyOf("Link", "masterDevice");
   for (const auto& [id, flat] : links->records)
     if (sources.devices.count(links->message(id).getU32(kMaster, kNone))) sources.links.insert(id);
 }

@@ -111,6 +111,12 @@ class ListService {
   void deviceFollowsServices(uint32_t device, Outbox& out);
   // A device that a map shows from now on is counted in the map's device counts.
   void mapCountsNewDevice(uint32_t map, uint32_t device, Outbox& out);
+  // The type's status fields among the fields become the list's status keys, so that they
+  // go out as status (acknowledge.cpp).
+  static void markStatus(List& list, const Msg& fields);
+  // Sets server fields of a record (marked as status where the type says so), notified,
+  // outside the history.
+  void setServerFields(List& list, uint32_t id, const Msg& fields, Outbox& out);
 
  private:
   struct Step {
@@ -151,13 +157,11 @@ class ListService {
   // Commands 4 (acknowledge) and 5 (unacknowledge) on the Device and Service lists
   // (acknowledge.cpp).
   std::optional<Msg> acknowledge(const Request& r, List& list, Outbox& out);
+  // The maps that show the device count it as of status `to` instead of `from`.
   void mapsRecount(uint32_t device, uint32_t from, uint32_t to, Outbox& out);
   // One map's device counts and status with a device of status `from` (kNone: none, a
   // device that joins the map) counted as of status `to` (acknowledge.cpp).
   void mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out);
-  // Sets server fields of a record (marked as status where the type says so), notified,
-  // outside the history.
-  void setServerFields(List& list, uint32_t id, const Msg& fields, Outbox& out);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 

@@ -104,6 +104,16 @@ List* Store::find(const Path& path) {
   return it == lists_.end() ? nullptr : &it->second;
 }
 
+Msg Store::recordOf(uint32_t listId, uint32_t id) const {
+  const List* l = find(Path{H_ZELK, listId});
+  return l && l->has(id) ? l->message(id) : Msg();
+}
+
+Msg Store::firstOf(uint32_t listId) const {
+  const List* l = find(Path{H_ZELK, listId});
+  return l && !l->records.empty() ? l->message(l->records.begin()->first) : Msg();
+}
+
 const List* Store::find(const Path& path) const {
   auto it = lists_.find(path);
   return it == lists_.end() ? nullptr : &it->second;

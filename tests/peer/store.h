@@ -69,6 +69,11 @@ class Store {
   List& declarePath(const Path& path, const std::string& type, bool ordered);
   List* find(const Path& path);
   const List* find(const Path& path) const;
+  // A record of the list [103, listId] as a message, or an empty one when the list or the
+  // record is not there.
+  Msg recordOf(uint32_t listId, uint32_t id) const;
+  // The first record of the list [103, listId] (the server configuration), or an empty one.
+  Msg firstOf(uint32_t listId) const;
   List& root() { return lists_.at(rootPath()); }
   static Path rootPath() { return {103, 1}; }
   std::map<Path, List>& lists() { return lists_; }

@@ -14,7 +14,6 @@
 
 using namespace peer;
 using peertest::World;
-using peertest::fieldKey;
 using peertest::isError;
 using peertest::request;
 
@@ -115,12 +114,13 @@ TEST(PeerAcknowledge, AckAndUnackOfDevicesAndServices) {
       auto list = records.find(f.list);
       ASSERT_TRUE(list != records.end() && list->second.count(f.id)) << s.what << ": " << f.id;
       const Msg& m = list->second.at(f.id);
-      const uint32_t k = fieldKey(f.type, f.name);
+      const uint32_t k = keyOf(f.type, f.name);
+      ASSERT_NE(k, 0u) << "no field " << f.type << "." << f.name;
       EXPECT_EQ(Msg::typeOf(k) == T_BOOL ? uint32_t(m.getBool(k)) : m.getU32(k), f.value) << s.what << ": " << f.id << " " << f.name;
     }
     for (const auto& [element, label] : s.labels)
       if (records.count(74) && records.at(74).count(element))
-        EXPECT_EQ(records.at(74).at(element).getString(fieldKey("Network Map Element", "label")), label) << s.what;
+        EXPECT_EQ(records.at(74).at(element).getString(keyOf("Network Map Element", "label")), label) << s.what;
   }
   // The request the server answered, as recorded.
   const std::string last = w.control("last-command 4");

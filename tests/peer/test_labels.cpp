@@ -14,7 +14,6 @@
 
 using namespace peer;
 using peertest::World;
-using peertest::fieldKey;
 using peertest::isError;
 using peertest::request;
 
@@ -30,7 +29,7 @@ std::map<uint32_t, std::string> pushedLabels(World& w) {
     if (p.getU32(SYS_CMD) != CMD_NOTIFY || p.getU32Array(SYS_TO).at(0) != kElements) continue;
     std::vector<Msg> objs;
     EXPECT_TRUE(p.getMessageArray(STD_OBJS, objs));
-    for (const Msg& o : objs) labels[o.getU32(STD_ID)] = o.getString(fieldKey("Network Map Element", "label"));
+    for (const Msg& o : objs) labels[o.getU32(STD_ID)] = o.getString(keyOf("Network Map Element", "label"));
   }
   return labels;
 }
@@ -139,7 +138,7 @@ TEST(PeerLabels, ARenameInATransactionIsNotifiedWithItsLabels) {
 TEST(PeerLabels, ASeedsLabelsAreTheServersAndARefreshFindsAStaleOne) {
   World w("@demo");
   const List& elements = *w.services.store.find({103, kElements});
-  const uint32_t kLabel = fieldKey("Network Map Element", "label");
+  const uint32_t kLabel = keyOf("Network Map Element", "label");
   struct Case {
     uint32_t element;
     std::string label;

@@ -47,9 +47,6 @@ inline Msg request(const std::vector<uint32_t>& to, uint32_t cmd, uint32_t reqId
 
 inline bool isError(const Msg& m) { return m.getU32(SYS_STATUS) == STATUS_ERROR; }
 
-// The key of a named field of a type (fields.h); the name must be known.
-inline uint32_t fieldKey(const char* type, const char* name) { return findField(type, name)->key; }
-
 class World {
  public:
   explicit World(const std::string& seed = "@minimal") : engine(config, log), services(engine, log) {

@@ -96,6 +96,8 @@ void Engine::onClosed(uint64_t conn) {
   for (auto it = statusSubscribers_.begin(); it != statusSubscribers_.end();)
     it = it->first == conn ? statusSubscribers_.erase(it) : std::next(it);
   for (auto it = held_.begin(); it != held_.end();) it = it->first == conn ? held_.erase(it) : std::next(it);
+  for (auto it = deferredRules_.begin(); it != deferredRules_.end();)
+    it = it->first.first == conn ? deferredRules_.erase(it) : std::next(it);
   for (auto& f : closeListeners_) f(conn);
 }
 
@@ -138,7 +140,11 @@ void Engine::onMessage(uint64_t conn, const Msg& m, Outbox& out) {
     log_.info(conn, "no handler for " + pathText(r.path) + " cmd " + hex32(r.cmd));
     answer = errorReply(m, ERROR_BRKPATH);
   }
-  if (!answer) return;
+  if (!answer) {
+    // Answered later (sendDeferred): the rule waits for that reply.
+    if (rule && r.replyExpected && m.has(SYS_REQID)) deferredRules_[{conn, m.getU32(SYS_REQID)}] = *rule;
+    return;
+  }
   if (!r.replyExpected) {
     // The client asked for no reply: an error it will never see is at least logged.
     if (answer->getU32(SYS_STATUS, STATUS_OK) == STATUS_ERROR)
@@ -146,16 +152,30 @@ void Engine::onMessage(uint64_t conn, const Msg& m, Outbox& out) {
                           hex32(r.cmd) + " (no reply asked): " + answer->getString(SYS_ERRSTR));
     return;
   }
+  deliver(conn, *answer, rule, out);
+}
+
+void Engine::sendDeferred(uint64_t conn, const Msg& answer, Outbox& out) {
+  std::optional<Rule> rule;
+  auto it = answer.has(SYS_REQID) ? deferredRules_.find({conn, answer.getU32(SYS_REQID)}) : deferredRules_.end();
+  if (it != deferredRules_.end()) {
+    rule = it->second;
+    deferredRules_.erase(it);
+  }
+  deliver(conn, answer, rule, out);
+}
+
+void Engine::deliver(uint64_t conn, const Msg& answer, const std::optional<Rule>& rule, Outbox& out) {
   if (rule && rule->action == RuleAction::Silent) return;
   if (rule && rule->action == RuleAction::Hold) {
-    held_.emplace_back(conn, *answer);
+    held_.emplace_back(conn, answer);
     return;
   }
   if (rule && rule->action == RuleAction::Delay) {
-    out.sendLater(conn, *answer, rule->delayMs);
+    out.sendLater(conn, answer, rule->delayMs);
     return;
   }
-  out.send(conn, *answer);
+  out.send(conn, answer);
 }
 
 }  // namespace peer

@@ -68,6 +68,9 @@ class Engine {
   // Replies kept by "hold" rules: sends them all in arrival order; returns how many.
   size_t releaseHeld(Outbox& out);
   size_t held() const { return held_.size(); }
+  // The reply to a request that its handler answered later (it returned nothing then): the
+  // reply rule the request met (delay, silent, hold) applies to it as to a reply at once.
+  void sendDeferred(uint64_t conn, const Msg& answer, Outbox& out);
 
   // Status changes; each pushes the whole status to every subscriber.
   void setStatus(bool enabled, const std::string& dataPath, const std::string& text, uint32_t instance, Outbox& out);
@@ -82,6 +85,8 @@ class Engine {
  private:
   Msg statusFields() const;
   std::optional<Msg> status(const Request& r, Outbox& out);
+  // Sends a reply as the request's rule (if any) says.
+  void deliver(uint64_t conn, const Msg& answer, const std::optional<Rule>& rule, Outbox& out);
 
   EngineConfig config_;
   Log& log_;
@@ -90,6 +95,8 @@ class Engine {
   std::vector<std::function<void(uint64_t)>> closeListeners_;
   Rules rules_;
   std::vector<std::pair<uint64_t, Msg>> held_;
+  // The rules of requests answered later, by (connection, request id).
+  std::map<std::pair<uint64_t, uint32_t>, Rule> deferredRules_;
   std::set<std::pair<uint64_t, uint32_t>> statusSubscribers_;  // (connection, handler id)
 };
 

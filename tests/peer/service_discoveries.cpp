@@ -138,7 +138,7 @@ void ServiceDiscoveries::step(Job& job, Outbox& out) {
 
 void ServiceDiscoveries::answer(const Job& job, Outbox& out, const std::string& how) {
   log_.info(job.conn, "service discovery of device " + std::to_string(job.device) + " " + how);
-  if (job.connected && job.request.getBool(SYS_REPLYEXP)) out.send(job.conn, Engine::reply(job.request));
+  if (job.connected && job.request.getBool(SYS_REPLYEXP)) engine_.sendDeferred(job.conn, Engine::reply(job.request), out);
 }
 
 }  // namespace peer

@@ -13,7 +13,8 @@
 //
 // Errors: ERROR_MISSING without STD_ID, ERROR_UNKNOWNID for a device the list lacks,
 // ERROR_BUSY for a start while the device's discovery runs. A discovery whose connection
-// closes goes on to its end (its answer is dropped). Held (control "discovery-hold on"), the
+// closes goes on to its end (its answer is dropped). The start's answer meets the reply rule
+// the start met (Engine::sendDeferred). Held (control "discovery-hold on"), the
 // discoveries make no step: "discovery-end" runs them to their end, a cancel stops them.
 #pragma once
 
@@ -34,8 +35,8 @@ class ServiceDiscoveries {
   static constexpr uint32_t STEP_MS = 200;
   static constexpr uint64_t kNoStep = ~uint64_t(0);
 
-  ServiceDiscoveries(Store& store, ListService& lists, Log& log, const Clock& clock)
-      : store_(store), lists_(lists), log_(log), clock_(clock) {}
+  ServiceDiscoveries(Engine& engine, Store& store, ListService& lists, Log& log, const Clock& clock)
+      : engine_(engine), store_(store), lists_(lists), log_(log), clock_(clock) {}
 
   // Whether the request is one of the two commands on the Device list.
   bool takes(const Request& r) const;
@@ -64,6 +65,7 @@ class ServiceDiscoveries {
   void step(Job& job, Outbox& out);
   void answer(const Job& job, Outbox& out, const std::string& how);
 
+  Engine& engine_;
   Store& store_;
   ListService& lists_;
   Log& log_;

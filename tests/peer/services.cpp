@@ -38,7 +38,7 @@ Services::Services(Engine& e, Log& l)
     : engine(e),
       log(l),
       lists(store, l, clock),
-      serviceDiscoveries(store, lists, l, clock),
+      serviceDiscoveries(e, store, lists, l, clock),
       files(e, l, store, lists, clock),
       tables(l),
       lookups(l),

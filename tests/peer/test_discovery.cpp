@@ -8,6 +8,7 @@
 // answers are added one probe at a time, then the start is answered; a cancel stops it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "fields.h"
@@ -279,6 +280,41 @@ TEST(PeerServiceDiscovery, TheDevicesHostIsAskedProbeByProbeThenTheStartIsAnswer
   step(w);
   EXPECT_FALSE(replyTo(w, far).fields().empty());
   EXPECT_EQ(w.control("count 17"), "ok 4");
+}
+
+// The start is answered at the discovery's end, and a reply rule the start met applies to
+// that answer as to any other: held until "release", delayed, or never sent.
+TEST(PeerServiceDiscovery, TheStartsReplyRuleAppliesToItsLateAnswer) {
+  World w(kNetworkSeed);
+  ASSERT_EQ(w.control("rule 15 * hold count=1"), "ok");
+  w.ask(serviceDiscovery(1, 601));
+  const uint32_t held = w.lastReq;
+  for (int steps = 0; steps < 4; ++steps) step(w);
+  EXPECT_EQ(w.services.serviceDiscoveries.running(), 0u);
+  EXPECT_TRUE(replyTo(w, held).fields().empty()) << "a held start was answered at its end";
+  EXPECT_EQ(w.control("held"), "ok 1");
+  EXPECT_EQ(w.control("release"), "ok 1");
+  EXPECT_FALSE(replyTo(w, held).fields().empty());
+  // Delayed.
+  ASSERT_EQ(w.control("rule 15 1 delay 300 count=1"), "ok");
+  w.ask(serviceDiscovery(1, 602));
+  const uint32_t delayed = w.lastReq;
+  for (int steps = 0; steps < 5; ++steps) step(w);
+  const auto late = std::find_if(w.out.sent.begin(), w.out.sent.end(), [&](const peertest::Sent& s) {
+    return s.msg.getU32(SYS_TYPE) == TYPE_REPLY && s.msg.getU32(SYS_REQID) == delayed;
+  });
+  ASSERT_NE(late, w.out.sent.end());
+  EXPECT_EQ(late->delayMs, 300u);
+  // Silent; a rule does not outlive its request: the next start is answered.
+  ASSERT_EQ(w.control("rule 15 1 silent count=1"), "ok");
+  w.ask(serviceDiscovery(1, 601));
+  const uint32_t silent = w.lastReq;
+  step(w);
+  w.ask(serviceDiscovery(1, 601));
+  const uint32_t next = w.lastReq;
+  step(w);
+  EXPECT_TRUE(replyTo(w, silent).fields().empty());
+  EXPECT_FALSE(replyTo(w, next).fields().empty());
 }
 
 TEST(PeerServiceDiscovery, ACancelStopsItAndBothAreAnswered) {

@@ -218,7 +218,7 @@ TEST(FileWriter, ConfinedNames) {
     const char* fullName;
     bool ok;
     const char* relative;
-  } rows[] = {{"pkg/routeros.npk", true, "pkg\\routeros.npk"},
+  } rows[] = {{"pkg/pallix.pxp", true, "pkg\\pallix.pxp"},
               {"a\\b\\c.txt", true, "a\\b\\c.txt"},
               {"caf\xc3\xa9.txt", true, "caf\xc3\xa9.txt"},
               {"../outside.txt", false, ""},

@@ -53,7 +53,7 @@ uint32_t fileTypeOf(const std::string& name) {
   };
   static const Ext exts[] = {
       {"png", 1}, {"jpg", 1}, {"jpeg", 1}, {"gif", 1}, {"bmp", 1}, {"svg", 1}, {"ico", 1}, {"wav", 2},
-      {"mp3", 2}, {"ogg", 2}, {"crt", 3}, {"pem", 3}, {"backup", 4}, {"log", 5}, {"txt", 5}, {"npk", 6},
+      {"mp3", 2}, {"ogg", 2}, {"crt", 3}, {"pem", 3}, {"backup", 4}, {"log", 5}, {"txt", 5}, {"pxp", 6},
       {"zip", 7}, {"gz", 7}, {"tgz", 7}, {"tar", 7}, {"exe", 8}, {"mib", 9}, {"my", 9}, {"pdf", 10},
       {"ttf", 12}, {"otf", 12}, {"ttc", 12}, {"pfb", 12}, {"ps", 13},
   };

@@ -277,7 +277,7 @@ TEST_F(LookupTest, ToolsForADeviceItsTypeAndAll) {
   forAll.setU32(0x107533, 0xFFFFFFFFu);
   nv::message forDevice = record(2, "reboot");
   forDevice.setU32(0x107533, 7);
-  nv::message forType = record(3, "winbox");
+  nv::message forType = record(3, "configure");
   forType.setU32(0x107533, 70);
   nv::message forOther = record(4, "other");
   forOther.setU32(0x107533, 99);
@@ -285,7 +285,7 @@ TEST_F(LookupTest, ToolsForADeviceItsTypeAndAll) {
   Ptr<IEnum> general(toolsForDevice(session, nullptr));
   EXPECT_EQ(walkNames(general), "ping(1) ");
   Ptr<IEnum> mine(toolsForDevice(session, session->mirrorOf<Device>()->find(7)));
-  EXPECT_EQ(walkNames(mine), "ping(1) reboot(2) winbox(3) ");
+  EXPECT_EQ(walkNames(mine), "ping(1) reboot(2) configure(3) ");
 }
 
 TEST_F(LookupTest, RouterAndAgentChoices) {

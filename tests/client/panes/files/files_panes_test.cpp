@@ -121,7 +121,7 @@ TEST_F(FilesPanesTest, PackagesByArchitectureThenVersion) {
                                            {"Notes", 250}}));
   EXPECT_EQ(pane->getTableView()->filterCount(), 0u);
   std::vector<std::string> rows = panerows::shownRows(pane, {1, 3, 4});
-  EXPECT_EQ(rows, (std::vector<std::string>{"||", "wireless|6.48|mipsbe", "routeros|6.49|x86"}))
+  EXPECT_EQ(rows, (std::vector<std::string>{"||", "wireless|6.48|demo32", "pallix|6.49|x86"}))
       << "the packages folder (no package name) and its packages";
 }
 

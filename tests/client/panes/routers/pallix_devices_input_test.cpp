@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(PallixDevicesInputTest, UpgradeForceUpgradeAndReconnectByMouseSendTheCommandsInOrder) {
-  control("set 15 2001 pallix=yes !zibArch=mipsbe");
+  control("set 15 2001 pallix=yes !zibArch=demo32");
   AMirror* versions = session->mirrorOf<Version>();
   ASSERT_TRUE(versions && pump([&] { return versions->isSynced() && versions->size() == 4; }));
   pane = showListPane(new PallixDevicesPane(session, top->getWindow()));

@@ -102,7 +102,7 @@ TEST_F(RouterPanesTest, TheDevicesTabPallixListsOnlyThePallixRouters) {
   ASSERT_TRUE(routers);
   // Name, Status, Version, Architecture, Board.
   ASSERT_TRUE(pump([&] { return shownCount(routers) == 1; }));
-  EXPECT_EQ(panerows::shownRows(routers, {3, 4, 5, 6, 7}), (std::vector<std::string>{"core-router|connected|6.48|mipsbe|RB-demo"}));
+  EXPECT_EQ(panerows::shownRows(routers, {3, 4, 5, 6, 7}), (std::vector<std::string>{"core-router|connected|6.48|demo32|board-demo"}));
   // A second router joins the list when the server flags it; the flag cleared, it leaves.
   control("set 15 2001 pallix=yes");
   ASSERT_TRUE(pump([&] { return shownCount(routers) == 2; }));
@@ -191,7 +191,7 @@ TEST_F(RouterPanesTest, MacCellsNameTheManufacturerAsTheConfigurationAsks) {
 }
 
 TEST_F(RouterPanesTest, UpgradeForceUpgradeAndReconnectSendTheirCommandsInOrder) {
-  control("set 15 2001 pallix=yes !zibArch=mipsbe");
+  control("set 15 2001 pallix=yes !zibArch=demo32");
   AMirror* versions = session->mirrorOf<Version>();
   ASSERT_TRUE(versions && pump([&] { return versions->isSynced() && versions->size() == 4; }));
   PallixDevicesPane* p = showListPane(new PallixDevicesPane(session, top->getWindow()));
@@ -208,7 +208,7 @@ TEST_F(RouterPanesTest, UpgradeForceUpgradeAndReconnectSendTheirCommandsInOrder)
   int32_t up = positionOf(h, "Upgrade"), force = positionOf(h, "Force Upgrade");
   ASSERT_GE(up, 0);
   ASSERT_GE(force, 0);
-  EXPECT_EQ(GetMenuItemCount(GetSubMenu(h, up)), 2);  // 6.49 and 6.50rc1 for mipsbe
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(h, up)), 2);  // 6.49 and 6.50rc1 for demo32
   size_t from = received().size();
   MenuChoiceEvent forced(1953, commandOf(h, 1953, force), 0);
   p->onTableMenuCommand(&forced);

@@ -17,7 +17,7 @@ protected:
   std::vector<std::string> peerArguments() override {
     return {"--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/routers.seed", "--control",
             "set 15 2000 pallix=yes secureMode=yes !zibConnected=yes !zibStatus=connected !zibVersion=6.48 "
-            "!zibArch=mipsbe !zibBoard=RB-demo !zibUpgradeStatus=none"};
+            "!zibArch=demo32 !zibBoard=board-demo !zibUpgradeStatus=none"};
   }
   void SetUp() override {
     PanePeerTest::SetUp();

@@ -66,7 +66,7 @@ class RouterWindowsTest : public windowtest::WindowPeerTest {
 protected:
   std::vector<std::string> peerArguments() override {
     return {"--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/routers.seed", "--control",
-            "set 15 2000 pallix=yes !zibConnected=yes !zibArch=mipsbe"};
+            "set 15 2000 pallix=yes !zibConnected=yes !zibArch=demo32"};
   }
   void SetUp() override {
     WindowPeerTest::SetUp();

@@ -212,6 +212,11 @@ TEST(PeerFiles, UploadsUnderFilesBecomeFileObjects) {
   recs = w.notified();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].getU32(F_FILE_TYPE), 12u);
+  // A router package (type 6), whatever the case of its extension.
+  ASSERT_FALSE(isError(t.upload("data/files/packages/pallix-x86-6.50.PXP", "p")));
+  recs = w.notified();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].getU32(F_FILE_TYPE), 6u);
   // File status fields are not part of a user-field read.
   EXPECT_FALSE(w.readAll({103, 5}, 5)[0].has(F_FILE_FULLNAME));
 }

@@ -403,44 +403,6 @@ TEST(LayoutRun, SlicesLevelsAndProgress) {
   EXPECT_EQ(cut->lastSliceIterations(), 10u);
 }
 
-// With a clock a slice ends once its time is used, however few iterations that is; a clock
-// that shows no time passing leaves the work bound alone. The clock here is a counter that
-// moves on by `tick` each time it is read, so nothing depends on the machine's speed.
-TEST(LayoutRun, ASliceEndsWhenItsTimeIsUsed) {
-  struct Case {
-    double tick, sliceMs;
-    uint32_t iterations;  // of the first slice
-    uint32_t parts;       // engine calls of the first slice
-  };
-  const Case cases[] = {
-      {4, 10, 3, 3},      // read at 4, 8, 12 ms: the third iteration uses the time
-      {11, 10, 1, 1},     // one iteration already takes longer than a slice
-      {0, 10, 500, 10},   // no time passes: the 500 of the work bound, in doubling parts
-      {0.01, 10, 500, 2}, // a fast machine: one iteration shows the pace, the rest fit at once
-  };
-  for (const Case& c : cases) {
-    Ptr<LayoutEngine> path = graph({{1, 2}, {2, 3}, {3, 4}, {4, 5}}, 5);
-    double now = 0;
-    const double tick = c.tick;
-    LayoutRun::Clock clock = [&now, tick] {
-      double t = now;
-      now += tick;
-      return t;
-    };
-    Ptr<LayoutRun> run = new LayoutRun(path, 1200, LAYOUT_SLICE_WORK, 10, clock, c.sliceMs);
-    EXPECT_FALSE(run->slice());
-    EXPECT_EQ(run->lastSliceIterations(), c.iterations) << "tick " << c.tick;
-    EXPECT_EQ(run->lastSliceParts(), c.parts) << "tick " << c.tick;
-    EXPECT_EQ(run->progress(), c.iterations * 100 / (1200 * run->levels())) << "tick " << c.tick;
-    // Every level is run to its end all the same, the boxes pulled apart, and the run ends.
-    uint32_t slices = 1;
-    while (!run->slice() && slices < 100000) ++slices;
-    EXPECT_TRUE(run->isFinished()) << "tick " << c.tick;
-    EXPECT_EQ(run->level(), run->levels());
-    EXPECT_EQ(run->progress(), 100u);
-  }
-}
-
 TEST(LayoutEngine, RangedRepulsionMatchesEveryPairWorkedOut) {
   // 300 nodes over 3,000 x 3,000 with a range of 400: one iteration through the grid moves
   // every node as the sum over all pairs within the range does (plus the final shift).

@@ -187,14 +187,20 @@ TEST(LayoutEngine, TheShiftAndTheClampKeepTheBoxesOnTheMap) {
     std::vector<Node> nodes;
   };
   const Case cases[] = {
-      {"narrow boxes: the smallest place is (75, 50)", {{5, 5, false, 140, 90, at(75, 50)}, {305, 5, false, 60, 24, at(375, 50)}}},
+      {"narrow boxes: the smallest place is (75, 50)",
+       {{5, 5, false, 140, 90, at(75, 50)}, {305, 5, false, 60, 24, at(375, 50)}}},
       {"a wide box alone goes as far as its half", {{5, 5, false, 200, 40, at(100, 50)}}},
       {"the widest half and the tallest half count, wherever they are",
-       {{0, 0, false, 60, 24, at(75, 100)}, {1000, 0, false, 300, 200, at(1075, 100)}, {40, 30, false, 20, 140, at(115, 130)}}},
+       {{0, 0, false, 60, 24, at(75, 100)},
+        {1000, 0, false, 300, 200, at(1075, 100)},
+        {40, 30, false, 20, 140, at(115, 130)}}},
       {"an odd width: its half rounded up", {{0, 0, false, 201, 101, at(101, 51)}}},
-      {"past the right and bottom edges", {{0, 0, false, 10, 10, at(75, 50)}, {70000, 70000, false, 400, 300, at(65335, 65385)}}},
+      {"past the right and bottom edges",
+       {{0, 0, false, 10, 10, at(75, 50)}, {70000, 70000, false, 400, 300, at(65335, 65385)}}},
       {"with a fixed node nothing shifts; the movable box is clamped, the fixed place kept",
-       {{500, 500, true, 400, 400, at(500, 500)}, {10, 65530, false, 200, 100, at(100, 65485)}, {20, 20, true, 100, 100, at(20, 20)}}},
+       {{500, 500, true, 400, 400, at(500, 500)},
+        {10, 65530, false, 200, 100, at(100, 65485)},
+        {20, 20, true, 100, 100, at(20, 20)}}},
       {"a box wider than the map sits in its middle", {{9, 9, false, 70000, 20, at(32767, 50)}}},
   };
   for (const Case& c : cases) {
@@ -204,7 +210,8 @@ TEST(LayoutEngine, TheShiftAndTheClampKeepTheBoxesOnTheMap) {
       e->setNodeSize(i + 1, c.nodes[i].width, c.nodes[i].height);
     }
     e->step(0);
-    for (uint32_t i = 0; i < c.nodes.size(); ++i) EXPECT_EQ(e->getPosition(i + 1), c.nodes[i].after) << c.what << ", node " << i + 1;
+    for (uint32_t i = 0; i < c.nodes.size(); ++i)
+      EXPECT_EQ(e->getPosition(i + 1), c.nodes[i].after) << c.what << ", node " << i + 1;
   }
 }
 
@@ -362,7 +369,8 @@ TEST(LayoutEngine, ALayoutOfWideElementsEndsWithEveryBoxOnTheMap) {
   } cases[] = {{120, 1, 5, {}}, {60, 3, 2, {}}, {30, 5, 1, {}}, {120, 2, 0, {}}, {200, 4, 3, {1, 2, 3, 50, 51}}};
   for (const Case& c : cases) {
     layoutgraphs::Graph g = layoutgraphs::networkGraph(c.nodes, c.seed);
-    for (uint32_t i = 0; c.wideEvery && i < g.nodes; i += c.wideEvery) g.boxes[i] = {400 + i % 7 * 30, 120 + i % 5 * 10};
+    for (uint32_t i = 0; c.wideEvery && i < g.nodes; i += c.wideEvery)
+      g.boxes[i] = {400 + i % 7 * 30, 120 + i % 5 * 10};
     Ptr<LayoutEngine> e = layOut(g, 3, c.seed, c.fixed);
     double minX = 1e9, minY = 1e9, minLeft = 1e9, minTop = 1e9;
     for (uint32_t i = 1; i <= g.nodes; ++i) {

@@ -406,7 +406,8 @@ TEST_F(EditorJourneyTest, ALaidOutMapKeepsEveryElementWhole) {
   editor->openLayoutDialog(false);
   Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
   ASSERT_TRUE(layouter && layouter->getWindow());
-  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT, [&] { return layouter->isRunning() || layouter->isClosed(); });
+  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT,
+            [&] { return layouter->isRunning() || layouter->isClosed(); });
   ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
   ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
   ASSERT_TRUE(roundTrip());

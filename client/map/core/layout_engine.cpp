@@ -32,9 +32,11 @@ const float FAR_AWAY = 1e7f;
 // The most a crowded layout is spread out before its boxes are pushed apart.
 const float SPREAD_MOST = 4;
 
-float clampToMap(float v) {
-  if (!(v >= 0)) return 0;  // NaN as well
-  return v > MAP_MAX ? MAP_MAX : v;
+// Into [margin, MAP_MAX - margin]: the map's middle when the map is narrower than that.
+float clampToMap(float v, float margin = 0) {
+  if (margin * 2 >= MAP_MAX) return std::floor(MAP_MAX / 2);
+  if (!(v >= margin)) return margin;  // NaN as well
+  return v > MAP_MAX - margin ? MAP_MAX - margin : v;
 }
 
 // The nodes sorted into square cells: the slots of cell c are slot[start[c] .. start[c + 1]).
@@ -351,7 +353,7 @@ public:
       }
     }
     // What the pushes left: every movable node still overlapping another goes, in id
-    // order, to the nearest free place on rings around it (within the map), among the
+    // order, to the nearest free place on rings around it (its box on the map), among the
     // boxes that overlap nothing and those placed before it.
     while (boxes.phase == BoxWork::SETTLE && spent < work) {
       if (boxes.next >= boxes.queue.size()) {
@@ -397,23 +399,38 @@ private:
     }
   }
 
+  // Half a node's box, rounded up to whole units: a node at an integer position at least
+  // this far from the map's edges (getPosition truncates) keeps its box on the map.
+  static float halfOf(float size) { return std::ceil(size / 2); }
+
+  // When every node is movable, the layout moves so that its smallest x is 75 and its
+  // smallest y 50, or further where a box would then reach beyond the map's left or top
+  // edge: the position is the centre of its box. Then every movable node's box is kept on
+  // the map and every fixed node's position (fixed boxes are where the operator put them).
   void shiftAndClamp() {
     uint32_t n = ids.size();
     if (n && movableCount == n) {
-      float minX = 1e8f, minY = 1e8f;
+      float minX = 1e8f, minY = 1e8f, needX = -1e8f, needY = -1e8f;
       for (uint32_t s = 0; s < n; ++s) {
         if (X[s] < minX) minX = X[s];
         if (Y[s] < minY) minY = Y[s];
+        needX = std::max(needX, halfOf(W[s]) - X[s]);
+        needY = std::max(needY, halfOf(H[s]) - Y[s]);
       }
-      float shiftX = 75 - minX, shiftY = 50 - minY;
+      float shiftX = std::max(75 - minX, needX), shiftY = std::max(50 - minY, needY);
       for (uint32_t s = 0; s < n; ++s) {
         X[s] += shiftX;
         Y[s] += shiftY;
       }
     }
     for (uint32_t s = 0; s < n; ++s) {
-      X[s] = clampToMap(X[s]);
-      Y[s] = clampToMap(Y[s]);
+      if (fixedOf[s]) {
+        X[s] = clampToMap(X[s]);
+        Y[s] = clampToMap(Y[s]);
+      } else {
+        X[s] = clampToMap(X[s], halfOf(W[s]));
+        Y[s] = clampToMap(Y[s], halfOf(H[s]));
+      }
     }
   }
 
@@ -643,16 +660,18 @@ private:
     // The factor that parts all but `allowed` of these pairs.
     std::nth_element(parting.begin(), parting.end() - allowed - 1, parting.end());
     float factor = parting[parting.size() - allowed - 1];
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY, halfW = 0, halfH = 0;
     for (uint32_t s = 0; s < n; ++s) {
       minX = std::min(minX, X[s]);
       minY = std::min(minY, Y[s]);
       maxX = std::max(maxX, X[s] + W[s] / 2);
       maxY = std::max(maxY, Y[s] + H[s] / 2);
+      halfW = std::max(halfW, halfOf(W[s]));
+      halfH = std::max(halfH, halfOf(H[s]));
     }
-    // Room on the map after the shift to (75, 50).
-    if (maxX - minX > 0) factor = std::min(factor, (MAP_MAX - 75) / (maxX - minX));
-    if (maxY - minY > 0) factor = std::min(factor, (MAP_MAX - 50) / (maxY - minY));
+    // Room on the map after the shift to (75, 50), or as far as the widest box needs.
+    if (maxX - minX > 0) factor = std::min(factor, (MAP_MAX - std::max(75.0f, halfW)) / (maxX - minX));
+    if (maxY - minY > 0) factor = std::min(factor, (MAP_MAX - std::max(50.0f, halfH)) / (maxY - minY));
     if (!(factor > 1)) return pairs;
     for (uint32_t s = 0; s < n; ++s) {
       X[s] = minX + (X[s] - minX) * factor;
@@ -766,7 +785,8 @@ private:
             default: dxs = u; dys = -ring; break;
           }
           float x = boxes.x0 + dxs * stepX, y = boxes.y0 + dys * stepY;
-          if (x < 0 || y < 0 || x > MAP_MAX || y > MAP_MAX) continue;
+          if (x < halfOf(W[s]) || y < halfOf(H[s]) || x > MAP_MAX - halfOf(W[s]) || y > MAP_MAX - halfOf(H[s]))
+            continue;
           X[s] = x;
           Y[s] = y;
           if (freeAt(s, spent)) return settled(s);

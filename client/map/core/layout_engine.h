@@ -4,7 +4,9 @@
 // the coarsest level is laid out first, and each finer level starts from the positions of
 // the level above it (initFromCoarser). Forces use Manhattan distances:
 // repulsion between nearby nodes, springs along edges and a pull towards the centre of
-// gravity. Coordinates are map units; positions stay in [0, 65535] after every step.
+// gravity. Coordinates are map units; a position is the centre of its node's box
+// (setNodeSize), and after every step each movable node's box and each fixed node's
+// position lie on the map, [0, 65535] both ways.
 //
 //   Ptr<LayoutEngine> e = newLayoutEngine();
 //   e->addNode(1, x, y, false); ... e->addEdge(7, 1, 2);
@@ -59,7 +61,9 @@ public:
   // neighbour plus such a jitter. Fixed nodes never move.
   virtual void initFromCoarser(LayoutEngine* coarser) = 0;
   // Runs the force iteration n times; when every node is movable the layout is then moved
-  // so that its smallest x is 75 and its smallest y 50. Positions are clamped to [0, 65535].
+  // so that its smallest x is 75 and its smallest y 50, or further where a box would reach
+  // left of 0 or above 0. Then each movable node's box is kept inside [0, 65535] (a box
+  // wider than the map sits in its middle) and each fixed node's position is clamped there.
   virtual void step(uint32_t iterations) = 0;
   // The position truncated to integers; (0, 0) for an unknown id.
   virtual LayoutPoint getPosition(uint32_t id) = 0;
@@ -79,7 +83,8 @@ public:
   // least factor (at most 4) that leaves no more than that many overlapping, so that the
   // drawing stays what it was; then pairs are pushed apart along their shallower overlap,
   // and what pushing leaves is settled by moving the node to the nearest free place. Boxes
-  // of two fixed nodes may stay overlapped. Then shifted and clamped as after a step.
+  // of two fixed nodes may stay overlapped. Then shifted and clamped as after a step: the
+  // boxes of the movable nodes end on the map.
   // Answers the number of overlapping pairs left (0 unless fixed boxes overlap).
   virtual uint32_t removeOverlaps(uint32_t gap) = 0;
   // The same in parts: does about `work` of it (pairs of boxes compared) and answers true

@@ -4,19 +4,18 @@
 // from the level above it), and the element boxes of the finest level pulled apart at the
 // end. A slice runs at most 500 iterations, and fewer when one iteration is costly, so that
 // a slice does about `workPerSlice` of the engine's work (LayoutEngine::iterationWork).
-// Given a clock, a slice also ends once it has taken its time (`sliceMs`): it runs its
-// iterations in parts, each sized from what the parts before it took, and looks at the
-// clock after each, so that no machine, however slow, holds the GUI much longer than that.
+// A slice is cut by its work alone, never by the time it takes: the engine's steps, and so
+// the positions, are the same on every machine. How many slices a caller runs at a time is
+// the caller's (the layout dialog runs those that fit LAYOUT_SLICE_MS in a turn).
 //
-//   Ptr<LayoutRun> run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, 10, clock, LAYOUT_SLICE_MS);
-//   while (!run->slice()) showProgress(run->progress());   // one slice a timer tick
+//   Ptr<LayoutRun> run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, 10);
+//   while (!run->slice()) showProgress(run->progress());   // slices in timer turns
 //   apply(run->finest());
 //
-// Pure code: no Win32 (the clock is the caller's). GUI thread only.
+// Pure code: no Win32. GUI thread only.
 #pragma once
 #include "base/ibase.h"
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class LayoutEngine;
@@ -25,19 +24,14 @@ class LayoutEngine;
 const uint64_t LAYOUT_SLICE_WORK = 2000000;
 // The most iterations of one slice.
 const uint32_t LAYOUT_SLICE_ITERATIONS = 500;
-// The time a slice may take (milliseconds) when the run has a clock.
+// The time (milliseconds) that a caller gives one turn of slices.
 const double LAYOUT_SLICE_MS = 10;
 
 class LayoutRun : public IBase {
 public:
-  // Milliseconds from any fixed start.
-  typedef std::function<double()> Clock;
-
   // Builds the chain of coarser levels from the filled and set engine; `gap` is the least
-  // room between two element boxes at the end. Without a clock a slice is bounded by its
-  // work alone.
-  LayoutRun(LayoutEngine* finest, uint32_t iterationsPerLevel, uint64_t workPerSlice, uint32_t gap,
-            const Clock& clock = Clock(), double sliceMs = LAYOUT_SLICE_MS);
+  // room between two element boxes at the end.
+  LayoutRun(LayoutEngine* finest, uint32_t iterationsPerLevel, uint64_t workPerSlice, uint32_t gap);
   ~LayoutRun() override;
 
   // Runs the next slice (iterations of the current level, or, after the last level, a part
@@ -54,23 +48,13 @@ public:
   uint32_t progress() const;
   // Iterations of the last slice (0 for a slice of the boxes alone).
   uint32_t lastSliceIterations() const { return lastIterations; }
-  // The engine calls of the last slice (steps and parts of the removal of overlaps).
-  uint32_t lastSliceParts() const { return lastParts; }
   // The finest engine: the result once finished.
   LayoutEngine* finest() const { return finestEngine; }
 
 private:
-  // Whether the slice begun at `start` has used its time.
-  bool timeIsUp(double start) const;
-  // Iterations of the current level in this slice, at most `most`.
-  void iterateLevel(uint32_t most, double start);
-  bool removeOverlaps(uint64_t work, double start);
-
   Ptr<LayoutEngine> finestEngine;
   std::vector<Ptr<LayoutEngine>> chain;
-  uint32_t levelCount, levelsDone, perLevel, done, lastIterations, lastParts, gap;
+  uint32_t levelCount, levelsDone, perLevel, done, lastIterations, gap;
   uint64_t workPerSlice;
-  Clock clock;
-  double sliceMs;
   bool finished;
 };

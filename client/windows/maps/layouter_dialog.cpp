@@ -46,8 +46,7 @@ Size estimatedBox(NetworkMapElement* e) {
   return Size(w < 30 ? 30 : w, h);
 }
 
-// The slices' clock: the GUI thread waits for a slice no longer than its time, whatever the
-// machine.
+// The clock of the turns of slices: a turn runs the slices that fit its time.
 double nowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -150,7 +149,7 @@ void LayouterDialog::start(bool selectionOnly) {
   engine->setGravity(30);
   engine->setRepulsion(100, density * 10);
   engine->setSpring(200, density * 10);
-  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP, sliceClock, LAYOUT_SLICE_MS);
+  run = new LayoutRun(engine, quality * 100, LAYOUT_SLICE_WORK, BOX_GAP);
   progress = 0;
   cout << LAYOUTER_LOG_PREFIX << "passes to be done: " << run->levels() << endl;
   runSlices(true);

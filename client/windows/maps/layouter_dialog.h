@@ -4,9 +4,11 @@
 // slices on the GUI thread with a progress bar (client/map/core/layout_run.h: no slice holds
 // the GUI long), and sends the resulting positions to the server in one transaction at
 // the end. After the first slice, a turn of the loop runs the slices that fit its time
-// (that of one slice): a small map is laid out in the next turn, without waiting for the
+// (LAYOUT_SLICE_MS): a small map is laid out in the next turn, without waiting for the
 // slice timer between two slices (whose shortest period a busy machine stretches); a large
-// one goes on a slice a turn.
+// one goes on a slice a turn. The clock decides only that: the slices, and so the
+// positions, are the same on any machine (for the same map, settings and map id, which
+// seeds the random starts).
 // Nothing on the map moves before the server answers: the transaction carries copies of
 // the elements, and the map follows the mirror's change. Closing the window before the
 // end sends no position.
@@ -51,6 +53,8 @@ public:
   typedef function<Size(uint32_t)> BoxOf;
   // The ids of the elements selected on the map now (the editor's selection).
   typedef function<vector<uint32_t>()> SelectionOf;
+  // Milliseconds from any fixed start.
+  typedef function<double()> Clock;
   static const int32_t LAYOUT = 1;
   static const int32_t CANCEL = 2;
 
@@ -82,9 +86,9 @@ public:
   double longestSliceMs() const { return longestSlice; }
   // The times the slice timer was armed: the turns of the loop the runs waited for.
   uint32_t timerWaits() const { return waits; }
-  // The slices' clock (milliseconds from any fixed start): the steady clock unless set
-  // before a start.
-  void setClock(const LayoutRun::Clock& c) { sliceClock = c; }
+  // The clock of the turns (it tells how many slices a turn runs, never what a slice does):
+  // the steady clock unless set before a start.
+  void setClock(const Clock& c) { sliceClock = c; }
 
   // The steps, public for tests. The selection is taken when the engine is built. runSlice
   // is a turn of the slice timer.
@@ -115,7 +119,7 @@ private:
   int32_t progress;
   Ptr<LayoutRun> run;
   Ptr<Timer> sliceTimer;
-  LayoutRun::Clock sliceClock;
+  Clock sliceClock;
   uint32_t slices, waits;
   double longestSlice;
   HWND ownerHandle;

@@ -12,6 +12,7 @@
 #include "client/map/map_items.h"
 #include "model/types/netmap.h"
 #include "gui/window.h"
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +24,24 @@ vector<uint32_t> selectedElements(NetMapEditor* editor) {
     if (element && element->getElement()) ids.push_back(element->getElement()->getId());
   }
   return ids;
+}
+
+// The box of an element as the editor draws it, in map units and centred on its place (a
+// shape need not be: the box holds it on both sides); empty when the editor has no item of
+// it or the item no shape.
+Size elementBox(NetMapEditor* editor, uint32_t elementId) {
+  MapElementItem* item = editor->findElementItem(elementId);
+  if (!item) return Size();
+  item->prepare();
+  const Rect& b = item->getBounds();
+  if (b.isEmpty()) return Size();
+  const Point c = item->position;
+  // Map units of a length in pixels, rounded up.
+  auto units = [editor](int32_t v) {
+    int32_t u = editor->unzoomValue(v);
+    return editor->zoomValue(u) < v ? u + 1 : u;
+  };
+  return Size(2 * units(std::max(c.x - b.left, b.right - c.x)), 2 * units(std::max(c.y - b.top, b.bottom - c.y)));
 }
 
 // The editor's own entries: the wizards at a point or between two elements of its map, its
@@ -55,11 +74,12 @@ void installEditorHooks() {
     return d && (d->wasSent() || d->isRequestPending()) && d->layoutAfterDiscovery();
   };
   hooks.layout = [](NetMapEditor* editor, bool runAtOnce) -> IBase* {
-    // The selection as it is when "Layout" is pressed; the editor closes the dialog, which
-    // lets it go, when it goes.
+    // The selection as it is when "Layout" is pressed and the boxes as they are drawn then;
+    // the editor closes the dialog, which lets it go, when it goes.
     Ptr<NetMapEditor> kept(editor);
     LayouterDialog::SelectionOf selection([kept]() { return selectedElements(kept); });
-    return openLayouter(editor->getSession(), editor->getMapId(), selection, runAtOnce, editor->getCanvas());
+    LayouterDialog::BoxOf boxes([kept](uint32_t id) { return elementBox(kept, id); });
+    return openLayouter(editor->getSession(), editor->getMapId(), selection, runAtOnce, editor->getCanvas(), boxes);
   };
 }
 

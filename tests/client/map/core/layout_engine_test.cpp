@@ -172,6 +172,49 @@ TEST(LayoutEngine, StepZeroOnlyShiftsAndClamps) {
   EXPECT_EQ(empty->nodeCount(), 0u);
 }
 
+// A position is the centre of its node's box: the shift to (75, 50) goes further where a
+// box would reach left of 0 or above 0, and the clamp keeps every movable node's box on the
+// map (a fixed node's position alone, as the operator placed it).
+TEST(LayoutEngine, TheShiftAndTheClampKeepTheBoxesOnTheMap) {
+  struct Node {
+    uint32_t x, y;
+    bool fixed;
+    uint32_t width, height;
+    LayoutPoint after;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Node> nodes;
+  };
+  const Case cases[] = {
+      {"narrow boxes: the smallest place is (75, 50)",
+       {{5, 5, false, 140, 90, at(75, 50)}, {305, 5, false, 60, 24, at(375, 50)}}},
+      {"a wide box alone goes as far as its half", {{5, 5, false, 200, 40, at(100, 50)}}},
+      {"the widest half and the tallest half count, wherever they are",
+       {{0, 0, false, 60, 24, at(75, 100)},
+        {1000, 0, false, 300, 200, at(1075, 100)},
+        {40, 30, false, 20, 140, at(115, 130)}}},
+      {"an odd width: its half rounded up", {{0, 0, false, 201, 101, at(101, 51)}}},
+      {"past the right and bottom edges",
+       {{0, 0, false, 10, 10, at(75, 50)}, {70000, 70000, false, 400, 300, at(65335, 65385)}}},
+      {"with a fixed node nothing shifts; the movable box is clamped, the fixed place kept",
+       {{500, 500, true, 400, 400, at(500, 500)},
+        {10, 65530, false, 200, 100, at(100, 65485)},
+        {20, 20, true, 100, 100, at(20, 20)}}},
+      {"a box wider than the map sits in its middle", {{9, 9, false, 70000, 20, at(32767, 50)}}},
+  };
+  for (const Case& c : cases) {
+    Ptr<LayoutEngine> e = newLayoutEngine();
+    for (uint32_t i = 0; i < c.nodes.size(); ++i) {
+      e->addNode(i + 1, c.nodes[i].x, c.nodes[i].y, c.nodes[i].fixed);
+      e->setNodeSize(i + 1, c.nodes[i].width, c.nodes[i].height);
+    }
+    e->step(0);
+    for (uint32_t i = 0; i < c.nodes.size(); ++i)
+      EXPECT_EQ(e->getPosition(i + 1), c.nodes[i].after) << c.what << ", node " << i + 1;
+  }
+}
+
 TEST(LayoutEngine, RandomStartsAndReplacedNodes) {
   Ptr<LayoutEngine> e = newLayoutEngine();
   for (uint32_t i = 0; i < 50; ++i) e->addNode(i, LAYOUT_RANDOM, LAYOUT_RANDOM, false);
@@ -315,6 +358,45 @@ TEST(LayoutEngine, NetworkGraphsEndWithoutOverlappingBoxesAndFixedNodesInPlace) 
   }
 }
 
+// A layout of a map with wide elements (as wide as a network's cloud) ends with every box
+// of a movable element on the map, and the layout as near (75, 50) as the boxes allow: its
+// smallest x is 75 unless a box then reached left of 0, where the leftmost box touches 0
+// (and likewise for y and 50).
+TEST(LayoutEngine, ALayoutOfWideElementsEndsWithEveryBoxOnTheMap) {
+  struct Case {
+    uint32_t nodes, seed, wideEvery;  // every wideEvery-th element is wide (0: none)
+    std::vector<uint32_t> fixed;
+  } cases[] = {{120, 1, 5, {}}, {60, 3, 2, {}}, {30, 5, 1, {}}, {120, 2, 0, {}}, {200, 4, 3, {1, 2, 3, 50, 51}}};
+  for (const Case& c : cases) {
+    layoutgraphs::Graph g = layoutgraphs::networkGraph(c.nodes, c.seed);
+    for (uint32_t i = 0; c.wideEvery && i < g.nodes; i += c.wideEvery)
+      g.boxes[i] = {400 + i % 7 * 30, 120 + i % 5 * 10};
+    Ptr<LayoutEngine> e = layOut(g, 3, c.seed, c.fixed);
+    double minX = 1e9, minY = 1e9, minLeft = 1e9, minTop = 1e9;
+    for (uint32_t i = 1; i <= g.nodes; ++i) {
+      if (e->isFixed(i)) continue;
+      LayoutPoint p = e->getPosition(i);
+      double halfW = g.boxes[i - 1].first / 2.0, halfH = g.boxes[i - 1].second / 2.0;
+      EXPECT_GE(p.x - halfW, 0) << c.nodes << " node " << i;
+      EXPECT_GE(p.y - halfH, 0) << c.nodes << " node " << i;
+      EXPECT_LE(p.x + halfW, 65535) << c.nodes << " node " << i;
+      EXPECT_LE(p.y + halfH, 65535) << c.nodes << " node " << i;
+      minX = std::min(minX, (double)p.x);
+      minY = std::min(minY, (double)p.y);
+      minLeft = std::min(minLeft, p.x - halfW);
+      minTop = std::min(minTop, p.y - halfH);
+    }
+    EXPECT_EQ(overlappingBoxes(e, g), 0u) << c.nodes;
+    if (!c.fixed.empty()) continue;
+    EXPECT_TRUE(minX == 75 || (minX > 75 && minLeft < 1)) << c.nodes << ": " << minX << " " << minLeft;
+    EXPECT_TRUE(minY == 50 || (minY > 50 && minTop < 1)) << c.nodes << ": " << minY << " " << minTop;
+    if (!c.wideEvery) {
+      EXPECT_EQ(minX, 75) << c.nodes;
+      EXPECT_EQ(minY, 50) << c.nodes;
+    }
+  }
+}
+
 TEST(LayoutEngine, OverlapsAreRemovedAroundFixedBoxes) {
   // Ten movable boxes piled on one fixed box: all leave it, the fixed one stays.
   Ptr<LayoutEngine> e = newLayoutEngine();
@@ -401,44 +483,6 @@ TEST(LayoutRun, SlicesLevelsAndProgress) {
   Ptr<LayoutRun> cut = new LayoutRun(square, 100, square->iterationWork() * 10, 10);
   EXPECT_FALSE(cut->slice());
   EXPECT_EQ(cut->lastSliceIterations(), 10u);
-}
-
-// With a clock a slice ends once its time is used, however few iterations that is; a clock
-// that shows no time passing leaves the work bound alone. The clock here is a counter that
-// moves on by `tick` each time it is read, so nothing depends on the machine's speed.
-TEST(LayoutRun, ASliceEndsWhenItsTimeIsUsed) {
-  struct Case {
-    double tick, sliceMs;
-    uint32_t iterations;  // of the first slice
-    uint32_t parts;       // engine calls of the first slice
-  };
-  const Case cases[] = {
-      {4, 10, 3, 3},      // read at 4, 8, 12 ms: the third iteration uses the time
-      {11, 10, 1, 1},     // one iteration already takes longer than a slice
-      {0, 10, 500, 10},   // no time passes: the 500 of the work bound, in doubling parts
-      {0.01, 10, 500, 2}, // a fast machine: one iteration shows the pace, the rest fit at once
-  };
-  for (const Case& c : cases) {
-    Ptr<LayoutEngine> path = graph({{1, 2}, {2, 3}, {3, 4}, {4, 5}}, 5);
-    double now = 0;
-    const double tick = c.tick;
-    LayoutRun::Clock clock = [&now, tick] {
-      double t = now;
-      now += tick;
-      return t;
-    };
-    Ptr<LayoutRun> run = new LayoutRun(path, 1200, LAYOUT_SLICE_WORK, 10, clock, c.sliceMs);
-    EXPECT_FALSE(run->slice());
-    EXPECT_EQ(run->lastSliceIterations(), c.iterations) << "tick " << c.tick;
-    EXPECT_EQ(run->lastSliceParts(), c.parts) << "tick " << c.tick;
-    EXPECT_EQ(run->progress(), c.iterations * 100 / (1200 * run->levels())) << "tick " << c.tick;
-    // Every level is run to its end all the same, the boxes pulled apart, and the run ends.
-    uint32_t slices = 1;
-    while (!run->slice() && slices < 100000) ++slices;
-    EXPECT_TRUE(run->isFinished()) << "tick " << c.tick;
-    EXPECT_EQ(run->level(), run->levels());
-    EXPECT_EQ(run->progress(), 100u);
-  }
 }
 
 TEST(LayoutEngine, RangedRepulsionMatchesEveryPairWorkedOut) {

@@ -3,8 +3,8 @@
 // transaction at the end and reach the map through the mirror, closing the window in the
 // middle of a run sends no position, a layout of the selection moves only the selected
 // elements, a rejected transaction leaves every element where the server has it, a small
-// map waits for the slice timer once, and a run at once that ended in its first slice
-// leaves no dialog behind.
+// map waits for the slice timer once, the clock changes no position, and a run at once
+// that ended in its first slice leaves no dialog behind.
 #include "tests/client/windows/window_peer_fixture.h"
 #include "client/session/transaction.h"
 #include "client/windows/maps/layouter_dialog.h"
@@ -197,6 +197,50 @@ TEST_F(LayouterTest, ASmallMapWaitsForTheSliceTimerOnce) {
   EXPECT_GE(dialog->slicesRun(), 12u);
   EXPECT_EQ(dialog->getProgress(), 100u);
   ASSERT_TRUE(pump([&] { return receivedFrom(index, {std::to_string(CMD_TX_FINISH)}).size() == 1; }, 30000));
+}
+
+// The positions depend on the map, the settings and the seed alone: the clock of the turns
+// decides only how many slices a turn runs. The Headquarters of the demo seed laid out
+// under a clock that hardly moves (every slice fits the first turn after the start) and
+// under one that moves 4 ms each time it is read (a slice a turn) ends with the same
+// places, although the second waits for the slice timer after every slice.
+TEST_F(LayouterTest, TheClockDecidesOnlyHowManySlicesATurnRuns) {
+  const uint32_t HEADQUARTERS = 1500;
+  auto places = [&] {
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> out;
+    for (BaseObject* o = elements->next(nullptr); o; o = elements->next(o)) {
+      NetworkMapElement* e = static_cast<NetworkMapElement*>(o);
+      if (e->mapID == HEADQUARTERS && e->type == 0) out[e->getId()] = {e->itemX, e->itemY};
+    }
+    return out;
+  };
+  const std::map<uint32_t, std::pair<uint32_t, uint32_t>> seeded = places();
+  ASSERT_EQ(seeded.size(), 23u);
+  struct Run {
+    double tick;
+    uint32_t waits, slices;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> laidOut;
+  } runs[] = {{0.001, 0, 0, {}}, {4, 0, 0, {}}};
+  for (Run& r : runs) {
+    Ptr<LayouterDialog> dialog = openLayouter(session, HEADQUARTERS, {}, false, top->getWindow());
+    ASSERT_TRUE(dialog);
+    double now = 0;
+    const double tick = r.tick;
+    dialog->setClock([&now, tick] { return now += tick; });
+    size_t index = received().size();
+    dialog->start(false);
+    ASSERT_TRUE(pump([&] { return dialog->isClosed(); }, 60000)) << "tick " << r.tick;
+    ASSERT_TRUE(pump([&] { return receivedFrom(index, {std::to_string(CMD_TX_FINISH)}).size() == 1; }, 30000));
+    ASSERT_TRUE(roundTrip());
+    r.waits = dialog->timerWaits();
+    r.slices = dialog->slicesRun();
+    r.laidOut = places();
+  }
+  EXPECT_NE(runs[0].laidOut, seeded);
+  EXPECT_EQ(runs[1].laidOut, runs[0].laidOut);
+  EXPECT_EQ(runs[1].slices, runs[0].slices);
+  EXPECT_EQ(runs[0].waits, 1u);
+  EXPECT_EQ(runs[1].waits + 1, runs[1].slices);
 }
 
 // A run at once that ends in its first slice (an empty map at quality 1: one level of 100

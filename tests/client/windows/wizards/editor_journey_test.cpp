@@ -386,6 +386,57 @@ TEST_F(EditorJourneyTest, DiscoveryShowsItsProgressAndTheLayoutFollows) {
   ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction after the later scan";
 }
 
+// A position is the centre of an element's shape: "Layout" of the demo's Branch, whose
+// network "192.168.100.0/28" is a cloud wider than 150 and whose submap is a circle taller
+// than 100, leaves every element whole on the map, its shape right of 0 and below 0 (the
+// layout takes the boxes the editor draws), as near (75, 50) as those allow.
+TEST_F(EditorJourneyTest, ALaidOutMapKeepsEveryElementWhole) {
+  const uint32_t BRANCH = 1501, DMZ = 4051;
+  NetMapEditorPane* branch = openMap(BRANCH);
+  ASSERT_TRUE(branch);
+  editor = branch->getEditor();
+  ASSERT_EQ(10u, editor->elements.size());
+  MapElementItem* cloud = editor->findElementItem(DMZ);
+  ASSERT_TRUE(cloud);
+  cloud->prepare();
+  ASSERT_GT(editor->unzoomValue(cloud->getBounds().width()), 150);
+  std::map<uint32_t, Point> before;
+  for (const Ptr<MapElementItem>& item : editor->elements) before[item->getElement()->getId()] = item->mapPosition();
+  size_t from = received().size();
+  editor->openLayoutDialog(false);
+  Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
+  ASSERT_TRUE(layouter && layouter->getWindow());
+  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT,
+            [&] { return layouter->isRunning() || layouter->isClosed(); });
+  ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
+  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
+  ASSERT_TRUE(roundTrip());
+  ASSERT_TRUE(pump([&] {
+    for (const Ptr<MapElementItem>& item : editor->elements)
+      if (item->mapPosition() == before[item->getElement()->getId()]) return false;
+    return true;
+  })) << "the places did not all change";
+  canvas()->update();
+  int32_t left = 65535, top = 65535, smallestX = 65535, smallestY = 65535;
+  for (const Ptr<MapElementItem>& item : editor->elements) {
+    item->prepare();
+    const Rect& b = item->getBounds();
+    uint32_t id = item->getElement()->getId();
+    EXPECT_GE(b.left, 0) << id;
+    EXPECT_GE(b.top, 0) << id;
+    EXPECT_LE(b.right, editor->zoomValue(65535)) << id;
+    EXPECT_LE(b.bottom, editor->zoomValue(65535)) << id;
+    left = std::min(left, b.left);
+    top = std::min(top, b.top);
+    smallestX = std::min(smallestX, item->mapPosition().x);
+    smallestY = std::min(smallestY, item->mapPosition().y);
+  }
+  // No further than the boxes need: the leftmost shape touches 0 where the smallest x is
+  // past 75 (the bounds hold a pixel more than the shape).
+  EXPECT_TRUE(smallestX == 75 || (smallestX > 75 && left <= 2)) << smallestX << " " << left;
+  EXPECT_TRUE(smallestY == 50 || (smallestY > 50 && top <= 2)) << smallestY << " " << top;
+}
+
 // The editor keeps what it opened: its last wizard (under the key 0), its discovery dialog (a
 // second "Discover" brings the same window to the front) and its layout dialog. When the
 // editor's window goes, their windows close: the wizard takes back the device it added.

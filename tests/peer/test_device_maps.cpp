@@ -23,19 +23,17 @@ namespace {
 
 const uint32_t kDeviceHandler = 15;
 
-uint32_t key(const char* type, const char* name) { return keyOf(type, name); }
-
 // A device's maps as "Map/element ..." (the map's and the element's names), in the arrays'
 // order; each element must lie on the map beside it and show the device.
 std::string mapsOf(World& w, const Msg& device) {
-  const std::vector<uint32_t> maps = device.getU32Array(key("Device", "netMapIDs"));
-  const std::vector<uint32_t> elements = device.getU32Array(key("Device", "netMapElementIDs"));
+  const std::vector<uint32_t> maps = device.getU32Array(keyOf("Device", "netMapIDs"));
+  const std::vector<uint32_t> elements = device.getU32Array(keyOf("Device", "netMapElementIDs"));
   if (maps.size() != elements.size()) return "arrays of unequal length";
   std::string out;
   for (size_t i = 0; i < maps.size(); ++i) {
     const Msg e = w.services.store.recordOf(74, elements[i]);
-    EXPECT_EQ(e.getU32(key("Network Map Element", "mapID"), kNone), maps[i]) << elements[i];
-    EXPECT_EQ(e.getU32(key("Network Map Element", "itemID"), kNone), device.getU32(STD_ID)) << elements[i];
+    EXPECT_EQ(e.getU32(keyOf("Network Map Element", "mapID"), kNone), maps[i]) << elements[i];
+    EXPECT_EQ(e.getU32(keyOf("Network Map Element", "itemID"), kNone), device.getU32(STD_ID)) << elements[i];
     out += (out.empty() ? "" : " ") + w.services.store.recordOf(10, maps[i]).getString(STD_NAME) + "/" +
            e.getString(STD_NAME);
   }
@@ -72,17 +70,17 @@ void expectMapsFromElements(World& w, const std::string& when) {
   const List& elements = *w.services.store.find({103, 74});
   for (const auto& [id, flat] : elements.records) {
     const Msg e = elements.message(id);
-    if (e.getU32(key("Network Map Element", "type")) != 0 || e.getU32(key("Network Map Element", "itemType")) != 0)
+    if (e.getU32(keyOf("Network Map Element", "type")) != 0 || e.getU32(keyOf("Network Map Element", "itemType")) != 0)
       continue;
-    auto& [maps, items] = shown[e.getU32(key("Network Map Element", "itemID"))];
-    maps.push_back(e.getU32(key("Network Map Element", "mapID")));
+    auto& [maps, items] = shown[e.getU32(keyOf("Network Map Element", "itemID"))];
+    maps.push_back(e.getU32(keyOf("Network Map Element", "mapID")));
     items.push_back(id);
   }
   const List& devices = *w.services.store.find({103, 15});
   for (const auto& [id, flat] : devices.records) {
     const Msg d = devices.message(id);
-    EXPECT_EQ(d.getU32Array(key("Device", "netMapIDs")), shown[id].first) << when << ": device " << id;
-    EXPECT_EQ(d.getU32Array(key("Device", "netMapElementIDs")), shown[id].second) << when << ": device " << id;
+    EXPECT_EQ(d.getU32Array(keyOf("Device", "netMapIDs")), shown[id].first) << when << ": device " << id;
+    EXPECT_EQ(d.getU32Array(keyOf("Device", "netMapElementIDs")), shown[id].second) << when << ": device " << id;
   }
 }
 
@@ -119,8 +117,8 @@ TEST(PeerDeviceMaps, ASeedsDevicesNameTheMapsThatShowThemAndTheirElements) {
   // A device on no map names none.
   World bare("list 10\nlist 15\nlist 74\n10 1 name=m\n15 2 name=d netMapIDs=1 netMapElementIDs=3\n15 3 name=e\n");
   EXPECT_EQ(mapsOf(bare, 2), "");
-  EXPECT_TRUE(bare.services.store.recordOf(15, 2).has(key("Device", "netMapIDs")));
-  EXPECT_FALSE(bare.services.store.recordOf(15, 3).has(key("Device", "netMapIDs")));
+  EXPECT_TRUE(bare.services.store.recordOf(15, 2).has(keyOf("Device", "netMapIDs")));
+  EXPECT_FALSE(bare.services.store.recordOf(15, 3).has(keyOf("Device", "netMapIDs")));
 }
 
 TEST(PeerDeviceMaps, EveryChangeOfAnElementGivesTheDevicesItShowsTheirMapsAndPushesThem) {

@@ -121,8 +121,8 @@ class NetworkScan {
     return false;
   }
 
-  // An element of the device on the map, its label from the map's templates; the device
-  // learns the map and the element.
+  // An element of the device on the map, its label from the map's templates (the device's
+  // maps follow the element).
   void place(List& devices, uint32_t device) {
     List* elements = store_.find({H_ZELK, 74});
     if (!elements || map_ == kNone) return;
@@ -138,15 +138,6 @@ class NetworkScan {
     const Outcome o = lists_.add(*elements, element, kNone, out_);  // with its label
     if (!o.ok()) return;
     ++placed_;
-    const Msg d = devices.message(device);
-    std::vector<uint32_t> maps = d.getU32Array(keyOf("Device", "netMapIDs"));
-    std::vector<uint32_t> shown = d.getU32Array(keyOf("Device", "netMapElementIDs"));
-    if (std::find(maps.begin(), maps.end(), map_) == maps.end()) maps.push_back(map_);
-    shown.push_back(o.id);
-    Msg change;
-    change.setU32Array(keyOf("Device", "netMapIDs"), maps);
-    change.setU32Array(keyOf("Device", "netMapElementIDs"), shown);
-    lists_.setServerFields(devices, device, change, out_);
     // The map counts the device it shows from now on (its submaps' labels follow).
     lists_.mapCountsNewDevice(map_, device, out_);
   }
@@ -173,7 +164,6 @@ class NetworkScan {
     device.setU32(keyOf("Device", "status"), 1);
     device.setU32(keyOf("Device", "servicesCount"), static_cast<uint32_t>(answered.size()));
     device.setU32(keyOf("Device", "servicesUp"), static_cast<uint32_t>(answered.size()));
-    if (map_ != kNone) device.setU32Array(keyOf("Device", "netMapIDs"), {map_});
     ListService::markStatus(devices, device);
     const Outcome o = lists_.add(devices, device, kNone, out_);
     if (!o.ok()) return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fields.h"
 #include "record.h"
 #include "text.h"
 #include "vocab.h"
@@ -15,6 +16,8 @@
 namespace peer {
 
 namespace {
+
+const Path kDevicePath = {H_ZELK, 15};
 
 Msg errorOf(const Msg& request, const Outcome& o) { return Engine::errorReply(request, o.error, o.text); }
 
@@ -338,10 +341,17 @@ Outcome ListService::doAdd(List& list, const Msg& fields, uint32_t next, uint32_
   } else if (list.has(id) || store_.owner(id)) {
     return failure(ERROR_EXISTS, "id " + std::to_string(id) + " is taken");
   }
-  store_.put(list, id, fields, next);
+  if (list.path == kDevicePath) {
+    Msg record = fields;
+    keepDevice(list, id, fields, true, record);
+    store_.put(list, id, record, next);
+  } else {
+    store_.put(list, id, fields, next);
+  }
   if (changes) changes->push_back({list.path, id, Image(), list.image(id)});
   notifyRecord(list, id, out);
   labelsFollow(list, id, Image(), out);
+  devicesFollowElement(list, id, Image(), out);
   Outcome o;
   o.id = id;
   return o;
@@ -352,10 +362,12 @@ Outcome ListService::doSet(List& list, uint32_t id, const Msg& fields, std::vect
   const Image before = list.image(id);
   Msg m = list.message(id);
   merge(m, fields);
+  if (list.path == kDevicePath) keepDevice(list, id, fields, false, m);
   store_.put(list, id, m, list.ordered ? list.nextOf(id) : kNone);
   if (changes) changes->push_back({list.path, id, before, list.image(id)});
   notifyRecord(list, id, out);
   labelsFollow(list, id, before, out);
+  devicesFollowElement(list, id, before, out);
   Outcome o;
   o.id = id;
   return o;
@@ -368,6 +380,7 @@ Outcome ListService::doRemove(List& list, uint32_t id, std::vector<Change>* chan
   if (changes) changes->push_back({list.path, id, before, Image()});
   notifyDead(list, id, out);
   labelsFollow(list, id, before, out);
+  devicesFollowElement(list, id, before, out);
   Outcome o;
   o.id = id;
   return o;
@@ -415,11 +428,23 @@ void ListService::restore(const Change& c, bool forward, Outbox& out) {
   const Image& image = forward ? c.after : c.before;
   const Image was = list->image(c.id);
   store_.restore(*list, c.id, image);
+  if (image.present && list->path == kDevicePath) {
+    // A device put back shows the maps its elements give now.
+    Msg m = list->message(c.id);
+    if (keepDeviceMaps(*list, c.id, m)) store_.put(*list, c.id, m, list->ordered ? list->nextOf(c.id) : kNone);
+  }
   if (image.present)
     notifyRecord(*list, c.id, out);
   else if (was.present)
     notifyDead(*list, c.id, out);
   labelsFollow(*list, c.id, was, out);
+  devicesFollowElement(*list, c.id, was, out);
+}
+
+void ListService::keepDevice(List& devices, uint32_t id, const Msg& fields, bool added, Msg& record) {
+  static const uint32_t kNames = keyOf("Device", "dnsNames"), kLookup = keyOf("Device", "lookup");
+  if (added || fields.has(kNames) || fields.has(kLookup)) resolveNames(id, record);
+  keepDeviceMaps(devices, id, record);
 }
 
 // Notifications.

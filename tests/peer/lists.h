@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
@@ -76,6 +78,11 @@ class ListService {
   // every label again (and answers how many changed).
   void holdLabels() { ++labelHolds_; }
   size_t releaseLabels(Outbox& out);
+
+  // The addresses of a DNS name as the server's resolver answers them (none for a name it does
+  // not know): a device that looks its names up ("lookup" 2) gets them (device_names.cpp).
+  using NameResolver = std::function<std::vector<uint32_t>(const std::string& name)>;
+  void setNameResolver(NameResolver resolver) { resolver_ = std::move(resolver); }
 
   // Settings.
   void setPageBytes(uint32_t n) { pageBytes_ = n; }
@@ -162,6 +169,21 @@ class ListService {
   // One map's device counts and status with a device of status `from` (kNone: none, a
   // device that joins the map) counted as of status `to` (acknowledge.cpp).
   void mapCount(uint32_t map, uint32_t from, uint32_t to, Outbox& out);
+  // A device's maps (device_maps.cpp): "netMapIDs" and the parallel "netMapElementIDs" name
+  // the maps that show the device and its element on each, in element id order. They are the
+  // server's: kept from the map elements whatever a record was given.
+  // A device record about to be stored takes the maps its elements give; true when that
+  // changed the record.
+  bool keepDeviceMaps(List& devices, uint32_t device, Msg& record) const;
+  // After a change of a map element (its image before): the devices it showed and shows take
+  // their maps anew; each that changed is stored and notified.
+  void devicesFollowElement(const List& elements, uint32_t id, const Image& before, Outbox& out);
+  // A device with its names to look up ("lookup" 2) takes their addresses, when the resolver
+  // knows any; a name nobody knows leaves its addresses as they are (device_names.cpp).
+  void resolveNames(uint32_t device, Msg& record);
+  // What the server keeps of a device itself when one is added or changed (`fields` what the
+  // change brought).
+  void keepDevice(List& devices, uint32_t device, const Msg& fields, bool added, Msg& record);
   std::optional<Msg> finish(const Request& r, Tx& tx, uint32_t txId, Outbox& out);
   void record(const Request& r);
 
@@ -208,6 +230,10 @@ class ListService {
   std::map<uint32_t, ElementRef> elementRefs_;
   bool elementRefsValid_ = false;
   std::vector<uint32_t> heldDiscoveries_;
+  // The device elements of the maps (items of kind device): device -> element -> map, kept
+  // with every change of the element list (device_maps.cpp).
+  std::unordered_map<uint32_t, std::map<uint32_t, uint32_t>> deviceElements_;
+  NameResolver resolver_;
 };
 
 // Holds the labels for a scope (a seed or a seed line), refreshing them at its end.

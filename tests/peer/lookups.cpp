@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -187,6 +189,19 @@ Msg LookupService::varbind(const std::vector<uint32_t>& oid, const SnmpValue* v,
     default: b.setU32(VB_U32, v->u32); break;
   }
   return b;
+}
+
+std::vector<uint32_t> LookupService::addressesOf(const std::string& name) const {
+  auto same = [&](const std::string& other) {
+    return other.size() == name.size() &&
+           std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  std::vector<uint32_t> out;
+  for (const auto& [address, names] : dns_)
+    if (std::any_of(names.begin(), names.end(), same)) out.push_back(address);
+  return out;
 }
 
 std::optional<Msg> LookupService::handle(const Request& r, const std::vector<uint32_t>& rest, uint32_t device) {

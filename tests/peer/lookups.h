@@ -51,6 +51,9 @@ class LookupService {
   }
   uint64_t forwarded() const { return forwarded_; }
   void setDns(uint32_t address, const std::vector<std::string>& names) { dns_[address] = names; }
+  // The addresses whose DNS names (setDns) hold the name, compared without regard to case;
+  // none for a name no address has.
+  std::vector<uint32_t> addressesOf(const std::string& name) const;
   void setName(uint32_t address, const std::string& name) { names_[address] = name; }
   uint64_t queries() const { return queries_; }
   uint64_t unanswered() const { return unanswered_; }

@@ -48,6 +48,8 @@ Services::Services(Engine& e, Log& l)
       spectralScans(l),
       terminals(l) {
   engine.setFallback([this](const Request& r, Outbox& out, std::optional<Msg>& answer) { return route(r, out, answer); });
+  // Devices that look their names up ask the server's resolver: the names of its own hosts.
+  lists.setNameResolver([this](const std::string& name) { return lookups.addressesOf(name); });
   engine.addCloseListener([this](uint64_t conn) {
     lists.onClosed(conn);
     serviceDiscoveries.onClosed(conn);

@@ -20,6 +20,7 @@
 using namespace peer;
 using peertest::World;
 using peertest::isError;
+using peertest::objectRequest;
 using peertest::request;
 
 namespace {
@@ -175,18 +176,7 @@ TEST(PeerDemo, AnAddedElementGetsItsLabelFromTheMapsTemplates) {
   const std::vector<uint32_t> list = {103, 74};
   for (const Case& c : cases) {
     if (!c.setup.empty()) ASSERT_EQ(w.control(c.setup).rfind("ok", 0), 0u) << c.setup;
-    Msg add = request(list, CMD_ADDOBJ);
-    std::vector<std::string> words;
-    ASSERT_TRUE(splitWords(c.fields, words, nullptr));
-    for (const std::string& word : words) {
-      const size_t eq = word.find('=');
-      const FieldName* f = findField("Network Map Element", word.substr(0, eq));
-      ASSERT_TRUE(f) << word;
-      Value v;
-      ASSERT_TRUE(parseValue(Msg::typeOf(f->key), word.substr(eq + 1), v, nullptr)) << word;
-      add.setValue(f->key, v);
-    }
-    const Msg reply = w.ask(add);
+    const Msg reply = w.ask(objectRequest(74, CMD_ADDOBJ, kNone, c.fields));
     ASSERT_FALSE(isError(reply)) << c.fields;
     const Msg stored = w.services.store.find(list)->message(reply.getU32(STD_ID));
     EXPECT_EQ(stored.getString(key("Network Map Element", "label")), c.label) << c.fields;

@@ -15,6 +15,7 @@
 using namespace peer;
 using peertest::World;
 using peertest::isError;
+using peertest::objectRequest;
 using peertest::request;
 
 namespace {
@@ -34,24 +35,6 @@ std::map<uint32_t, std::string> pushedLabels(World& w) {
   return labels;
 }
 
-// A change as the client sends it: CMD_SETOBJ of one record with the fields given.
-Msg change(uint32_t list, uint32_t id, const std::vector<std::pair<const char*, std::string>>& fields) {
-  Msg m = request({103, list}, CMD_SETOBJ);
-  m.setU32(STD_ID, id);
-  for (const auto& [name, value] : fields) {
-    if (std::string(name) == "name") {
-      m.setString(STD_NAME, value);
-      continue;
-    }
-    const FieldName* f = findField(findType(list)->name, name);
-    EXPECT_TRUE(f) << name;
-    Value v;
-    EXPECT_TRUE(parseValue(Msg::typeOf(f->key), value, v, nullptr)) << name << "=" << value;
-    m.setValue(f->key, v);
-  }
-  return m;
-}
-
 TEST(PeerLabels, ElementLabelsFollowWhatTheyShowAndNothingElseIsNotified) {
   World w("@demo");
   w.subscribe({103, kElements}, kElements);
@@ -62,7 +45,8 @@ TEST(PeerLabels, ElementLabelsFollowWhatTheyShowAndNothingElseIsNotified) {
     std::map<uint32_t, std::string> labels;  // the element labels notified
   };
   const std::vector<Step> steps = {
-      {"a device renamed by a client", "", change(15, 2012, {{"name", "server-04_X"}}), {{4012, "server-04_X\r\n"}}},
+      {"a device renamed by a client", "", objectRequest(15, CMD_SETOBJ, 2012, "name=server-04_X"),
+       {{4012, "server-04_X\r\n"}}},
       {"a device on two maps", "set 15 2001 name=edge", Msg(), {{4001, "edge\r\n"}, {4050, "edge\r\n"}}},
       {"the links' template shows their master device", "set 3 100 mapLinkLabel=\"from [Device.Name]\"", Msg(),
        {{4035, "from core-router"},
@@ -100,9 +84,10 @@ TEST(PeerLabels, ElementLabelsFollowWhatTheyShowAndNothingElseIsNotified) {
         {4027, "<ap-6>"},
         {4091, "<server-01>"}}},
       {"an element's own template (its name)", "",
-       change(74, 4013, {{"itemUseLabel", "yes"}, {"name", "[Device.Name] at [Device.FirstAddress]"}}),
+       objectRequest(74, CMD_SETOBJ, 4013, "itemUseLabel=yes name=\"[Device.Name] at [Device.FirstAddress]\""),
        {{4013, "server-05 at 10.2.0.14"}}},
-      {"that element moved: its label stays", "", change(74, 4013, {{"itemX", "61"}}), {{4013, "server-05 at 10.2.0.14"}}},
+      {"that element moved: its label stays", "", objectRequest(74, CMD_SETOBJ, 4013, "itemX=61"),
+       {{4013, "server-05 at 10.2.0.14"}}},
       {"undo of the move", "", request({103, 1}, CMD_UNDO), {{4013, "server-05 at 10.2.0.14"}}},
       {"undo of the element's template", "", request({103, 1}, CMD_UNDO), {{4013, "server-05\r\n"}}},
       {"undo of the client's rename", "", request({103, 1}, CMD_UNDO), {{4012, "server-04\r\nweb"}}},
@@ -122,7 +107,7 @@ TEST(PeerLabels, ARenameInATransactionIsNotifiedWithItsLabels) {
   w.subscribe({103, 15}, 15);
   w.subscribe({103, kElements}, kElements);
   const uint32_t tx = w.ask({103, 1}, CMD_TX_BEGIN).getU32(K_TX_ID);
-  Msg set = change(15, 2012, {{"name", "server-04_X"}});
+  Msg set = objectRequest(15, CMD_SETOBJ, 2012, "name=server-04_X");
   set.remove(SYS_REQID);
   set.remove(SYS_REPLYEXP);
   Msg container = request({103, 1}, CMD_TX_CONTAINER);

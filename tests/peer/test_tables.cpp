@@ -366,7 +366,9 @@ TEST(PeerTables, ServiceOutagesAndBursts) {
   World w("");
   ASSERT_EQ(w.control("list 15"), "ok");
   ASSERT_EQ(w.control("list 17"), "ok");
-  ASSERT_EQ(w.control("15 20 name=a netMapIDs=700"), "ok");
+  ASSERT_EQ(w.control("list 74"), "ok");
+  ASSERT_EQ(w.control("15 20 name=a"), "ok");
+  ASSERT_EQ(w.control("74 40 name=a mapID=700 type=0 itemType=0 itemID=20"), "ok");  // its first map
   ASSERT_EQ(w.control("17 30 name=s deviceID=20 status=2"), "ok");
   ASSERT_EQ(w.control("17 31 name=t deviceID=21 status=1"), "ok");
   ASSERT_EQ(w.control("generate service-outages 14 10000 100"), "ok");

@@ -47,6 +47,28 @@ inline Msg request(const std::vector<uint32_t>& to, uint32_t cmd, uint32_t reqId
 
 inline bool isError(const Msg& m) { return m.getU32(SYS_STATUS) == STATUS_ERROR; }
 
+// A client's change of a record of the list [103, list]: the command, STD_ID (unless kNone)
+// and fields written as in seed lines ("mapID=1500 itemType=0 name=x"). reqId 0 makes a
+// message of a transaction.
+inline Msg objectRequest(uint32_t list, uint32_t cmd, uint32_t id, const std::string& fields = "",
+                         uint32_t reqId = 1) {
+  Msg m = request({H_ZELK, list}, cmd, reqId);
+  if (id != kNone) m.setU32(STD_ID, id);
+  std::vector<std::string> words;
+  EXPECT_TRUE(splitWords(fields, words, nullptr)) << fields;
+  for (const std::string& word : words) {
+    const size_t eq = word.find('=');
+    const TypeInfo* type = findType(list);
+    const FieldName* f = type && eq != std::string::npos ? findField(type->name, word.substr(0, eq)) : nullptr;
+    EXPECT_TRUE(f) << word;
+    if (!f) continue;
+    Value v;
+    EXPECT_TRUE(parseValue(Msg::typeOf(f->key), word.substr(eq + 1), v, nullptr)) << word;
+    m.setValue(f->key, v);
+  }
+  return m;
+}
+
 class World {
  public:
   explicit World(const std::string& seed = "@minimal") : engine(config, log), services(engine, log) {

@@ -19,12 +19,15 @@
 //   - no list, table or object window of what the server sent shows 1970;
 //   - a device renamed in its window shows its new name on the map at once;
 //   - "Ack" in the row menu of a device that is down, and of a service that is down, turns
-//     the device and its service acknowledged; "Unack" puts back what the probes say.
+//     the device and its service acknowledged; "Unack" puts back what the probes say;
+//   - "Show On Map" in the row menu of a device opens the window of its map with its element
+//     selected; a device the wizard placed names its map and element.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"  // first: Winsock's headers before the C library's
 #include "client/frame/list_families.h"
 #include "client/charts/core/chart_data.h"
 #include "client/map/map_items.h"
 #include "client/panes/list_pane.h"
+#include "client/panes/panel_frame.h"
 #include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/tab_pane.h"
 #include "client/session/session_ui.h"
@@ -90,6 +93,8 @@ const uint32_t CORE_ROUTER = 2000;
 // elements and services.
 const uint32_t SWITCH5 = 2007, SERVER3 = 2011, SERVER4 = 2012;
 const uint32_t SWITCH5_ELEMENT = 4007, SERVER4_ELEMENT = 4012;
+// The device "Show On Map" goes to, and its element on the Headquarters map.
+const uint32_t SERVER8 = 2016, SERVER8_ELEMENT = 4016;
 const uint32_t PING_SWITCH5 = 3007, HTTP_SERVER3 = 3014;
 
 // Records the objects of the PaneEvents it is told.
@@ -586,6 +591,14 @@ TEST_F(DemoJourney, ContentsMapsToolsAndTheWizardOfTheDemoWork) {
     MapElementItem* item = editor->findElementItem(element);
     item->prepare();
     EXPECT_GT(item->getBounds().width(), 40) << "the label widens the item";
+    // The server names the device's map and element (its "Maps", its "Show On Map").
+    const int32_t placed = add->getDevice()->getId();
+    EXPECT_TRUE(pump([&] {
+      Device* d = static_cast<Device*>(devices->find(placed));
+      return d && d->netMapIDs.size() == 1 && d->netMapIDs[0] == HEADQUARTERS && d->netMapElementIDs.size() == 1 &&
+             d->netMapElementIDs[0] == element;
+    })) << "device " << placed << ": maps " << serverField(15, placed, "netMapIDs") << ", elements "
+        << serverField(15, placed, "netMapElementIDs");
     closePane(pane);
   }
 
@@ -684,6 +697,27 @@ TEST_F(DemoJourney, AckTurnsTheDeviceAndItsServiceAcknowledged) {
   if (HasFatalFailure()) return;
   closePane(serviceList);
   EXPECT_EQ(deviceStatus(SWITCH5), 4u) << "the other device stays acknowledged";
+  if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
+  expectNoErrorLine(log.text());
+}
+
+// "Show On Map" in the row menu of server-08 in the devices list: the window of the
+// Headquarters map opens with the device's element selected.
+TEST_F(DemoJourney, ShowOnMapOpensTheDevicesMapWithItsElementSelected) {
+  StreamCapture log(cout);
+  const size_t before = ui->windows->opened.size();
+  DevicesPane* deviceList = showListPane(new DevicesPane(session, top.get(), nullptr, false));
+  NetMapEditor* editor = nullptr;
+  rowMenu(deviceList, SERVER8, "Show On Map", [&] {
+    PanelFrame* frame = newest<PanelFrame>(before);
+    NetMapEditorPane* pane = frame ? dynamic_cast<NetMapEditorPane*>(frame->getPane()) : nullptr;
+    editor = pane ? pane->getEditor() : nullptr;
+    return editor && !editor->loading && editor->selection.size() == 1;
+  });
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(editor->getMapId(), HEADQUARTERS);
+  EXPECT_EQ((uint32_t)editor->selection[0]->getElement()->getId(), SERVER8_ELEMENT);
+  closePane(deviceList);
   if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
   expectNoErrorLine(log.text());
 }

@@ -51,9 +51,7 @@ protected:
     AMirror* maps = session->mirrorOf<NetworkMap>();
     ASSERT_TRUE(devices && services && maps);
     ASSERT_TRUE(pump([&] { return devices->isSynced() && services->isSynced() && maps->isSynced(); }));
-    // The seed's servers stand on the map without the server's list of their elements:
-    // the server is told one, as it keeps it for every device on a map.
-    control("set 15 2009 netMapElementIDs=4009");
+    // The server names the elements of the devices its maps show.
     ASSERT_TRUE(pump([&] {
       Device* d = static_cast<Device*>(devices->find(2009));
       return d && !d->netMapElementIDs.empty();

@@ -146,7 +146,7 @@ TEST_F(DevicesPaneTest, TheSeedsDevicesByAddressWithTheirColumns) {
   EXPECT_EQ(cell(p, "Name", CORE_ROUTER), "core-router");
   EXPECT_EQ(cell(p, "Addresses", CORE_ROUTER), "10.1.0.1");
   EXPECT_EQ(cell(p, "Type", CORE_ROUTER), "Router");
-  EXPECT_EQ(cell(p, "Maps", EDGE_ROUTER), "Branch");
+  EXPECT_EQ(cell(p, "Maps", EDGE_ROUTER), "Headquarters, Branch");
   EXPECT_EQ(cell(p, "MAC", CORE_ROUTER), "");
   EXPECT_EQ(cell(p, "Notes", CORE_ROUTER), "Replace the fan");
 

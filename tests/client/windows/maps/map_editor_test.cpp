@@ -271,10 +271,16 @@ TEST_F(MapEditorTest, ShowOnMapOpensTheDevicesMapWithItsElementSelected) {
   // A device on no map opens nothing.
   WindowManager* windows = session->windowManager();
   ASSERT_TRUE(windows);
-  EXPECT_FALSE(windows->activate("panel", 1500, false));
-  showObjectOnMap(session, 2000);
+  const uint32_t nowhere = (uint32_t)std::stoul(control("add 15 name=nowhere addresses=10.9.0.9"));
+  AMirror* devices = session->mirrorOf<Device>();
+  ASSERT_TRUE(devices && pump([&] { return devices->find(nowhere) != nullptr; }));
+  size_t panels = 0;
+  for (uint32_t map : {1500u, 1501u, 1502u, TARGET_MAP}) panels += windows->activate("panel", (int32_t)map, false);
+  EXPECT_EQ(panels, 0u);
+  showObjectOnMap(session, nowhere);
   settle(200);
-  EXPECT_FALSE(windows->activate("panel", 1500, false));
+  for (uint32_t map : {1500u, 1501u, 1502u, TARGET_MAP}) panels += windows->activate("panel", (int32_t)map, false);
+  EXPECT_EQ(panels, 0u);
 }
 
 }  // namespace

@@ -513,25 +513,30 @@ void NetMapDrawer::paintItem(cairo_t* cr, MapItem* item) {
   item->paint(cr, scrollOrigin, isSelected(item));
 }
 
-void NetMapDrawer::computeExtent(Size& e, Point& m) {
-  e = Size();
-  m = Point();
-  for (auto it = elementIndex.begin(); it != elementIndex.end(); ++it) {
-    MapElementItem* item = it->value;
-    item->prepare();
-    const Rect& b = item->getBounds();
-    if (b.right > e.width) e.width = b.right;
-    if (b.bottom > e.height) e.height = b.bottom;
-    Point at = item->mapPosition();
-    if (at.x > m.x) m.x = at.x;
-    if (at.y > m.y) m.y = at.y;
-  }
+void NetMapDrawer::coverItem(MapElementItem* item, Size& e, Point& m) {
+  item->prepare();
+  const Rect& b = item->getBounds();
+  if (b.right > e.width) e.width = b.right;
+  if (b.bottom > e.height) e.height = b.bottom;
+  Point at = item->mapPosition();
+  if (at.x > m.x) m.x = at.x;
+  if (at.y > m.y) m.y = at.y;
+}
+
+void NetMapDrawer::closeExtent(Size& e) const {
   Point grow = toScreen(Point(4, 4));
   e.width += grow.x;
   e.height += grow.y;
   int32_t limit = zoomValue(65535);
   if (e.width > limit) e.width = limit;
   if (e.height > limit) e.height = limit;
+}
+
+void NetMapDrawer::computeExtent(Size& e, Point& m) {
+  e = Size();
+  m = Point();
+  for (auto it = elementIndex.begin(); it != elementIndex.end(); ++it) coverItem(it->value, e, m);
+  closeExtent(e);
   if (isDragging()) {
     if (e.width < contentExtent.width) e.width = contentExtent.width;
     if (e.height < contentExtent.height) e.height = contentExtent.height;
@@ -542,6 +547,35 @@ void NetMapDrawer::computeExtent(Size& e, Point& m) {
   if (e.height < b.y) e.height = b.y;
   if (m.x < backgroundSize.width) m.x = backgroundSize.width;
   if (m.y < backgroundSize.height) m.y = backgroundSize.height;
+}
+
+bool NetMapDrawer::measureExtent(Size& e, Point& m) {
+  e = Size();
+  m = Point();
+  if (!loading) {
+    computeExtent(e, m);
+    return true;
+  }
+  // Before the map is found the drawer holds no element mirror: the session's, where
+  // another view mirrors the elements already, is looked for (not made).
+  AMirror* elementList = elementMirror;
+  if (!elementList && session) elementList = session->findTypeMirror(NetworkMapElement::typeInterface()->typeId);
+  BaseObject* map = mapMirror ? mapMirror->find(mapId) : nullptr;
+  if (!elementList || !elementList->isSynced() || !map) return false;
+  // The items take the map's shapes and fonts through getMap: the mirrored map stands in
+  // for the one the load finds, for the measure only.
+  Ptr<NetworkMap> kept = networkMap;
+  if (!kept) networkMap = static_cast<NetworkMap*>(map);
+  for (BaseObject* o = elementList->next(nullptr); o; o = elementList->next(o)) {
+    NetworkMapElement* element = static_cast<NetworkMapElement*>(o);
+    if (element->mapID != mapId || element->type != MAP_ELEMENT_ITEM) continue;
+    Ptr<MapElementItem> item(new MapElementItem(this, element));
+    coverItem(item, e, m);
+    item->unlink();
+  }
+  networkMap = kept;
+  closeExtent(e);
+  return true;
 }
 
 void NetMapDrawer::draw(cairo_t* cr, const Size& size) {

@@ -82,6 +82,13 @@ public:
   void invalidateContentRect(const Rect& r);
   void paintItem(cairo_t* cr, MapItem* item);
   void computeExtent(Size& contentOut, Point& mapOut);
+  // The extent of the map as the session mirrors it now (as computeExtent: content pixels
+  // at the zoom shown, map units): once loaded, computeExtent's; while loading, as soon as
+  // the map and its elements are mirrored, that of an item made for each of the map's
+  // elements and dropped again (an item's shape and size come from its element, the map and
+  // the configuration, not from the lists the drawer may still wait for). False, both 0,
+  // while the elements are not mirrored yet.
+  bool measureExtent(Size& contentOut, Point& mapOut);
   uint32_t getBackgroundColor();
   void moveElementItem(MapElementItem* item);
   // Ends the drawer's work: mirrors, map, items and lists are dropped.
@@ -157,6 +164,10 @@ private:
   // Whether the object's user fields differ from the kept ones, which they replace.
   static bool lookChanged(BaseObject* object, nv::message& kept);
   void readBackgroundImage();
+  // Grows both extents to cover the item (prepared here) and its element's place.
+  static void coverItem(MapElementItem* item, Size& content, Point& map);
+  // The margin around the items, within the largest map.
+  void closeExtent(Size& content) const;
   void makeDependency(MapElementItem* parent, MapElementItem* child);
   void dropSelectionOf(MapItem* item);
 

@@ -5,6 +5,7 @@
 #include "client/panes/pane_registry.h"
 #include "client/session/session.h"
 #include "gui/core/interface_ids.h"
+#include "gui/monitor.h"
 #include "gui/persist_manager.h"
 #include "gui/toplevel.h"
 #include "gui/window.h"
@@ -17,8 +18,9 @@ const char PANEL_WINDOW_KIND[] = "panel";
 namespace {
 
 // The frame of a panel window. Asked without an offer (placed where no size was saved), it
-// answers the pane's preferred size grown to the floor; every other answer is the frame's
-// own, so a saved size, the smallest size and the resizing stay as they are.
+// answers the pane's preferred size grown to the floor and kept within the screen's work
+// area (a large map scrolls inside it); every other answer is the frame's own, so a saved
+// size, the smallest size and the resizing stay as they are.
 class PanelTopWindow : public TopWindow {
 public:
   PanelTopWindow() : TopWindow(0, 0, true, Size()) {}
@@ -26,7 +28,10 @@ public:
     Size preferred = TopWindow::getPreferredSize(width, height);
     if (width != -1 || height != -1 || !window) return preferred;
     Size floor = window->getFrameSize(&PANEL_WINDOW_FLOOR);
-    return Size(std::max(preferred.width, floor.width), std::max(preferred.height, floor.height));
+    Size size(std::max(preferred.width, floor.width), std::max(preferred.height, floor.height));
+    Rect area = monitorWorkArea(window->getRect());
+    if (area.isEmpty()) return size;
+    return Size(std::min(size.width, area.width()), std::min(size.height, area.height()));
   }
 };
 

@@ -8,8 +8,9 @@
 // The object is looked up in the session's root list, else among the panel contents
 // choices (panels, maps, charts); a choice's change retitles the window and its removal
 // closes it. A window opened where no size was saved comes up at the pane's preferred size,
-// and no smaller than PANEL_WINDOW_FLOOR (its client area): a chart's view or a table asks
-// for no size of its own. A saved size is taken as it stands. GUI thread only.
+// no smaller than PANEL_WINDOW_FLOOR (its client area: a chart's view or a table asks for no
+// size of its own) and no larger than the screen's work area. A saved size is taken as it
+// stands. GUI thread only.
 #pragma once
 #include "base/geometry.h"
 #include "base/ibase.h"

@@ -333,6 +333,12 @@ AMirror* Session::getTypeMirror(uint32_t typeId) {
   return getListMirror(typeId, listId, ordered);
 }
 
+AMirror* Session::findTypeMirror(uint32_t typeId) {
+  uint32_t listId = 0;
+  bool ordered = false;
+  return findList(typeId, listId, ordered) ? findMirror(listId) : nullptr;
+}
+
 AMirror* Session::mirrorOfType(uint32_t typeId, const char* what) {
   AMirror* m = getTypeMirror(typeId);
   if (!m && rootMirror) cout << logPrefix() << "the server lists no " << what << " list" << endl;

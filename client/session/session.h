@@ -129,6 +129,9 @@ public:
   AMirror* getTypeMirror(uint32_t typeId);
   // The mirror of a list id (made with the class of the list's type when new).
   AMirror* getListMirror(uint32_t typeId, uint32_t listId, bool ordered);
+  // The mirror of the list of a type id when the session keeps one already, or null (none
+  // is made).
+  AMirror* findTypeMirror(uint32_t typeId);
 
   // The text-template variables over the connection's mirrors, built once.
   TemplateContextSet* getVariableContext() override;

@@ -727,10 +727,11 @@ Size NetMapEditor::getPreferredSize(int32_t width, int32_t height) {
   if (embedded) return Size(width < 400 ? 400 : width, height < 300 ? 300 : height);
   if (width == -1 && height == -1) {
     // Asked without an offer (a window of its own is placed): the whole map at the zoom
-    // shown, inside the canvas's edge. The panel window grows it to a usable size.
+    // shown, inside the canvas's edge, as soon as its elements are mirrored (the drawer may
+    // still wait for its other lists then). The panel window grows it to a usable size.
     Size extent;
     Point mapExtentNow;
-    if (!loading) computeExtent(extent, mapExtentNow);
+    measureExtent(extent, mapExtentNow);
     return Size(extent.width + 4, extent.height + 4);
   }
   return Size(width, height);

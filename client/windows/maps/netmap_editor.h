@@ -126,7 +126,8 @@ public:
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   IWindow* getToolTip(Point* point) override;
   // Embedded: at least 400 x 300. Asked without an offer (-1, -1): the whole map at the
-  // zoom shown. Otherwise what is offered.
+  // zoom shown, as soon as its elements are mirrored (measureExtent). Otherwise what is
+  // offered.
   Size getPreferredSize(int32_t width, int32_t height) override;
 
   // The pane's side.

@@ -2,7 +2,8 @@
 // server's demo seed on the test's display: every kind of pane (a chart, a map, a list, the
 // devices with the routers' tables, a panel) opens in a window of its own at a usable size
 // where no size was saved, and a saved size is taken as it stands; in the panel's own
-// window the cell of the map offers the same actions as the cell of the device list.
+// window the cell of the map offers the same actions as the cell of the device list; a map
+// whose elements are mirrored opens holding the whole map.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/chart_view.h"
@@ -12,15 +13,19 @@
 #include "client/panes/panel_cell.h"
 #include "client/panes/panel_frame.h"
 #include "client/panes/panel_view.h"
+#include "client/windows/maps/netmap_editor.h"
 #include "client/windows/maps/netmap_editor_pane.h"
+#include "common/mirror.h"
+#include "gui/monitor.h"
 #include "model/enum.h"
+#include "model/types/netmap.h"
 
 using namespace panetest;
 
 namespace {
 
 const uint32_t DEVICE_LIST = 15, NOTIFICATION_LIST = 24;
-const uint32_t HEADQUARTERS = 1500, CORE_CHART = 5100, MAIN_PANEL = 500;
+const uint32_t HEADQUARTERS = 1500, BRANCH = 1501, WIRELESS_FLOOR = 1502, CORE_CHART = 5100, MAIN_PANEL = 500;
 const uint32_t MAP_CELL = 502, DEVICE_CELL = 503;
 
 class PanelWindowsTest : public PanePeerTest {
@@ -120,6 +125,87 @@ TEST_F(PanelWindowsTest, EveryKindOpensAtAUsableSizeUnlessASizeWasSaved) {
   Rect placed = frame->getRect();
   EXPECT_EQ(placed.width(), 560);
   EXPECT_EQ(placed.height(), 200);
+}
+
+// A map opened where its elements are mirrored already (for a link's window, another
+// view...) while its editor still waits for the other lists it draws from (the probes, the
+// discoveries...): the window's first size holds the whole map at its zoom below the
+// toolbar, and a map larger than the screen's work area fills the work area.
+TEST_F(PanelWindowsTest, AMapOpensAtTheSizeOfItsMirroredElements) {
+  // The Branch draws its networks in a shape of its own (an oval around the wide one, taller
+  // than the configuration's cloud); the Wireless floor is shown at 400 %, larger than the
+  // screen.
+  control("set 10 1501 0x1061C9=b:yes 0x1061E8=u:2");
+  control("set 10 1502 defaultZoom=400");
+  AMirror* maps = session->mirrorOf<NetworkMap>();
+  ASSERT_TRUE(maps);
+  ASSERT_TRUE(pump([&] {
+    NetworkMap* branch = static_cast<NetworkMap*>(maps->find(BRANCH));
+    NetworkMap* wireless = static_cast<NetworkMap*>(maps->find(WIRELESS_FLOOR));
+    return branch && branch->useNetworkShape && branch->networkShape == 2 && wireless && wireless->defaultZoom == 400;
+  }));
+  AMirror* elements = session->mirrorOf<NetworkMapElement>();
+  ASSERT_TRUE(elements);
+  ASSERT_TRUE(pump([&] { return elements->isSynced(); }));
+  ASSERT_EQ(windows()->getPlacements().entryCount(), 0u) << "a saved layout";
+
+  struct Case {
+    const char* what;
+    uint32_t id;
+    bool largerThanTheScreen;
+    NetMapEditor* editor;
+    IWindow* frame;
+    Size client;
+    Rect placed;
+  } cases[] = {
+      {"Branch, its networks ovals", BRANCH, false, nullptr, nullptr, Size(), Rect()},
+      {"Headquarters", HEADQUARTERS, false, nullptr, nullptr, Size(), Rect()},
+      {"Wireless floor at 400 %", WIRELESS_FLOOR, true, nullptr, nullptr, Size(), Rect()},
+  };
+  // Opened one after the other while the loop stands: each window is sized before its
+  // editor has loaded.
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetMapEditorPane* pane = dynamic_cast<NetMapEditorPane*>(openPanelWindow(session, top->getWindow(), c.id));
+    ASSERT_TRUE(pane && pane->getEditor());
+    c.editor = pane->getEditor();
+    ASSERT_TRUE(c.editor->loading) << "the editor waits for its lists";
+    c.frame = frameOf(pane);
+    ASSERT_TRUE(c.frame);
+    c.client = clientSize(c.frame);
+    c.placed = c.frame->getRect();
+  }
+  ASSERT_TRUE(pump([&] {
+    for (const Case& c : cases)
+      if (c.editor->loading) return false;
+    return true;
+  }));
+  settle(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Size extent;
+    Point mapExtent;
+    c.editor->computeExtent(extent, mapExtent);
+    std::string sizes = "window " + std::to_string(c.client.width) + " x " + std::to_string(c.client.height) + ", map " +
+                        std::to_string(extent.width) + " x " + std::to_string(extent.height);
+    EXPECT_EQ(clientSize(c.frame), c.client) << "the window keeps its first size; " << sizes;
+    Rect area = monitorWorkArea(c.placed);
+    ASSERT_FALSE(area.isEmpty());
+    if (c.largerThanTheScreen) {
+      ASSERT_TRUE(extent.width > area.width() && extent.height > area.height()) << sizes;
+      // The window fills the work area.
+      EXPECT_EQ(c.placed.left, area.left) << sizes;
+      EXPECT_EQ(c.placed.top, area.top) << sizes;
+      EXPECT_EQ(c.placed.right, area.right) << sizes;
+      EXPECT_EQ(c.placed.bottom, area.bottom) << sizes;
+    } else {
+      ASSERT_GT(extent.height, PANEL_WINDOW_FLOOR.height) << sizes;
+      // The canvas below the toolbar shows the whole map, without scroll bars.
+      Rect canvas = c.editor->getCanvas()->getClientRect();
+      EXPECT_GE(canvas.width(), extent.width) << sizes;
+      EXPECT_GE(canvas.height(), extent.height) << sizes;
+    }
+  }
 }
 
 // The panel's cells over the real panes: the map's cell offers what the list's does

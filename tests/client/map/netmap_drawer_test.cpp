@@ -1,7 +1,8 @@
 // The network map drawer over a session whose mirrors the test loads with model objects:
 // loading, painting into an image surface (pixels checked, a PNG kept for a look), hit
 // tests and selection, dependencies from the devices' parents (pending parents included),
-// the drag guard, status-only map changes and zoom about a point.
+// the drag guard, status-only map changes, zoom about a point, and the extent measured from
+// the mirrored elements before the load.
 #include "tests/client/map/netmap_fixture.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
@@ -297,6 +298,51 @@ TEST_F(MapDrawer, ExtentIsLimitedAndNeverShrinksDuringADrag) {
   drawer->computeExtent(e, m);
   EXPECT_GT(65535, e.width);
   EXPECT_EQ(Point(300, 300), m);
+}
+
+// Where the map and its elements are mirrored already (for another view) while the drawer
+// still waits for its other lists, it measures the extent it will have once loaded: the
+// items' shapes and labels come from the elements, the map (here its own oval devices) and
+// the configuration alone. Before the elements are mirrored it knows none.
+TEST_F(MapDrawer, MeasuresTheMirroredElementsBeforeItHasLoaded) {
+  Ptr<NetworkMap> m(new NetworkMap);
+  m->id = MAP;
+  m->name = string("lan");
+  m->useDeviceShape = true;
+  m->deviceShape = 2;
+  loadList(10, {recordOf(*m)});
+  drawer = new CountingDrawer(session, MAP);
+  Size measured;
+  Point measuredMap;
+  EXPECT_FALSE(drawer->measureExtent(measured, measuredMap)) << "no element mirrored";
+  EXPECT_EQ(Size(), measured);
+  EXPECT_EQ(Point(), measuredMap);
+
+  Ptr<NetworkMapElement> gw = element(100, 0, 0, 1, 100, 100), wide = element(101, 0, 0, 2, 400, 250);
+  gw->label = string("gw");
+  wide->label = string("a device with a long label");
+  Ptr<NetworkMapElement> other = element(200, 0, 0, 1, 900, 900);
+  other->mapID = MAP + 1;
+  ASSERT_TRUE(loadList(74, {recordOf(*gw), recordOf(*wide), recordOf(*other)}));
+  ASSERT_TRUE(drawer->loading);
+  ASSERT_TRUE(drawer->measureExtent(measured, measuredMap));
+  EXPECT_EQ(Point(400, 250), measuredMap);
+  EXPECT_EQ(nullptr, drawer->getMap()) << "the map is found by the load alone";
+
+  for (uint32_t type : {13u, 14u, 16u, 11u, 34u, 31u}) loadList(type, {});
+  loadList(15, {device(1, "gw", 1, {100}), device(2, "pc", 1, {101})});
+  timers.tick(0);
+  ASSERT_FALSE(drawer->loading);
+  Size loaded;
+  Point loadedMap;
+  drawer->computeExtent(loaded, loadedMap);
+  EXPECT_EQ(loaded, measured) << loaded.width << " x " << loaded.height << " loaded, " << measured.width << " x "
+                              << measured.height << " measured";
+  EXPECT_EQ(loadedMap, measuredMap);
+  Size again;
+  Point againMap;
+  EXPECT_TRUE(drawer->measureExtent(again, againMap));
+  EXPECT_EQ(loaded, again);
 }
 
 TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {

@@ -297,10 +297,14 @@ bool TabbedPane::onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESU
 
 void TabbedPane::load(const StringMap& settings) {
   string active = settings.getString("tab-active", string());
+  // The operator's last choice, where it can still be chosen: a tab that is disabled now
+  // (its page follows something that has changed since, or another object's window saved
+  // it) would show a page whose tab the strip does not show. select itself still takes a
+  // disabled tab, for the program's own use.
   if (!active.empty())
     for (int32_t i = 0; i < (int32_t)tabs.size(); ++i)
       if (tabs[i].title == active) {
-        if (i != selected) select(i);
+        if (i != selected && tabs[i].enabled) select(i);
         break;
       }
   for (uint32_t i = 0; i < tabs.size(); ++i) {

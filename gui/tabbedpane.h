@@ -49,7 +49,8 @@ public:
   void layout() override;
   Size getPreferredSize(int32_t width, int32_t height) override;
   bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  // IPersistent.
+  // IPersistent: the saved tab is selected again when it is there and enabled (else the
+  // selection stays), then each page loads its own settings.
   void load(const StringMap& settings) override;
   void save(StringMap::Holder& settings) override;
   // ITabSwitch (Ctrl+Tab, Ctrl+Shift+Tab).

@@ -173,9 +173,10 @@ void DeviceWindow::addSnmpPage(Form* form, uint32_t id) {
   form->addWideWidget(snmp.get());
 }
 
-void DeviceWindow::addPallixPage(Form* form, uint32_t id) {
-  pallix = new ZibDeviceTabPane(getSession(), form->getLayout(), id);
-  form->addWideWidget(pallix.get());
+void DeviceWindow::addPallixPage(Form* form, uint32_t) {
+  // Filled by onObjectChanged while the device is a router: every table there reads the
+  // router's own, which a device of another kind does not have.
+  pallixPage = form->getLayout();
 }
 
 void DeviceWindow::addNestedSessionPage(Form* form, uint32_t) {
@@ -210,6 +211,7 @@ DeviceWindow::~DeviceWindow() {
   toolsMenu = nullptr;
   tools = nullptr;
   pallix = nullptr;
+  pallixPage = nullptr;
   historyFeeder = nullptr;
   historyFrame = nullptr;
   historyStack = nullptr;
@@ -234,6 +236,23 @@ void DeviceWindow::endNestedSession() {
   ending->disconnect();
   // The report of the disconnect would wait for a timer: made now, nothing is left running.
   ending->setStatus(0, string("disconnected"));
+}
+
+void DeviceWindow::followRouter(Device* device) {
+  if (!pallixPage || isClosed()) return;
+  if (device->pallix && !pallix) {
+    uint32_t id = (uint32_t)getObjects()->objects.front()->getId();
+    pallix = new ZibDeviceTabPane(getSession(), pallixPage.get(), id);
+    pallixPage->addWideRow(pallix.get(), nullptr);
+    if (IWindow* page = pallixPage->getWindow()) page->layout();
+  } else if (!device->pallix && pallix) {
+    // Its window goes first (and with it the page's row and the tables' refresh), then the
+    // pane with its tables' mirrors, each ending its subscription.
+    Ptr<ZibDeviceTabPane> going(pallix);
+    pallix = nullptr;
+    if (IWindow* shown = going->getContainerWindow()) shown->destroy();
+    if (IWindow* page = pallixPage->getWindow()) page->invalidate(true);
+  }
 }
 
 void DeviceWindow::followNestedServer(Device* device) {
@@ -274,6 +293,8 @@ void DeviceWindow::onObjectChanged(BaseObject* object) {
   if (getObjects()->isMultiple()) return;
   Device* device = dynamic_cast<Device*>(object);
   if (!device) return;
+  // The router's tables exist while it is one.
+  followRouter(device);
   // By title: the pages stand at other indexes while some are not built.
   enablePage("Pallix", device->pallix);
   // The pie draws the working copy's counts, just reloaded.

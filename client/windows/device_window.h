@@ -13,6 +13,10 @@
 //   "Services" its services (a service added there belongs to it, "Discover" finds them);
 //   "Outages"  its outages, live;
 //   "Snmp"     the SNMP tables the server reads from it;
+//   "Pallix"   for a router (while its "Pallix" flag is set, and enabled only then), the
+//              tables the server reads from it (client/panes/routers/zib_device_tab_pane.h):
+//              made when the flag turns on, also by a change from the server, and dropped
+//              with their mirrors when it turns off; the page stays, empty, in between;
 //   "Zelk"     for a device that runs the monitoring server itself (enabled while
 //              "Zelk Server" is set), a whole client session to that server
 //              (client/windows/nested_session.h): logged in to the device's first address
@@ -29,6 +33,7 @@
 
 class ChartFrame;
 class Device;
+class FormLayout;
 class ObjectGraphDrawer;
 class PieView;
 class SeriesFeeder;
@@ -56,7 +61,7 @@ public:
   ~DeviceWindow() override;
 
   // Enables the pages that follow the device's flags (by page title; pages not built are
-  // left alone).
+  // left alone), makes or drops the router's tables and connects or ends the nested session.
   void onObjectChanged(BaseObject* object) override;
 
   // The list command for every device of the window, without a reply.
@@ -81,6 +86,7 @@ public:
   ServicesPane* getServicesPane() const { return services; }
   OutagesPane* getOutagesPane() const { return outages; }
   SnmpTabPane* getSnmpPane() const { return snmp; }
+  // The router's tables: null while the device is no router (or has no such page).
   ZibDeviceTabPane* getPallixPane() const { return pallix; }
   ToolsPane* getToolsPane() const { return tools; }
   IMenu* getToolsMenu() const { return toolsMenu; }
@@ -117,6 +123,9 @@ private:
   // down; disconnects it when the device no longer runs a server.
   void followNestedServer(Device* device);
   void endNestedSession();
+  // Makes the router's tables on the "Pallix" page when the device is a router and drops
+  // them when it is not.
+  void followRouter(Device* device);
   void onCommandButton(IEvent* event);
   void onToolChoice(IEvent* event);
   void enablePage(const string& title, bool enabled);
@@ -127,6 +136,7 @@ private:
   Ptr<OutagesPane> outages;
   Ptr<SnmpTabPane> snmp;
   Ptr<ZibDeviceTabPane> pallix;
+  Ptr<FormLayout> pallixPage;
   Ptr<Session> nested;
   Ptr<IBase> nestedContent;
   Ptr<ObjectGraphDrawer> historyStack;

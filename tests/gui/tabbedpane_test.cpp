@@ -1,7 +1,7 @@
 // The tabbed pane on real windows: selection and page visibility, presses, hidden and
 // disabled tabs, the sliding strip with its "..." menu (real clicks and keys), Ctrl+Tab
-// through the keyboard hook, the persisted active tab, and a property window made of all
-// the form pieces, looked at in a screenshot.
+// through the keyboard hook, the persisted active tab (not restored while it is disabled),
+// and a property window made of all the form pieces, looked at in a screenshot.
 #include "gui/captionedpane.h"
 #include "gui/formlayout.h"
 #include "gui/persist_manager.h"
@@ -290,6 +290,42 @@ TEST_F(TabbedPaneTest, TheActiveTabAndEveryPagesSettingsArePersisted) {
   StringMap::make(none);
   tabs->save(none);
   EXPECT_EQ(std::string(none->getString("tab-active", string("x")).c_str()), "");
+}
+
+// A saved tab that is disabled when the settings come back is not restored: the selection
+// stays where it is (the first tab of a new window), while the pages load their own settings
+// all the same; enabled, the same settings choose it again. The program itself can still
+// select a disabled tab.
+TEST_F(TabbedPaneTest, ASavedTabThatIsDisabledNowIsNotRestored) {
+  Page* general = addPage("General", 1);
+  addPage("Polling", 2);
+  Page* router = addPage("Router", 3);
+  tabs->select(2);
+  StringMap::Holder saved;
+  StringMap::make(saved);
+  tabs->save(saved);
+  ASSERT_EQ(std::string(saved->getString("tab-active", string()).c_str()), "Router");
+
+  tabs->select(0);
+  tabs->setTabEnabled(2, false);
+  general->value = router->value = 0;
+  tabs->load(*saved);
+  EXPECT_EQ(tabs->getSelected(), 0) << "a disabled tab was restored";
+  EXPECT_TRUE(shown(0));
+  EXPECT_FALSE(shown(2));
+  EXPECT_FALSE(tabs->getTabRects()[0].isEmpty()) << "the strip shows the selected tab";
+  EXPECT_EQ(general->value, 1);
+  EXPECT_EQ(router->value, 3) << "the disabled tab's page loads its settings";
+
+  tabs->setTabEnabled(2, true);
+  tabs->load(*saved);
+  EXPECT_EQ(tabs->getSelected(), 2);
+  EXPECT_TRUE(shown(2));
+  tabs->setTabEnabled(2, false);
+  EXPECT_EQ(tabs->getSelected(), 0) << "disabling the selected tab moves on";
+  tabs->select(2);
+  EXPECT_EQ(tabs->getSelected(), 2) << "the program still selects a disabled tab";
+  EXPECT_EQ(changes->count, 0);
 }
 
 TEST_F(TabbedPaneTest, AVerticalStripStandsAtTheLeft) {

@@ -17,7 +17,8 @@
 //   - a Remote console to a second address shows that device's prompt and answers as it; an
 //     address no device has is refused in the window's caption;
 //   - no list, table or object window of what the server sent shows 1970;
-//   - a device renamed in its window shows its new name on the map at once;
+//   - a device renamed in its window shows its new name on the map at once, with no error
+//     line in the log (the window of a device that is no router asks for no router table);
 //   - "Ack" in the row menu of a device that is down, and of a service that is down, turns
 //     the device and its service acknowledged; "Unack" puts back what the probes say;
 //   - "Show On Map" in the row menu of a device opens the window of its map with its element
@@ -652,6 +653,7 @@ TEST_F(DemoJourney, ARenameShowsOnTheMap) {
   EXPECT_GT(darkInItem(editor, item), darkBefore) << "the map shows the old label";
   closePane(pane);
   if (HasFailure()) std::cerr << "the client's log:\n" << log.text() << std::endl;
+  expectNoErrorLine(log.text());
 }
 
 // --- "Ack" and "Unack" in the row menus of the devices and of the services: the device and

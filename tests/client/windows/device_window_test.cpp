@@ -4,7 +4,10 @@
 // the window (only what was set, the login's user among it) and for two devices edited at
 // once (one transaction); the command buttons sent for every device of the window; the
 // notifications greyed while "Use Notifications" is off; "Tools" refusing to run while a
-// field is invalid; and the opener's "Device" row.
+// field is invalid; the router's tables only while the device is a router (nothing asked of
+// a plain device, read in the server's transcript, no error line in the log, its window on
+// "General" after a router's left on "Pallix"; made and dropped with the flag the server
+// pushes); and the opener's "Device" row.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "tests/client/windows/window_peer_fixture.h"
 #include "client/charts/chart_frame.h"
@@ -20,8 +23,10 @@
 #include "client/widgets/preset_view.h"
 #include "client/widgets/slider_combo.h"
 #include "tests/client/slider_shot.h"
+#include "tests/model/capture.h"
 #include "tests/gui/client_pixels.h"
 #include "client/panes/services/outages_pane.h"
+#include "client/panes/routers/zib_device_tab_pane.h"
 #include "client/panes/services/services_pane.h"
 #include "client/panes/snmp/snmp_tab_pane.h"
 #include "client/windows/object_window_opener.h"
@@ -40,6 +45,7 @@
 #include "model/types/service.h"
 #include "model/types/tool.h"
 #include <algorithm>
+#include <sstream>
 
 using namespace panetest;
 
@@ -47,6 +53,7 @@ namespace {
 
 const uint32_t CORE_ROUTER = 2000;
 const uint32_t EDGE_ROUTER = 2001;
+const uint32_t SWITCH = 2003;  // a plain device: no router
 
 class DeviceWindowTest : public windowtest::WindowPeerTest {
 protected:
@@ -133,6 +140,55 @@ protected:
     std::vector<std::string> out;
     for (const string& t : w->pageTitles()) out.push_back(text(t));
     return out;
+  }
+  // Clicks the page's tab until the window shows that page.
+  bool choose(DeviceWindow* w, const char* title) {
+    TabbedPane* tabs = w->getForm()->getTabbedPane();
+    int32_t index = w->pageIndex(title);
+    if (!tabs || index < 0) return false;
+    const vector<Rect>& rects = tabs->getTabRects();
+    if ((size_t)index >= rects.size() || rects[index].isEmpty()) return false;
+    Rect tab = rects[index];
+    bringToFront(w->getWindow());
+    return clickUntil(tabs->getWindow(), Point((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2),
+                      [&] { return tabs->getSelected() == index; });
+  }
+  // The requests to the device's router ([103, 78, device, ...]) received from the index on.
+  std::vector<Received> toRouter(size_t index, uint32_t device) {
+    const std::string prefix = "103, 78, " + std::to_string(device) + ", ";
+    std::vector<Received> all = received(), out;
+    for (size_t i = index; i < all.size(); ++i)
+      if (all[i].to.rfind(prefix, 0) == 0) out.push_back(all[i]);
+    return out;
+  }
+  // The router's tables (after [103, 78, device]) whose path got no request with the command
+  // (any command when empty) from the index on.
+  std::vector<std::string> tablesNotAsked(size_t index, uint32_t device, const std::string& command) {
+    std::vector<std::string> missing;
+    std::vector<Received> sent = toRouter(index, device);
+    for (const char* table : {"20, 0", "20, 1", "44, 21", "20, 8", "24, 23", "72", "10, 1", "88, 1", "20, 9", "23, 1"}) {
+      const std::string to = "103, 78, " + std::to_string(device) + ", " + table;
+      bool asked = false;
+      for (const Received& r : sent) asked = asked || (r.to == to && (command.empty() || r.cmd == command));
+      if (!asked) missing.push_back(table);
+    }
+    return missing;
+  }
+  // The lines of the client's log that tell of an error.
+  static std::vector<std::string> errorLines(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
+        if (line.find(bad) != std::string::npos) {
+          out.push_back(line);
+          break;
+        }
+    return out;
+  }
+  static bool isRouter(AMirror* devices, uint32_t id, bool router) {
+    Device* d = static_cast<Device*>(devices->find(id));
+    return d && d->pallix == router;
   }
 };
 
@@ -466,20 +522,9 @@ TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
   Rect larger(w->getWindow()->getRect().topLeft(), Size(760, 560));
   w->getWindow()->setRect(nullptr, &larger, 0);
   settle(200);
-  TabbedPane* tabs = w->getForm()->getTabbedPane();
-  ASSERT_TRUE(tabs);
-  auto choose = [&](const char* title) {
-    int32_t index = w->pageIndex(title);
-    if (index < 0) return false;
-    const vector<Rect>& rects = tabs->getTabRects();
-    if ((size_t)index >= rects.size()) return false;
-    Rect tab = rects[index];
-    bringToFront(w->getWindow());
-    return clickUntil(tabs->getWindow(), Point((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2),
-                      [&] { return tabs->getSelected() == index; });
-  };
+  ASSERT_TRUE(w->getForm()->getTabbedPane());
 
-  ASSERT_TRUE(choose("Services"));
+  ASSERT_TRUE(choose(w, "Services"));
   TableRows* services = w->getServicesPane()->getTable()->rows;
   ASSERT_TRUE(pump([&] {
     services->rebuildIfPending();
@@ -487,7 +532,7 @@ TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
   }));
   EXPECT_TRUE(services->rowOf(3000) && services->rowOf(3990));
 
-  ASSERT_TRUE(choose("Outages"));
+  ASSERT_TRUE(choose(w, "Outages"));
   Table* outages = w->getOutagesPane()->getTable();
   ASSERT_TRUE(outages);
   ASSERT_TRUE(pump([&] {
@@ -495,7 +540,7 @@ TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
     return outages->rows->shownCount() > 0;
   })) << "no outage of the device";
 
-  ASSERT_TRUE(choose("Snmp"));
+  ASSERT_TRUE(choose(w, "Snmp"));
   SnmpInterfacesPane* interfaces = dynamic_cast<SnmpInterfacesPane*>(w->getSnmpPane()->tabAt(0));
   ASSERT_TRUE(interfaces);
   ASSERT_TRUE(pump([&] {
@@ -503,7 +548,7 @@ TEST_F(DeviceWindowTest, EveryPageOfOneDeviceShowsItsDataChosenByItsTab) {
     return interfaces->getTable()->rows->shownCount() == 3;
   })) << "the device's three interfaces";
 
-  ASSERT_TRUE(choose("History"));
+  ASSERT_TRUE(choose(w, "History"));
   SeriesFeeder* feeder = w->getHistoryFeeder();
   ASSERT_TRUE(feeder && w->getHistoryFrame());
   EXPECT_FALSE(w->getHistoryFrame()->getButtons()->findItem(ChartFrame::BUTTON_SETTINGS));
@@ -538,6 +583,103 @@ TEST_F(DeviceWindowTest, TheHistoryOfADeviceWithoutDataSourcesIsEmpty) {
   settle(200);
   EXPECT_TRUE(feeder->units().empty());
   EXPECT_EQ(w->getHistoryStack()->graphCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The window of a device that is no router: no table of a router is asked of the server
+// (none would be there: each refusal was an error line in the log) and the "Pallix" page,
+// which keeps its place, is grey and empty. A router's window left on "Pallix" does not
+// carry it over: the switch's window opens on "General".
+TEST_F(DeviceWindowTest, APlainDevicesWindowAsksForNoRouterTableAndOpensOnGeneral) {
+  StreamCapture log(cout);
+  DeviceWindow* router = open({CORE_ROUTER});
+  ASSERT_TRUE(router);
+  Ptr<DeviceWindow> holdRouter(router);
+  ASSERT_TRUE(router->getPallixPane());
+  ASSERT_TRUE(choose(router, "Pallix"));
+  router->close();  // the window manager keeps its page for the next device window
+  settle(100);
+
+  ASSERT_TRUE(isRouter(devices, SWITCH, false));
+  size_t from = received().size();
+  DeviceWindow* w = open({SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  EXPECT_EQ(pages(w), (std::vector<std::string>{"General", "Polling", "Services", "Outages", "Snmp", "Pallix", "Zelk",
+                                                "History", "Tools"}));
+  TabbedPane* tabs = w->getForm()->getTabbedPane();
+  EXPECT_FALSE(tabs->isTabEnabled(5));
+  EXPECT_FALSE(w->getPallixPane());
+  EXPECT_EQ(GetWindow(tabs->getPage(5)->getHandle(), GW_CHILD), nullptr) << "the Pallix page shows something";
+  EXPECT_EQ(tabs->getSelected(), 0) << "opened on " << (tabs->getSelected() >= 0 ? text(tabs->getTitle(tabs->getSelected())) : "none");
+  EXPECT_TRUE(tabs->getPage(0)->hasVisibleStyle());
+  EXPECT_FALSE(tabs->getTabRects()[0].isEmpty()) << "no tab shown as selected";
+  // Longer than a table's refresh period, then a round trip: all the window sent is there.
+  settle(1500);
+  ASSERT_TRUE(roundTrip());
+  std::vector<Received> asked = toRouter(from, SWITCH);
+  EXPECT_TRUE(asked.empty()) << asked.size() << " requests, the first:\n" << asked.front().body;
+  EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
+}
+
+// The router's tables follow the device's flag as the server pushes it: off, the window asks
+// for none and its "Pallix" page is grey; turned on, the page is enabled and every table
+// asks for its rows and shows the router's; turned off again, the tables go and end their
+// subscriptions, and nothing more is asked (not even the interfaces' refresh).
+TEST_F(DeviceWindowTest, TheRouterTablesComeAndGoWithThePallixFlag) {
+  StreamCapture log(cout);
+  control("set 15 2000 pallix=no");
+  ASSERT_TRUE(pump([&] { return isRouter(devices, CORE_ROUTER, false); }));
+  size_t from = received().size();
+  DeviceWindow* w = open({CORE_ROUTER});
+  ASSERT_TRUE(w);
+  Ptr<DeviceWindow> hold(w);
+  TabbedPane* tabs = w->getForm()->getTabbedPane();
+  EXPECT_FALSE(w->getPallixPane());
+  EXPECT_FALSE(tabs->isTabEnabled(5));
+  ASSERT_TRUE(roundTrip());
+  EXPECT_TRUE(toRouter(from, CORE_ROUTER).empty());
+
+  from = received().size();
+  control("set 15 2000 pallix=yes");
+  ASSERT_TRUE(pump([&] { return w->getPallixPane() && tabs->isTabEnabled(5); }));
+  ZibDeviceTabPane* router = w->getPallixPane();
+  EXPECT_EQ(router->getDeviceId(), CORE_ROUTER);
+  EXPECT_EQ(w->pageIndex("Pallix"), 5);
+  EXPECT_EQ(w->pageIndex("Zelk"), 6);
+  EXPECT_TRUE(pump([&] { return tablesNotAsked(from, CORE_ROUTER, std::string()).empty(); }))
+      << ::testing::PrintToString(tablesNotAsked(from, CORE_ROUTER, std::string()));
+  ASSERT_TRUE(choose(w, "Pallix"));
+  ListPane* interfaces = dynamic_cast<ListPane*>(router->tabAt(0));
+  ASSERT_TRUE(interfaces);
+  EXPECT_TRUE(pump([&] {
+    TableRows* rows = interfaces->getTable()->rows;
+    rows->rebuildIfPending();
+    return rows->shownCount() == 3;
+  })) << "the router's three interfaces";
+  IWindow* shown = interfaces->getTable()->getWindow();
+  EXPECT_TRUE(shown && IsWindowVisible(shown->getHandle()));
+
+  from = received().size();
+  control("set 15 2000 pallix=no");
+  ASSERT_TRUE(pump([&] { return !w->getPallixPane() && !tabs->isTabEnabled(5); }));
+  EXPECT_NE(tabs->getSelected(), 5);
+  EXPECT_EQ(GetWindow(tabs->getPage(5)->getHandle(), GW_CHILD), nullptr) << "the Pallix page shows something";
+  FormLayout* page = queryAs<FormLayout>(tabs->getPage(5), IID_FORM_PANE);
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->getRows().empty()) << "the page keeps the tables' row";
+  ASSERT_TRUE(roundTrip());
+  std::vector<std::string> subscribed = tablesNotAsked(from, CORE_ROUTER, cmd(nv::CMD_UNSUBSCRIBE));
+  EXPECT_TRUE(subscribed.empty()) << "still subscribed: " << ::testing::PrintToString(subscribed);
+  from = received().size();
+  settle(2500);
+  ASSERT_TRUE(roundTrip());
+  std::vector<Received> asked = toRouter(from, CORE_ROUTER);
+  EXPECT_TRUE(asked.empty()) << asked.size() << " requests, the first:\n" << asked.front().body;
+  EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
 }
 
 }  // namespace

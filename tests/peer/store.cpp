@@ -40,7 +40,9 @@ void List::place(uint32_t id, uint32_t next) {
 Msg List::message(uint32_t id) const {
   Msg m;
   auto it = records.find(id);
-  if (it != records.end()) m.parse(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
+  if (it == records.end()) return m;
+  ++reads;
+  m.parse(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
   return m;
 }
 

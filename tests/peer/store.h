@@ -94,6 +94,7 @@ class Store {
  private:
   std::map<Path, List> lists_;
   uint32_t nextId_ = 1;
+  bool idsWrapped_ = false;  // an id was allocated after the last one (the held ids are looked up)
 };
 
 // The fields of a request that a record keeps: everything but the system keys, the standard

@@ -1,6 +1,7 @@
 #include "demo_fills.h"
 
 #include <algorithm>
+#include <set>
 
 #include "fields.h"
 #include "labels.h"
@@ -25,29 +26,44 @@ std::string subnetsText(const std::vector<uint32_t>& pairs) {
   return out;
 }
 
-std::string variable(const Store& store, const std::string& name, uint32_t itemType, uint32_t itemId) {
+// The device counts of a map that "[NetMap.<variable>]" shows, by variable.
+const char* const kMapCounts[][2] = {{"DevicesCount", "devicesCount"},
+                                     {"DevicesPartiallyDownCount", "devicesPartiallyDown"},
+                                     {"DevicesDownCount", "devicesDown"},
+                                     {"DevicesUpCount", "devicesUp"}};
+
+// The variables that variable() fills from the lists.
+bool listVariable(const std::string& name) {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> n = {"Device.Name", "Device.FirstAddress", "Device.ServicesDown", "Network.Name",
+                               "Network.SubnetsColumn", "NetMap.Name"};
+    for (const auto& c : kMapCounts) n.insert(std::string("NetMap.") + c[0]);
+    return n;
+  }();
+  return names.count(name) != 0;
+}
+
+std::string variable(const Store& store, const DownServices& down, const std::string& name, uint32_t itemType,
+                     uint32_t itemId) {
   const size_t dot = name.find('.');
   if (dot == std::string::npos) return std::string();
   const std::string prefix = name.substr(0, dot), field = name.substr(dot + 1);
   if (prefix == "Device" && itemType == 0) {
-    const Msg d = store.recordOf(15, itemId);
-    if (field == "Name") return d.getString(STD_NAME);
-    const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
-    if (field == "FirstAddress") return addresses.empty() ? std::string() : ipv4Text(addresses[0]);
     if (field == "ServicesDown") {
       // The probes of the device's services that are down (not those acknowledged), as the
       // client names them too: "ping, http". A service whose probe is unknown gives its own name.
       std::string out;
-      const List* services = store.find(Path{H_ZELK, 17});
-      if (!services) return out;
-      for (const auto& [id, flat] : services->records) {
-        const Msg s = services->message(id);
-        if (s.getU32(key("Service", "deviceID"), kNone) != itemId || s.getU32(key("Service", "status")) != 2) continue;
+      for (uint32_t id : down.of(itemId)) {
+        const Msg s = store.recordOf(17, id);
         const Msg probe = store.recordOf(13, s.getU32(key("Service", "probeID"), kNone));
         out += (out.empty() ? "" : ", ") + (probe.empty() ? s.getString(STD_NAME) : probe.getString(STD_NAME));
       }
       return out;
     }
+    const Msg d = store.recordOf(15, itemId);
+    if (field == "Name") return d.getString(STD_NAME);
+    const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
+    if (field == "FirstAddress") return addresses.empty() ? std::string() : ipv4Text(addresses[0]);
     return std::string();
   }
   if (prefix == "Network" && itemType == 1) {
@@ -59,43 +75,62 @@ std::string variable(const Store& store, const std::string& name, uint32_t itemT
   if (prefix == "NetMap" && itemType == 2) {
     const Msg m = store.recordOf(10, itemId);
     if (field == "Name") return m.getString(STD_NAME);
-    const char* counts[][2] = {{"DevicesCount", "devicesCount"},
-                               {"DevicesPartiallyDownCount", "devicesPartiallyDown"},
-                               {"DevicesDownCount", "devicesDown"},
-                               {"DevicesUpCount", "devicesUp"}};
-    for (const auto& c : counts)
+    for (const auto& c : kMapCounts)
       if (field == c[0]) return std::to_string(m.getU32(key("Network Map", c[1])));
   }
   return std::string();
 }
-}  // namespace
 
-std::string expandLabel(const Store& store, const std::string& text, uint32_t itemType, uint32_t itemId) {
-  std::string out;
+// Walks a template: plain(text) for the text between the bracketed names, name(inner) for
+// each "[inner]"; an unclosed "[" is plain text.
+template <class Plain, class Name>
+void walkTemplate(const std::string& text, Plain plain, Name name) {
   size_t i = 0;
   while (i < text.size()) {
     const size_t open = text.find('[', i);
     const size_t close = open == std::string::npos ? std::string::npos : text.find(']', open);
     if (close == std::string::npos) {
-      out += text.substr(i);
-      break;
+      plain(text.substr(i));
+      return;
     }
-    out += text.substr(i, open - i);
-    const std::string name = text.substr(open + 1, close - open - 1);
-    // A server function ("device_performance()") has no value here.
-    if (name.size() < 2 || name.compare(name.size() - 2, 2, "()") != 0) out += variable(store, name, itemType, itemId);
+    plain(text.substr(i, open - i));
+    name(text.substr(open + 1, close - open - 1));
     i = close + 1;
   }
+}
+
+// A server function ("device_performance()").
+bool isFunction(const std::string& name) { return name.size() >= 2 && name.compare(name.size() - 2, 2, "()") == 0; }
+
+}  // namespace
+
+std::string expandLabel(const Store& store, const DownServices& down, const std::string& text, uint32_t itemType,
+                        uint32_t itemId) {
+  std::string out;
+  walkTemplate(
+      text, [&](const std::string& plain) { out += plain; },
+      [&](const std::string& name) {
+        // A server function has no value here.
+        if (!isFunction(name)) out += variable(store, down, name, itemType, itemId);
+      });
   return out;
 }
 
-void fillAdded(const Store& store, const List& list, Msg& fields, uint32_t now) {
+bool labelChangesWithTime(const std::string& text) {
+  bool timed = false;
+  walkTemplate(
+      text, [](const std::string&) {},
+      [&](const std::string& name) { timed = timed || isFunction(name) || !listVariable(name); });
+  return timed;
+}
+
+void fillAdded(const Store& store, const DownServices& down, const List& list, Msg& fields, uint32_t now) {
   if (list.type == "Note") {
     const uint32_t k = key("Note", "timeAdded");
     if (fields.getU32(k) == 0) fields.setU32(k, now);
     return;
   }
-  fillLabel(store, list, fields);
+  fillLabel(store, down, list, fields);
 }
 
 ConsoleFacts Services::consoleFacts(uint32_t device) const {

@@ -20,15 +20,23 @@ struct Kind {
   const char* global;
   const char* fallback;
 };
-const Kind kDevice = {"useDeviceLabel", "deviceLabel", "mapDeviceLabel",
-                      "[Device.Name]\r\n[device_performance()][Device.ServicesDown]"};
-const Kind kNetwork = {"useNetworkLabel", "networkLabel", "mapNetworkLabel", "[Network.SubnetsColumn]"};
-const Kind kSubmap = {"useSubmapLabel", "submapLabel", "mapSubmapLabel",
-                      "[NetMap.Name]\r\n[NetMap.DevicesCount] / [NetMap.DevicesPartiallyDownCount] / "
-                      "[NetMap.DevicesDownCount]"};
-const Kind kLink = {"useLinkLabel", "linkLabel", "mapLinkLabel",
-                    "[snmp_wireless_link_info()]Rx: [Interface.InBitRate][snmp_wireless_link_rx_rate()]\r\nTx: "
-                    "[Interface.OutBitRate][snmp_wireless_link_tx_rate()]"};
+enum { kDevice, kNetwork, kSubmap, kLink };
+const Kind kKinds[] = {
+    {"useDeviceLabel", "deviceLabel", "mapDeviceLabel", "[Device.Name]\r\n[device_performance()][Device.ServicesDown]"},
+    {"useNetworkLabel", "networkLabel", "mapNetworkLabel", "[Network.SubnetsColumn]"},
+    {"useSubmapLabel", "submapLabel", "mapSubmapLabel",
+     "[NetMap.Name]\r\n[NetMap.DevicesCount] / [NetMap.DevicesPartiallyDownCount] / [NetMap.DevicesDownCount]"},
+    {"useLinkLabel", "linkLabel", "mapLinkLabel",
+     "[snmp_wireless_link_info()]Rx: [Interface.InBitRate][snmp_wireless_link_rx_rate()]\r\nTx: "
+     "[Interface.OutBitRate][snmp_wireless_link_tx_rate()]"},
+};
+
+// The kind of an element's label (kKinds), or -1 when the element has none of the server's.
+int kindOf(uint32_t type, uint32_t itemType) {
+  if (type == 1) return kLink;
+  if (type == 0 && itemType <= 2) return static_cast<int>(itemType);
+  return -1;
+}
 
 // The master device of a link element's Link, or kNone; false when the element names no Link.
 bool linkMaster(const Store& store, const Msg& element, uint32_t& master) {
@@ -39,6 +47,33 @@ bool linkMaster(const Store& store, const Msg& element, uint32_t& master) {
 }
 
 }  // namespace
+
+void DownServices::follow(uint32_t id, bool known, const Msg& service) {
+  static const uint32_t kStatus = keyOf("Service", "status"), kDevice = keyOf("Service", "deviceID"),
+                        kProbe = keyOf("Service", "probeID");
+  if (auto it = known ? services_.find(id) : services_.end(); it != services_.end()) {
+    byDevice_.erase({it->second.device, id});
+    services_.erase(it);
+  }
+  if (service.empty() || service.getU32(kStatus) != 2) return;
+  const uint32_t device = service.getU32(kDevice, kNone);
+  services_[id] = {device, service.getU32(kProbe, kNone)};
+  byDevice_.insert({device, id});
+}
+
+std::vector<uint32_t> DownServices::of(uint32_t device) const {
+  std::vector<uint32_t> ids;
+  for (auto it = byDevice_.lower_bound({device, 0}); it != byDevice_.end() && it->first == device; ++it)
+    ids.push_back(it->second);
+  return ids;
+}
+
+std::set<uint32_t> DownServices::devicesOfProbe(uint32_t probe) const {
+  std::set<uint32_t> devices;
+  for (const auto& [id, down] : services_)
+    if (down.probe == probe) devices.insert(down.device);
+  return devices;
+}
 
 const Msg& LabelTemplates::map(uint32_t id) {
   auto it = maps_.find(id);
@@ -51,47 +86,53 @@ const Msg& LabelTemplates::config() {
   return *config_;
 }
 
-std::optional<std::string> elementLabel(const Store& store, const Msg& element) {
-  LabelTemplates templates(store);
+std::optional<std::string> elementLabel(const Store& store, const DownServices& down, const Msg& element) {
+  LabelTemplates templates(store, down);
   return templates.labelOf(element);
 }
 
-std::optional<std::string> LabelTemplates::labelOf(const Msg& element) {
-  const Store& store = store_;
-  const uint32_t type = element.getU32(elementKey("type"));
-  const Kind* kind = nullptr;
-  uint32_t itemType = 0, object = kNone;
-  if (type == 1) {
-    // A link shows its master device's variables (itemType 0 to the expander).
-    if (!linkMaster(store, element, object)) return std::nullopt;
-    kind = &kLink;
-  } else if (type == 0) {
-    static const Kind* const items[] = {&kDevice, &kNetwork, &kSubmap};
-    itemType = element.getU32(elementKey("itemType"));
-    if (itemType > 2) return std::nullopt;
-    kind = items[itemType];
-    object = element.getU32(elementKey("itemID"), kNone);
-  } else {
-    return std::nullopt;
-  }
-  std::string text;
-  if (element.getBool(elementKey("itemUseLabel"))) {
-    text = element.getString(STD_NAME);
-  } else {
-    const Msg& m = map(element.getU32(elementKey("mapID"), kNone));
-    if (m.getBool(keyOf("Network Map", kind->use))) text = m.getString(keyOf("Network Map", kind->own));
-    else if (config().has(keyOf("Server Configuration", kind->global)))
-      text = config().getString(keyOf("Server Configuration", kind->global));
-    else text = kind->fallback;
-  }
-  return expandLabel(store, text, itemType, object);
+std::string LabelTemplates::sharedTemplate(int kind, uint32_t mapId) {
+  const Kind& k = kKinds[kind];
+  const Msg& m = map(mapId);
+  if (m.getBool(keyOf("Network Map", k.use))) return m.getString(keyOf("Network Map", k.own));
+  if (config().has(keyOf("Server Configuration", k.global)))
+    return config().getString(keyOf("Server Configuration", k.global));
+  return k.fallback;
 }
 
-void fillLabel(const Store& store, const List& list, Msg& fields) {
+std::optional<std::string> LabelTemplates::labelOf(const Msg& element) {
+  const uint32_t type = element.getU32(elementKey("type"));
+  const uint32_t itemType = type == 1 ? 0 : element.getU32(elementKey("itemType"));
+  const int kind = kindOf(type, itemType);
+  if (kind < 0) return std::nullopt;
+  uint32_t object = kNone;
+  // A link shows its master device's variables (itemType 0 to the expander).
+  if (kind == kLink) {
+    if (!linkMaster(store_, element, object)) return std::nullopt;
+  } else {
+    object = element.getU32(elementKey("itemID"), kNone);
+  }
+  const std::string text = element.getBool(elementKey("itemUseLabel"))
+                               ? element.getString(STD_NAME)
+                               : sharedTemplate(kind, element.getU32(elementKey("mapID"), kNone));
+  return expandLabel(store_, down_, text, itemType, object);
+}
+
+bool LabelTemplates::changesWithTime(const ElementRef& e) {
+  const int kind = kindOf(e.type, e.itemType);
+  if (kind < 0) return false;
+  if (e.ownLabel) return e.ownTimed;
+  auto it = timed_.find({e.mapID, kind});
+  if (it == timed_.end())
+    it = timed_.emplace(std::make_pair(e.mapID, kind), labelChangesWithTime(sharedTemplate(kind, e.mapID))).first;
+  return it->second;
+}
+
+void fillLabel(const Store& store, const DownServices& down, const List& list, Msg& fields) {
   if (list.type != "Network Map Element") return;
   const uint32_t kLabel = elementKey("label");
   if (fields.has(kLabel)) return;
-  const std::optional<std::string> label = elementLabel(store, fields);
+  const std::optional<std::string> label = elementLabel(store, down, fields);
   if (label && !label->empty()) fields.setString(kLabel, *label);
 }
 
@@ -115,20 +156,27 @@ bool differs(const Msg& a, const Msg& b, const char* type, std::initializer_list
 
 }  // namespace
 
-void addLabelSources(const Store& store, const List& list, const Msg& before, const Msg& after, LabelSources& sources) {
+bool addOrRemovalTouchesLabels(const List& list) { return list.type == "Service"; }
+
+void addLabelSources(const DownServices& down, const List& list, const Msg& before, const Msg& after,
+                     LabelSources& sources) {
   if (!touchesLabels(list)) return;
   const std::string& type = list.type;
   const uint32_t id = (after.empty() ? before : after).getU32(STD_ID, kNone);
-  // A service that comes, goes or changes its state counts for its devices (before and after).
+  // A service that is down (before or after) and comes, goes or changes its state counts for
+  // its devices (before and after); labels name no other service.
   if (type == "Service") {
-    if (!differs(before, after, "Service", {"deviceID", "probeID", "status"})) return;
+    const uint32_t kStatus = keyOf("Service", "status");
+    auto isDown = [&](const Msg& m) { return !m.empty() && m.getU32(kStatus) == 2; };
+    if (!(isDown(before) || isDown(after)) || !differs(before, after, "Service", {"deviceID", "probeID", "status"}))
+      return;
     const uint32_t kDeviceId = keyOf("Service", "deviceID");
     for (const Msg* m : {&before, &after})
       if (!m->empty()) sources.devices.insert(m->getU32(kDeviceId, kNone));
     return;
   }
   // Nothing shows an object before it is there, and what is gone takes its elements with it;
-  // an element added keeps the label it was added with.
+  // an element added keeps the label it was added with (addOrRemovalTouchesLabels).
   if (before.empty() || after.empty()) return;
   if (type == "Device") {
     if (differs(before, after, "Device", {"name", "addresses", "status"})) sources.devices.insert(id);
@@ -138,14 +186,9 @@ void addLabelSources(const Store& store, const List& list, const Msg& before, co
     if (differs(before, after, "Link", {"masterDevice"})) sources.links.insert(id);
   } else if (type == "Probe") {
     // The probes' names stand for the services that are down in a device's label.
-    const List* services = store.find(Path{H_ZELK, 17});
-    if (!services || !differs(before, after, "Probe", {"name"})) return;
-    const uint32_t kProbe = keyOf("Service", "probeID"), kDeviceId = keyOf("Service", "deviceID"),
-                   kStatus = keyOf("Service", "status");
-    for (const auto& [sid, flat] : services->records) {
-      const Msg s = services->message(sid);
-      if (s.getU32(kProbe, kNone) == id && s.getU32(kStatus) == 2) sources.devices.insert(s.getU32(kDeviceId, kNone));
-    }
+    if (!differs(before, after, "Probe", {"name"})) return;
+    const std::set<uint32_t> devices = down.devicesOfProbe(id);
+    sources.devices.insert(devices.begin(), devices.end());
   } else if (type == "Network Map") {
     sources.maps.insert(id);
   } else if (type == "Network Map Element") {
@@ -162,6 +205,8 @@ ElementRef elementRef(const Msg& element) {
   r.itemID = element.getU32(elementKey("itemID"), kNone);
   r.mapID = element.getU32(elementKey("mapID"), kNone);
   r.linkID = element.getU32(elementKey("linkID"), kNone);
+  r.ownLabel = element.getBool(elementKey("itemUseLabel"));
+  r.ownTimed = r.ownLabel && labelChangesWithTime(element.getString(STD_NAME));
   return r;
 }
 
@@ -174,6 +219,7 @@ void addMasteredLinks(const Store& store, LabelSources& sources) {
 }
 
 bool labelShows(uint32_t id, const ElementRef& e, const LabelSources& sources) {
+  if (kindOf(e.type, e.itemType) < 0) return false;  // no label of the server's
   if (sources.all || sources.elements.count(id)) return true;
   // The map's templates.
   if (sources.maps.count(e.mapID)) return true;

@@ -11,6 +11,12 @@
 // It is expanded (expandLabel) for the element's device, network or map; a link's for the
 // master device of its Link. Static items, dependencies and links without a Link have no
 // label of the server's.
+//
+// The work of the labels follows the labels, never the records of the store: the services
+// that are down are kept by device (DownServices), so a device's label reads its own; what
+// each element shows is kept with the elements (ElementRef), so a change looks up the
+// elements that show it; and the label refresh interval expands only the labels whose text
+// can change with time (labelChangesWithTime).
 #pragma once
 
 #include <cstdint>
@@ -18,31 +24,69 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "m2.h"
 #include "store.h"
 
 namespace peer {
 
+// The services that are down (status 2), by device, with their probes: what a device's
+// "[Device.ServicesDown]" names. Kept with every change of the Service list [103,17].
+class DownServices {
+ public:
+  // The service `id` is now `service` (empty: gone); `known` when it was there before.
+  void follow(uint32_t id, bool known, const Msg& service);
+  // The device's services that are down, in id order.
+  std::vector<uint32_t> of(uint32_t device) const;
+  // The devices with a service of the probe that is down.
+  std::set<uint32_t> devicesOfProbe(uint32_t probe) const;
+
+ private:
+  struct Down {
+    uint32_t device, probe;
+  };
+  std::map<uint32_t, Down> services_;                  // service -> its device and probe
+  std::set<std::pair<uint32_t, uint32_t>> byDevice_;  // (device, service)
+};
+
+// What an element shows, as far as its label goes: its kind, object, map and Link, and
+// whether it uses its own label template (its name) and that one can change with time.
+struct ElementRef {
+  uint32_t type = 0, itemType = 0;
+  uint32_t itemID = kNone, mapID = kNone, linkID = kNone;
+  bool ownLabel = false, ownTimed = false;
+};
+ElementRef elementRef(const Msg& element);
+
 // The label the server gives the element, or nothing when its label is not the server's.
-std::optional<std::string> elementLabel(const Store& store, const Msg& element);
+std::optional<std::string> elementLabel(const Store& store, const DownServices& down, const Msg& element);
 
 // The same for many elements at a time: the maps and the configuration are read once.
 class LabelTemplates {
  public:
-  explicit LabelTemplates(const Store& store) : store_(store) {}
+  LabelTemplates(const Store& store, const DownServices& down) : store_(store), down_(down) {}
   std::optional<std::string> labelOf(const Msg& element);
+  // Whether the element's label can change with time alone (labelChangesWithTime of its
+  // template), from what it shows.
+  bool changesWithTime(const ElementRef& element);
 
  private:
+  // The template of an element of the kind (labels.cpp: device, network, submap, link) on the
+  // map when it does not use its own: the map's, the configuration's or the default.
+  std::string sharedTemplate(int kind, uint32_t mapId);
   const Msg& map(uint32_t id);
   const Msg& config();
   const Store& store_;
+  const DownServices& down_;
   std::map<uint32_t, Msg> maps_;
   std::optional<Msg> config_;
+  std::map<std::pair<uint32_t, int>, bool> timed_;  // (map, kind) -> its template changes with time
 };
 
 // An element added without a label gets the server's (when it is not empty).
-void fillLabel(const Store& store, const List& list, Msg& fields);
+void fillLabel(const Store& store, const DownServices& down, const List& list, Msg& fields);
 
 // What a change touched, as far as labels show it: the objects by kind, or everything.
 struct LabelSources {
@@ -60,17 +104,15 @@ bool touchesLabels(const List& list);
 // before and after the change (empty when absent). A device, network, link or probe is
 // touched when what a label shows of it changed (a device's name, addresses or status; a
 // probe's name stands for its services that are down), a map by any change (its templates too); a service
-// that comes, goes or changes its state touches its devices (before and after); the server
-// configuration touches everything; an element that changed touches itself. Nothing shows
-// an object before it is there, and an element added keeps the label it was added with.
-void addLabelSources(const Store& store, const List& list, const Msg& before, const Msg& after, LabelSources& sources);
-
-// What an element shows, as far as its label goes: its kind, object, map and Link.
-struct ElementRef {
-  uint32_t type = 0, itemType = 0;
-  uint32_t itemID = kNone, mapID = kNone, linkID = kNone;
-};
-ElementRef elementRef(const Msg& element);
+// that is down (before or after) and comes, goes or changes its state touches its devices
+// (before and after); the server configuration touches everything; an element that changed
+// touches itself. Nothing shows an object before it is there, and an element added keeps the
+// label it was added with. `down` finds the devices of a renamed probe's services that are down.
+void addLabelSources(const DownServices& down, const List& list, const Msg& before, const Msg& after,
+                     LabelSources& sources);
+// Whether a change of a record of a list that touches labels can add sources where the
+// record was not there before or is not there after (an add or a removal): only a service's.
+bool addOrRemovalTouchesLabels(const List& list);
 
 // Adds to the sources the Links whose master device is one of the sources' devices (their
 // elements show the device's variables).

@@ -316,7 +316,7 @@ Outcome ListService::apply(const Msg& m, uint32_t cmd, std::vector<Change>* chan
   switch (cmd) {
     case CMD_ADDOBJ: {
       Msg fields = recordFields(m);
-      fillAdded(store_, *list, fields, clock_.seconds());
+      fillAdded(store_, downServices_, *list, fields, clock_.seconds());
       return doAdd(*list, fields, m.getU32(STD_NEXTID, kNone), kNone, changes, out);
     }
     case CMD_SETOBJ:
@@ -341,16 +341,18 @@ Outcome ListService::doAdd(List& list, const Msg& fields, uint32_t next, uint32_
   } else if (list.has(id) || store_.owner(id)) {
     return failure(ERROR_EXISTS, "id " + std::to_string(id) + " is taken");
   }
+  // A device takes the maps its elements give; what is stored is what labels read.
+  const Msg* stored = &fields;
+  Msg device;
   if (list.path == kDevicePath) {
-    Msg record = fields;
-    keepDevice(list, id, fields, true, record);
-    store_.put(list, id, record, next);
-  } else {
-    store_.put(list, id, fields, next);
+    device = fields;
+    keepDevice(list, id, fields, true, device);
+    stored = &device;
   }
+  store_.put(list, id, *stored, next);
   if (changes) changes->push_back({list.path, id, Image(), list.image(id)});
   notifyRecord(list, id, out);
-  labelsFollow(list, id, Image(), out);
+  labelsFollow(list, id, Image(), out, stored);
   devicesFollowElement(list, id, Image(), out);
   Outcome o;
   o.id = id;
@@ -400,8 +402,10 @@ Outcome ListService::doMove(List& list, uint32_t id, uint32_t next, std::vector<
 }
 
 Outcome ListService::add(List& list, const Msg& fields, uint32_t next, Outbox& out, uint32_t id) {
+  // Only a map element gets something of the server's: its label.
+  if (list.type != "Network Map Element") return doAdd(list, fields, next, id, nullptr, out);
   Msg filled = fields;
-  fillLabel(store_, list, filled);
+  fillLabel(store_, downServices_, list, filled);
   return doAdd(list, filled, next, id, nullptr, out);
 }
 Outcome ListService::set(List& list, uint32_t id, const Msg& fields, Outbox& out) {

@@ -64,16 +64,22 @@ class ListService {
   // Notifies one record as it is (a root entry of a list declared while clients listen).
   void announce(List& list, uint32_t id, Outbox& out) { notifyRecord(list, id, out); }
 
-  // Expands again the label of every map element and notifies those that changed (the
-  // configuration's label refresh interval, a seed loaded): how many changed.
+  // Expands again the label of every map element and notifies those that changed (a seed
+  // loaded): how many changed.
   size_t refreshLabels(Outbox& out) {
     LabelSources all;
     all.all = true;
     return refreshLabels(all, out);
   }
+  // The configuration's label refresh interval: expands again the labels whose text can
+  // change with time (labelChangesWithTime), the others follow the changes of what they show,
+  // and notifies those that changed: how many changed.
+  size_t refreshTimedLabels(Outbox& out);
   // The configuration's label refresh interval in seconds ("mapLabelRefreshInterval", 10
   // when absent, at least 1).
   uint32_t labelRefreshInterval() const;
+  // The labels expanded by the refreshes so far (a test counts the work of a change with it).
+  size_t labelsExpanded() const { return labelsExpanded_; }
   // While held (seed loading), changes leave the labels alone; the last release expands
   // every label again (and answers how many changed).
   void holdLabels() { ++labelHolds_; }
@@ -159,8 +165,14 @@ class ListService {
   // The labels of the elements that show what a change touched, expanded again; each that
   // changed is stored and notified (label_refresh.cpp). How many changed.
   size_t refreshLabels(const LabelSources& sources, Outbox& out);
-  // After a change of a record (its image before): the labels that show it follow.
-  void labelsFollow(const List& list, uint32_t id, const Image& before, Outbox& out);
+  // The elements' labels expanded again (the elements read from the list by id); each that
+  // changed is stored and notified. How many changed.
+  size_t relabel(List& elements, const std::vector<uint32_t>& ids, LabelTemplates& templates, Outbox& out);
+  // What each element of the list shows, read anew from every element (elementRefs_).
+  void readElementRefs(const List& elements);
+  // After a change of a record (its image before; the record after, when the caller holds
+  // it, else it is read from the list): the labels that show it follow.
+  void labelsFollow(const List& list, uint32_t id, const Image& before, Outbox& out, const Msg* after = nullptr);
   // Commands 4 (acknowledge) and 5 (unacknowledge) on the Device and Service lists
   // (acknowledge.cpp).
   std::optional<Msg> acknowledge(const Request& r, List& list, Outbox& out);
@@ -229,6 +241,9 @@ class ListService {
   // anew by every refresh of all labels: a change looks for the labels it touches in it.
   std::map<uint32_t, ElementRef> elementRefs_;
   bool elementRefsValid_ = false;
+  DownServices downServices_;  // kept with the Service list's changes
+  size_t labelsExpanded_ = 0;
+  mutable std::optional<uint32_t> labelRefreshInterval_;  // read from the configuration when it changed
   std::vector<uint32_t> heldDiscoveries_;
   // The device elements of the maps (items of kind device): device -> element -> map, kept
   // with every change of the element list (device_maps.cpp).

@@ -23,14 +23,14 @@ namespace {
 uint32_t fieldKey(const char* name) { return keyOf("Network Map Element", name); }
 
 // What an item element shows, or empty when its object is not there.
-std::string describeItem(const Store& store, uint32_t itemType, uint32_t item) {
+std::string describeItem(const Store& store, const DownServices& down, uint32_t itemType, uint32_t item) {
   const uint32_t lists[] = {15, 16, 10};
   if (itemType > 2) return std::string();
   const List* list = store.find(Path{H_ZELK, lists[itemType]});
   if (!list || !list->has(item)) return std::string();
-  if (itemType == 1) return expandLabel(store, "[Network.Name]\r\n[Network.SubnetsColumn]", itemType, item);
+  if (itemType == 1) return expandLabel(store, down, "[Network.Name]\r\n[Network.SubnetsColumn]", itemType, item);
   if (itemType == 2)
-    return expandLabel(store,
+    return expandLabel(store, down,
                        "[NetMap.Name]\r\ndevices: [NetMap.DevicesCount], up: [NetMap.DevicesUpCount], partially down: "
                        "[NetMap.DevicesPartiallyDownCount], down: [NetMap.DevicesDownCount]",
                        itemType, item);
@@ -55,7 +55,7 @@ std::optional<Msg> ListService::describeElement(const Request& r, List& elements
     const uint32_t from = e.getU32(fieldKey("linkFrom"), kNone), to = e.getU32(fieldKey("linkTo"), kNone);
     text += ": " + (elements.has(from) ? elements.message(from).getString(STD_NAME) : std::string("?")) + " - " +
             (elements.has(to) ? elements.message(to).getString(STD_NAME) : std::string("?"));
-  } else if (const std::string item = describeItem(store_, e.getU32(fieldKey("itemType"), 0), e.getU32(fieldKey("itemID"), kNone));
+  } else if (const std::string item = describeItem(store_, downServices_, e.getU32(fieldKey("itemType"), 0), e.getU32(fieldKey("itemID"), kNone));
              !item.empty()) {
     text = item;
   } else {

@@ -466,7 +466,7 @@ void Server::runLabels(uint64_t now) {
   if (nextLabelsUs_ == 0 || nextLabelsUs_ > now + interval) nextLabelsUs_ = now + interval;
   if (now < nextLabelsUs_) return;
   nextLabelsUs_ = now + interval;
-  if (const size_t n = services_.lists.refreshLabels(*this)) log_.info(0, std::to_string(n) + " label(s) refreshed");
+  if (const size_t n = services_.lists.refreshTimedLabels(*this)) log_.info(0, std::to_string(n) + " label(s) refreshed");
 }
 
 void Server::run() {

@@ -258,7 +258,7 @@ std::string Services::control(const std::string& line, Outbox& out) {
   }
   if (cmd == "discovery-end")
     return ok(std::to_string(lists.endDiscoveries(out) + serviceDiscoveries.finishAll(out)));
-  if (cmd == "labels-refresh") return ok(std::to_string(lists.refreshLabels(out)));
+  if (cmd == "labels-refresh") return ok(std::to_string(lists.refreshTimedLabels(out)));
   if (cmd == "seed") {
     std::string path;
     if (w.size() != 2 || !unquote(w[1], path, &why)) return err(w.size() != 2 ? "seed takes a file" : why);

@@ -40,7 +40,9 @@ void List::place(uint32_t id, uint32_t next) {
 Msg List::message(uint32_t id) const {
   Msg m;
   auto it = records.find(id);
-  if (it != records.end()) m.parse(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
+  if (it == records.end()) return m;
+  ++reads;
+  m.parse(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
   return m;
 }
 
@@ -120,7 +122,12 @@ const List* Store::find(const Path& path) const {
 }
 
 uint32_t Store::allocateId() {
-  while (owner(nextId_) || nextId_ == kNone || nextId_ == 0) ++nextId_;
+  // Every record came in through put, which notes its id, or back from an image of one: no
+  // list holds an id from nextId_ up until the ids wrap past the last one.
+  while (nextId_ == kNone || nextId_ == 0 || (idsWrapped_ && owner(nextId_))) {
+    if (nextId_ == kNone) idsWrapped_ = true;
+    ++nextId_;
+  }
   return nextId_++;
 }
 

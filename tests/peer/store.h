@@ -52,6 +52,7 @@ struct List {
   // status fields; STD_ID always), with STD_NEXTID in ordered lists.
   std::string wire(uint32_t id, uint32_t mask = 7) const;
   Msg message(uint32_t id) const;  // all stored fields, without STD_NEXTID
+  mutable size_t reads = 0;        // the records read by message() (a test counts the work of a change)
 
   Image image(uint32_t id) const;
   mutable std::unordered_map<uint32_t, size_t> positions;  // cache of positionOf
@@ -93,6 +94,7 @@ class Store {
  private:
   std::map<Path, List> lists_;
   uint32_t nextId_ = 1;
+  bool idsWrapped_ = false;  // an id was allocated after the last one (the held ids are looked up)
 };
 
 // The fields of a request that a record keeps: everything but the system keys, the standard

@@ -3,7 +3,8 @@
 // network, a map or the templates expands again the labels of the elements that show it (and
 // of the links whose master it is, and of the submaps that count it) and notifies each label
 // that changed, and nothing else; a seed's labels are the server's once it is loaded, and a
-// refresh finds a stale label.
+// refresh finds a stale label. The work of it (records read, labels expanded, pushes) does not
+// grow with the devices and services that no map shows.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -152,6 +153,76 @@ TEST(PeerLabels, ASeedsLabelsAreTheServersAndARefreshFindsAStaleOne) {
   // A seed line while clients listen: its labels once it is there.
   EXPECT_EQ(w.control("74 4090 name=x mapID=1502 type=0 itemType=0 itemID=2012 itemX=5 itemY=5 label=old"), "ok");
   EXPECT_EQ(pushedLabels(w), (std::map<uint32_t, std::string>{{4090, "server-04\r\n"}}));
+}
+
+// The work of the labels follows the labels, never the records of the store: over the demo's
+// maps and many devices and services that no map shows, the same steps read as many records,
+// expand as many labels and send as many pushes whatever the number of those devices. A seed
+// line expands each element's label once, the refresh interval only the labels whose text can
+// change with time (the devices' default template calls a server function), and a change only
+// the labels that show it. Counted, never timed.
+TEST(PeerLabels, TheLabelsWorkDoesNotGrowWithWhatNoMapShows) {
+  struct Work {
+    size_t reads = 0, expanded = 0, pushes = 0;
+  };
+  const std::vector<std::string> steps = {
+      "generate devices N",      "generate services N",   "labels-refresh",
+      "set 15 UNSHOWN name=x",   "set 15 2012 name=y",    "set 17 UNSHOWN_SERVICE status=2",
+      "set 17 3016 status=2",
+  };
+  struct Run {
+    std::vector<Work> work;
+    size_t labeled = 0, deviceItems = 0;  // the elements with a label of the server's; those of devices
+  };
+  auto run = [&](uint32_t n) {
+    World w("@demo");
+    Store& store = w.services.store;
+    auto reads = [&store] {
+      size_t total = 0;
+      for (const auto& [path, list] : store.lists()) total += list.reads;
+      return total;
+    };
+    Run r;
+    for (std::string line : steps) {
+      // A client listens to the devices, services and elements once the generated ones are there.
+      if (line == "labels-refresh")
+        for (uint32_t list : {15u, 17u, kElements}) w.subscribe({103, list}, list);
+      auto put = [&line](const std::string& word, uint32_t value) {
+        if (const size_t at = line.find(word); at != std::string::npos) line.replace(at, word.size(), std::to_string(value));
+      };
+      const List& services = *store.find({103, 17});
+      put("UNSHOWN_SERVICE", services.records.rbegin()->first);  // the last generated service's device shows on no map
+      put("UNSHOWN", store.find({103, 15})->records.rbegin()->first);
+      put("N", n);
+      Work before{reads(), w.services.lists.labelsExpanded(), 0};
+      EXPECT_EQ(w.control(line).rfind("ok", 0), 0u) << line;
+      r.work.push_back({reads() - before.reads, w.services.lists.labelsExpanded() - before.expanded, w.pushes().size()});
+    }
+    for (const auto& [id, flat] : store.find({103, kElements})->records) {
+      const Msg e = store.find({103, kElements})->message(id);
+      const uint32_t type = e.getU32(keyOf("Network Map Element", "type")),
+                     itemType = e.getU32(keyOf("Network Map Element", "itemType"));
+      r.labeled += (type == 0 && itemType <= 2) ||
+                   (type == 1 && store.find({103, 31})->has(e.getU32(keyOf("Network Map Element", "linkID"), kNone)));
+      r.deviceItems += type == 0 && itemType == 0;
+    }
+    return r;
+  };
+  const Run few = run(100), many = run(4000);
+  ASSERT_EQ(few.work.size(), steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(few.work[i].reads, many.work[i].reads) << steps[i];
+    EXPECT_EQ(few.work[i].expanded, many.work[i].expanded) << steps[i];
+    EXPECT_EQ(few.work[i].pushes, many.work[i].pushes) << steps[i];
+  }
+  // What each step expands and sends: a seed line each label once, the interval the devices'
+  // labels, a change the labels that show it, beside the changed record itself.
+  const size_t expanded[] = {many.labeled, many.labeled, many.deviceItems, 0, 1, 0, 1};
+  const size_t pushes[] = {0, 0, 0, 1, 2, 1, 2};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(many.work[i].expanded, expanded[i]) << steps[i];
+    EXPECT_EQ(many.work[i].pushes, pushes[i]) << steps[i];
+  }
 }
 
 TEST(PeerLabels, TheRefreshIntervalIsTheConfigurations) {

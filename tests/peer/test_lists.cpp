@@ -747,6 +747,20 @@ TEST(PeerControl, DataLinesAndTheirErrors) {
   EXPECT_EQ(w.control("list 41"), "error: list 41 is declared twice");
 }
 
+// Object ids are unique over all lists: a new one follows the highest one put so far, and
+// once the ids have passed the last one, a new one skips 0 and the ids that lists hold.
+TEST(PeerControl, NewIdsFollowTheHighestAndSkipHeldOnesAfterTheLast) {
+  World w(kTypesSeed);
+  EXPECT_EQ(w.control("add 15 name=c"), "ok 603");
+  EXPECT_EQ(w.control("add 14 id=1 name=one"), "ok 1");
+  EXPECT_EQ(w.control("add 15 id=2 name=two"), "ok 2");
+  EXPECT_EQ(w.control("add 15 id=4294967294 name=last"), "ok 4294967294");
+  EXPECT_EQ(w.control("add 15 name=d"), "ok 3");
+  EXPECT_EQ(w.control("add 15 name=e"), "ok 4");
+  EXPECT_EQ(w.control("get 14 1"), "ok id=1 next=4294967295 name=\"one\"");
+  EXPECT_EQ(w.control("get 15 2"), "ok id=2 name=\"two\"");
+}
+
 namespace {
 
 const char* kPanelSeed = R"(

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
-#include "m2.h"
-#include "vocab.h"
+#include "program/connection.h"
+#include "wire/m2.h"
+#include "wire/vocab.h"
 
 namespace {
 

@@ -43,11 +43,11 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
-#include "crypto.h"
-#include "framing.h"
-#include "record.h"
-#include "services.h"
+#include "program/connection.h"
+#include "program/services.h"
+#include "wire/crypto.h"
+#include "wire/framing.h"
+#include "wire/record.h"
 
 namespace {
 

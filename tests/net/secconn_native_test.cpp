@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
-#include "framing.h"
-#include "m2.h"
-#include "vocab.h"
+#include "program/connection.h"
+#include "wire/framing.h"
+#include "wire/m2.h"
+#include "wire/vocab.h"
 
 using nettest::blocksOf;
 using nettest::NetEnv;

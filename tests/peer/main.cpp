@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "server.h"
+#include "program/server.h"
 
 namespace {
 

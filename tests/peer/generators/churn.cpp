@@ -1,11 +1,11 @@
-#include "churn.h"
+#include "generators/churn.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "fields.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

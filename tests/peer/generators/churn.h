@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "lists.h"
-#include "store.h"
+#include "lists/lists.h"
+#include "store/store.h"
 
 namespace peer {
 

@@ -1,13 +1,13 @@
 // The generated network map (see map_generator.h).
-#include "map_generator.h"
+#include "generators/map_generator.h"
 
 #include <cstdio>
 #include <set>
 #include <utility>
 
-#include "fields.h"
-#include "services.h"
-#include "vocab.h"
+#include "program/services.h"
+#include "store/fields.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -14,9 +14,9 @@
 // ERROR_UNKNOWNID for an id the list does not hold.
 #include <set>
 
-#include "fields.h"
-#include "lists.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "lists/lists.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

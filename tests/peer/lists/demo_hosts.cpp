@@ -1,9 +1,9 @@
-#include "demo_hosts.h"
+#include "lists/demo_hosts.h"
 
 #include <algorithm>
 
-#include "fields.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

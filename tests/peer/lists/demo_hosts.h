@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "m2.h"
-#include "store.h"
+#include "store/store.h"
+#include "wire/m2.h"
 
 namespace peer {
 

@@ -17,10 +17,10 @@
 // text ("127.0.9.0-127.0.9.255") until "discovery-end".
 #include <algorithm>
 
-#include "demo_hosts.h"
-#include "fields.h"
-#include "lists.h"
-#include "vocab.h"
+#include "lists/demo_hosts.h"
+#include "lists/lists.h"
+#include "store/fields.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

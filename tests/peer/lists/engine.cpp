@@ -1,8 +1,8 @@
-#include "engine.h"
+#include "lists/engine.h"
 
 #include <cstdio>
 
-#include "vocab.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

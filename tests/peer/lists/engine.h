@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "log.h"
-#include "m2.h"
-#include "rules.h"
+#include "lists/rules.h"
+#include "wire/log.h"
+#include "wire/m2.h"
 
 namespace peer {
 

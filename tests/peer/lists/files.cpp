@@ -1,5 +1,5 @@
-#include "files.h"
-#include "routers.h"
+#include "lists/files.h"
+#include "lists/routers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text.h"
-#include "vocab.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

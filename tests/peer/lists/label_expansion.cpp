@@ -1,13 +1,13 @@
-#include "demo_fills.h"
+#include "lists/label_expansion.h"
 
 #include <algorithm>
 #include <set>
 
-#include "fields.h"
-#include "labels.h"
-#include "services.h"
-#include "text.h"
-#include "vocab.h"
+#include "lists/labels.h"
+#include "program/services.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "m2.h"
-#include "store.h"
+#include "store/store.h"
+#include "wire/m2.h"
 
 namespace peer {
 

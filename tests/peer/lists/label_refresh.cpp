@@ -7,10 +7,10 @@
 // records that no map shows.
 #include <algorithm>
 
-#include "fields.h"
-#include "lists.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "lists/lists.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -1,10 +1,10 @@
-#include "labels.h"
+#include "lists/labels.h"
 
 #include <initializer_list>
 
-#include "demo_fills.h"
-#include "fields.h"
-#include "vocab.h"
+#include "lists/label_expansion.h"
+#include "store/fields.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -1,17 +1,17 @@
-#include "lists.h"
+#include "lists/lists.h"
 
-#include "demo_fills.h"
-#include "routers.h"
+#include "lists/label_expansion.h"
+#include "lists/routers.h"
 
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "fields.h"
-#include "record.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/record.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
-#include "labels.h"
-#include "log.h"
-#include "store.h"
+#include "lists/engine.h"
+#include "lists/labels.h"
+#include "store/store.h"
+#include "wire/log.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "lookups.h"
+#include "lists/lookups.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "text.h"
-#include "vocab.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

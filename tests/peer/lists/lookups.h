@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
+#include "lists/engine.h"
+#include "wire/log.h"
 
 namespace peer {
 

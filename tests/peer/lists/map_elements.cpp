@@ -9,12 +9,12 @@
 // and "<name> (<x>, <y>)" for anything else (a static item, an item whose object is gone).
 // ERROR_MISSING without STD_ID, ERROR_UNKNOWNID for an unknown element.
 // A paste of map elements onto a map (the transaction's paste target) puts them on it.
-#include "demo_fills.h"
-#include "engine.h"
-#include "fields.h"
-#include "lists.h"
-#include "text.h"
-#include "vocab.h"
+#include "lists/label_expansion.h"
+#include "lists/engine.h"
+#include "lists/lists.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -17,9 +17,9 @@
 // ERROR_BRKPATH when no "Panel Element" list exists.
 #include <set>
 
-#include "fields.h"
-#include "lists.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "lists/lists.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

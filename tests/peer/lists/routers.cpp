@@ -1,9 +1,9 @@
 // Router commands and router folders.
-#include "routers.h"
-#include "engine.h"
-#include "files.h"
-#include "log.h"
-#include "vocab.h"
+#include "lists/routers.h"
+#include "lists/engine.h"
+#include "lists/files.h"
+#include "wire/log.h"
+#include "wire/vocab.h"
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "rules.h"
+#include "lists/rules.h"
 
-#include "text.h"
-#include "vocab.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

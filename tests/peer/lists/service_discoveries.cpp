@@ -1,11 +1,11 @@
-#include "service_discoveries.h"
+#include "lists/service_discoveries.h"
 
 #include <algorithm>
 
-#include "demo_hosts.h"
-#include "fields.h"
-#include "server.h"
-#include "vocab.h"
+#include "lists/demo_hosts.h"
+#include "program/server.h"
+#include "store/fields.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -22,10 +22,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine.h"
-#include "lists.h"
-#include "log.h"
-#include "store.h"
+#include "lists/engine.h"
+#include "lists/lists.h"
+#include "store/store.h"
+#include "wire/log.h"
 
 namespace peer {
 

@@ -1,13 +1,13 @@
-#include "tables.h"
+#include "lists/tables.h"
 
 #include <cmath>
 
 #include <cstdio>
 #include <cstring>
 
-#include "churn.h"
-#include "text.h"
-#include "vocab.h"
+#include "generators/churn.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

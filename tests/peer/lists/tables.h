@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
+#include "lists/engine.h"
+#include "wire/log.h"
 
 namespace peer {
 

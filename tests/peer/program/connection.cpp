@@ -1,7 +1,7 @@
-#include "connection.h"
+#include "program/connection.h"
 
-#include "crypto.h"
-#include "vocab.h"
+#include "wire/crypto.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "bytes.h"
-#include "engine.h"
-#include "framing.h"
-#include "handshake.h"
-#include "knobs.h"
-#include "log.h"
-#include "record.h"
-#include "rng.h"
-#include "users.h"
+#include "lists/engine.h"
+#include "wire/bytes.h"
+#include "wire/framing.h"
+#include "wire/handshake.h"
+#include "wire/knobs.h"
+#include "wire/log.h"
+#include "wire/record.h"
+#include "wire/rng.h"
+#include "wire/users.h"
 
 namespace peer {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <set>
 
-#include "fields.h"
-#include "map_generator.h"
-#include "services.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "generators/map_generator.h"
+#include "program/services.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

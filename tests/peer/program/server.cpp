@@ -1,4 +1,4 @@
-#include "server.h"
+#include "program/server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -18,8 +18,8 @@
 #include <sstream>
 #include <vector>
 
-#include "fields.h"
-#include "text.h"
+#include "store/fields.h"
+#include "store/text.h"
 
 namespace peer {
 

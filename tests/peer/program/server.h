@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "churn.h"
-#include "connection.h"
-#include "engine.h"
-#include "knobs.h"
-#include "log.h"
-#include "services.h"
-#include "users.h"
+#include "generators/churn.h"
+#include "lists/engine.h"
+#include "program/connection.h"
+#include "program/services.h"
+#include "wire/knobs.h"
+#include "wire/log.h"
+#include "wire/users.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "services.h"
+#include "program/services.h"
 
 #include <ftw.h>
 #include <stdlib.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fields.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

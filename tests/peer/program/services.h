@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "bandwidth_tests.h"
-#include "engine.h"
-#include "files.h"
-#include "lists.h"
-#include "log.h"
-#include "lookups.h"
-#include "service_discoveries.h"
-#include "spectral_scans.h"
-#include "store.h"
-#include "tables.h"
-#include "terminals.h"
-#include "tools.h"
-#include "torches.h"
+#include "lists/engine.h"
+#include "lists/files.h"
+#include "lists/lists.h"
+#include "lists/lookups.h"
+#include "lists/service_discoveries.h"
+#include "lists/tables.h"
+#include "store/store.h"
+#include "tools/bandwidth_tests.h"
+#include "tools/spectral_scans.h"
+#include "tools/terminals.h"
+#include "tools/tools.h"
+#include "tools/torches.h"
+#include "wire/log.h"
 
 namespace peer {
 

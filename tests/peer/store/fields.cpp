@@ -1,11 +1,11 @@
-#include "fields.h"
+#include "store/fields.h"
 
 #include <cstring>
 #include <map>
 #include <utility>
 
-#include "m2.h"
-#include "vocab.h"
+#include "wire/m2.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

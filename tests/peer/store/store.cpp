@@ -1,8 +1,8 @@
-#include "store.h"
+#include "store/store.h"
 
 #include <algorithm>
 
-#include "vocab.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "m2.h"
+#include "wire/m2.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "store/text.h"
 
 #include <arpa/inet.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vocab.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

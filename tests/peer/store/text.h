@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "m2.h"
+#include "wire/m2.h"
 
 namespace peer {
 

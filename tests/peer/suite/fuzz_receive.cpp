@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "connection.h"
-#include "services.h"
-#include "test_client.h"
-#include "vocab.h"
+#include "program/connection.h"
+#include "program/services.h"
+#include "suite/test_client.h"
+#include "wire/vocab.h"
 
 using namespace peer;
 

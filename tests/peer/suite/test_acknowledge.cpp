@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "test_world.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "churn.h"
-#include "fields.h"
-#include "test_world.h"
+#include "generators/churn.h"
+#include "store/fields.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

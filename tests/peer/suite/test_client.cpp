@@ -1,4 +1,4 @@
-#include "test_client.h"
+#include "suite/test_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <chrono>
 
-#include "crypto.h"
-#include "rng.h"
+#include "wire/crypto.h"
+#include "wire/rng.h"
 
 namespace peer {
 

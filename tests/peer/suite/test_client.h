@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "curve.h"
-#include "framing.h"
-#include "m2.h"
-#include "record.h"
+#include "wire/bytes.h"
+#include "wire/curve.h"
+#include "wire/framing.h"
+#include "wire/m2.h"
+#include "wire/record.h"
 
 namespace peer {
 

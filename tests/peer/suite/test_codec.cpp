@@ -1,11 +1,11 @@
 // The test server's own M2 codec, framing and records.
 #include <gtest/gtest.h>
 
-#include "crypto.h"
-#include "framing.h"
-#include "m2.h"
-#include "record.h"
-#include "vocab.h"
+#include "wire/crypto.h"
+#include "wire/framing.h"
+#include "wire/m2.h"
+#include "wire/record.h"
+#include "wire/vocab.h"
 
 using namespace peer;
 

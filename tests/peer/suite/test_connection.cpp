@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "connection.h"
-#include "crypto.h"
-#include "test_client.h"
-#include "vocab.h"
+#include "program/connection.h"
+#include "suite/test_client.h"
+#include "wire/crypto.h"
+#include "wire/vocab.h"
 
 using namespace peer;
 

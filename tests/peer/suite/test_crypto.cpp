@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "crypto.h"
-#include "curve.h"
-#include "users.h"
+#include "wire/crypto.h"
+#include "wire/curve.h"
+#include "wire/users.h"
 
 using namespace peer;
 

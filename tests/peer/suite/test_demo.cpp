@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "demo_fills.h"
-#include "fields.h"
-#include "test_world.h"
+#include "lists/label_expansion.h"
+#include "store/fields.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <set>
 
-#include "fields.h"
-#include "test_world.h"
+#include "store/fields.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

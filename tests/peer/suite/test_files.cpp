@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "fields.h"
-#include "test_world.h"
+#include "store/fields.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

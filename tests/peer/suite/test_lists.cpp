@@ -8,8 +8,8 @@
 #include <random>
 #include <set>
 
-#include "fields.h"
-#include "test_world.h"
+#include "store/fields.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -2,7 +2,7 @@
 // through a device.
 #include <gtest/gtest.h>
 
-#include "test_world.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "routers.h"
-#include "test_world.h"
+#include "lists/routers.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

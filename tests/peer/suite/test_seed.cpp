@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "fields.h"
-#include "test_world.h"
+#include "store/fields.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -17,11 +17,11 @@
 #include <sstream>
 #include <thread>
 
-#include "churn.h"
-#include "fields.h"
-#include "server.h"
-#include "test_client.h"
-#include "vocab.h"
+#include "generators/churn.h"
+#include "program/server.h"
+#include "store/fields.h"
+#include "suite/test_client.h"
+#include "wire/vocab.h"
 
 using namespace peer;
 

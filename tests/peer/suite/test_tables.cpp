@@ -10,8 +10,8 @@
 #include <set>
 #include <tuple>
 
-#include "churn.h"
-#include "test_world.h"
+#include "generators/churn.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_world.h"
+#include "suite/test_world.h"
 
 using namespace peer;
 using peertest::World;

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "fields.h"
-#include "record.h"
-#include "services.h"
-#include "text.h"
-#include "vocab.h"
+#include "program/services.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/record.h"
+#include "wire/vocab.h"
 
 namespace peertest {
 

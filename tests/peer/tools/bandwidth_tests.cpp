@@ -1,8 +1,8 @@
-#include "bandwidth_tests.h"
+#include "tools/bandwidth_tests.h"
 
-#include "store.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/store.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

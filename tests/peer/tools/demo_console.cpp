@@ -1,4 +1,4 @@
-#include "demo_console.h"
+#include "tools/demo_console.h"
 
 #include <sstream>
 

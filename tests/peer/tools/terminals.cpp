@@ -1,4 +1,4 @@
-#include "terminals.h"
+#include "tools/terminals.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/store.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

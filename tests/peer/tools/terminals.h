@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "demo_console.h"
-#include "engine.h"
-#include "log.h"
+#include "lists/engine.h"
+#include "tools/demo_console.h"
+#include "wire/log.h"
 
 namespace peer {
 

@@ -1,8 +1,8 @@
-#include "tools.h"
+#include "tools/tools.h"
 
-#include "fields.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/fields.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

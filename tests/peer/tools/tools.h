@@ -20,9 +20,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
-#include "store.h"
+#include "lists/engine.h"
+#include "store/store.h"
+#include "wire/log.h"
 
 namespace peer {
 

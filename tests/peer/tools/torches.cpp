@@ -1,8 +1,8 @@
-#include "torches.h"
+#include "tools/torches.h"
 
-#include "store.h"
-#include "text.h"
-#include "vocab.h"
+#include "store/store.h"
+#include "store/text.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
+#include "lists/engine.h"
+#include "wire/log.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

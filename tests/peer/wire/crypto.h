@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

@@ -1,11 +1,11 @@
-#include "curve.h"
+#include "wire/curve.h"
 
 #include <openssl/err.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "crypto.h"
+#include "wire/crypto.h"
 
 namespace peer {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

@@ -1,6 +1,6 @@
-#include "handshake.h"
+#include "wire/handshake.h"
 
-#include "crypto.h"
+#include "wire/crypto.h"
 
 namespace peer {
 

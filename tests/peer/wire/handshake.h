@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "bytes.h"
-#include "curve.h"
-#include "rng.h"
-#include "users.h"
+#include "wire/bytes.h"
+#include "wire/curve.h"
+#include "wire/rng.h"
+#include "wire/users.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "knobs.h"
+#include "wire/knobs.h"
 
 #include <cstdlib>
 

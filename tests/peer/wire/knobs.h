@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "record.h"
+#include "wire/record.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "wire/log.h"
 
 namespace peer {
 

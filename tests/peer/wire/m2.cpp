@@ -1,8 +1,8 @@
-#include "m2.h"
+#include "wire/m2.h"
 
 #include <cstdio>
 
-#include "vocab.h"
+#include "wire/vocab.h"
 
 namespace peer {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

@@ -1,6 +1,6 @@
-#include "record.h"
+#include "wire/record.h"
 
-#include "crypto.h"
+#include "wire/crypto.h"
 
 namespace peer {
 

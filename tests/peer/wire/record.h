@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "rng.h"
+#include "wire/rng.h"
 
 #include <openssl/rand.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crypto.h"
+#include "wire/crypto.h"
 
 namespace peer {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace peer {
 

@@ -1,9 +1,9 @@
-#include "users.h"
+#include "wire/users.h"
 
 #include <fstream>
 
-#include "crypto.h"
-#include "curve.h"
+#include "wire/crypto.h"
+#include "wire/curve.h"
 
 namespace peer {
 

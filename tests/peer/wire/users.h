@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "bytes.h"
-#include "rng.h"
+#include "wire/bytes.h"
+#include "wire/rng.h"
 
 namespace peer {
 

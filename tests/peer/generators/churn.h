@@ -94,14 +94,4 @@ class Churn {
   void onceOnMap(Target& t, List& list, ListService& lists, Outbox& out, uint32_t roll, uint64_t n);
 };
 
-// The digest of a list for comparison with a client's mirror: "N id:hash id:hash ...", the
-// records in the list's order (ids ascending in unordered lists). The hash is FNV-1a 64 (16
-// hex digits) over the lines, each ended by "\n": in ordered lists "next=" and the id of the
-// following record (4294967295 for the last), then the name, then each of the fields given by
-// key: a string as it is, a u32 in decimal (an absent field is an empty line). Only the records
-// whose u32 fields hold the values of `where` (key, value) count.
-std::string listDigest(const List& list, const std::vector<uint32_t>& fieldKeys,
-                       const std::vector<std::pair<uint32_t, uint32_t>>& where = {});
-uint64_t fnv1a64(const std::string& bytes);
-
 }  // namespace peer

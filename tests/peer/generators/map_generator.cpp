@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "program/services.h"
 #include "store/fields.h"
 #include "wire/vocab.h"
 
@@ -39,9 +38,10 @@ bool fail(std::string* why, const std::string& text) {
 
 }  // namespace
 
-bool generateMap(Services& s, uint32_t mapId, size_t elements, size_t links, Outbox& out, std::string* why) {
-  List* maps = s.store.find({H_ZELK, 10});
-  List* list = s.store.find({H_ZELK, 74});
+bool generateMap(Store& store, ListService& lists, uint32_t mapId, size_t elements, size_t links, Outbox& out,
+                 std::string* why) {
+  List* maps = store.find({H_ZELK, 10});
+  List* list = store.find({H_ZELK, 74});
   if (!maps || !maps->records.count(mapId)) return fail(why, "generate map: no such map " + std::to_string(mapId));
   if (!list) return fail(why, "generate map: the Network Map Element list is not declared");
   if (!elements || links + 1 < elements || links > elements * 4)
@@ -61,7 +61,7 @@ bool generateMap(Services& s, uint32_t mapId, size_t elements, size_t links, Out
     f.setU32(kItemType, 3);
     f.setU32(kX, 100 + 100 * uint32_t(i % columns));
     f.setU32(kY, 100 + 100 * uint32_t(i / columns));
-    Outcome o = s.lists.add(*list, f, kNone, out, kFirstElement + uint32_t(i));
+    Outcome o = lists.add(*list, f, kNone, out, kFirstElement + uint32_t(i));
     if (!o.ok()) return fail(why, "generate map: " + o.text);
   }
   std::set<std::pair<uint32_t, uint32_t>> made;
@@ -78,7 +78,7 @@ bool generateMap(Services& s, uint32_t mapId, size_t elements, size_t links, Out
     f.setU32(kType, 1);
     f.setU32(kFrom, kFirstElement + a);
     f.setU32(kTo, kFirstElement + b);
-    return s.lists.add(*list, f, kNone, out, nextLink++).ok();
+    return lists.add(*list, f, kNone, out, nextLink++).ok();
   };
   // The tree: sites of 25, each element below one of the 8 before it in its site, the
   // first of a site below an element of the site before.

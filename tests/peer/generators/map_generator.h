@@ -13,13 +13,15 @@
 #include <cstdint>
 #include <string>
 
-namespace peer {
+#include "lists/engine.h"
+#include "lists/lists.h"
+#include "store/store.h"
 
-class Services;
-class Outbox;
+namespace peer {
 
 // False (with the reason) when the map is unknown, the counts are 0, LINKS is below
 // ELEMENTS - 1 (a tree needs that many) or above what the elements can take.
-bool generateMap(Services& services, uint32_t mapId, size_t elements, size_t links, Outbox& out, std::string* why);
+bool generateMap(Store& store, ListService& lists, uint32_t mapId, size_t elements, size_t links, Outbox& out,
+                 std::string* why);
 
 }  // namespace peer

@@ -14,8 +14,8 @@
 // ERROR_UNKNOWNID for an id the list does not hold.
 #include <set>
 
-#include "store/fields.h"
 #include "lists/lists.h"
+#include "store/fields.h"
 #include "wire/vocab.h"
 
 namespace peer {

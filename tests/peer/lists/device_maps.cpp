@@ -11,9 +11,9 @@
 // each of them whose maps changed is stored and notified, outside the history. A device
 // record that is stored (added, changed, put back) takes the maps its elements give, so that
 // a device added after its elements (a seed's order) or put back by an undo shows them too.
-#include "store/fields.h"
 #include "lists/labels.h"
 #include "lists/lists.h"
+#include "store/fields.h"
 #include "wire/vocab.h"
 
 namespace peer {

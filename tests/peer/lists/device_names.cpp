@@ -6,8 +6,8 @@
 // are, with a log line.
 #include <algorithm>
 
-#include "store/fields.h"
 #include "lists/lists.h"
+#include "store/fields.h"
 
 namespace peer {
 

@@ -1,10 +1,8 @@
 #include "lists/label_expansion.h"
 
-#include <algorithm>
 #include <set>
 
 #include "lists/labels.h"
-#include "program/services.h"
 #include "store/fields.h"
 #include "store/text.h"
 #include "wire/vocab.h"
@@ -12,8 +10,6 @@
 namespace peer {
 
 namespace {
-uint32_t key(const char* type, const char* name) { return keyOf(type, name); }
-
 // "10.1.0.0/24, 10.2.0.0/16": the (address, netmask) pairs of a Network's "subnets".
 std::string subnetsText(const std::vector<uint32_t>& pairs) {
   std::string out;
@@ -55,28 +51,28 @@ std::string variable(const Store& store, const DownServices& down, const std::st
       std::string out;
       for (uint32_t id : down.of(itemId)) {
         const Msg s = store.recordOf(17, id);
-        const Msg probe = store.recordOf(13, s.getU32(key("Service", "probeID"), kNone));
+        const Msg probe = store.recordOf(13, s.getU32(keyOf("Service", "probeID"), kNone));
         out += (out.empty() ? "" : ", ") + (probe.empty() ? s.getString(STD_NAME) : probe.getString(STD_NAME));
       }
       return out;
     }
     const Msg d = store.recordOf(15, itemId);
     if (field == "Name") return d.getString(STD_NAME);
-    const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
+    const std::vector<uint32_t> addresses = d.getU32Array(keyOf("Device", "addresses"));
     if (field == "FirstAddress") return addresses.empty() ? std::string() : ipv4Text(addresses[0]);
     return std::string();
   }
   if (prefix == "Network" && itemType == 1) {
     const Msg n = store.recordOf(16, itemId);
     if (field == "Name") return n.getString(STD_NAME);
-    if (field == "SubnetsColumn") return subnetsText(n.getU32Array(key("Network", "subnets")));
+    if (field == "SubnetsColumn") return subnetsText(n.getU32Array(keyOf("Network", "subnets")));
     return std::string();
   }
   if (prefix == "NetMap" && itemType == 2) {
     const Msg m = store.recordOf(10, itemId);
     if (field == "Name") return m.getString(STD_NAME);
     for (const auto& c : kMapCounts)
-      if (field == c[0]) return std::to_string(m.getU32(key("Network Map", c[1])));
+      if (field == c[0]) return std::to_string(m.getU32(keyOf("Network Map", c[1])));
   }
   return std::string();
 }
@@ -122,56 +118,6 @@ bool labelChangesWithTime(const std::string& text) {
       text, [](const std::string&) {},
       [&](const std::string& name) { timed = timed || isFunction(name) || !listVariable(name); });
   return timed;
-}
-
-void fillAdded(const Store& store, const DownServices& down, const List& list, Msg& fields, uint32_t now) {
-  if (list.type == "Note") {
-    const uint32_t k = key("Note", "timeAdded");
-    if (fields.getU32(k) == 0) fields.setU32(k, now);
-    return;
-  }
-  fillLabel(store, down, list, fields);
-}
-
-ConsoleFacts Services::consoleFacts(uint32_t device) const {
-  ConsoleFacts f;
-  const Msg d = store.recordOf(15, device);
-  f.name = d.getString(STD_NAME, "router");
-  for (uint32_t a : d.getU32Array(key("Device", "addresses"))) f.addresses.push_back(ipv4Text(a));
-  if (const List* interfaces = store.find(Path{H_ZELK, 78, device, 20, 0}))
-    for (const auto& [id, flat] : interfaces->records) f.interfaces.push_back(interfaces->message(id).getString(STD_NAME));
-  return f;
-}
-
-std::optional<ConsoleFacts> Services::consoleAt(uint32_t router, uint32_t kind, const std::string& address) const {
-  if (kind == 0) return consoleFacts(router);
-  const List* devices = store.find(Path{H_ZELK, 15});
-  if (!devices) return std::nullopt;
-  uint32_t ip = 0;
-  std::string mac;  // its six bytes
-  if (kind == 3) {
-    // "00:11:22:33:44:55"
-    for (size_t at = 0; at + 2 <= address.size() && mac.size() < 6; at += 3) {
-      uint32_t byte = 0;
-      if (!parseU32("0x" + address.substr(at, 2), byte) || byte > 255) return std::nullopt;
-      mac.push_back(static_cast<char>(byte));
-    }
-    if (mac.size() != 6 || address.size() != 17) return std::nullopt;
-  } else if (!parseIpv4(address, ip)) {
-    return std::nullopt;
-  }
-  for (const auto& [id, flat] : devices->records) {
-    const Msg d = devices->message(id);
-    if (kind == 3) {
-      const Value* macs = d.find(key("Device", "macs"));
-      for (size_t at = 0; macs && at + 6 <= macs->bytes.size(); at += 6)
-        if (macs->bytes.compare(at, 6, mac) == 0) return consoleFacts(id);
-      continue;
-    }
-    const std::vector<uint32_t> addresses = d.getU32Array(key("Device", "addresses"));
-    if (std::find(addresses.begin(), addresses.end(), ip) != addresses.end()) return consoleFacts(id);
-  }
-  return std::nullopt;
 }
 
 }  // namespace peer

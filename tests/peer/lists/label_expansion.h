@@ -1,8 +1,6 @@
-// What the server fills in itself when a client adds an object, as a real server does:
-// - a Note gets its time ("timeAdded", the server clock) when the client sent none;
-// - a map element of a device, network or submap, or a link, gets its "label" (a status
-//   field, never sent by the client) from its templates, expanded for what it shows
-//   (labels.h).
+// The label templates of map elements expanded for what an element shows (labels.h): the
+// variables of devices, networks and maps that the server fills from its lists, and whether a
+// template's text can change with time alone.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +12,6 @@
 namespace peer {
 
 class DownServices;
-
-// Completes the fields of a record that a client adds to the list (`down`: the services that
-// are down, which a device's label names).
-void fillAdded(const Store& store, const DownServices& down, const List& list, Msg& fields, uint32_t now);
 
 // A label template expanded for one object of the store: "[Device.Name]" and the other
 // variables of devices, networks and maps are replaced by their values ("[Device.ServicesDown]"

@@ -7,8 +7,8 @@
 // records that no map shows.
 #include <algorithm>
 
-#include "store/fields.h"
 #include "lists/lists.h"
+#include "store/fields.h"
 #include "store/text.h"
 #include "wire/vocab.h"
 

@@ -1,13 +1,9 @@
 #include "lists/lists.h"
 
-#include "lists/label_expansion.h"
-#include "lists/routers.h"
-
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "lists/routers.h"
 #include "store/fields.h"
 #include "store/text.h"
 #include "wire/record.h"
@@ -41,6 +37,20 @@ const char* verb(uint32_t cmd) {
 // Size of one element of a message array in the flat form (short lengths).
 size_t itemSize(const std::string& flat) { return 2 + flat.size(); }
 
+// What the server fills in itself when a client adds an object, as a real server does: a
+// Note gets its time ("timeAdded", the server clock) when the client sent none; a map element
+// of a device, network or submap, or a link, gets its "label" (a status field, never sent by
+// the client) from its templates, expanded for what it shows (labels.h; `down`: the services
+// that are down, which a device's label names).
+void fillAdded(const Store& store, const DownServices& down, const List& list, Msg& fields, uint32_t now) {
+  if (list.type == "Note") {
+    const uint32_t k = keyOf("Note", "timeAdded");
+    if (fields.getU32(k) == 0) fields.setU32(k, now);
+    return;
+  }
+  fillLabel(store, down, list, fields);
+}
+
 Msg push(uint32_t handler, uint32_t cmd) {
   Msg m;
   m.setU32Array(SYS_TO, {handler});
@@ -50,18 +60,6 @@ Msg push(uint32_t handler, uint32_t cmd) {
 }
 
 }  // namespace
-
-void Clock::now(uint32_t& seconds, uint32_t& milliseconds) const {
-  if (fixedSeconds) {
-    seconds = *fixedSeconds;
-    milliseconds = 0;
-    return;
-  }
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  seconds = static_cast<uint32_t>(ts.tv_sec);
-  milliseconds = static_cast<uint32_t>(ts.tv_nsec / 1000000);
-}
 
 ListService::ListService(Store& store, Log& log, const Clock& clock)
     : store_(store), log_(log), clock_(clock), pageBytes_(static_cast<uint32_t>(kMaxFlat)) {}

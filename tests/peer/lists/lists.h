@@ -12,23 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "lists/clock.h"
 #include "lists/engine.h"
 #include "lists/labels.h"
 #include "store/store.h"
 #include "wire/log.h"
 
 namespace peer {
-
-// The server's clock: seconds and milliseconds (fixed when set, else the real time).
-struct Clock {
-  std::optional<uint32_t> fixedSeconds;
-  void now(uint32_t& seconds, uint32_t& milliseconds) const;
-  uint32_t seconds() const {
-    uint32_t s, ms;
-    now(s, ms);
-    return s;
-  }
-};
 
 // The outcome of one change: 0 or an ERROR_* code with a text; the id of an added record.
 struct Outcome {

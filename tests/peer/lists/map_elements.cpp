@@ -9,8 +9,8 @@
 // and "<name> (<x>, <y>)" for anything else (a static item, an item whose object is gone).
 // ERROR_MISSING without STD_ID, ERROR_UNKNOWNID for an unknown element.
 // A paste of map elements onto a map (the transaction's paste target) puts them on it.
-#include "lists/label_expansion.h"
 #include "lists/engine.h"
+#include "lists/label_expansion.h"
 #include "lists/lists.h"
 #include "store/fields.h"
 #include "store/text.h"

@@ -17,8 +17,8 @@
 // ERROR_BRKPATH when no "Panel Element" list exists.
 #include <set>
 
-#include "store/fields.h"
 #include "lists/lists.h"
+#include "store/fields.h"
 #include "wire/vocab.h"
 
 namespace peer {

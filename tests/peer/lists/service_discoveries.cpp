@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "lists/clock.h"
 #include "lists/demo_hosts.h"
-#include "program/server.h"
 #include "store/fields.h"
 #include "wire/vocab.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "generators/churn.h"
+#include "store/digest.h"
 #include "store/text.h"
 #include "wire/vocab.h"
 
@@ -72,9 +72,7 @@ std::string TableService::outageDigest() const {
     lines += std::to_string(o.service) + " " + std::to_string(o.device) + " " + std::to_string(o.third) + " " +
              std::to_string(o.time) + " " + std::to_string(o.status) + " " + std::to_string(o.value) + "\n";
   }
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(lines)));
-  return std::to_string(outages_.size()) + " " + hash;
+  return std::to_string(outages_.size()) + " " + fnv1a64Hex(lines);
 }
 
 size_t TableService::subscribers(uint32_t table) const {

@@ -14,10 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <sstream>
 #include <vector>
 
+#include "lists/clock.h"
+#include "store/digest.h"
 #include "store/fields.h"
 #include "store/text.h"
 
@@ -51,12 +52,6 @@ int listenOn(uint16_t port, uint16_t& bound, std::string* why) {
 }
 
 }  // namespace
-
-uint64_t monotonicUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
-}
 
 Server::Server(const ServerConfig& config, UserStore users, Log& log)
     : config_(config),

@@ -103,6 +103,4 @@ class Server : public Outbox {
   uint64_t nextLabelsUs_ = 0;  // the next refresh of the labels (0: one interval from the start)
 };
 
-uint64_t monotonicUs();
-
 }  // namespace peer

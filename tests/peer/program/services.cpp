@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -450,6 +451,47 @@ std::string Services::routerToolControl(const std::vector<std::string>& w) {
   }
   if (cmd == "terminal-program") return "error: usage: terminal-program shell|console";
   return "error: usage: " + cmd + (cmd.find("stats") != std::string::npos ? "" : " N");
+}
+
+ConsoleFacts Services::consoleFacts(uint32_t device) const {
+  ConsoleFacts f;
+  const Msg d = store.recordOf(15, device);
+  f.name = d.getString(STD_NAME, "router");
+  for (uint32_t a : d.getU32Array(keyOf("Device", "addresses"))) f.addresses.push_back(ipv4Text(a));
+  if (const List* interfaces = store.find(Path{H_ZELK, 78, device, 20, 0}))
+    for (const auto& [id, flat] : interfaces->records) f.interfaces.push_back(interfaces->message(id).getString(STD_NAME));
+  return f;
+}
+
+std::optional<ConsoleFacts> Services::consoleAt(uint32_t router, uint32_t kind, const std::string& address) const {
+  if (kind == 0) return consoleFacts(router);
+  const List* devices = store.find(Path{H_ZELK, 15});
+  if (!devices) return std::nullopt;
+  uint32_t ip = 0;
+  std::string mac;  // its six bytes
+  if (kind == 3) {
+    // "00:11:22:33:44:55"
+    for (size_t at = 0; at + 2 <= address.size() && mac.size() < 6; at += 3) {
+      uint32_t byte = 0;
+      if (!parseU32("0x" + address.substr(at, 2), byte) || byte > 255) return std::nullopt;
+      mac.push_back(static_cast<char>(byte));
+    }
+    if (mac.size() != 6 || address.size() != 17) return std::nullopt;
+  } else if (!parseIpv4(address, ip)) {
+    return std::nullopt;
+  }
+  for (const auto& [id, flat] : devices->records) {
+    const Msg d = devices->message(id);
+    if (kind == 3) {
+      const Value* macs = d.find(keyOf("Device", "macs"));
+      for (size_t at = 0; macs && at + 6 <= macs->bytes.size(); at += 6)
+        if (macs->bytes.compare(at, 6, mac) == 0) return consoleFacts(id);
+      continue;
+    }
+    const std::vector<uint32_t> addresses = d.getU32Array(keyOf("Device", "addresses"));
+    if (std::find(addresses.begin(), addresses.end(), ip) != addresses.end()) return consoleFacts(id);
+  }
+  return std::nullopt;
 }
 
 }  // namespace peer

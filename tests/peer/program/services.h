@@ -46,17 +46,6 @@ class Services {
   // changes are notified through out.
   bool seedLine(const std::vector<std::string>& words, Outbox& out, std::string* why);
 
-  // n devices (names "device-000001" ...) in the Device list, declared when missing.
-  void generateDevices(size_t n, Outbox& out);
-  // n services (names "service-0000001" ...) in the Service list, declared when missing: the
-  // i-th on the i-th device of the Device list in id order, from the first again once every
-  // device has one, probed by the first probe; every 17th is down. False without devices.
-  bool generateServices(size_t n, Outbox& out);
-  // n outages of the Service list's services in turn (their devices and the devices' first
-  // maps), one every `step` seconds back from `newest`; the newest outage of each service that
-  // is down (status 2, or 3 acknowledged) is still active, all others ended. False without
-  // services.
-  bool generateServiceOutages(size_t n, uint32_t newest, uint32_t step);
   // What the simulated console of a device tells: its name, addresses and the names of its
   // router interfaces ([103,78,d,20,0]).
   ConsoleFacts consoleFacts(uint32_t device) const;

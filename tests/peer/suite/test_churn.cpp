@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "generators/churn.h"
+#include "store/digest.h"
 #include "store/fields.h"
 #include "suite/test_world.h"
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "generators/bulk_objects.h"
 #include "store/fields.h"
 #include "suite/test_world.h"
 
@@ -184,7 +185,7 @@ TEST(PeerLists, ChangesNotifyEverySubscriber) {
 
 TEST(PeerLists, PagesBySizeStayWithinOneRecord) {
   World w;
-  w.services.generateDevices(3000, w.out);
+  generateDevices(w.services.store, w.services.lists, 3000, w.out);
   std::vector<Msg> pages;
   const std::vector<Msg> all = w.readAll({103, 15}, 7, &pages);
   ASSERT_EQ(all.size(), 3000u);
@@ -493,7 +494,7 @@ TEST(PeerLists, AFailedTransactionLeavesNothing) {
 
 TEST(PeerLists, CopyComesInBatchesAndRemovesNothing) {
   World w(kTypesSeed);
-  w.services.generateDevices(50, w.out);
+  generateDevices(w.services.store, w.services.lists, 50, w.out);
   ASSERT_EQ(w.control("page-objects 20"), "ok");
   const uint32_t tx = w.ask({103, 1}, CMD_TX_BEGIN).getU32(K_TX_ID);
   std::vector<Msg> msgs;

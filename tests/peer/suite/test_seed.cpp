@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "generators/bulk_objects.h"
 #include "store/fields.h"
 #include "suite/test_world.h"
 
@@ -198,7 +199,7 @@ TEST(PeerSeed, GeneratedServices) {
   std::string why;
   EXPECT_FALSE(w.services.loadSeedText("generate services 5\n", "test", &why));
   EXPECT_NE(why.find("the Device list is empty"), std::string::npos) << why;
-  w.services.generateDevices(3, w.out);
+  generateDevices(w.services.store, w.services.lists, 3, w.out);
   ASSERT_TRUE(w.services.loadSeedText("list 13\n13 900 name=ping\ngenerate services 7\n", "test", &why)) << why;
   const List* devices = w.services.store.find({103, 15});
   const List* services = w.services.store.find({103, 17});
@@ -222,7 +223,7 @@ TEST(PeerSeed, GeneratedServices) {
 
 TEST(PeerSeed, GeneratedDevices) {
   World w;
-  w.services.generateDevices(20000, w.out);
+  generateDevices(w.services.store, w.services.lists, 20000, w.out);
   const List* devices = w.services.store.find({103, 15});
   ASSERT_EQ(devices->records.size(), 20000u);
   const Msg first = devices->message(devices->records.begin()->first);

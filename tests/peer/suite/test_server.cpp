@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "generators/churn.h"
 #include "program/server.h"
+#include "store/digest.h"
 #include "store/fields.h"
 #include "suite/test_client.h"
 #include "wire/vocab.h"

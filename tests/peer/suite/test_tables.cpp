@@ -10,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-#include "generators/churn.h"
+#include "store/digest.h"
 #include "suite/test_world.h"
 
 using namespace peer;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/fields.h"
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
@@ -30,11 +31,6 @@ class MapRandom {
  private:
   uint32_t state_ = 34;
 };
-
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
-}
 
 }  // namespace
 

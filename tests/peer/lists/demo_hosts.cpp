@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/fields.h"
+#include "store/text.h"
 #include "wire/vocab.h"
 
 namespace peer {
@@ -55,10 +56,7 @@ uint32_t hostOrder(uint32_t a) {
 }
 uint32_t wireOrder(uint32_t h) { return hostOrder(h); }
 
-std::string dottedHost(uint32_t h) {
-  return std::to_string(h >> 24) + "." + std::to_string((h >> 16) & 0xFF) + "." + std::to_string((h >> 8) & 0xFF) +
-         "." + std::to_string(h & 0xFF);
-}
+std::string dottedHost(uint32_t h) { return ipv4Text(wireOrder(h)); }
 
 DemoNetworks::DemoNetworks(const Store& store) {
   const List* networks = store.find({H_ZELK, 16});

@@ -2,16 +2,12 @@
 
 #include <cstdio>
 
+#include "store/text.h"
 #include "wire/vocab.h"
 
 namespace peer {
 
 namespace {
-std::string pathText(const std::vector<uint32_t>& path) {
-  std::string out = "[";
-  for (size_t i = 0; i < path.size(); ++i) out += (i ? "," : "") + std::to_string(path[i]);
-  return out + "]";
-}
 std::string hex32(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%x", v);
@@ -36,6 +32,14 @@ Msg Engine::reply(const Msg& request) {
   m.setU32(SYS_TYPE, TYPE_REPLY);
   m.setU32(SYS_STATUS, STATUS_OK);
   if (request.has(SYS_REQID)) m.setU32(SYS_REQID, request.getU32(SYS_REQID));
+  return m;
+}
+
+Msg Engine::push(uint32_t handler, uint32_t cmd) {
+  Msg m;
+  m.setU32Array(SYS_TO, {handler});
+  m.setU32(SYS_TYPE, TYPE_REQUEST);
+  m.setU32(SYS_CMD, cmd);
   return m;
 }
 
@@ -83,12 +87,11 @@ void Engine::setStatus(bool enabled, const std::string& dataPath, const std::str
   config_.dataPath = dataPath;
   config_.statusText = text;
   config_.instance = instance;
+  const Msg fields = statusFields();
   for (const auto& [conn, handler] : statusSubscribers_) {
-    Msg push = statusFields();
-    push.setU32Array(SYS_TO, {handler});
-    push.setU32(SYS_TYPE, TYPE_REQUEST);
-    push.setU32(SYS_CMD, CMD_NOTIFY);
-    out.send(conn, push);
+    Msg m = push(handler, CMD_NOTIFY);
+    for (const auto& [key, value] : fields.fields()) m.setValue(key, value);
+    out.send(conn, m);
   }
 }
 

@@ -80,6 +80,8 @@ class Engine {
   size_t statusSubscribers() const { return statusSubscribers_.size(); }
 
   static Msg reply(const Msg& request);
+  // A message the server sends a client's handler unasked (a notification, a reset).
+  static Msg push(uint32_t handler, uint32_t cmd);
   static Msg errorReply(const Msg& request, uint32_t code, const std::string& text = "");
 
  private:

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "store/text.h"
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
@@ -19,11 +20,6 @@ namespace {
 constexpr uint32_t kDefaultChunk = 4096;
 constexpr uint32_t kLargestChunk = 60000;             // keeps a reply within one record
 constexpr size_t kLargestUpload = 256u * 1024 * 1024;
-
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
-}
 
 bool makeParents(const std::string& path, std::string* why) {
   for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {

@@ -51,14 +51,6 @@ void fillAdded(const Store& store, const DownServices& down, const List& list, M
   fillLabel(store, down, list, fields);
 }
 
-Msg push(uint32_t handler, uint32_t cmd) {
-  Msg m;
-  m.setU32Array(SYS_TO, {handler});
-  m.setU32(SYS_TYPE, TYPE_REQUEST);
-  m.setU32(SYS_CMD, cmd);
-  return m;
-}
-
 }  // namespace
 
 ListService::ListService(Store& store, Log& log, const Clock& clock)
@@ -466,7 +458,7 @@ void ListService::notify(List& list, const std::string& flat, Outbox& out) {
     return;
   }
   for (const auto& [conn, handler] : list.subscribers) {
-    Msg m = push(handler, CMD_NOTIFY);
+    Msg m = Engine::push(handler, CMD_NOTIFY);
     Value objs;
     objs.type = T_MESSAGE_ARRAY;
     objs.items.push_back(flat);
@@ -499,7 +491,7 @@ void ListService::flushBatch(Outbox& out) {
       for (const auto& [conn, handler] : list->subscribers) {
         size_t k = i;
         while (k < j) {
-          Msg m = push(handler, CMD_NOTIFY);
+          Msg m = Engine::push(handler, CMD_NOTIFY);
           Value objs;
           objs.type = T_MESSAGE_ARRAY;
           m.setValue(STD_OBJS, objs);

@@ -25,20 +25,15 @@ namespace peer {
 
 namespace {
 
-uint32_t key(const char* type, const char* name) {
-  const FieldName* f = findField(type, name);
-  return f ? f->key : 0;
-}
-
 struct PanelKeys {
-  uint32_t top = key("Panel", "topElementID");
-  uint32_t panel = key("Panel Element", "panelID");
-  uint32_t split = key("Panel Element", "split");
-  uint32_t type = key("Panel Element", "splitType");
-  uint32_t share = key("Panel Element", "splitShare");
-  uint32_t first = key("Panel Element", "firstID");
-  uint32_t second = key("Panel Element", "secondID");
-  uint32_t object = key("Panel Element", "objID");
+  uint32_t top = keyOf("Panel", "topElementID");
+  uint32_t panel = keyOf("Panel Element", "panelID");
+  uint32_t split = keyOf("Panel Element", "split");
+  uint32_t type = keyOf("Panel Element", "splitType");
+  uint32_t share = keyOf("Panel Element", "splitShare");
+  uint32_t first = keyOf("Panel Element", "firstID");
+  uint32_t second = keyOf("Panel Element", "secondID");
+  uint32_t object = keyOf("Panel Element", "objID");
 };
 
 List* elementList(Store& store) {

@@ -1,16 +1,10 @@
 #include "lists/rules.h"
 
 #include "store/text.h"
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
-
-namespace {
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
-}
-}  // namespace
 
 bool Rules::add(const std::string& spec, std::string* why) {
   std::vector<std::string> w;

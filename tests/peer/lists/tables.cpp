@@ -1,7 +1,6 @@
 #include "lists/tables.h"
 
 #include <cmath>
-
 #include <cstdio>
 #include <cstring>
 
@@ -21,14 +20,6 @@ uint64_t bitsOf(double d) {
   uint64_t b;
   std::memcpy(&b, &d, 8);
   return b;
-}
-
-Msg push(uint32_t handler, uint32_t cmd) {
-  Msg m;
-  m.setU32Array(SYS_TO, {handler});
-  m.setU32(SYS_TYPE, TYPE_REQUEST);
-  m.setU32(SYS_CMD, cmd);
-  return m;
 }
 
 uint64_t chartKey(uint32_t source, uint32_t time) { return (uint64_t(source) << 32) | time; }
@@ -129,7 +120,7 @@ std::optional<Msg> TableService::fetch(const Request& r, uint32_t table, Outbox&
   if (pending != resetOnFetch_.end() && pending->second > 0) {
     if (--pending->second == 0) resetOnFetch_.erase(pending);
     for (const Sub& s : subs_)
-      if (s.conn == r.conn && s.table == table) out.send(s.conn, push(s.handler, CMD_DB_RESET));
+      if (s.conn == r.conn && s.table == table) out.send(s.conn, Engine::push(s.handler, CMD_DB_RESET));
     log_.info(r.conn, "reset of table " + std::to_string(table) + " pushed during a fetch");
   }
 
@@ -194,7 +185,7 @@ bool TableService::matches(const Sub& s, const Outage& o) const {
 void TableService::pushOutage(uint32_t cmd, const Outage& o, Outbox& out) {
   for (const Sub& s : subs_)
     if (matches(s, o)) {
-      Msg m = push(s.handler, cmd);
+      Msg m = Engine::push(s.handler, cmd);
       m.setRaw(K_DB_RECORDS, toBytes(o.bytes()));
       out.send(s.conn, m);
     }
@@ -203,7 +194,7 @@ void TableService::pushOutage(uint32_t cmd, const Outage& o, Outbox& out) {
 void TableService::pushValue(uint32_t table, uint32_t cmd, uint64_t key, double value, Outbox& out) {
   for (const Sub& s : subs_)
     if (s.table == table && !s.filter.empty() && s.filter[0] == (key >> 32)) {
-      Msg m = push(s.handler, cmd);
+      Msg m = Engine::push(s.handler, cmd);
       m.setRaw(K_DB_RECORDS, toBytes(chartRecord(key, value)));
       out.send(s.conn, m);
     }
@@ -284,7 +275,7 @@ size_t TableService::reset(uint32_t table, Outbox& out) {
   size_t n = 0;
   for (const Sub& s : subs_)
     if (s.table == table) {
-      out.send(s.conn, push(s.handler, CMD_DB_RESET));
+      out.send(s.conn, Engine::push(s.handler, CMD_DB_RESET));
       ++n;
     }
   return n;

@@ -10,6 +10,7 @@
 #include "program/services.h"
 #include "store/fields.h"
 #include "store/text.h"
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
@@ -18,11 +19,6 @@ namespace peer {
 const char* builtinSeedText(const std::string& name);
 
 namespace {
-
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
-}
 
 bool isFlagWord(const std::string& w) {
   return w == "ordered" || w == "unordered" || w == "hidden" || w.rfind("name=", 0) == 0;

@@ -12,6 +12,7 @@
 
 #include "store/fields.h"
 #include "store/text.h"
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
@@ -26,11 +27,6 @@ std::string joinRest(const std::vector<std::string>& w, size_t from) {
   std::string out;
   for (size_t i = from; i < w.size(); ++i) out += (i > from ? " " : "") + w[i];
   return out;
-}
-
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
 }
 
 }  // namespace

@@ -6,23 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "wire/bytes.h"
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
 
 namespace {
-
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool allDigits(const std::string& s, size_t from, bool hexa) {
   if (from >= s.size()) return false;

@@ -12,13 +12,14 @@ std::string hexWith(const uint8_t* p, size_t n, const char* digits) {
   }
   return out;
 }
-int digit(char c) {
+}  // namespace
+
+int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
 std::string hex(const uint8_t* p, size_t n) { return hexWith(p, n, "0123456789abcdef"); }
 std::string hexUpper(const uint8_t* p, size_t n) { return hexWith(p, n, "0123456789ABCDEF"); }
@@ -28,7 +29,7 @@ bool unhex(const std::string& text, Bytes& out) {
   int hi = -1;
   for (char c : text) {
     if (c == ' ' || c == '\n' || c == '\t' || c == ':') continue;
-    int d = digit(c);
+    int d = hexDigit(c);
     if (d < 0) return false;
     if (hi < 0) {
       hi = d;

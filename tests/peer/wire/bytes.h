@@ -22,6 +22,8 @@ std::string hex(const uint8_t* p, size_t n);
 inline std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
 // Upper-case hex.
 std::string hexUpper(const uint8_t* p, size_t n);
+// The value of a hex digit (either case), -1 for any other character.
+int hexDigit(char c);
 // Parses hex digits, ignoring blanks; false on an odd count or a bad digit.
 bool unhex(const std::string& text, Bytes& out);
 // Hex of at most `limit` bytes, then "..(+N)" for the rest.

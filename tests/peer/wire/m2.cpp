@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "wire/fail.h"
 #include "wire/vocab.h"
 
 namespace peer {
@@ -26,11 +27,6 @@ size_t scalarSize(uint32_t elementType) {
     case T_ADDR6: return 16;
     default: return 0;
   }
-}
-
-bool fail(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
 }
 
 // Whether a byte-array record (string, message, raw arrays) needs 4-byte lengths.

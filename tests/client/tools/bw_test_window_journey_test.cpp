@@ -1,5 +1,5 @@
 // The bandwidth test window against the test server's bandwidth test handler (made-up rates,
-// tests/peer/bandwidth_tests.h): the states of a run as the window shows them, the rates it
+// tests/peer/tools/bandwidth_tests.h): the states of a run as the window shows them, the rates it
 // draws, the start's settings and the one stop in the server's transcript; a run started
 // from the window's own controls, both rates in the chart frame's series in their
 // colours; closing mid-run leaves nothing going; a Stop or a close before the start's reply

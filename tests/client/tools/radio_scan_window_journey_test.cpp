@@ -1,5 +1,5 @@
 // The spectral scan window against the test server's spectral scan handler (made-up spectra,
-// tests/peer/spectral_scans.h, with one interference band in the second fifth of the range):
+// tests/peer/tools/spectral_scans.h, with one interference band in the second fifth of the range):
 // the start's range in the server's transcript, the graph, the waterfall and the density with
 // the band where the server put it, the interference source as a labelled band; a router that
 // goes quiet gives "timeout" once 30 s of the window's clock have passed (the clock of the

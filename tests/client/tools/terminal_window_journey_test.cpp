@@ -1,6 +1,6 @@
 // The terminal window against the test server's terminal handler, which runs a real shell
 // (bash --norc --noprofile, fixed environment) on a local pseudo-terminal
-// (tests/peer/terminals.h): keys typed with xdotool reach the shell, the window's screen
+// (tests/peer/tools/terminals.h): keys typed with xdotool reach the shell, the window's screen
 // equals what pyte, an independent VT102 emulator, shows for the same bytes, a resize of
 // the window sends one size message (which the shell sees), Ctrl-D closes the session and the
 // window; the remote connection dialog opens an SSH session with the form's target.

@@ -1,5 +1,5 @@
 // The torch window against the test server's torch handler (made-up flows,
-// tests/peer/torches.h): the start's interface, breakdown columns and filter in the server's
+// tests/peer/tools/torches.h): the start's interface, breakdown columns and filter in the server's
 // transcript, the flows in the table and in the breakdowns' charts, the entries read again
 // every second until Stop sends the one stop (the id and the start's settings); closing mid-run leaves nothing going; a second
 // launch for the router raises the open torch. With the server's reply rules: a start left

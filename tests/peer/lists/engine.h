@@ -1,9 +1,9 @@
 // Message-level behaviour of the test server: what it answers once a client is logged in.
 //
 // Handlers are registered by exact path (SYS_TO); paths without one go to the fallback (the
-// server's lists, files, tables and lookups, see services.h), and a request nobody takes gets
-// "broken path" (or, in echo mode, its own fields back). Reply rules (rules.h) sit in front of
-// every handler.
+// server's lists, files, tables and lookups, see program/services.h), and a request nobody
+// takes gets "broken path" (or, in echo mode, its own fields back). Reply rules (rules.h) sit
+// in front of every handler.
 #pragma once
 
 #include <cstdint>

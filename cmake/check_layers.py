@@ -2,8 +2,9 @@
 """The layering check of the rooms.
 
 Reads the room table that zelk_room() writes (build/rooms.txt: one room a line, tab-separated:
-folder, library, "product" or "both", the libraries it uses, extra header folders) and every
-source of every room. It fails
+folder, library, "product" or "both", the libraries it uses, extra header folders; the test
+server's peer_room() writes one of the same form for tests/peer) and every source of every
+room. It fails
   - when a source includes a header of a room its own room may not use (the rooms it names,
     and the rooms those name in turn), or a header that belongs to no room;
   - when a room uses a library that is no room, or the graph of the rooms' libraries has a

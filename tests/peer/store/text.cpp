@@ -316,22 +316,6 @@ bool parseValue(uint32_t type, const std::string& text, Value& out, std::string*
 }
 
 std::string valueText(const Value& v) {
-  auto quoteText = [](const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-      if (c == '"' || c == '\\') {
-        out.push_back('\\');
-        out.push_back(static_cast<char>(c));
-      } else if (c < 0x20 || c >= 0x7F) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02x", c);
-        out += buf;
-      } else {
-        out.push_back(static_cast<char>(c));
-      }
-    }
-    return out + "\"";
-  };
   switch (v.type) {
     case T_BOOL: return v.num ? "true" : "false";
     case T_U32:

@@ -1,5 +1,7 @@
 #include "wire/bytes.h"
 
+#include <cstdio>
+
 namespace peer {
 
 namespace {
@@ -44,6 +46,23 @@ bool unhex(const std::string& text, Bytes& out) {
 std::string hexShort(const uint8_t* p, size_t n, size_t limit) {
   if (n <= limit) return hex(p, n);
   return hex(p, limit) + "..(+" + std::to_string(n - limit) + ")";
+}
+
+std::string quoteText(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace peer

@@ -28,5 +28,8 @@ int hexDigit(char c);
 bool unhex(const std::string& text, Bytes& out);
 // Hex of at most `limit` bytes, then "..(+N)" for the rest.
 std::string hexShort(const uint8_t* p, size_t n, size_t limit);
+// The text in double quotes: '"' and '\\' escaped with a backslash, every byte outside
+// printable ASCII as \xHH (what a seed's quoted value reads back).
+std::string quoteText(const std::string& s);
 
 }  // namespace peer

@@ -108,23 +108,6 @@ void writeRecord(Bytes& out, uint32_t key, const Value& v) {
   }
 }
 
-std::string quote(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out + "\"";
-}
-
 const char* typeLetters(uint32_t t) {
   static const char* const names[] = {"b", "u", "q", "a", "s", "m", "r"};
   static const char* const arrays[] = {"ba", "ua", "qa", "aa", "sa", "ma", "ra"};
@@ -315,7 +298,7 @@ std::string Msg::dump(int level) const {
         break;
       }
       case T_ADDR6: out += " = " + addrText(v.bytes) + "\n"; break;
-      case T_STRING: out += " = " + quote(v.bytes) + "\n"; break;
+      case T_STRING: out += " = " + quoteText(v.bytes) + "\n"; break;
       case T_RAW:
         out += "[" + std::to_string(v.bytes.size()) + "] = " +
                hexShort(reinterpret_cast<const uint8_t*>(v.bytes.data()), v.bytes.size(), 64) + "\n";
@@ -355,7 +338,7 @@ std::string Msg::dump(int level) const {
           for (const auto& item : v.items) {
             out += sep;
             if (v.type == T_STRING_ARRAY)
-              out += quote(item);
+              out += quoteText(item);
             else
               out += hexShort(reinterpret_cast<const uint8_t*>(item.data()), item.size(), 32);
             sep = ", ";

@@ -342,8 +342,7 @@ Outcome ListService::doAdd(List& list, const Msg& fields, uint32_t next, uint32_
   store_.put(list, id, *stored, next);
   if (changes) changes->push_back({list.path, id, Image(), list.image(id)});
   notifyRecord(list, id, out);
-  labelsFollow(list, id, Image(), out, stored);
-  devicesFollowElement(list, id, Image(), out);
+  recordFollows(list, id, Image(), out, stored);
   Outcome o;
   o.id = id;
   return o;
@@ -358,8 +357,7 @@ Outcome ListService::doSet(List& list, uint32_t id, const Msg& fields, std::vect
   store_.put(list, id, m, list.ordered ? list.nextOf(id) : kNone);
   if (changes) changes->push_back({list.path, id, before, list.image(id)});
   notifyRecord(list, id, out);
-  labelsFollow(list, id, before, out);
-  devicesFollowElement(list, id, before, out);
+  recordFollows(list, id, before, out);
   Outcome o;
   o.id = id;
   return o;
@@ -371,8 +369,7 @@ Outcome ListService::doRemove(List& list, uint32_t id, std::vector<Change>* chan
   store_.erase(list, id);
   if (changes) changes->push_back({list.path, id, before, Image()});
   notifyDead(list, id, out);
-  labelsFollow(list, id, before, out);
-  devicesFollowElement(list, id, before, out);
+  recordFollows(list, id, before, out);
   Outcome o;
   o.id = id;
   return o;
@@ -431,8 +428,12 @@ void ListService::restore(const Change& c, bool forward, Outbox& out) {
     notifyRecord(*list, c.id, out);
   else if (was.present)
     notifyDead(*list, c.id, out);
-  labelsFollow(*list, c.id, was, out);
-  devicesFollowElement(*list, c.id, was, out);
+  recordFollows(*list, c.id, was, out);
+}
+
+void ListService::recordFollows(const List& list, uint32_t id, const Image& before, Outbox& out, const Msg* after) {
+  labelsFollow(list, id, before, out, after);
+  devicesFollowElement(list, id, before, out);
 }
 
 void ListService::keepDevice(List& devices, uint32_t id, const Msg& fields, bool added, Msg& record) {

@@ -163,6 +163,10 @@ class ListService {
   // After a change of a record (its image before; the record after, when the caller holds
   // it, else it is read from the list): the labels that show it follow.
   void labelsFollow(const List& list, uint32_t id, const Image& before, Outbox& out, const Msg* after = nullptr);
+  // After any change of a record (its image before; the record after, when the caller holds
+  // it): what the server derives from it follows, the labels that show it and, for a map
+  // element, the maps of the devices it showed and shows.
+  void recordFollows(const List& list, uint32_t id, const Image& before, Outbox& out, const Msg* after = nullptr);
   // Commands 4 (acknowledge) and 5 (unacknowledge) on the Device and Service lists
   // (acknowledge.cpp).
   std::optional<Msg> acknowledge(const Request& r, List& list, Outbox& out);

@@ -157,6 +157,12 @@ void NetMapDrawer::addItem(NetworkMapElement* element) {
     Ptr<MapElementItem> item(new MapElementItem(this, element));
     elementIndex[element->id] = item;
     elements.push_back(item);
+    // The links listed before their end (a lower id, or an end added again) join its list:
+    // a move of the element repaints the links it ends, and a path search follows them.
+    for (const Ptr<MapLinkItem>& l : links) {
+      NetworkMapElement* le = l->getElement();
+      if (le->linkFrom == (uint32_t)element->id || le->linkTo == (uint32_t)element->id) item->links.push_back(l);
+    }
   } else if (element->type == MAP_ELEMENT_LINK) {
     Ptr<MapLinkItem> item(new MapLinkItem(this, element));
     linkIndex[element->id] = item;
@@ -356,15 +362,7 @@ void NetMapDrawer::onElementEvent(uint32_t event, void* object) {
     return;
   } else if (event == ENUM_ADDED) {
     addItem(e);
-    if (e->type == MAP_ELEMENT_ITEM) {
-      // A link that arrived before its end finds it now.
-      MapElementItem* item = findElementItem(e->id);
-      for (const Ptr<MapLinkItem>& l : links) {
-        NetworkMapElement* le = l->getElement();
-        if ((le->linkFrom == (uint32_t)e->id || le->linkTo == (uint32_t)e->id) && !item->links.contains(l)) item->links.push_back(l);
-      }
-      syncDependencies(item, vector<uint32_t>());
-    }
+    if (e->type == MAP_ELEMENT_ITEM) syncDependencies(findElementItem(e->id), vector<uint32_t>());
   } else {
     return;
   }

@@ -470,34 +470,18 @@ TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {
   EXPECT_EQ(MAP_NO_COLOR, gw->getColor());
 }
 
-namespace {
-
-// Over the surface the drawer painted before, repaints only what it asked to repaint since
-// (clipped to those rectangles, as the editor's canvas repaints its update region), or all.
-void paintAsked(CountingDrawer* d, ISurface* surface, Size size) {
-  cairo_t* cr = createCairoContext(surface->getSurface());
-  d->viewSize = size;
-  if (!d->invalidatedAll) {
-    d->asked.clipTo(size);
-    cairo_new_path(cr);
-    for (const Rect& r : d->asked.rects()) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
-    cairo_clip(cr);
-  }
-  d->redraw(cr, size);
-  cairo_destroy(cr);
-  d->forgetAsked();
-}
-
-}  // namespace
-
 // A pushed change of one item prepares that item alone and repaints only the places it took
-// and takes (with the links that end at it): the picture, repainted there only, is pixel for
-// pixel the drawing of a drawer made from scratch over the changed lists.
+// and takes (with the links that end at it): the drawing afterwards is pixel for pixel that
+// of a drawer made from scratch over the changed lists, and every pixel it changed lies in
+// what the drawer asked to repaint. Link 99 from pc to the static element comes before both
+// its ends in the element list.
 TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
-  loadMap();
+  Ptr<NetworkMapElement> early = element(99, 1, 0, 0xFFFFFFFFu, 0, 0);
+  early->linkFrom = 103;
+  early->linkTo = 101;
+  loadMap({}, {recordOf(*early)});
   const Size size(400, 400);
-  Ptr<ISurface> shown;
-  paint(size, &shown);
+  std::vector<uint32_t> shown = paint(size);
   AMirror* elements = elementMirror();
   // The server's change of an element: its record as the mirror holds it, edited.
   auto pushElement = [&](uint32_t id, const std::function<void(NetworkMapElement&)>& edit) {
@@ -527,6 +511,8 @@ TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
          e.label = string("uplink");
        }},
       {"an element moved back, beside the others", 100, [](NetworkMapElement& e) { e.itemX = 100, e.itemY = 100; }},
+      {"an element moved across a link listed before it", 103,
+       [](NetworkMapElement& e) { e.itemX = 190, e.itemY = 370; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -538,16 +524,26 @@ TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
     ASSERT_FALSE(drawer->asked.empty());
     const Rect& asked = drawer->asked.bounds();
     EXPECT_LT(asked.width() * asked.height(), size.width * size.height / 2) << "more than its places";
-    paintAsked(drawer, shown, size);
+    DirtyRects repainted = drawer->asked;
+    repainted.clipTo(size);
+    // Whole drawings, compared pixel by pixel: a repaint clipped to the rectangles would
+    // round slanted edges that a rectangle cuts a little differently (cairo).
+    std::vector<uint32_t> now = paint(size);
     Ptr<CountingDrawer> scratch(new CountingDrawer(session, MAP));
     timers.tick(0);
     ASSERT_FALSE(scratch->loading);
-    std::vector<uint32_t> now = pixelsOf(shown, size), fresh = paintOf(scratch, size);
+    std::vector<uint32_t> fresh = paintOf(scratch, size);
     scratch->clear();
-    size_t differing = 0, first = 0;
-    for (size_t p = 0; p < now.size(); ++p)
+    size_t differing = 0, outside = 0, first = 0, firstOutside = 0;
+    for (size_t p = 0; p < now.size(); ++p) {
       if (now[p] != fresh[p] && !differing++) first = p;
+      int32_t x = (int32_t)(p % size.width), y = (int32_t)(p / size.width);
+      if (now[p] != shown[p] && !repainted.touches(Rect(x, y, x + 1, y + 1)) && !outside++) firstOutside = p;
+    }
     EXPECT_EQ(differing, 0u) << "first at (" << first % size.width << ", " << first / size.width << ")";
+    EXPECT_EQ(outside, 0u) << "changed and not repainted, the first at (" << firstOutside % size.width << ", "
+                           << firstOutside / size.width << ")";
+    shown = now;
   }
 }
 

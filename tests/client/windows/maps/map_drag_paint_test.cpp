@@ -1,14 +1,17 @@
-// A drag repaints only what moved; the rest of the canvas keeps what it shows.
-// After the steps of a drag, the canvas must hold, pixel for pixel, what a whole repaint of
-// the same state gives, and the display (read with ImageMagick's import) must show it. The
-// canvas's pixels are read through GDI; the drag is the canvas's own mouse messages, so that
-// no pointer of the display, and no hover popup, takes part.
+// A move of elements repaints only what moved; the rest of the canvas keeps what it shows.
+// After the steps of a drag, after the server's changes of elements' places (one, a burst of
+// several, both ends of a link) and after a layout, the canvas must hold, pixel for pixel,
+// what a whole repaint of the same state gives, and the display (read with ImageMagick's
+// import) must show it. The canvas's pixels are read through GDI; the drag is the canvas's
+// own mouse messages, so that no pointer of the display, and no hover popup, takes part.
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "client/map/core/map_geometry.h"
+#include "client/windows/maps/layouter_dialog.h"
 #include "gui/dc.h"
 #include "tests/gui/client_pixels.h"
 #include <windows.h>
 #include <fstream>
+#include <map>
 
 using namespace maptest;
 
@@ -67,8 +70,21 @@ Shot readDisplay(IWindow* canvas, Size size, const std::string& name) {
   return shot;
 }
 
+// The demo's Branch map: its link 4040 from edge-router (4050) to branch-router (4002) has a
+// lower id than edge-router, so the element list holds the link before that end.
+const uint32_t BRANCH_MAP = 1501, EDGE_ROUTER = 4050, BRANCH_ROUTER = 4002, EDGE_LINK = 4040, DMZ_HOST_1 = 4028,
+               DMZ_HOST_4 = 4031, PRINTER_4 = 4020;
+
 class MapDragPaintTest : public MapEditorTest {
 protected:
+  // The Branch map's editor in place of the editor map's.
+  void openBranch() {
+    closePane(pane);
+    pane = openMap(BRANCH_MAP);
+    ASSERT_TRUE(pane);
+    editor = pane->getEditor();
+    ASSERT_TRUE(editor->findLinkItem(EDGE_LINK) && editor->findElementItem(EDGE_ROUTER));
+  }
   HWND handle() { return canvas()->getHandle(); }
   void send(UINT message, WPARAM flags, Point view) {
     SendMessageW(handle(), message, flags, MAKELPARAM(view.x, view.y));
@@ -191,6 +207,90 @@ TEST_F(MapDragPaintTest, ZoomedScrolledDependencyLayerDragShowsAWholeRepaint) {
   moveTo(start + Point(half.x / 2, half.y / 2));
   expectSameAsWholeRepaint("zoomed-near-c");
   send(WM_LBUTTONUP, 0, at(ED_D));
+}
+
+// The server moves elements of the Branch map, alone or several in one burst (held in the
+// server and sent together), across the link between the routers: the link's old and new
+// paths run far from the elements' boxes. Each time the canvas shows a whole repaint.
+TEST_F(MapDragPaintTest, PushedMovesRepaintTheLinksOfTheMovedElements) {
+  ZELK_REQUIRE_TOOLS("import");
+  openBranch();
+  struct Move {
+    uint32_t element;
+    Point place;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Move> moves;
+  } cases[] = {
+      {"edge-router-down", {{EDGE_ROUTER, Point(300, 380)}}},
+      {"branch-router-down", {{BRANCH_ROUTER, Point(700, 380)}}},
+      {"both-ends", {{EDGE_ROUTER, Point(120, 200)}, {BRANCH_ROUTER, Point(820, 160)}}},
+      {"several",
+       {{DMZ_HOST_1, Point(150, 120)},
+        {EDGE_ROUTER, Point(500, 420)},
+        {PRINTER_4, Point(650, 300)},
+        {BRANCH_ROUTER, Point(700, 80)},
+        {DMZ_HOST_4, Point(780, 200)}}},
+      {"edge-router-back", {{EDGE_ROUTER, Point(300, 80)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control("send-hold on");
+    for (const Move& m : c.moves)
+      control("set 74 " + std::to_string(m.element) + " itemX=" + std::to_string(m.place.x) +
+              " itemY=" + std::to_string(m.place.y));
+    control("send-hold off");
+    ASSERT_TRUE(pump([&] {
+      for (const Move& m : c.moves)
+        if (mirrorPlace(m.element) != m.place) return false;
+      return true;
+    })) << "the moves did not reach the mirror";
+    for (const Move& m : c.moves) EXPECT_EQ(m.place, editor->findElementItem(m.element)->mapPosition());
+    expectSameAsWholeRepaint(std::string("pushed-") + c.name);
+  }
+}
+
+// edge-router dragged across its link, then let go: the steps, and the server's change that
+// follows the release, each leave a whole repaint on the canvas.
+TEST_F(MapDragPaintTest, DragAcrossALinkListedBeforeItsEndShowsAWholeRepaint) {
+  ZELK_REQUIRE_TOOLS("import");
+  openBranch();
+  pick(EDGE_ROUTER, false);
+  ASSERT_EQ(selected(), (std::vector<uint32_t>{EDGE_ROUTER}));
+  Point start = at(EDGE_ROUTER);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+  ASSERT_TRUE(editor->isButtonDown());
+  for (int32_t i = 1; i <= 4; ++i) moveTo(start + Point(2 * i, mapZoom(60, editor->zoom) * i));
+  expectSameAsWholeRepaint("edge-router-dragged");
+  Point place = editor->findElementItem(EDGE_ROUTER)->mapPosition();
+  send(WM_LBUTTONUP, 0, at(EDGE_ROUTER));
+  ASSERT_TRUE(pump([&] { return serverPlace(EDGE_ROUTER) == place && mirrorPlace(EDGE_ROUTER) == place; }));
+  ASSERT_TRUE(roundTrip());
+  expectSameAsWholeRepaint("edge-router-released");
+}
+
+// A layout of the whole Branch map: its places come back from the server as changes of every
+// element, and the canvas then shows a whole repaint.
+TEST_F(MapDragPaintTest, LayoutShowsAWholeRepaint) {
+  ZELK_REQUIRE_TOOLS("import");
+  openBranch();
+  std::map<uint32_t, Point> before;
+  for (const Ptr<MapElementItem>& item : editor->elements) before[item->getElement()->getId()] = item->mapPosition();
+  size_t from = received().size();
+  Ptr<LayouterDialog> layouter(openLayouter(session, BRANCH_MAP, LayouterDialog::SelectionOf(), true, canvas()));
+  // (None when the run ended in its first slice.)
+  if (layouter) {
+    ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
+  }
+  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
+  ASSERT_TRUE(roundTrip());
+  ASSERT_TRUE(pump([&] {
+    for (const Ptr<MapElementItem>& item : editor->elements)
+      if (item->mapPosition() == before[item->getElement()->getId()]) return false;
+    return true;
+  })) << "the places did not all change";
+  expectSameAsWholeRepaint("laid-out");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // again (labels.h), on the configuration's label refresh interval those whose text can
 // change with time; each that changed is stored and notified, the others are left alone.
 // The work is that of the labels concerned: what each element shows is kept (elementRefs_),
-// and the services that are down by device (downServices_), so that no refresh reads the
-// records that no map shows.
+// the services that are down by device (downServices_) and the Links by their master device
+// (masteredLinks_), so that no refresh reads the records that no label shows.
 #include <algorithm>
 
 #include "lists/lists.h"
@@ -17,6 +17,7 @@ namespace peer {
 namespace {
 const uint32_t kElementList = 74;  // [103,74]: the map elements
 const uint32_t kServiceList = 17;  // [103,17]: the services
+const uint32_t kLinkList = 31;     // [103,31]: the Links
 }  // namespace
 
 void ListService::readElementRefs(const List& elements) {
@@ -50,7 +51,7 @@ size_t ListService::refreshLabels(const LabelSources& given, Outbox& out) {
   List* elements = store_.find({H_ZELK, kElementList});
   if (!elements || given.empty()) return 0;
   LabelSources sources = given;
-  addMasteredLinks(store_, sources);
+  addMasteredLinks(masteredLinks_, sources);
   // Every element read, and what they show kept anew.
   if (sources.all || !elementRefsValid_) readElementRefs(*elements);
   std::vector<uint32_t> ids;
@@ -80,18 +81,20 @@ size_t ListService::refreshTimedLabels(Outbox& out) {
 void ListService::labelsFollow(const List& list, uint32_t id, const Image& before, Outbox& out, const Msg* after) {
   if (!touchesLabels(list)) return;  // a list [103, T]
   if (list.type == "Server Configuration") labelRefreshInterval_.reset();
-  const bool elementList = list.path[1] == kElementList, serviceList = list.path[1] == kServiceList;
+  const bool elementList = list.path[1] == kElementList, serviceList = list.path[1] == kServiceList,
+             linkList = list.path[1] == kLinkList;
   const bool present = list.has(id);
   // An add or a removal touches no label but through a service (addLabelSources).
   const bool follow = !labelHolds_ && ((before.present && present) || addOrRemovalTouchesLabels(list));
   // The record after the change, read only where it is needed.
   Msg read;
   const Msg* now = &read;
-  if (present && (serviceList || (elementList && elementRefsValid_) || follow)) {
+  if (present && (serviceList || linkList || (elementList && elementRefsValid_) || follow)) {
     if (after) now = after;
     else read = list.message(id);
   }
   if (serviceList) downServices_.follow(id, before.present, *now);
+  if (linkList) masteredLinks_.follow(id, before.present, *now);
   if (elementList && elementRefsValid_) {
     if (present) elementRefs_[id] = elementRef(*now);
     else elementRefs_.erase(id);

@@ -75,6 +75,25 @@ std::set<uint32_t> DownServices::devicesOfProbe(uint32_t probe) const {
   return devices;
 }
 
+void MasteredLinks::follow(uint32_t id, bool known, const Msg& link) {
+  static const uint32_t kMaster = keyOf("Link", "masterDevice");
+  if (auto it = known ? masters_.find(id) : masters_.end(); it != masters_.end()) {
+    byMaster_.erase({it->second, id});
+    masters_.erase(it);
+  }
+  if (link.empty()) return;
+  const uint32_t master = link.getU32(kMaster, kNone);
+  masters_[id] = master;
+  byMaster_.insert({master, id});
+}
+
+std::vector<uint32_t> MasteredLinks::of(uint32_t device) const {
+  std::vector<uint32_t> ids;
+  for (auto it = byMaster_.lower_bound({device, 0}); it != byMaster_.end() && it->first == device; ++it)
+    ids.push_back(it->second);
+  return ids;
+}
+
 const Msg& LabelTemplates::map(uint32_t id) {
   auto it = maps_.find(id);
   if (it == maps_.end()) it = maps_.emplace(id, store_.recordOf(10, id)).first;
@@ -210,12 +229,9 @@ ElementRef elementRef(const Msg& element) {
   return r;
 }
 
-void addMasteredLinks(const Store& store, LabelSources& sources) {
-  const List* links = store.find(Path{H_ZELK, 31});
-  if (!links || sources.devices.empty()) return;
-  const uint32_t kMaster = keyOf("Link", "masterDevice");
-  for (const auto& [id, flat] : links->records)
-    if (sources.devices.count(links->message(id).getU32(kMaster, kNone))) sources.links.insert(id);
+void addMasteredLinks(const MasteredLinks& links, LabelSources& sources) {
+  for (uint32_t device : sources.devices)
+    for (uint32_t link : links.of(device)) sources.links.insert(link);
 }
 
 bool labelShows(uint32_t id, const ElementRef& e, const LabelSources& sources) {

@@ -13,7 +13,8 @@
 // label of the server's.
 //
 // The work of the labels follows the labels, never the records of the store: the services
-// that are down are kept by device (DownServices), so a device's label reads its own; what
+// that are down are kept by device (DownServices), so a device's label reads its own, and the
+// Links by their master device (MasteredLinks), so a device's change finds its links; what
 // each element shows is kept with the elements (ElementRef), so a change looks up the
 // elements that show it; and the label refresh interval expands only the labels whose text
 // can change with time (labelChangesWithTime).
@@ -49,6 +50,20 @@ class DownServices {
   };
   std::map<uint32_t, Down> services_;                  // service -> its device and probe
   std::set<std::pair<uint32_t, uint32_t>> byDevice_;  // (device, service)
+};
+
+// The Links by their master device: the link elements whose labels show a device's
+// variables. Kept with every change of the Link list [103,31].
+class MasteredLinks {
+ public:
+  // The Link `id` is now `link` (empty: gone); `known` when it was there before.
+  void follow(uint32_t id, bool known, const Msg& link);
+  // The Links whose master is the device.
+  std::vector<uint32_t> of(uint32_t device) const;
+
+ private:
+  std::map<uint32_t, uint32_t> masters_;              // Link -> its master device
+  std::set<std::pair<uint32_t, uint32_t>> byMaster_;  // (master device, Link)
 };
 
 // What an element shows, as far as its label goes: its kind, object, map and Link, and
@@ -116,7 +131,7 @@ bool addOrRemovalTouchesLabels(const List& list);
 
 // Adds to the sources the Links whose master device is one of the sources' devices (their
 // elements show the device's variables).
-void addMasteredLinks(const Store& store, LabelSources& sources);
+void addMasteredLinks(const MasteredLinks& links, LabelSources& sources);
 
 // Whether the label of the element (its id and what it shows) shows one of the sources,
 // whose mastered Links are added.

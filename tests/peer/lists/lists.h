@@ -235,7 +235,8 @@ class ListService {
   // anew by every refresh of all labels: a change looks for the labels it touches in it.
   std::map<uint32_t, ElementRef> elementRefs_;
   bool elementRefsValid_ = false;
-  DownServices downServices_;  // kept with the Service list's changes
+  DownServices downServices_;    // kept with the Service list's changes
+  MasteredLinks masteredLinks_;  // kept with the Link list's changes
   size_t labelsExpanded_ = 0;
   mutable std::optional<uint32_t> labelRefreshInterval_;  // read from the configuration when it changed
   std::vector<uint32_t> heldDiscoveries_;

@@ -4,9 +4,11 @@
 // of the links whose master it is, and of the submaps that count it) and notifies each label
 // that changed, and nothing else; a seed's labels are the server's once it is loaded, and a
 // refresh finds a stale label. The work of it (records read, labels expanded, pushes) does not
-// grow with the devices and services that no map shows.
+// grow with the devices and services that no map shows, nor that of a change with the map
+// elements that show something else.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -222,6 +224,73 @@ TEST(PeerLabels, TheLabelsWorkDoesNotGrowWithWhatNoMapShows) {
   for (size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(many.work[i].expanded, expanded[i]) << steps[i];
     EXPECT_EQ(many.work[i].pushes, pushes[i]) << steps[i];
+  }
+}
+
+// One change reads the changed record and what the labels that show it need, never the map
+// elements that show something else: over the demo's maps with few and with many more items
+// (devices of their own, each shown by a device item beside the changed records and the
+// master of a Link shown by a link element), every change reads as many records, expands as
+// many labels and sends as many pushes. The records read are the changed one (read to be
+// changed and once changed) and what its labels need: each its element, its map and the
+// configuration (read once a change) and what it shows (a device with its services that are
+// down and their probes, a network, a map; a link its Link). Counted, never timed.
+TEST(PeerLabels, OneChangeReadsWhatItsLabelsNeedWhateverTheMapsHold) {
+  struct Step {
+    const char* line;
+    size_t reads, expanded, pushes;  // the records read, the labels that show the change, its notifications
+  };
+  const Step steps[] = {
+      {"set 15 2012 name=y", 6, 1, 2},                                 // a device on one map
+      {"set 15 2001 name=edge", 11, 3, 3},                             // on two maps, and the master of a link
+      {"set 17 3016 status=2", 8, 1, 2},                               // a service down: its device's item
+      {"set 16 1401 subnets=10.2.0.0/16", 6, 1, 2},                    // a network item
+      {"set 10 1500 name=HQ", 86, 31, 3},                              // a map: its elements and two submap items
+      {"set 74 4013 itemUseLabel=yes name=[Device.Name]", 5, 1, 2},  // an element's own template
+      {"set 74 4013 itemX=61", 5, 1, 1},                               // an element moved: its label stays
+  };
+  struct Work {
+    size_t reads = 0, expanded = 0, pushes = 0;
+  };
+  auto run = [&](uint32_t items) {
+    World w("@demo");
+    Store& store = w.services.store;
+    std::string seed;
+    for (uint32_t i = 0; i < items; ++i) {
+      const std::string n = std::to_string(i), device = std::to_string(60000 + i), link = std::to_string(80000 + i),
+                        map = i % 2 ? "1501" : "1502";
+      seed += "15 " + device + " name=extra-" + n + " status=1\n";
+      seed += "74 " + std::to_string(70000 + i) + " name=extra mapID=" + map + " type=0 itemType=0 itemID=" + device +
+              " itemX=" + std::to_string(100 + i) + " itemY=700\n";
+      seed += "31 " + link + " name=extra-" + n + " masterDevice=" + device + "\n";
+      seed += "74 " + std::to_string(90000 + i) + " name=link mapID=" + map + " type=1 linkFrom=" +
+              std::to_string(70000 + i) + " linkTo=" + std::to_string(70000 + (i + 2) % items) + " linkID=" + link +
+              "\n";
+    }
+    std::string why;
+    EXPECT_TRUE(w.services.loadSeedText(seed, "extra", &why)) << why;
+    for (uint32_t list : {15u, 16u, 17u, 10u, kElements}) w.subscribe({103, list}, list);
+    auto reads = [&store] {
+      size_t total = 0;
+      for (const auto& [path, list] : store.lists()) total += list.reads;
+      return total;
+    };
+    std::vector<Work> work;
+    for (const Step& s : steps) {
+      const Work before{reads(), w.services.lists.labelsExpanded(), 0};
+      EXPECT_EQ(w.control(s.line).rfind("ok", 0), 0u) << s.line;
+      work.push_back({reads() - before.reads, w.services.lists.labelsExpanded() - before.expanded, w.pushes().size()});
+    }
+    return work;
+  };
+  const std::vector<Work> few = run(10), many = run(2000);
+  ASSERT_EQ(many.size(), std::size(steps));
+  for (size_t i = 0; i < many.size(); ++i) {
+    const Step& s = steps[i];
+    EXPECT_EQ(few[i].reads, many[i].reads) << s.line;
+    EXPECT_EQ(many[i].reads, s.reads) << s.line;
+    EXPECT_EQ(many[i].expanded, s.expanded) << s.line;
+    EXPECT_EQ(many[i].pushes, s.pushes) << s.line;
   }
 }
 

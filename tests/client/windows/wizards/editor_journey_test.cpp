@@ -9,6 +9,7 @@
 // opened (its last wizard, the discovery and layout dialogs) closed when the editor goes.
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"
+#include "client/map/core/map_geometry.h"
 #include "client/map/map_editor_wizards.h"
 #include "client/windows/maps/layouter_dialog.h"
 #include "client/windows/wizards/add_device_wizard.h"
@@ -30,6 +31,7 @@
 #include "gui/optionalviews.h"
 #include "model/types/config.h"
 #include "model/types/discovery.h"
+#include "model/types/file.h"
 #include "client/tools/device_address_field.h"
 #include "tests/client/menu_picker.h"
 
@@ -435,6 +437,82 @@ TEST_F(EditorJourneyTest, ALaidOutMapKeepsEveryElementWhole) {
   // past 75 (the bounds hold a pixel more than the shape).
   EXPECT_TRUE(smallestX == 75 || (smallestX > 75 && left <= 2)) << smallestX << " " << left;
   EXPECT_TRUE(smallestY == 50 || (smallestY > 50 && top <= 2)) << smallestY << " " << top;
+}
+
+// Not every shape is centred on its element's place: a triangle around a picture with its
+// label below reaches far above the place (by the width of picture and label) and little
+// below it, a triangle on its tip the other way. "Layout" of the demo's Branch drawn so
+// (devices with pictures as triangles, the submap on its tip) leaves every drawn shape on the
+// map and no two shapes over each other.
+TEST_F(EditorJourneyTest, ALaidOutMapOfShapesOffTheirPlacesKeepsThemWholeAndApart) {
+  const uint32_t BRANCH = 1501, SUBMAP = 4052, NETWORK = 4051;
+  // Every device type has a picture; the map's device items are triangles, its submap one on
+  // its tip.
+  for (uint32_t type = 1200; type <= 1204; ++type)
+    control("set 14 " + std::to_string(type) + " imageID=" + (type == 1200 ? "8001" : "8002"));
+  AMirror* elements = session->mirrorOf<NetworkMapElement>();
+  ASSERT_TRUE(elements);
+  std::vector<uint32_t> items;
+  for (BaseObject* o = elements->next(nullptr); o; o = elements->next(o)) {
+    NetworkMapElement* e = static_cast<NetworkMapElement*>(o);
+    if (e->mapID != BRANCH || e->type != 0 || e->getId() == NETWORK) continue;
+    items.push_back(e->getId());
+    const char* shape = e->getId() == SUBMAP ? "7" : "6";
+    control("set 74 " + std::to_string(e->getId()) + " itemUseShape=yes itemShape=" + shape);
+  }
+  ASSERT_EQ(9u, items.size());
+  ASSERT_TRUE(roundTrip());
+  // The program follows the File list from its login on (its fonts come from it); the
+  // test's fonts are the machine's, so the list is waited for here.
+  AMirror* files = session->mirrorOf<File>();
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(pump([&] { return files->isSynced() && files->find(8001) && files->find(8002); })) << "no pictures";
+  NetMapEditorPane* branch = openMap(BRANCH);
+  ASSERT_TRUE(branch);
+  editor = branch->getEditor();
+  // The pictures are in before the layout takes the shapes.
+  ASSERT_TRUE(pump([&] {
+    canvas()->update();
+    for (uint32_t id : items) {
+      MapElementItem* item = editor->findElementItem(id);
+      if (!item || item->getShapeIndex() != (id == SUBMAP ? 7u : 6u)) return false;
+      if (id != SUBMAP && item->getPictureSize() == Size()) return false;
+    }
+    return true;
+  })) << "the shapes or the pictures did not come";
+  // The shapes are off their places: the triangles reach further above than below.
+  MapElementItem* router = editor->findElementItem(4050);
+  router->prepare();
+  ASSERT_GT(router->position.y - router->getBounds().top, 2 * (router->getBounds().bottom - router->position.y));
+  std::map<uint32_t, Point> before;
+  for (const Ptr<MapElementItem>& item : editor->elements) before[item->getElement()->getId()] = item->mapPosition();
+  size_t from = received().size();
+  editor->openLayoutDialog(false);
+  Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
+  ASSERT_TRUE(layouter && layouter->getWindow());
+  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT, [&] { return layouter->isRunning() || layouter->isClosed(); });
+  ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
+  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
+  ASSERT_TRUE(roundTrip());
+  ASSERT_TRUE(pump([&] {
+    for (const Ptr<MapElementItem>& item : editor->elements)
+      if (item->mapPosition() == before[item->getElement()->getId()]) return false;
+    return true;
+  })) << "the places did not all change";
+  canvas()->update();
+  const int32_t edge = editor->zoomValue(65535);
+  std::vector<std::pair<uint32_t, Rect>> shapes;
+  for (const Ptr<MapElementItem>& item : editor->elements) {
+    item->prepare();
+    shapes.push_back({item->getElement()->getId(), item->getBounds()});
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const Rect& b = shapes[i].second;
+    EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= edge && b.bottom <= edge)
+        << shapes[i].first << " at " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+    for (size_t j = i + 1; j < shapes.size(); ++j)
+      EXPECT_TRUE(rectIntersection(b, shapes[j].second).isEmpty()) << shapes[i].first << " and " << shapes[j].first;
+  }
 }
 
 // The editor keeps what it opened: its last wizard (under the key 0), its discovery dialog (a

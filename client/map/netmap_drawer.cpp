@@ -82,7 +82,12 @@ MapLinkItem* NetMapDrawer::findLinkItem(uint32_t elementId) {
 
 IBase* NetMapDrawer::readFile(uint32_t fileId, const function<void(string)>& done) {
   if (!session) return nullptr;
-  return session->fileOperator()->read(fileId, done);
+  FileOperator* files = session->fileOperator();
+  if (!measuring) return files->read(fileId, done);
+  // A download started for an item that is dropped at once would run for nobody.
+  string path = files->cachedPath(fileId);
+  if (!path.empty() && done) done(path);
+  return nullptr;
 }
 
 CachedImage* NetMapDrawer::imageOf(const string& path) {
@@ -564,6 +569,7 @@ bool NetMapDrawer::measureExtent(Size& e, Point& m) {
   // for the one the load finds, for the measure only.
   Ptr<NetworkMap> kept = networkMap;
   if (!kept) networkMap = static_cast<NetworkMap*>(map);
+  measuring = true;
   for (BaseObject* o = elementList->next(nullptr); o; o = elementList->next(o)) {
     NetworkMapElement* element = static_cast<NetworkMapElement*>(o);
     if (element->mapID != mapId || element->type != MAP_ELEMENT_ITEM) continue;
@@ -571,6 +577,7 @@ bool NetMapDrawer::measureExtent(Size& e, Point& m) {
     coverItem(item, e, m);
     item->unlink();
   }
+  measuring = false;
   networkMap = kept;
   closeExtent(e);
   return true;

@@ -86,8 +86,10 @@ public:
   // at the zoom shown, map units): once loaded, computeExtent's; while loading, as soon as
   // the map and its elements are mirrored, that of an item made for each of the map's
   // elements and dropped again (an item's shape and size come from its element, the map and
-  // the configuration, not from the lists the drawer may still wait for). False, both 0,
-  // while the elements are not mirrored yet.
+  // the configuration, not from the lists the drawer may still wait for; its picture counts
+  // where the session has it at hand: its device and device type mirrored, the file in the
+  // file operator's cache). Such a measure reads no file. False, both 0, while the elements
+  // are not mirrored yet.
   bool measureExtent(Size& contentOut, Point& mapOut);
   uint32_t getBackgroundColor();
   void moveElementItem(MapElementItem* item);
@@ -110,7 +112,9 @@ public:
   MirrorRefresher* getRefresher() const { return refresher; }
   MapElementItem* findElementItem(uint32_t elementId);
   MapLinkItem* findLinkItem(uint32_t elementId);
-  // A file read through the session's file operator (null when none can start).
+  // A file read through the session's file operator (null when none can start). For the
+  // items of a measure, which are dropped again at once, only a copy at hand is taken (the
+  // call comes at once) and nothing is read.
   IBase* readFile(uint32_t fileId, const function<void(string)>& done);
   // The session's picture cache entry of a local file.
   CachedImage* imageOf(const string& path);
@@ -185,4 +189,6 @@ private:
   Ptr<IBase> backgroundRead;
   Ptr<CachedImage> backgroundImage;
   Size backgroundSize;
+  // Set while measureExtent makes its items.
+  bool measuring = false;
 };

@@ -45,6 +45,9 @@ public:
   // that is called with the local path, or with "" when the download failed or the file
   // was removed. A released handle is not called any more.
   IBase* read(uint32_t fileId, const ReadCallback& callback);
+  // The local path of a complete copy ("" when none): what read would give at once, found
+  // without starting a download.
+  string cachedPath(uint32_t fileId) const;
 
   // The steps, public for tests.
   void onTransfer(uint32_t fileId, const string& text, int32_t code);
@@ -52,8 +55,6 @@ public:
 
   // For tests and diagnostics.
   bool isDownloading(uint32_t fileId) const;
-  // The local path of a complete copy ("" when none).
-  string cachedPath(uint32_t fileId) const;
   uint32_t entryCount() const { return entries.size(); }
   // The cache directory ("" before the first download).
   string cacheDirectory() const { return directory ? directory->path() : string(); }

@@ -3,7 +3,8 @@
 // devices with the routers' tables, a panel) opens in a window of its own at a usable size
 // where no size was saved, and a saved size is taken as it stands; in the panel's own
 // window the cell of the map offers the same actions as the cell of the device list; a map
-// whose elements are mirrored opens holding the whole map.
+// whose elements are mirrored opens holding the whole map, its pictures too, and a map larger
+// than the screen's work area opens within it.
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/charts/chart_frame.h"
 #include "client/charts/chart_view.h"
@@ -13,11 +14,13 @@
 #include "client/panes/panel_cell.h"
 #include "client/panes/panel_frame.h"
 #include "client/panes/panel_view.h"
+#include "client/session/file_operator.h"
 #include "client/windows/maps/netmap_editor.h"
 #include "client/windows/maps/netmap_editor_pane.h"
 #include "common/mirror.h"
 #include "gui/monitor.h"
 #include "model/enum.h"
+#include "model/types/device.h"
 #include "model/types/netmap.h"
 
 using namespace panetest;
@@ -27,6 +30,38 @@ namespace {
 const uint32_t DEVICE_LIST = 15, NOTIFICATION_LIST = 24;
 const uint32_t HEADQUARTERS = 1500, BRANCH = 1501, WIRELESS_FLOOR = 1502, CORE_CHART = 5100, MAIN_PANEL = 500;
 const uint32_t MAP_CELL = 502, DEVICE_CELL = 503;
+// The demo's pictures: two 48 x 32 PNGs and a 40 x 30 SVG.
+const uint32_t ROUTER_PICTURE = 8001, SWITCH_PICTURE = 8002, SMALL_PICTURE = 8004;
+
+// A work area smaller than the screen on the test's display, as a desktop's panels leave it:
+// the root window's _NET_WORKAREA, which Wine takes over whenever the display settings are
+// applied (SPI_SETWORKAREA changes no monitor's work area there). The display gets back what
+// it had (on a display without a desktop, no work area: the whole screen).
+class WorkAreaOnDisplay {
+public:
+  explicit WorkAreaOnDisplay(const Rect& area) : wineBefore(monitorWorkArea(Rect(0, 0, 1, 1))) {
+    std::string now = drawtest::run("xprop -root _NET_WORKAREA");
+    size_t at = now.find(" = ");
+    if (at != std::string::npos) before = now.substr(at + 3, now.find('\n', at) - at - 3);
+    set(std::to_string(area.left) + ", " + std::to_string(area.top) + ", " + std::to_string(area.width()) + ", " +
+        std::to_string(area.height()));
+  }
+  ~WorkAreaOnDisplay() {
+    set(before);
+    EXPECT_TRUE(monitorWorkArea(Rect(0, 0, 1, 1)) == wineBefore) << "the display's work area is back";
+  }
+
+private:
+  static void set(const std::string& value) {
+    if (value.empty())
+      drawtest::run("xprop -root -remove _NET_WORKAREA");
+    else
+      drawtest::run("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" + value + "'");
+    EXPECT_EQ(ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+  }
+  Rect wineBefore;
+  std::string before;
+};
 
 class PanelWindowsTest : public PanePeerTest {
 protected:
@@ -55,6 +90,10 @@ protected:
     IWindow* w = queryAs<IWindow>(pane, IID_WINDOW);
     while (w && w->getParent()) w = w->getParent();
     return w;
+  }
+  static std::string rectText(const Rect& r) {
+    return std::to_string(r.left) + ", " + std::to_string(r.top) + " - " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom);
   }
   static Size clientSize(IWindow* frame) {
     RECT r = {0, 0, 0, 0};
@@ -130,13 +169,23 @@ TEST_F(PanelWindowsTest, EveryKindOpensAtAUsableSizeUnlessASizeWasSaved) {
 // A map opened where its elements are mirrored already (for a link's window, another
 // view...) while its editor still waits for the other lists it draws from (the probes, the
 // discoveries...): the window's first size holds the whole map at its zoom below the
-// toolbar, and a map larger than the screen's work area fills the work area.
+// toolbar, the pictures of its elements with it where the session has them at hand (the
+// devices and their types mirrored, the files read before), and a map larger than the
+// screen's work area fills the work area, which here is smaller than the screen.
 TEST_F(PanelWindowsTest, AMapOpensAtTheSizeOfItsMirroredElements) {
+  ZELK_REQUIRE_TOOLS("xprop");
   // The Branch draws its networks in a shape of its own (an oval around the wide one, taller
   // than the configuration's cloud); the Wireless floor is shown at 400 %, larger than the
-  // screen.
+  // screen. Printers show a PNG five times its size (the Branch's two at its bottom edge,
+  // below its oval network), servers the SVG, the Headquarters' submap of the Branch (at its
+  // bottom edge) the PNG of its own twice its size, and access points the other PNG, which no
+  // view has read yet.
   control("set 10 1501 0x1061C9=b:yes 0x1061E8=u:2");
   control("set 10 1502 defaultZoom=400");
+  control("set 14 1203 imageID=" + std::to_string(ROUTER_PICTURE) + " imageScale=500");
+  control("set 14 1202 imageID=" + std::to_string(SWITCH_PICTURE));
+  control("set 14 1204 imageID=" + std::to_string(SMALL_PICTURE));
+  control("set 74 4034 0x105DD0=b:yes itemImage=" + std::to_string(ROUTER_PICTURE) + " 0x105DD1=b:yes itemImageScale=200");
   AMirror* maps = session->mirrorOf<NetworkMap>();
   ASSERT_TRUE(maps);
   ASSERT_TRUE(pump([&] {
@@ -145,22 +194,47 @@ TEST_F(PanelWindowsTest, AMapOpensAtTheSizeOfItsMirroredElements) {
     return branch && branch->useNetworkShape && branch->networkShape == 2 && wireless && wireless->defaultZoom == 400;
   }));
   AMirror* elements = session->mirrorOf<NetworkMapElement>();
-  ASSERT_TRUE(elements);
-  ASSERT_TRUE(pump([&] { return elements->isSynced(); }));
+  AMirror* devices = session->mirrorOf<Device>();
+  AMirror* types = session->mirrorOf<DeviceType>();
+  ASSERT_TRUE(elements && devices && types);
+  ASSERT_TRUE(pump([&] {
+    BaseObject* submap = elements->find(4034);
+    BaseObject* accessPoints = types->find(1204);
+    return elements->isSynced() && devices->isSynced() && types->isSynced() && submap &&
+           static_cast<NetworkMapElement*>(submap)->itemUseImage && accessPoints &&
+           static_cast<DeviceType*>(accessPoints)->imageID == SMALL_PICTURE;
+  }));
+  // Two of the pictures at hand in the session's file cache.
+  FileOperator* files = session->fileOperator();
+  ASSERT_TRUE(files->getFiles());
+  ASSERT_TRUE(pump([&] { return files->getFiles()->isSynced(); }));
+  std::string routerPath, switchPath;
+  Ptr<IBase> routerRead(files->read(ROUTER_PICTURE, [&](string p) { routerPath = text(p); }));
+  Ptr<IBase> switchRead(files->read(SWITCH_PICTURE, [&](string p) { switchPath = text(p); }));
+  ASSERT_TRUE(pump([&] { return !routerPath.empty() && !switchPath.empty(); }));
   ASSERT_EQ(windows()->getPlacements().entryCount(), 0u) << "a saved layout";
+
+  // A desktop with panels of equal height at its top and bottom (a window is placed in the
+  // middle of the screen, and the map editor's toolbar takes a window nearly as wide as the
+  // screen).
+  const Rect workArea(0, 64, 1280, 960);
+  WorkAreaOnDisplay desktop(workArea);
+  ASSERT_EQ(rectText(monitorWorkArea(Rect(0, 0, 1, 1))), rectText(workArea)) << "Wine took the display's work area";
 
   struct Case {
     const char* what;
     uint32_t id;
-    bool largerThanTheScreen;
+    bool largerThanTheWorkArea;
+    std::vector<uint32_t> pictures;  // elements that show a picture
     NetMapEditor* editor;
     IWindow* frame;
     Size client;
     Rect placed;
   } cases[] = {
-      {"Branch, its networks ovals", BRANCH, false, nullptr, nullptr, Size(), Rect()},
-      {"Headquarters", HEADQUARTERS, false, nullptr, nullptr, Size(), Rect()},
-      {"Wireless floor at 400 %", WIRELESS_FLOOR, true, nullptr, nullptr, Size(), Rect()},
+      {"Branch, its networks ovals, its printers pictures", BRANCH, false, {4020, 4021}, nullptr, nullptr, Size(), Rect()},
+      {"Headquarters, its servers and a submap pictures", HEADQUARTERS, false, {4016, 4034}, nullptr, nullptr, Size(), Rect()},
+      {"Wireless floor at 400 %, its access points a picture not at hand", WIRELESS_FLOOR, true, {4022, 4027}, nullptr,
+       nullptr, Size(), Rect()},
   };
   // Opened one after the other while the loop stands: each window is sized before its
   // editor has loaded.
@@ -175,9 +249,18 @@ TEST_F(PanelWindowsTest, AMapOpensAtTheSizeOfItsMirroredElements) {
     c.client = clientSize(c.frame);
     c.placed = c.frame->getRect();
   }
+  // Sizing the windows read nothing: the picture that is not at hand is not being fetched.
+  EXPECT_FALSE(files->isDownloading(SMALL_PICTURE));
+  EXPECT_EQ(files->entryCount(), 2u);
+  // Loaded, every picture is shown (the access points' once it has come).
   ASSERT_TRUE(pump([&] {
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
       if (c.editor->loading) return false;
+      for (uint32_t id : c.pictures) {
+        MapElementItem* item = c.editor->findElementItem(id);
+        if (!item || item->getPictureSize() == Size()) return false;
+      }
+    }
     return true;
   }));
   settle(100);
@@ -189,15 +272,10 @@ TEST_F(PanelWindowsTest, AMapOpensAtTheSizeOfItsMirroredElements) {
     std::string sizes = "window " + std::to_string(c.client.width) + " x " + std::to_string(c.client.height) + ", map " +
                         std::to_string(extent.width) + " x " + std::to_string(extent.height);
     EXPECT_EQ(clientSize(c.frame), c.client) << "the window keeps its first size; " << sizes;
-    Rect area = monitorWorkArea(c.placed);
-    ASSERT_FALSE(area.isEmpty());
-    if (c.largerThanTheScreen) {
-      ASSERT_TRUE(extent.width > area.width() && extent.height > area.height()) << sizes;
+    if (c.largerThanTheWorkArea) {
+      ASSERT_TRUE(extent.width > workArea.width() && extent.height > workArea.height()) << sizes;
       // The window fills the work area.
-      EXPECT_EQ(c.placed.left, area.left) << sizes;
-      EXPECT_EQ(c.placed.top, area.top) << sizes;
-      EXPECT_EQ(c.placed.right, area.right) << sizes;
-      EXPECT_EQ(c.placed.bottom, area.bottom) << sizes;
+      EXPECT_EQ(rectText(c.placed), rectText(workArea)) << sizes;
     } else {
       ASSERT_GT(extent.height, PANEL_WINDOW_FLOOR.height) << sizes;
       // The canvas below the toolbar shows the whole map, without scroll bars.

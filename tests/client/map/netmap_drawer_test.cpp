@@ -2,10 +2,13 @@
 // loading, painting into an image surface (pixels checked, a PNG kept for a look), hit
 // tests and selection, dependencies from the devices' parents (pending parents included),
 // the drag guard, status-only map changes, zoom about a point, and the extent measured from
-// the mirrored elements before the load.
+// the mirrored elements before the load (with the pictures at hand, reading no file).
 #include "tests/client/map/netmap_fixture.h"
+#include "client/session/file_operator.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
+#include "model/marks.h"
+#include "tests/client/fake_file_store.h"
 
 TEST_F(MapDrawer, LoadsTheElementsOfItsMapOnly) {
   loadMap();
@@ -343,6 +346,94 @@ TEST_F(MapDrawer, MeasuresTheMirroredElementsBeforeItHasLoaded) {
   Point againMap;
   EXPECT_TRUE(drawer->measureExtent(again, againMap));
   EXPECT_EQ(loaded, again);
+}
+
+// A measure before the load counts an element's picture where the session has it at hand:
+// its device and device type mirrored (before, the element is measured by its shape) and
+// the file in the file operator's cache. It starts no download: the items it makes are
+// dropped again at once.
+TEST_F(MapDrawer, MeasuresThePicturesAtHandAndReadsNoFile) {
+  FakeFileStore store;
+  auto svg = [](int w, int h) {
+    std::string size = "width='" + std::to_string(w) + "' height='" + std::to_string(h) + "'";
+    return "<svg xmlns='http://www.w3.org/2000/svg' " + size + "><rect " + size + " fill='#d62728'/></svg>";
+  };
+  store.files["data/files/big.svg"] = svg(80, 60);
+  store.files["data/files/small.svg"] = svg(30, 20);
+  auto file = [](uint32_t id, const char* name) {
+    nv::message r = record(id, name);
+    r.setString(0x106979, string(name));  // fullName
+    r.setU32(0x10697B, FILE_KIND_IMAGE);
+    return r;
+  };
+  auto serve = [&] {
+    for (int i = 0; i < 4; ++i) {
+      timers.tick(0);
+      store.serve(*connection);
+    }
+  };
+  ASSERT_TRUE(loadList(5, {file(31, "big.svg"), file(32, "small.svg")}));
+  // The big picture is at hand (a view showed it); the small one is not.
+  FileOperator* files = session->fileOperator();
+  std::string bigPath;
+  Ptr<IBase> read(files->read(31, [&](string p) { bigPath = text(p); }));
+  serve();
+  ASSERT_FALSE(bigPath.empty());
+  const size_t opensBefore = store.opens;
+
+  Ptr<NetworkMap> m(new NetworkMap);
+  m->id = MAP;
+  m->name = string("lan");
+  loadList(10, {recordOf(*m)});
+  drawer = new CountingDrawer(session, MAP);
+  // The device's type shows the big picture at twice its size; the device stands at the
+  // map's bottom-right corner. The static element inside shows the small one of its own.
+  Ptr<NetworkMapElement> gw = element(100, 0, 0, 1, 400, 300), inside = element(101, 0, 3, 0xFFFFFFFFu, 100, 100);
+  inside->itemUseImage = true;
+  inside->itemImage = 32;
+  ASSERT_TRUE(loadList(74, {recordOf(*gw), recordOf(*inside)}));
+  ASSERT_TRUE(drawer->loading);
+  Size shapes;
+  Point shapesMap;
+  ASSERT_TRUE(drawer->measureExtent(shapes, shapesMap)) << "the devices and their types not mirrored yet";
+
+  Ptr<DeviceType> type(new DeviceType);
+  type->id = 7;
+  type->name = string("router");
+  type->imageID = 31;
+  type->imageScale = 200;
+  loadList(14, {recordOf(*type)});
+  nv::message device1 = device(1, "gw", 1, {100});
+  device1.setU32(0x101F4C, 7);  // typeID
+  loadList(15, {device1});
+  ASSERT_TRUE(drawer->loading) << "the drawer waits for its other lists";
+  Size measured;
+  Point measuredMap;
+  ASSERT_TRUE(drawer->measureExtent(measured, measuredMap));
+  EXPECT_GT(measured.width, shapes.width) << "the device type's picture counts";
+  EXPECT_GT(measured.height, shapes.height) << "the device type's picture counts";
+  EXPECT_EQ(measuredMap, shapesMap);
+  // Nothing was read.
+  EXPECT_FALSE(files->isDownloading(32));
+  EXPECT_EQ(files->entryCount(), 1u);
+  serve();
+  EXPECT_EQ(store.opens, opensBefore) << "downloads asked of the server";
+
+  // Loaded, the items read their pictures; the small one, inside the map, leaves the extent
+  // as measured.
+  for (uint32_t t : {13u, 16u, 11u, 34u, 31u}) loadList(t, {});
+  timers.tick(0);
+  ASSERT_FALSE(drawer->loading);
+  serve();
+  ASSERT_TRUE(drawer->findElementItem(100) && drawer->findElementItem(101));
+  EXPECT_EQ(Size(160, 120), drawer->findElementItem(100)->getPictureSize());
+  EXPECT_EQ(Size(30, 20), drawer->findElementItem(101)->getPictureSize());
+  Size loaded;
+  Point loadedMap;
+  drawer->computeExtent(loaded, loadedMap);
+  EXPECT_EQ(loaded, measured) << loaded.width << " x " << loaded.height << " loaded, " << measured.width << " x "
+                              << measured.height << " measured";
+  EXPECT_EQ(loadedMap, measuredMap);
 }
 
 TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {

@@ -86,7 +86,8 @@ public:
   void SetUp() override {
     std::vector<nv::message> entries = loginEntries();
     for (auto e : {rootEntry(13, "Probe"), rootEntry(16, "Network"), rootEntry(34, "Link Type"), rootEntry(31, "Link"),
-                   rootEntry(11, "Discover Info"), rootEntry(10, "Network Map"), rootEntry(74, "Network Map Element")})
+                   rootEntry(11, "Discover Info"), rootEntry(10, "Network Map"), rootEntry(74, "Network Map Element"),
+                   rootEntry(5, "File")})
       entries.push_back(e);
     toRoot(entries);
     Ptr<Config> c(new Config);

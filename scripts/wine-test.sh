@@ -48,6 +48,10 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_XSLOT:-}" ] && [ -n "${ZELK_XSLOTS:-}" ]; then
   while IFS='=' read -r key value; do
     export "$key=$value"
   done <"$ZELK_XSLOTS/$id.env"
+  # A test that gives the display a work area of its own puts back what was there; one that
+  # ended before it could leaves it for the next test on the slot, whose Wine would take it
+  # over: every window test starts on a display without desktop panels.
+  command -v xprop >/dev/null && xprop -root -remove _NET_WORKAREA >/dev/null 2>&1
 fi
 if [ -z "$window" ]; then
   # Wine's own errors are shown: under WINEDEBUG=-all a program that Wine ended while it

@@ -10,8 +10,9 @@
 //   "History"  "Graph Bit Rate", and the chart of the bit rates the server recorded for
 //              the link ("txDataSourceID", then "rxDataSourceID").
 // Choosing another device empties both interface lists and fills them with that device's
-// interfaces (asking the server to read its SNMP interfaces again). With "Notes" and
-// "Remove". GUI thread only.
+// interfaces (asking the server to read its SNMP interfaces again; the router's own only
+// while the device is a router, as its "pallix" flag says). With "Notes" and "Remove". GUI
+// thread only.
 #pragma once
 #include "client/windows/object_window.h"
 #include "client/windows/link_end_interfaces.h"

@@ -2,7 +2,8 @@
 // adds a "Link", then the map's element of type link that draws it, then ties the Link to
 // that element (CMD_SETOBJ of its netMapElementID). An error at any step removes what the
 // wizard added (the element whose add failed leaves its Link removed too); closing the
-// window before "Finish" sends nothing.
+// window before "Finish" sends nothing. The "Interface" of mastering type 2 offers the
+// chosen device's router interfaces while the device is a router, and nothing otherwise.
 //
 //   openAddLinkWizard(session, elements, map, from, to);
 //
@@ -32,6 +33,10 @@ public:
   Link* getLink() const { return link.get(); }
   NetworkMapElement* getElement() const { return element.get(); }
   IEnum* getDeviceChoices() const;
+  // The "Interface" choice of mastering type 2 (the router's interfaces), and the device
+  // whose interfaces the two "Interface" choices offer (-1: none).
+  ChoiceView* getZibInterfaceView() const { return zibInterfaceView.get(); }
+  uint32_t getInterfacesDevice() const { return interfaces->device(); }
 
 protected:
   void onAnswer(int32_t slot, uint32_t id, nv::message& reply) override;

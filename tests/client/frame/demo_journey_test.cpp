@@ -79,7 +79,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -325,13 +324,7 @@ protected:
         << entry << " of " << id << " showed no effect; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
   }
   // The client's log of a journey holds no error line.
-  static void expectNoErrorLine(const std::string& log) {
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-      for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
-        EXPECT_EQ(line.find(bad), std::string::npos) << line;
-    }
-  }
+  static void expectNoErrorLine(const std::string& log) { EXPECT_EQ(errorLines(log), std::vector<std::string>()); }
 
   Ptr<ObjectWindowOpener> opener;
   Ptr<RecordingUi> ui;

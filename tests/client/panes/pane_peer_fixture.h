@@ -256,6 +256,26 @@ protected:
       if (!(all[i].cmd == std::to_string(nv::CMD_GET) && all[i].to == "24, 2")) out.push_back(all[i]);
     return out;
   }
+  // The requests to the device's router ([103, 78, device, ...]) received from the index on.
+  std::vector<Received> toRouter(size_t index, uint32_t device) {
+    const std::string prefix = "103, 78, " + std::to_string(device) + ", ";
+    std::vector<Received> all = received(), out;
+    for (size_t i = index; i < all.size(); ++i)
+      if (all[i].to.rfind(prefix, 0) == 0) out.push_back(all[i]);
+    return out;
+  }
+  // The lines of the client's log that tell of an error.
+  static std::vector<std::string> errorLines(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
+        if (line.find(bad) != std::string::npos) {
+          out.push_back(line);
+          break;
+        }
+    return out;
+  }
 
   // Panes a test shows in the frame: TearDown destroys them before the session goes.
   std::vector<Ptr<IPane>> shownPanes;

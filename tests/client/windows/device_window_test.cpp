@@ -153,14 +153,6 @@ protected:
     return clickUntil(tabs->getWindow(), Point((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2),
                       [&] { return tabs->getSelected() == index; });
   }
-  // The requests to the device's router ([103, 78, device, ...]) received from the index on.
-  std::vector<Received> toRouter(size_t index, uint32_t device) {
-    const std::string prefix = "103, 78, " + std::to_string(device) + ", ";
-    std::vector<Received> all = received(), out;
-    for (size_t i = index; i < all.size(); ++i)
-      if (all[i].to.rfind(prefix, 0) == 0) out.push_back(all[i]);
-    return out;
-  }
   // The router's tables (after [103, 78, device]) whose path got no request with the command
   // (any command when empty) from the index on.
   std::vector<std::string> tablesNotAsked(size_t index, uint32_t device, const std::string& command) {
@@ -173,18 +165,6 @@ protected:
       if (!asked) missing.push_back(table);
     }
     return missing;
-  }
-  // The lines of the client's log that tell of an error.
-  static std::vector<std::string> errorLines(const std::string& log) {
-    std::vector<std::string> out;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-      for (const char* bad : {"failure", "error", "Error", "failed", "broken path"})
-        if (line.find(bad) != std::string::npos) {
-          out.push_back(line);
-          break;
-        }
-    return out;
   }
   static bool isRouter(AMirror* devices, uint32_t id, bool router) {
     Device* d = static_cast<Device*>(devices->find(id));

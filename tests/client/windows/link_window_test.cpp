@@ -2,8 +2,9 @@
 // router interfaces for two devices) on the test's display: the devices it offers (every
 // device for a link without a map element, exactly the two devices a link joins, a device
 // and everything on a submap), choosing another device with real input refilling both
-// interface lists, its pages and buttons, and what the server receives (Ok without a
-// change sends nothing; one change sends that field alone).
+// interface lists, a device that is no router offering no router interfaces (and asked for
+// none), its pages and buttons, and what the server receives (Ok without a change sends
+// nothing; one change sends that field alone).
 #include "tests/client/windows/window_peer_fixture.h"
 #include "client/widgets/object_ref_view.h"
 #include "client/windows/link_window.h"
@@ -15,6 +16,7 @@
 #include "model/snmp/snmp_types.h"
 #include "model/types/device.h"
 #include "model/types/netmap.h"
+#include "tests/model/capture.h"
 #include <set>
 
 namespace link_window_test {
@@ -25,7 +27,9 @@ namespace {
 
 const uint32_t LINK_LIST = 31;
 const uint32_t CORE_TO_SWITCH = 1600;  // element 4035: core-router (2000) to switch-floor1 (2003)
+const uint32_t CORE_TO_EDGE = 1604;    // element 4039: core-router to edge-router (2001)
 const uint32_t CORE_ROUTER = 2000;
+const uint32_t EDGE_ROUTER = 2001;     // no router to the server: its "pallix" flag is clear
 const uint32_t SWITCH_FLOOR1 = 2003;
 
 class LinkWindowTest : public WindowPeerTest {
@@ -35,14 +39,14 @@ protected:
   AMirror* elements = nullptr;
 
   // SNMP interfaces of core-router (10.1.0.1) and switch-floor1 (10.1.0.10) through the
-  // server itself (agent 0), and the router interfaces of switch-floor1 beside those of
-  // core-router that the seed has.
+  // server itself (agent 0), and switch-floor1 made a router with interfaces of its own
+  // beside those of core-router that the seed has.
   std::vector<std::string> peerArguments() override {
     // The demo's own interfaces (7400-7403) make way for the test's.
     return {"--control", "remove 27 7400", "--control", "remove 27 7401",
             "--control", "remove 27 7402", "--control", "remove 27 7403",
             "--control", "set 15 2000 agentID=0",
-            "--control", "set 15 2003 agentID=0",
+            "--control", "set 15 2003 agentID=0 pallix=yes",
             "--control", "27 2700 name=ether1 0x1080E8=u:0 0x1080E9=u:10.1.0.1 0x1084D0=u:1",
             "--control", "27 2701 name=ether2 0x1080E8=u:0 0x1080E9=u:10.1.0.1 0x1084D0=u:2",
             "--control", "27 2702 name=uplink 0x1080E8=u:0 0x1080E9=u:10.1.0.10 0x1084D0=u:24",
@@ -169,6 +173,29 @@ TEST_F(LinkWindowTest, AnotherDeviceRefillsBothInterfaceLists) {
   // Saved: the device alone changes.
   EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_LIST, CORE_TO_SWITCH, "1055f1"));
   EXPECT_TRUE(pump([&] { return serverField(LINK_LIST, CORE_TO_SWITCH, "masterDevice") == "2003"; }));
+}
+
+// The router's "Interface" offers a router's interfaces; the other end, a device whose
+// "pallix" flag is clear, offers none, and its router paths are not asked for (the server
+// has none, and each refusal was an error line in the log).
+TEST_F(LinkWindowTest, APlainDeviceOffersNoRouterInterfaces) {
+  StreamCapture log(cout);
+  size_t from = received().size();
+  LinkWindow* w = open<LinkWindow>(links, {CORE_TO_EDGE});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  ComboBox* zib = w->getZibInterfaceView()->getCombo();
+  ASSERT_TRUE(pump([&] { return zib->rowIds() == vector<uint32_t>{6000, 6001, 6002}; }));
+
+  ComboBox* combo = deviceChoice(w)->getCombo();
+  combo->select(EDGE_ROUTER);
+  combo->getSelectEvents()->fire(nullptr);
+  ASSERT_TRUE(pump([&] { return w->getInterfacesDevice() == EDGE_ROUTER; }, 5000));
+  ASSERT_TRUE(roundTrip());
+  EXPECT_TRUE(zib->rowIds().empty()) << zib->rowIds().size() << " interfaces";
+  std::vector<Received> asked = toRouter(from, EDGE_ROUTER);
+  EXPECT_TRUE(asked.empty()) << asked.size() << " requests, the first:\n" << asked.front().body;
+  EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
 }
 
 TEST_F(LinkWindowTest, OkWithoutAChangeSendsNothingAndOneChangeOneField) {

@@ -2,8 +2,10 @@
 // test server, each chain of requests read in the server's transcript: the objects go one
 // after the other, each from the reply of the one before; a refused element takes the
 // wizard's Link or Network away again; the submap choice tells maps apart by id; closing a
-// wizard before "Finish" sends nothing.
+// wizard before "Finish" sends nothing; the link's router interfaces are asked of a router
+// alone and follow its "pallix" flag.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"
+#include "base/none.h"
 #include "client/windows/wizards/add_link_wizard.h"
 #include "client/windows/wizards/add_network_wizard.h"
 #include "client/windows/wizards/submap_wizard.h"
@@ -11,6 +13,8 @@
 #include "gui/choiceviews.h"
 #include "gui/combobox.h"
 #include "model/types/device.h"
+#include "tests/model/capture.h"
+#include <algorithm>
 
 using namespace wizardtest;
 
@@ -18,6 +22,16 @@ namespace {
 
 const uint32_t CORE_ROUTER_ELEMENT = 4000;  // device 2000 on Headquarters
 const uint32_t EDGE_ROUTER_ELEMENT = 4001;  // device 2001
+const uint32_t SWITCH_ELEMENT = 4003;       // device 2003 on Headquarters
+const uint32_t AP1_ELEMENT = 4022;          // device 2022 on the Wireless floor
+const uint32_t AP2_ELEMENT = 4023;          // device 2023
+const uint32_t WIRELESS = 1502;
+const uint32_t CORE_ROUTER = 2000;  // a router (its "pallix" flag set), with three interfaces
+const uint32_t SWITCH = 2003;       // no router, as the access points
+const uint32_t AP1 = 2022;
+const uint32_t AP2 = 2023;
+const std::vector<uint32_t> CORE_ROUTER_INTERFACES = {6000, 6001, 6002};
+const uint32_t MASTERED_BY_ROUTER = 2;  // the "Mastering Type" whose "Interface" is the router's
 
 std::vector<uint32_t> idsOf(IEnum* e) {
   std::vector<uint32_t> out;
@@ -56,6 +70,36 @@ protected:
   void dismissError() {
     if (MessageBox* box = wizard->getErrorBox()) box->close();
   }
+  // An item of a choice of the page chosen as the operator does: the box clicked open, the
+  // item's row reached with the keys and taken with Return.
+  void choose(const std::string& view, uint32_t id) {
+    ChoiceView* choice = viewOf<ChoiceView>(0, view);
+    ASSERT_TRUE(choice && choice->getCombo()) << view;
+    ComboBox* combo = choice->getCombo();
+    const vector<uint32_t>& rows = combo->rowIds();
+    size_t row = std::find(rows.begin(), rows.end(), id) - rows.begin();
+    ASSERT_LT(row, rows.size()) << view << " offers no " << id;
+    ASSERT_TRUE(bringToFront(combo->getWindow()));
+    ASSERT_TRUE(clickUntil(combo->getWindow(), Point(5, 5), [&] { return combo->isDroppedDown(); })) << view;
+    std::string keys = "xdotool key Home";
+    for (size_t i = 0; i < row; ++i) keys += " Down";
+    run(keys + " Return");
+    ASSERT_TRUE(pump([&] { return !combo->isDroppedDown() && choice->currentId() == id; }, 5000))
+        << view << ": " << choice->currentId();
+  }
+  // The ids the router's "Interface" (of mastering type 2) offers.
+  std::vector<uint32_t> routerInterfaces() {
+    ChoiceView* zib = static_cast<AddLinkWizard*>(wizard.get())->getZibInterfaceView();
+    if (!zib || !zib->getCombo()) return {NONE};
+    const vector<uint32_t>& rows = zib->getCombo()->rowIds();
+    return std::vector<uint32_t>(rows.begin(), rows.end());
+  }
+  // The requests of the "Interface" list to the device's router paths from the index on.
+  std::vector<std::string> routerRequests(size_t from, uint32_t device) {
+    std::vector<std::string> out;
+    for (const Received& r : toRouter(from, device)) out.push_back(r.cmd + " to " + r.to);
+    return out;
+  }
 };
 
 // A link between two device elements: exactly those two devices to choose from; the Link,
@@ -87,6 +131,89 @@ TEST_F(MapWizardsTest, AddLinkWhoseElementFailsRemovesItsLink) {
   EXPECT_EQ(before, counts());
   EXPECT_EQ("map is full", text(wizard->getErrorText()));
   dismissError();
+}
+
+// The router's "Interface" as the operator chooses one device after the other under
+// mastering type 2: a router offers its interfaces, a device that is no router nothing, and
+// nothing is asked of its router paths (the server has none and refused each request with
+// an error line in the log): the demo's wireless floor between two access points, and a
+// router and a switch, the router's list dropped for the switch and made again.
+TEST_F(MapWizardsTest, AddLinkAsksOnlyARouterForItsInterfaces) {
+  struct Step {
+    uint32_t device;
+    std::vector<uint32_t> interfaces;
+  };
+  struct Case {
+    const char* what;
+    uint32_t map, from, to;
+    std::vector<Step> steps;
+    std::vector<uint32_t> plain;
+  };
+  const Case cases[] = {
+      {"the wireless floor", WIRELESS, AP1_ELEMENT, AP2_ELEMENT, {{AP1, {}}, {AP2, {}}, {AP1, {}}}, {AP1, AP2}},
+      {"a router and a switch",
+       HEADQUARTERS,
+       CORE_ROUTER_ELEMENT,
+       SWITCH_ELEMENT,
+       {{CORE_ROUTER, CORE_ROUTER_INTERFACES}, {SWITCH, {}}, {CORE_ROUTER, CORE_ROUTER_INTERFACES}},
+       {SWITCH}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamCapture log(cout);
+    NetworkMap* map = static_cast<NetworkMap*>(maps->find(c.map));
+    ASSERT_TRUE(map && element(c.from) && element(c.to));
+    size_t from = received().size();
+    opened(openAddLinkWizard(session, elements, map, element(c.from), element(c.to)));
+    AddLinkWizard* link = static_cast<AddLinkWizard*>(wizard.get());
+    choose("Mastering Type", MASTERED_BY_ROUTER);
+    for (const Step& step : c.steps) {
+      choose("Device", step.device);
+      ASSERT_TRUE(pump([&] { return link->getInterfacesDevice() == step.device; }, 5000)) << link->getInterfacesDevice();
+      EXPECT_TRUE(pump([&] { return routerInterfaces() == step.interfaces; })) << step.device << ": "
+                                                                              << ::testing::PrintToString(routerInterfaces());
+    }
+    ASSERT_TRUE(roundTrip());
+    for (uint32_t device : c.plain)
+      EXPECT_EQ(routerRequests(from, device), std::vector<std::string>()) << device;
+    EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
+    wizard->close();
+    settle(100);
+  }
+}
+
+// A device whose "pallix" flag the server turns on while the wizard is open becomes a router
+// to the "Interface" of mastering type 2, which then offers its interfaces; turned off again,
+// the list goes and its subscription ends.
+TEST_F(MapWizardsTest, AddLinkFollowsThePallixFlagOfItsDevice) {
+  StreamCapture log(cout);
+  control("table 103,78,2022,20,0 \"Pallix Interface\"");
+  control("103,78,2022,20,0 6020 name=wlan1 0x20010006=s:wlan1");
+  NetworkMap* wireless = static_cast<NetworkMap*>(maps->find(WIRELESS));
+  ASSERT_TRUE(wireless);
+  size_t from = received().size();
+  opened(openAddLinkWizard(session, elements, wireless, element(AP1_ELEMENT), element(AP2_ELEMENT)));
+  choose("Mastering Type", MASTERED_BY_ROUTER);
+  choose("Device", AP1);
+  ASSERT_TRUE(pump([&] { return static_cast<AddLinkWizard*>(wizard.get())->getInterfacesDevice() == AP1; }, 5000));
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(routerRequests(from, AP1), std::vector<std::string>());
+  EXPECT_EQ(routerInterfaces(), std::vector<uint32_t>());
+
+  control("set 15 2022 pallix=yes");
+  EXPECT_TRUE(pump([&] { return routerInterfaces() == std::vector<uint32_t>{6020}; }))
+      << ::testing::PrintToString(routerInterfaces());
+
+  control("set 15 2022 pallix=no");
+  EXPECT_TRUE(pump([&] { return routerInterfaces().empty(); })) << ::testing::PrintToString(routerInterfaces());
+  ASSERT_TRUE(roundTrip());
+  const std::string subscribe = std::to_string(nv::CMD_SUBSCRIBE), unsubscribe = std::to_string(nv::CMD_UNSUBSCRIBE);
+  std::vector<std::string> asked = routerRequests(from, AP1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), subscribe + " to 103, 78, 2022, 20, 0"), 1)
+      << ::testing::PrintToString(asked);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), unsubscribe + " to 103, 78, 2022, 20, 0");
+  EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
 }
 
 // Closing the link wizard before "Finish" sends nothing.

@@ -6,6 +6,7 @@
 #pragma once
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/windows/wizards/map_wizard.h"
+#include "gui/choiceviews.h"
 #include "gui/edit.h"
 #include "gui/form.h"
 #include "gui/messagebox.h"
@@ -73,7 +74,7 @@ protected:
   }
   std::string serverName(uint32_t list, uint32_t id) { return serverField(list, id, "name"); }
 
-  // The view of a page by its class and caption.
+  // The view of a page by its class and caption (an edit's or a choice's name).
   template <class V>
   V* viewOf(int32_t page, const std::string& name) {
     for (const Ptr<View>& v : wizard->getPageForm(page)->getViewGroup()->getViews()) {
@@ -82,6 +83,8 @@ protected:
       if (name.empty()) return view;
       if (EditView* e = dynamic_cast<EditView*>(v.get()))
         if (text(e->getName()) == name) return view;
+      if (ChoiceView* c = dynamic_cast<ChoiceView*>(v.get()))
+        if (text(c->getName()) == name) return view;
     }
     return nullptr;
   }

@@ -60,9 +60,13 @@ protected:
     devices = session->mirrorOf<Device>();
     elements = session->mirrorOf<NetworkMapElement>();
     AMirror* interfaces = session->mirrorOf<SnmpInterface>();
-    ASSERT_TRUE(links && devices && elements && interfaces);
+    // The program reports "connected" once every list is loaded: a window never opens
+    // before the link types are there.
+    AMirror* types = session->mirrorOf<LinkType>();
+    ASSERT_TRUE(links && devices && elements && interfaces && types);
     ASSERT_TRUE(pump([&] {
-      return links->isSynced() && devices->isSynced() && elements->isSynced() && interfaces->isSynced();
+      return links->isSynced() && devices->isSynced() && elements->isSynced() && interfaces->isSynced() &&
+             types->isSynced();
     }));
   }
   static std::set<uint32_t> ids(IEnum* list) {

@@ -4,6 +4,7 @@
 // a session whose mirrors the benchmark loads in-process, drawn as the editor draws them
 // (only the items in the view are painted; after a change, only what the drawer asked to
 // repaint, as the editor's canvas repaints its update region). For each map are timed:
+//   - its load: from the element list's arrival to the drawer loaded (once);
 //   - a paint of a 1280 x 1024 view at 100 % (the top-left corner of the map);
 //   - a paint of the whole map fitted into 1280 x 1024;
 // each the median of RUNS paints (ZELK_BENCH_RUNS, 21 by default): a plain repaint; one
@@ -28,6 +29,8 @@ using namespace benchutil;
 const uint32_t RUNS = std::max<uint32_t>(1, envNumber("ZELK_BENCH_RUNS", 21));
 const uint32_t SPACING = 120;
 const Size VIEW(1280, 1024);
+// The element ids of the generated maps: the links' below the elements'.
+const uint32_t FIRST_ELEMENT = 100000, FIRST_LINK = 10000;
 
 // Maps larger than this are left out (the test run's smoke run paints the smallest only).
 const uint32_t LARGEST = envNumber("ZELK_BENCH_MAP_LIMIT", 5000);
@@ -82,8 +85,9 @@ protected:
     view = nullptr;
     MapDrawer::TearDown();
   }
-  // A map of n device elements (ids from 10000) with their devices (ids from 1) and links
-  // (element ids from 100000).
+  // A map of n device elements (ids from 100000) with their devices (ids from 1) and links
+  // (element ids from 10000: listed before every end, as on a map whose links were drawn
+  // before some of their ends were placed).
   void loadGenerated(uint32_t n) {
     view = new ViewDrawer(session, MAP);
     uint32_t columns = 1;
@@ -95,16 +99,16 @@ protected:
     for (uint32_t i = 0; i < n; ++i) {
       char name[32];
       snprintf(name, sizeof name, "device-%u", i);
-      devices.push_back(device(1 + i, name, 1 + i % 4, {10000 + i}));
-      Ptr<NetworkMapElement> e = element(10000 + i, 0, 0, 1 + i, 60 + (i % columns) * SPACING, 60 + (i / columns) * SPACING);
+      devices.push_back(device(1 + i, name, 1 + i % 4, {FIRST_ELEMENT + i}));
+      Ptr<NetworkMapElement> e = element(FIRST_ELEMENT + i, 0, 0, 1 + i, 60 + (i % columns) * SPACING, 60 + (i / columns) * SPACING);
       e->label = string(name);
       elements.push_back(recordOf(*e));
     }
-    uint32_t linkId = 100000;
+    uint32_t linkId = FIRST_LINK;
     auto link = [&](uint32_t from, uint32_t to) {
       Ptr<NetworkMapElement> l = element(linkId++, 1, 0, 0xFFFFFFFFu, 0, 0);
-      l->linkFrom = 10000 + from;
-      l->linkTo = 10000 + to;
+      l->linkFrom = FIRST_ELEMENT + from;
+      l->linkTo = FIRST_ELEMENT + to;
       elements.push_back(recordOf(*l));
     };
     for (uint32_t i = 0; i < n; ++i) {
@@ -115,11 +119,13 @@ protected:
     loadList(15, devices);
     loadList(10, {recordOf(*m)});
     timers.tick(0);
+    auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(loadList(74, elements));
     timers.tick(0);
+    loadMs = msSince(start);
     ASSERT_FALSE(view->loading);
     ASSERT_EQ(n, view->elements.size());
-    links = linkId - 100000;
+    links = linkId - FIRST_LINK;
     this->columns = columns;
   }
   enum Change { NONE, ONE_ELEMENT, EVERY_ITEM };
@@ -132,7 +138,7 @@ protected:
     view->redraw(cr, VIEW);  // the first paint builds the items' caches
     view->forget();
     // The element that moves: the second of the second row, in the view at either zoom.
-    NetworkMapElement* moving = static_cast<NetworkMapElement*>(session->getTypeMirror(74)->find(10000 + columns + 1));
+    NetworkMapElement* moving = static_cast<NetworkMapElement*>(session->getTypeMirror(74)->find(FIRST_ELEMENT + columns + 1));
     Config* config = session->getConfig();
     std::vector<double> ms;
     for (uint32_t r = 0; r < RUNS; ++r) {
@@ -160,6 +166,7 @@ protected:
     return median(ms);
   }
   uint32_t links = 0, columns = 1;
+  double loadMs = 0;
 
   // One line of figures for a map of n elements.
   void measure(uint32_t n) {
@@ -179,6 +186,7 @@ protected:
     double whole = medianPaint(NONE), wholeOne = medianPaint(ONE_ELEMENT), wholeEvery = medianPaint(EVERY_ITEM);
     printf("Map paint of %u elements and %u links (%u runs, medians in ms; view %d x %d):\n", (unsigned)n,
            (unsigned)links, (unsigned)RUNS, VIEW.width, VIEW.height);
+    printf("  %-40s %8.2f (one run: the element list's arrival to the map loaded)\n", "load of the elements", loadMs);
     printf("  %-40s %8.2f (after one element's change %.2f; after a change of every item %.2f)\n", "view at 100%",
            at100, at100One, at100Every);
     char whole_[48];

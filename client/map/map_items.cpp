@@ -514,7 +514,7 @@ void MapElementItem::updatePosition() {
 // ---- MapLinkItem ---------------------------------------------------------------------------
 
 MapLinkItem::MapLinkItem(NetMapDrawer* drawer, NetworkMapElement* element)
-    : MapItem(drawer, element), body(nullptr), linkTypeId(-1) {
+    : MapItem(drawer, element), listedFrom(0xFFFFFFFFu), listedTo(0xFFFFFFFFu), body(nullptr), linkTypeId(-1) {
   if (AMirror* links = drawer->getLinkMirror()) {
     if (BaseObject* l = links->find(element->linkID)) {
       link = static_cast<Link*>(l);
@@ -736,6 +736,8 @@ void MapDependencyItem::dropOwnPaths() {
 void MapDependencyItem::unlink() {
   parentEnd = nullptr;
   childEnd = nullptr;
+  childHop = nullptr;
+  parentHop = nullptr;
   detach();
 }
 
@@ -756,7 +758,8 @@ uint32_t MapDependencyItem::getStyle() {
 
 void MapDependencyItem::prepare() {
   if (!drawer || !parentEnd || !childEnd) return;
-  if (parentPoint != parentEnd->position || childPoint != childEnd->position) {
+  bool hopMoved = (childHop && childHop->position != childHopPoint) || (parentHop && parentHop->position != parentHopPoint);
+  if (parentPoint != parentEnd->position || childPoint != childEnd->position || hopMoved) {
     parentPoint = parentEnd->position;
     childPoint = childEnd->position;
     dropPaths();
@@ -767,6 +770,8 @@ void MapDependencyItem::prepare() {
 cairo_path_t* MapDependencyItem::buildShapePath(Rect& outBounds) {
   dropOwnPaths();
   outBounds = Rect();
+  childHop = nullptr;
+  parentHop = nullptr;
   if (!drawer || !parentEnd || !childEnd) return nullptr;
   double thickness = getThickness();
   uint32_t style = getStyle();
@@ -789,10 +794,12 @@ cairo_path_t* MapDependencyItem::buildShapePath(Rect& outBounds) {
     hit = barPath(l, n, thickness + 2);
     arrowFrom = p;
   } else if (style == 1) {
-    MapElementItem* sItem = findFirstHop(childEnd, parentEnd);
-    MapElementItem* qItem = findFirstHop(parentEnd, childEnd);
-    Point s = sItem ? sItem->position : parentEnd->position;
-    Point q = qItem ? qItem->position : childEnd->position;
+    childHop = findFirstHop(childEnd, parentEnd);
+    parentHop = findFirstHop(parentEnd, childEnd);
+    if (childHop) childHopPoint = childHop->position;
+    if (parentHop) parentHopPoint = parentHop->position;
+    Point s = childHop ? childHopPoint : parentEnd->position;
+    Point q = parentHop ? parentHopPoint : childEnd->position;
     Point m = pointBeforeEnd(q, p, d);
     n = pointBeforeEnd(s, c, d);
     cairo_move_to(cr, n.x, n.y);

@@ -191,6 +191,10 @@ public:
   void unlink();
 
   Ptr<MapElementItem> fromEnd, toEnd;
+  // The element ids under which the drawer lists the link in its ends' link lists: the
+  // element's linkFrom and linkTo when it listed it (a change of the element arrives with
+  // the new ends already in its fields).
+  uint32_t listedFrom, listedTo;
   Point fromPoint, toPoint;
   Ptr<Link> link;
   cairo_path_t* body;
@@ -213,10 +217,17 @@ public:
 
   double getThickness();
   uint32_t getStyle();
+  // Whether the item is a control item of the curve (a first hop, see below).
+  bool bendsThrough(const MapElementItem* item) const { return childHop.get() == item || parentHop.get() == item; }
   void unlink();
 
   Ptr<MapElementItem> parentEnd, childEnd;
   Point parentPoint, childPoint;
+  // The curved style's control items when the paths were built: the first hop from the
+  // child toward the parent and from the parent toward the child (none: the end itself),
+  // with their positions then. A move of either builds the paths again.
+  Ptr<MapElementItem> childHop, parentHop;
+  Point childHopPoint, parentHopPoint;
   cairo_path_t* linePath;
   cairo_path_t* arrowPath;
 

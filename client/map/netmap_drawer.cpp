@@ -121,10 +121,18 @@ void NetMapDrawer::onMirrorsReady() {
 
 void NetMapDrawer::onElementsLoaded() {
   if (!loading || !elementMirror) return;
+  // The element items first, then the links, which join their ends' lists as they come: no
+  // element looks through the links for its own.
+  vector<NetworkMapElement*> mapLinks;
   for (BaseObject* o = elementMirror->next(nullptr); o; o = elementMirror->next(o)) {
     NetworkMapElement* e = static_cast<NetworkMapElement*>(o);
-    if (e->mapID == mapId) addItem(e);
+    if (e->mapID != mapId) continue;
+    if (e->type == MAP_ELEMENT_LINK)
+      mapLinks.push_back(e);
+    else
+      addItem(e);
   }
+  for (NetworkMapElement* e : mapLinks) addItem(e);
   vector<uint32_t> none;
   // The index is in element-id order.
   vector<Ptr<MapElementItem>> items;
@@ -162,19 +170,65 @@ void NetMapDrawer::addItem(NetworkMapElement* element) {
     Ptr<MapElementItem> item(new MapElementItem(this, element));
     elementIndex[element->id] = item;
     elements.push_back(item);
-    // The links listed before their end (a lower id, or an end added again) join its list:
-    // a move of the element repaints the links it ends, and a path search follows them.
-    for (const Ptr<MapLinkItem>& l : links) {
-      NetworkMapElement* le = l->getElement();
-      if (le->linkFrom == (uint32_t)element->id || le->linkTo == (uint32_t)element->id) item->links.push_back(l);
+    // An element added after the load (or added again) takes the links that were there
+    // before it into its list: a move of the element repaints the links it ends, and a path
+    // search follows them. The load adds the links after every element.
+    if (!loading) {
+      for (const Ptr<MapLinkItem>& l : links)
+        if (l->listedFrom == (uint32_t)element->id || l->listedTo == (uint32_t)element->id) item->links.push_back(l);
+      if (!item->links.empty()) reshapeCurvedDependencies();
     }
   } else if (element->type == MAP_ELEMENT_LINK) {
     Ptr<MapLinkItem> item(new MapLinkItem(this, element));
     linkIndex[element->id] = item;
     links.push_back(item);
-    if (MapElementItem* from = findElementItem(element->linkFrom)) from->links.push_back(item);
-    if (MapElementItem* to = findElementItem(element->linkTo)) to->links.push_back(item);
+    listLink(item);
   }
+}
+
+void NetMapDrawer::listLink(MapLinkItem* link) {
+  Ptr<MapLinkItem> keep(link);
+  link->listedFrom = link->getElement()->linkFrom;
+  link->listedTo = link->getElement()->linkTo;
+  bool listed = false;
+  for (uint32_t end : {link->listedFrom, link->listedTo}) {
+    if (MapElementItem* item = findElementItem(end)) {
+      item->links.push_back(keep);
+      listed = true;
+    }
+  }
+  if (listed) reshapeCurvedDependencies();
+}
+
+void NetMapDrawer::unlistLink(MapLinkItem* link) {
+  Ptr<MapLinkItem> keep(link);
+  bool unlisted = false;
+  for (uint32_t end : {link->listedFrom, link->listedTo})
+    if (MapElementItem* item = findElementItem(end))
+      if (item->links.removeAll(keep)) unlisted = true;
+  link->listedFrom = link->listedTo = 0xFFFFFFFFu;
+  if (unlisted) reshapeCurvedDependencies();
+}
+
+void NetMapDrawer::followLinkEnds(MapLinkItem* link) {
+  NetworkMapElement* e = link->getElement();
+  if (e->linkFrom == link->listedFrom && e->linkTo == link->listedTo) return;
+  unlistLink(link);
+  listLink(link);
+  // Found again when prepared; the paths stay until the caller has repainted their place.
+  link->fromEnd = nullptr;
+  link->toEnd = nullptr;
+}
+
+void NetMapDrawer::reshapeCurvedDependencies() {
+  if (loading) return;
+  bool curved = false;
+  for (const Ptr<MapDependencyItem>& d : dependencies) {
+    if (d->getStyle() != 1) continue;
+    d->dropPaths();
+    curved = true;
+  }
+  if (curved && mode == 1) invalidate(Rect());
 }
 
 void NetMapDrawer::dropSelectionOf(MapItem* item) {
@@ -201,15 +255,16 @@ void NetMapDrawer::removeItem(uint32_t elementId) {
       if (l->toEnd.get() == item) l->toEnd = nullptr;
       l->dropPaths();
     }
+    bool hadLinks = !item->links.empty();
     item->links.clear();
+    if (hadLinks) reshapeCurvedDependencies();
     found = true;
   }
   if (MapLinkItem* link = findLinkItem(elementId)) {
     Ptr<MapLinkItem> keep(link);
     removed = link;
     links.removeAll(keep);
-    if (MapElementItem* from = findElementItem(link->getElement()->linkFrom)) from->links.removeAll(keep);
-    if (MapElementItem* to = findElementItem(link->getElement()->linkTo)) to->links.removeAll(keep);
+    unlistLink(link);
     linkIndex.erase(elementId);
     found = true;
   }
@@ -361,6 +416,7 @@ void NetMapDrawer::onElementEvent(uint32_t event, void* object) {
         cout << LOG_PREFIX << "no such element" << endl;
         return;
       }
+      followLinkEnds(item);
       refreshItem(item);
     }
     // Nothing else of the map changed.
@@ -785,6 +841,16 @@ void NetMapDrawer::invalidateMovingItem(MapElementItem* item) {
     for (const Ptr<MapDependencyItem>& d : item->dependencies) {
       d->prepare();
       if (d->getShapePath()) invalidateContentRect(d->getBounds());
+    }
+    // The curved dependencies of the elements it is linked to that bend through it.
+    for (const Ptr<MapLinkItem>& l : item->links) {
+      MapElementItem* other = l->fromEnd.get() == item ? l->toEnd.get() : l->fromEnd.get();
+      if (!other) continue;
+      for (const Ptr<MapDependencyItem>& d : other->dependencies) {
+        if (!d->bendsThrough(item)) continue;
+        d->prepare();
+        if (d->getShapePath()) invalidateContentRect(d->getBounds());
+      }
     }
   }
 }

@@ -174,6 +174,18 @@ private:
   void closeExtent(Size& content) const;
   void makeDependency(MapElementItem* parent, MapElementItem* child);
   void dropSelectionOf(MapItem* item);
+  // The link joins the link lists of the element items of its element's linkFrom and linkTo
+  // (those there are), and remembers those ids; unlistLink takes it out of the lists of the
+  // ids it remembers.
+  void listLink(MapLinkItem* link);
+  void unlistLink(MapLinkItem* link);
+  // A link whose element names other ends than those it is listed under moves to their
+  // lists and drops its resolved ends (its paths stay for the repaint of its old place).
+  void followLinkEnds(MapLinkItem* link);
+  // After a change of an element item's link list (a curved dependency may bend through
+  // other first hops now): every curved dependency is built again when next prepared, and
+  // the dependency layer is repainted whole.
+  void reshapeCurvedDependencies();
 
   Ptr<Session> session;
   uint32_t mapId;

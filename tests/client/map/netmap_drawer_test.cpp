@@ -1,14 +1,18 @@
 // The network map drawer over a session whose mirrors the test loads with model objects:
 // loading, painting into an image surface (pixels checked, a PNG kept for a look), hit
 // tests and selection, dependencies from the devices' parents (pending parents included),
-// the drag guard, status-only map changes, zoom about a point, and the extent measured from
-// the mirrored elements before the load (with the pictures at hand, reading no file).
+// the drag guard, status-only map changes, zoom about a point, the extent measured from the
+// mirrored elements before the load (with the pictures at hand, reading no file), what one
+// item's change repaints, the link lists that follow a link's ends, and curved dependencies
+// that follow the elements they bend through.
 #include "tests/client/map/netmap_fixture.h"
 #include "client/session/file_operator.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
 #include "model/marks.h"
 #include "tests/client/fake_file_store.h"
+#include <functional>
+#include <set>
 
 TEST_F(MapDrawer, LoadsTheElementsOfItsMapOnly) {
   loadMap();
@@ -561,26 +565,66 @@ TEST_F(MapDrawer, ColourCascadeByKindAndStatus) {
   EXPECT_EQ(MAP_NO_COLOR, gw->getColor());
 }
 
+namespace {
+
+// The check after a change: the drawer's whole drawing is pixel for pixel that of a drawer
+// made from scratch over the changed lists (`likewise` gives it what the lists do not hold:
+// the layer shown, an editor's held places), and every pixel it changed since `shown` lies in
+// what the drawer asked to repaint, unless it asked for all. `shown` becomes the drawing now.
+void expectRepaintedAsFresh(MapDrawer& test, std::vector<uint32_t>& shown, Size size,
+                            const std::function<void(CountingDrawer*)>& likewise = nullptr) {
+  CountingDrawer* drawer = test.drawer;
+  bool all = drawer->invalidatedAll;
+  DirtyRects repainted = drawer->asked;
+  repainted.clipTo(size);
+  // Whole drawings, compared pixel by pixel: a repaint clipped to the rectangles would
+  // round slanted edges that a rectangle cuts a little differently (cairo).
+  std::vector<uint32_t> now = test.paint(size);
+  Ptr<CountingDrawer> scratch(new CountingDrawer(test.session, MAP));
+  test.timers.tick(0);
+  ASSERT_FALSE(scratch->loading);
+  if (likewise) likewise(scratch);
+  std::vector<uint32_t> fresh = MapDrawer::paintOf(scratch, size);
+  scratch->clear();
+  size_t differing = 0, outside = 0, first = 0, firstOutside = 0;
+  for (size_t p = 0; p < now.size(); ++p) {
+    if (now[p] != fresh[p] && !differing++) first = p;
+    int32_t x = (int32_t)(p % size.width), y = (int32_t)(p / size.width);
+    if (!all && now[p] != shown[p] && !repainted.touches(Rect(x, y, x + 1, y + 1)) && !outside++) firstOutside = p;
+  }
+  EXPECT_EQ(differing, 0u) << "first at (" << first % size.width << ", " << first / size.width << ")";
+  EXPECT_EQ(outside, 0u) << "changed and not repainted, the first at (" << firstOutside % size.width << ", "
+                         << firstOutside / size.width << ")";
+  shown = now;
+}
+
+// The server's change of an element: its record as the mirror holds it, edited.
+void pushElement(MapDrawer& test, uint32_t id, const std::function<void(NetworkMapElement&)>& edit) {
+  AMirror* elements = test.elementMirror();
+  Ptr<NetworkMapElement> e(new NetworkMapElement);
+  *e = *static_cast<NetworkMapElement*>(elements->find(id));
+  edit(*e);
+  test.connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
+}
+
+Ptr<NetworkMapElement> linkElement(uint32_t id, uint32_t from, uint32_t to) {
+  Ptr<NetworkMapElement> l = element(id, 1, 0, 0xFFFFFFFFu, 0, 0);
+  l->linkFrom = from;
+  l->linkTo = to;
+  return l;
+}
+
+}  // namespace
+
 // A pushed change of one item prepares that item alone and repaints only the places it took
 // and takes (with the links that end at it): the drawing afterwards is pixel for pixel that
 // of a drawer made from scratch over the changed lists, and every pixel it changed lies in
 // what the drawer asked to repaint. Link 99 from pc to the static element comes before both
 // its ends in the element list.
 TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
-  Ptr<NetworkMapElement> early = element(99, 1, 0, 0xFFFFFFFFu, 0, 0);
-  early->linkFrom = 103;
-  early->linkTo = 101;
-  loadMap({}, {recordOf(*early)});
+  loadMap({}, {recordOf(*linkElement(99, 103, 101))});
   const Size size(400, 400);
   std::vector<uint32_t> shown = paint(size);
-  AMirror* elements = elementMirror();
-  // The server's change of an element: its record as the mirror holds it, edited.
-  auto pushElement = [&](uint32_t id, const std::function<void(NetworkMapElement&)>& edit) {
-    Ptr<NetworkMapElement> e(new NetworkMapElement);
-    *e = *static_cast<NetworkMapElement*>(elements->find(id));
-    edit(*e);
-    connection->deliver(notification(elements->handlerId(), {recordOf(*e)}));
-  };
   struct Case {
     const char* what;
     uint32_t element;  // 0: the device of element 100
@@ -604,37 +648,117 @@ TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
       {"an element moved back, beside the others", 100, [](NetworkMapElement& e) { e.itemX = 100, e.itemY = 100; }},
       {"an element moved across a link listed before it", 103,
        [](NetworkMapElement& e) { e.itemX = 190, e.itemY = 370; }},
+      // Link 99 from pc to the static element now ends at the gateway.
+      {"a link given another end", 99, [](NetworkMapElement& e) { e.linkTo = 100; }},
+      {"the link's new end moved", 100, [](NetworkMapElement& e) { e.itemX = 60, e.itemY = 220; }},
+      {"the link's old end moved", 101, [](NetworkMapElement& e) { e.itemX = 330, e.itemY = 260; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.element)
-      pushElement(c.element, c.edit);
+      pushElement(*this, c.element, c.edit);
     else
       connection->deliver(notification(session->mirrorOf<Device>()->handlerId(), {device(1, "gw", 3, {100})}));
     EXPECT_FALSE(drawer->invalidatedAll) << "the whole drawing asked for";
     ASSERT_FALSE(drawer->asked.empty());
     const Rect& asked = drawer->asked.bounds();
     EXPECT_LT(asked.width() * asked.height(), size.width * size.height / 2) << "more than its places";
-    DirtyRects repainted = drawer->asked;
-    repainted.clipTo(size);
-    // Whole drawings, compared pixel by pixel: a repaint clipped to the rectangles would
-    // round slanted edges that a rectangle cuts a little differently (cairo).
-    std::vector<uint32_t> now = paint(size);
-    Ptr<CountingDrawer> scratch(new CountingDrawer(session, MAP));
-    timers.tick(0);
-    ASSERT_FALSE(scratch->loading);
-    std::vector<uint32_t> fresh = paintOf(scratch, size);
-    scratch->clear();
-    size_t differing = 0, outside = 0, first = 0, firstOutside = 0;
-    for (size_t p = 0; p < now.size(); ++p) {
-      if (now[p] != fresh[p] && !differing++) first = p;
-      int32_t x = (int32_t)(p % size.width), y = (int32_t)(p / size.width);
-      if (now[p] != shown[p] && !repainted.touches(Rect(x, y, x + 1, y + 1)) && !outside++) firstOutside = p;
+    expectRepaintedAsFresh(*this, shown, size);
+  }
+}
+
+// A link stands in the link lists of the element items its element names, and of those
+// alone, through changes of its ends, the removal and return of an end and its own removal.
+TEST_F(MapDrawer, ALinkIsListedByTheEndsItsElementNames) {
+  loadMap();
+  AMirror* elements = elementMirror();
+  Ptr<NetworkMapElement> pc(new NetworkMapElement);
+  *pc = *static_cast<NetworkMapElement*>(elements->find(103));
+  auto deliver = [&](const nv::message& record) { connection->deliver(notification(elements->handlerId(), {record})); };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"another end", [&] { pushElement(*this, 102, [](NetworkMapElement& e) { e.linkTo = 103; }); }},
+      {"both ends others", [&] { pushElement(*this, 102, [](NetworkMapElement& e) { e.linkFrom = 103, e.linkTo = 101; }); }},
+      {"an end removed", [&] { deliver(deadRecord(103)); }},
+      {"the end back", [&] { deliver(recordOf(*pc)); }},
+      {"the link removed", [&] { deliver(deadRecord(102)); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    for (const Ptr<MapElementItem>& item : drawer->elements) {
+      std::multiset<MapLinkItem*> listed, named;
+      for (const Ptr<MapLinkItem>& l : item->links) listed.insert(l);
+      for (const Ptr<MapLinkItem>& l : drawer->links) {
+        NetworkMapElement* e = l->getElement();
+        if (e->linkFrom == (uint32_t)item->getElement()->id || e->linkTo == (uint32_t)item->getElement()->id)
+          named.insert(l);
+      }
+      EXPECT_EQ(named, listed) << "the list of element " << item->getElement()->id;
     }
-    EXPECT_EQ(differing, 0u) << "first at (" << first % size.width << ", " << first / size.width << ")";
-    EXPECT_EQ(outside, 0u) << "changed and not repainted, the first at (" << firstOutside % size.width << ", "
-                           << firstOutside / size.width << ")";
-    shown = now;
+  }
+  EXPECT_EQ(nullptr, drawer->findLinkItem(102));
+}
+
+// With curved dependencies shown, a dependency bends through the first hops of the link chain
+// between its ends: a move of such an element (the server's or a drag) reshapes it and
+// repaints its places alone, and links added, removed or given other ends bend it through
+// the new first hops. Here gw and pc are linked through two static elements far to their
+// right, hop 104 next to gw and hop 105 next to pc: the middle of the curve lies away from
+// the hops and their links.
+TEST_F(MapDrawer, CurvedDependencyFollowsTheElementsItBendsThrough) {
+  loadMap({}, {recordOf(*element(104, 0, 3, 0xFFFFFFFFu, 300, 60)), recordOf(*element(105, 0, 3, 0xFFFFFFFFu, 300, 340)),
+               recordOf(*linkElement(106, 100, 104)), recordOf(*linkElement(107, 104, 105)),
+               recordOf(*linkElement(108, 105, 103))});
+  Config* config = session->getConfig();
+  config->mapDepStyle = 1;
+  drawer->onConfigEvent(ENUM_CHANGED, config);
+  drawer->setMode(1);
+  const Size size(400, 400);
+  std::vector<uint32_t> shown = paint(size);
+  ASSERT_EQ(1u, drawer->dependencies.size());
+  MapElementItem* nextToPc = drawer->findElementItem(105);
+  EXPECT_TRUE(drawer->dependencies[0]->bendsThrough(drawer->findElementItem(104)));
+  EXPECT_TRUE(drawer->dependencies[0]->bendsThrough(nextToPc));
+  Point held;
+  AMirror* elements = elementMirror();
+  auto deliver = [&](const nv::message& record) { connection->deliver(notification(elements->handlerId(), {record})); };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool alone;  // only the places of what moved repainted
+  } steps[] = {
+      {"the hop next to gw moved", [&] { pushElement(*this, 104, [](NetworkMapElement& e) { e.itemX = 340, e.itemY = 30; }); },
+       true},
+      {"the hop next to pc dragged",
+       [&] {
+         held = Point(360, 370);
+         nextToPc->held = true;
+         nextToPc->heldAt = held;
+         drawer->moveElementItem(nextToPc);
+       },
+       true},
+      {"a link from gw to pc", [&] { deliver(recordOf(*linkElement(109, 100, 103))); }, false},
+      {"that link removed", [&] { deliver(deadRecord(109)); }, false},
+      {"the link between the hops given another end",
+       [&] { pushElement(*this, 107, [](NetworkMapElement& e) { e.linkTo = 101; }); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (step.alone) {
+      EXPECT_FALSE(drawer->invalidatedAll) << "the whole drawing asked for";
+      ASSERT_FALSE(drawer->asked.empty());
+    }
+    expectRepaintedAsFresh(*this, shown, size, [&](CountingDrawer* scratch) {
+      scratch->setMode(1);
+      if (held == Point()) return;
+      MapElementItem* there = scratch->findElementItem(105);
+      there->held = true;
+      there->heldAt = held;
+    });
   }
 }
 

@@ -51,6 +51,21 @@ T* firstStopAnswering(IWindow* top, int id, bool (*accept)(T*)) {
 bool okEnabled(IDialogButtons* b) { return b->isOkEnabled(); }
 bool cancelEnabled(IDialogButtons* b) { return b->isCancelEnabled(); }
 
+// While a tooltip is shown: a move that brought this thread no mouse message hides it as any
+// other move does. The cursor where the tooltip came up (a window came up under the resting
+// mouse, or the tooltip itself near a screen edge) keeps it.
+void watchToolTip() {
+  ToolTipState& s = getToolTipState();
+  s.watch = nullptr;
+  if (!s.tooltip) return;
+  POINT pt;
+  if (GetCursorPos(&pt) && Point(pt.x, pt.y) != s.lastPos) {
+    closeToolTip();
+    return;
+  }
+  s.watch = new Timer(TOOLTIP_WATCH_MS, Timer::Callback(&watchToolTip));
+}
+
 }  // namespace
 
 ToolTipState& getToolTipState() {
@@ -226,10 +241,12 @@ void updateToolTip() {
   Rect r(pos + (ibeam ? Point(-1, 4) : Point(3, 16)), tip->getPreferredSize(-1, -1));
   clampToMonitor(r, 5);
   SetWindowPos(tip->getHandle(), nullptr, r.left, r.top, r.width(), r.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  s.watch = new Timer(TOOLTIP_WATCH_MS, Timer::Callback(&watchToolTip));
 }
 
 void closeToolTip() {
   ToolTipState& s = getToolTipState();
+  s.watch = nullptr;
   if (!s.tooltip) return;
   Ptr<IWindow> tip = s.tooltip;
   s.tooltip = nullptr;

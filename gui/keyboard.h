@@ -12,7 +12,10 @@
 // focus without consuming the key, Ctrl+Z/Ctrl+Y go to the top-level window first, Ctrl+F4
 // closes it and F11 is passed to it. translateHook: TranslateMessage, and the tooltip
 // timing: the mouse has to rest 1 s over a window before its tooltip shows; any key,
-// click, wheel or move hides it. GUI thread only.
+// click, wheel or move hides it. A move that brings this thread no mouse message (over a
+// window of another program or thread, the desktop, a caption or frame, also where such a
+// window lies over the program's own) is seen by looking at the cursor while a tooltip is
+// shown. GUI thread only.
 #pragma once
 #include "base/geometry.h"
 #include "base/ibase.h"
@@ -55,6 +58,8 @@ struct ToolTipState {
   Point lastPos;
   // The pending call of updateToolTip.
   Ptr<Timer> delay;
+  // The next look at the cursor while the tooltip is shown.
+  Ptr<Timer> watch;
 };
 // The process-wide state (made on first use, kept for the life of the process).
 ToolTipState& getToolTipState();
@@ -72,3 +77,5 @@ void closeToolTip();
 bool moveFocus(IWindow* top, bool forward, bool requireTabStop);
 // How long the mouse has to rest before a tooltip shows.
 const uint32_t TOOLTIP_DELAY_MS = 1000;
+// How often the cursor is looked at while a tooltip is shown.
+const uint32_t TOOLTIP_WATCH_MS = 100;

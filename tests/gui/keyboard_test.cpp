@@ -2,12 +2,14 @@
 // and Escape in a dropped-down list are the list's): keys
 // typed with xdotool reach the program's windows as real input and go through the hooks
 // as the wait loop offers them; a few cases post WM_KEYDOWN instead. Tooltips appear over
-// a block after the mouse, moved by xdotool, rests on it.
+// a block after the mouse, moved by xdotool, rests on it, and go when it moves on, also where
+// this thread gets no move of its own (a caption, a window of another thread, the desktop).
 #include "base/handle_manager.h"
 #include "gui/keyboard.h"
 #include "gui/mainwindow.h"
 #include "gui/toplevel.h"
 #include "layout_test_util.h"
+#include "tests/gui/message_recorder.h"
 #include "tests/host_tools.h"
 #include <gtest/gtest.h>
 
@@ -496,6 +498,168 @@ TEST_F(ToolTipTest, KeptOnTheMonitorNearItsEdge) {
   EXPECT_LE(tip.bottom, area.bottom - 5) << text(tip);
   EXPECT_LE(tip.right, area.right - 5) << text(tip);
   EXPECT_GE(tip.top, area.top + 5);
+}
+
+// --- Tooltips and the moves this thread does not get
+
+namespace {
+
+// A plain window of a thread of its own: the moves over it go to that thread's queue, and
+// the hooks of this one never see them.
+class OtherThreadWindow {
+public:
+  explicit OtherThreadWindow(Rect r) : rect(r) {
+    ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, &run, this, 0, &id);
+    WaitForSingleObject(ready, 10000);
+  }
+  ~OtherThreadWindow() {
+    PostThreadMessageW(id, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(ready);
+  }
+  HWND handle = nullptr;
+  const Rect rect;
+
+private:
+  static DWORD WINAPI run(void* data) {
+    OtherThreadWindow* self = static_cast<OtherThreadWindow*>(data);
+    WNDCLASSW c = {};
+    c.lpfnWndProc = &DefWindowProcW;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    c.lpszClassName = L"zelk_test_other_thread";
+    RegisterClassW(&c);
+    const Rect& r = self->rect;
+    self->handle = CreateWindowExW(WS_EX_TOOLWINDOW, c.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_BORDER, r.left,
+                                   r.top, r.width(), r.height(), nullptr, nullptr, c.hInstance, nullptr);
+    SetEvent(self->ready);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    DestroyWindow(self->handle);
+    return 0;
+  }
+  HANDLE ready = nullptr, thread = nullptr;
+  DWORD id = 0;
+};
+
+// The tooltip's frame and a second frame of the program below it, whose client block and
+// both frames log the messages they are offered (tests/gui/message_recorder.h).
+class ToolTipMoveTest : public ToolTipTest {
+protected:
+  void SetUp() override {
+    ToolTipTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    other = frame("other", Rect(200, 450, 700, 650));
+    otherBlock = new msgseq::Recorder("otherBlock");
+    otherBlock->minSize = otherBlock->maxSize = Size(120, 80);
+    otherBlock->setWindow(createCanvasWindow(other, otherBlock.get(), WS_CHILD | WS_VISIBLE, 0, false, true));
+    other->setCenter(otherBlock.get());
+    other->getWindow()->layout();
+    other->getWindow()->show(true);
+    t->setMessageHandler(logAs("frame"));
+    other->setMessageHandler(logAs("other"));
+    pumpHookedFor(100);
+    msgseq::seq.clear();
+  }
+  void TearDown() override {
+    closeToolTip();
+    otherBlock = nullptr;
+    ToolTipTest::TearDown();
+  }
+  static TopWindow::Handler logAs(const char* name) {
+    std::string who(name);
+    return TopWindow::Handler([who](uint32_t m, WPARAM, LPARAM, LRESULT*) {
+      msgseq::seq.push_back({who, m});
+      return false;
+    });
+  }
+  // The mouse moves that this thread's windows were offered since the log was cleared, one
+  // entry for a run of the same.
+  static std::vector<std::string> moves() {
+    std::vector<std::string> out;
+    for (const msgseq::Entry& e : msgseq::seq) {
+      if (e.msg != WM_MOUSEMOVE && e.msg != WM_NCMOUSEMOVE) continue;
+      std::string m = e.who + (e.msg == WM_MOUSEMOVE ? " WM_MOUSEMOVE" : " WM_NCMOUSEMOVE");
+      if (out.empty() || out.back() != m) out.push_back(m);
+    }
+    return out;
+  }
+  // A point of a frame's caption, checked to be one.
+  static Point captionOf(TopWindow* frame) {
+    HWND h = frame->getWindow()->getHandle();
+    RECT r;
+    GetWindowRect(h, &r);
+    POINT client = {0, 0};
+    ClientToScreen(h, &client);
+    Point p((r.left + r.right) / 2, (r.top + client.y) / 2);
+    EXPECT_EQ(HTCAPTION, (int)SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y))) << "no caption at " << p.x << ", " << p.y;
+    return p;
+  }
+  TopWindow* other = nullptr;
+  Ptr<msgseq::Recorder> otherBlock;
+};
+
+}  // namespace
+
+// The mouse rests on the block until its tooltip shows, then moves on: wherever it goes the
+// tooltip goes, also where the move brings this thread a move of a caption or none at all.
+TEST_F(ToolTipMoveTest, GoesWhereverTheMouseMovesOn) {
+  // A window of another thread over the right part of the tooltip's frame.
+  OtherThreadWindow foreign(Rect(600, 300, 850, 430));
+  ASSERT_TRUE(foreign.handle);
+  pumpHookedFor(100);
+  const Point overFrame(650, 350);
+  ASSERT_EQ(foreign.handle, WindowFromPoint(POINT{overFrame.x, overFrame.y})) << "the window of another thread is below the frame";
+  ASSERT_TRUE(t->getWindow()->getRect().contains(overFrame));
+
+  struct Case {
+    const char* where;
+    Point to;
+    std::vector<std::string> moves;  // what this thread's windows are offered of the move
+  } cases[] = {
+      {"the client area of another frame", otherBlock->getWindow()->clientToScreen(Point(60, 40)), {"otherBlock WM_MOUSEMOVE"}},
+      {"the caption of another frame", captionOf(other), {"other WM_NCMOUSEMOVE"}},
+      {"the caption of its own frame", captionOf(t), {"frame WM_NCMOUSEMOVE"}},
+      {"a window of another thread over its frame", overFrame, {}},
+      {"the desktop, outside every window", Point(1000, 800), {}},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(xdoMove(centreOf(tipped) + Point(2 * i++, 0)));
+    ASSERT_TRUE(pumpHooked(shown, 3000)) << "a tooltip shows over the block";
+    msgseq::seq.clear();
+    ASSERT_TRUE(xdoMove(c.to));
+    EXPECT_TRUE(pumpHooked([] { return !shown(); }, 3000)) << "the tooltip stays after the move to " << c.to.x << ", " << c.to.y;
+    // (The move's own message may come after the tooltip went.)
+    if (!c.moves.empty()) pumpHooked([&] { return moves() == c.moves; }, 3000);
+    EXPECT_EQ(c.moves, moves());
+  }
+}
+
+// A window of another thread that comes up under the resting mouse moves nothing: the tooltip
+// stays while the cursor is looked at, and goes with the next real move.
+TEST_F(ToolTipMoveTest, StaysWhenAWindowComesUpUnderTheRestingMouse) {
+  const Point p = centreOf(tipped);
+  ASSERT_TRUE(xdoMove(p));
+  ASSERT_TRUE(pumpHooked(shown, 3000));
+  OtherThreadWindow foreign(Rect(p.x - 20, p.y - 20, p.x + 20, p.y + 20));
+  ASSERT_TRUE(foreign.handle);
+  ASSERT_EQ(foreign.handle, WindowFromPoint(POINT{p.x, p.y}));
+  // Two looks at the cursor after the window came up (each look sets the next one's time).
+  for (int look = 0; look < 2; ++look) {
+    ASSERT_TRUE(shown()) << "the tooltip went while the mouse rested";
+    ASSERT_TRUE(getToolTipState().watch) << "the cursor is not looked at while the tooltip is shown";
+    const uint32_t next = getToolTipState().watch->getDeadline();
+    ASSERT_TRUE(pumpHooked([&] { return !getToolTipState().watch || getToolTipState().watch->getDeadline() != next; }, 3000));
+  }
+  EXPECT_TRUE(shown()) << "the tooltip went while the mouse rested";
+  EXPECT_TRUE(getToolTipState().watch);
+  ASSERT_TRUE(xdoMove(p + Point(5, 5)));
+  EXPECT_TRUE(pumpHooked([] { return !shown(); }, 3000));
+  EXPECT_FALSE(getToolTipState().watch) << "the cursor is still looked at without a tooltip";
 }
 
 }  // namespace keyboard_test

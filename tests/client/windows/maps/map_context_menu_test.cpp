@@ -21,11 +21,9 @@
 #include "gui/persist_manager.h"
 #include "model/types/device.h"
 #include "model/types/tool.h"
-#include "tests/client/menu_picker.h"
 #include "tests/gui/menu_keys.h"
 
 using namespace maptest;
-using clienttest::MenuPicker;
 
 namespace {
 
@@ -62,16 +60,6 @@ protected:
     registerMapWindows();
     lastElementWindow() = nullptr;
     MapEditorTest::TearDown();
-  }
-  // A right click at the view point, then the menu's entries by the mouse until the effect.
-  void chooseAt(Point view, const std::vector<std::string>& entries, const std::function<bool()>& effect,
-                std::vector<std::string>* offered = nullptr) {
-    MenuPicker pick(entries);
-    front();
-    run("xdotool mousemove " + screen(canvas(), view) + " sleep 0.2 click 3");
-    ASSERT_TRUE(pump([&] { return pick.done() && effect(); }, 15000))
-        << "the context menu did not answer; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
-    if (offered) *offered = pick.lastSeen();
   }
   // A view point on the item where a click finds it (the topmost item there).
   Point pointOn(MapItem* item) {

@@ -1,12 +1,14 @@
 // The fixture of the map editor's journeys: the demo seed plus the editor's two maps
 // (editor.seed beside this file) served by the test server, the editor of the map "Editor"
-// shown in the test's frame, and the operator's mouse on its canvas through xdotool.
+// shown in the test's frame, and the operator's mouse on its canvas (and in its context menu)
+// through xdotool.
 #pragma once
 #include "tests/client/panes/pane_peer_fixture.h"
 #include "client/windows/maps/netmap_editor.h"
 #include "client/windows/maps/netmap_editor_pane.h"
 #include "client/windows/object_window_opener.h"
 #include "model/types/netmap.h"
+#include "tests/client/menu_picker.h"
 
 namespace maptest {
 
@@ -80,6 +82,16 @@ protected:
     std::string down = keys.empty() ? "" : "keydown " + keys + " ";
     std::string up = keys.empty() ? "" : " keyup " + keys;
     run("xdotool mousemove " + screen(canvas(), p) + " sleep 0.2 " + down + "click 1" + up);
+  }
+  // A right click at the view point, then the menu's entries by the mouse until the effect.
+  void chooseAt(Point view, const std::vector<std::string>& entries, const std::function<bool()>& effect,
+                std::vector<std::string>* offered = nullptr) {
+    clienttest::MenuPicker pick(entries);
+    front();
+    run("xdotool mousemove " + screen(canvas(), view) + " sleep 0.2 click 3");
+    ASSERT_TRUE(pump([&] { return pick.done() && effect(); }, 15000))
+        << "the context menu did not answer; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
+    if (offered) *offered = pick.lastSeen();
   }
   // A press at one point, moves in steps, and the release at another.
   void drag(Point from, Point to, int button = 1) {

@@ -6,25 +6,13 @@
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "model/types/device.h"
 #include "model/types/records.h"
-#include "tests/client/menu_picker.h"
 
 using namespace maptest;
-using clienttest::MenuPicker;
 
 namespace {
 
 class MapUpgradeMenuTest : public MapEditorTest {
 protected:
-  // A right click on the element, then the menu's entries by the mouse until the effect.
-  void contextMenu(uint32_t element, const std::vector<std::string>& entries, const std::function<bool()>& effect,
-                   std::vector<std::string>* offered = nullptr) {
-    MenuPicker pick(entries);
-    front();
-    run("xdotool mousemove " + screen(canvas(), at(element)) + " sleep 0.2 click 3");
-    ASSERT_TRUE(pump([&] { return pick.done() && effect(); }, 15000))
-        << "the context menu did not answer; last menu seen: " << ::testing::PrintToString(pick.lastSeen());
-    if (offered) *offered = pick.lastSeen();
-  }
   // The upgrades (8) received from the index on: "to device version force".
   std::vector<std::string> upgradesFrom(size_t from) {
     std::vector<std::string> out;
@@ -56,10 +44,10 @@ TEST_F(MapUpgradeMenuTest, ARoutersUpgradeAndForceUpgradeAreSentForItsVersion) {
   if (HasFatalFailure()) return;
   const size_t from = received().size();
   std::vector<std::string> offered;
-  contextMenu(ED_A, {"Upgrade", "6.49"}, [&] { return receivedFrom(from, {"8"}).size() == 1; }, &offered);
+  chooseAt(at(ED_A), {"Upgrade", "6.49"}, [&] { return receivedFrom(from, {"8"}).size() == 1; }, &offered);
   if (HasFatalFailure()) return;
   EXPECT_EQ(offered, (std::vector<std::string>{"6.48", "6.49"})) << "the versions of the router's architecture";
-  contextMenu(ED_A, {"Force Upgrade", "6.48"}, [&] { return receivedFrom(from, {"8"}).size() == 2; });
+  chooseAt(at(ED_A), {"Force Upgrade", "6.48"}, [&] { return receivedFrom(from, {"8"}).size() == 2; });
   if (HasFatalFailure()) return;
   ASSERT_TRUE(roundTrip());
   EXPECT_EQ(upgradesFrom(from), (std::vector<std::string>{"[103, 15] 2100 6.49 false", "[103, 15] 2100 6.48 true"}));
@@ -72,7 +60,7 @@ TEST_F(MapUpgradeMenuTest, ADeviceThatIsNoRouterHasNoUpgrade) {
   const size_t from = received().size();
   std::vector<std::string> offered;
   // "Select Adjacent", the menu's last entry, closes it: every entry is seen by then.
-  contextMenu(ED_B, {"Select Adjacent"}, [&] { return selected() == std::vector<uint32_t>({ED_A, ED_B}); }, &offered);
+  chooseAt(at(ED_B), {"Select Adjacent"}, [&] { return selected() == std::vector<uint32_t>({ED_A, ED_B}); }, &offered);
   if (HasFatalFailure()) return;
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "Upgrade"), 0) << ::testing::PrintToString(offered);
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "Force Upgrade"), 0);

@@ -206,6 +206,12 @@ void MapItem::loadImage() {
   pendingRead = drawer->readFile(imageFileId, function<void(string)>(this, &MapItem::onImageRead));
 }
 
+void MapItem::readImageAgain() {
+  if (!drawer || imageFileId == 0xFFFFFFFFu) return;
+  pendingRead = nullptr;
+  pendingRead = drawer->readFile(imageFileId, function<void(string)>(this, &MapItem::onImageRead));
+}
+
 void MapItem::onImageRead(string path) {
   pendingRead = nullptr;
   if (!drawer || path.empty()) return;

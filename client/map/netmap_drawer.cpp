@@ -28,6 +28,9 @@ NetMapDrawer::NetMapDrawer(Session* s, uint32_t id)
   discoverMirror = session->getTypeMirror(11);
   mapMirror = session->mirrorOf<NetworkMap>();
   configMirror = session->mirrorOf<Config>();
+  // The File list through the file operator, which follows it before the drawer does: when
+  // a file changes, the operator has dropped its old copy by the time the drawer reads it.
+  fileMirror = session->fileOperator()->getFiles();
   refresher = new MirrorRefresher;
   // Lists the server does not offer are left out: nothing of them can change.
   auto queue = [this](AMirror* m, void (NetMapDrawer::*listener)(uint32_t, void*)) {
@@ -43,6 +46,8 @@ NetMapDrawer::NetMapDrawer(Session* s, uint32_t id)
   queue(linkTypeMirror, &NetMapDrawer::onLinkTypeEvent);
   queue(linkMirror, &NetMapDrawer::onLinkEvent);
   queue(discoverMirror, &NetMapDrawer::onDiscoverInfoEvent);
+  // The pictures' files: the items made at the load find them.
+  queue(fileMirror, &NetMapDrawer::onFileEvent);
   queue(mapMirror, &NetMapDrawer::onMapEvent);
   refresher->start(function<void()>(this, &NetMapDrawer::onMirrorsReady));
 }
@@ -564,6 +569,19 @@ void NetMapDrawer::onDiscoverInfoEvent(uint32_t event, void* object) {
   onDiscoverInfoChanged(event, static_cast<BaseObject*>(object));
 }
 
+void NetMapDrawer::onFileEvent(uint32_t event, void* object) {
+  BaseObject* file = static_cast<BaseObject*>(object);
+  if (loading || !file || (event != ENUM_ADDED && event != ENUM_CHANGED)) return;
+  // A picture whose file changed (the file operator has dropped its copy) or came after its
+  // item asked for it is read anew.
+  uint32_t id = file->getId();
+  for (const Ptr<MapElementItem>& item : elements)
+    if (item->getImageFileIdLoaded() == id) item->readImageAgain();
+  for (const Ptr<MapLinkItem>& item : links)
+    if (item->getImageFileIdLoaded() == id) item->readImageAgain();
+  if (networkMap && networkMap->imageID == id) readBackgroundImage();
+}
+
 // ---- painting ------------------------------------------------------------------------------
 
 void NetMapDrawer::paintItem(cairo_t* cr, MapItem* item) {
@@ -889,7 +907,7 @@ void NetMapDrawer::setMode(int32_t m) {
 void NetMapDrawer::clear() {
   refresher = nullptr;
   probeMirror = deviceTypeMirror = deviceMirror = networkMirror = linkTypeMirror = linkMirror = nullptr;
-  discoverMirror = mapMirror = configMirror = elementMirror = nullptr;
+  discoverMirror = mapMirror = configMirror = elementMirror = fileMirror = nullptr;
   networkMap = nullptr;
   mapSnapshot = nullptr;
   backgroundRead = nullptr;

@@ -139,6 +139,7 @@ public:
   void onLinkTypeEvent(uint32_t event, void* object);
   void onLinkEvent(uint32_t event, void* object);
   void onDiscoverInfoEvent(uint32_t event, void* object);
+  void onFileEvent(uint32_t event, void* object);
 
   // State the hosts read and write.
   bool loading;
@@ -196,7 +197,7 @@ private:
   // configuration's clock and counters) prepares nothing again.
   nv::message mapLook, configLook;
   Ptr<AMirror> probeMirror, deviceTypeMirror, deviceMirror, networkMirror, linkTypeMirror, linkMirror,
-      discoverMirror, mapMirror, configMirror, elementMirror;
+      discoverMirror, mapMirror, configMirror, elementMirror, fileMirror;
   Ptr<MirrorRefresher> refresher;
   Ptr<IBase> backgroundRead;
   Ptr<CachedImage> backgroundImage;

@@ -37,8 +37,9 @@ TEST_F(MapDrawer, AwaitsTheRootListBeforeTheOtherLists) {
   ASSERT_TRUE(root);
   EXPECT_EQ(root, refresher->finishedMirror(0)) << "the root list first";
   EXPECT_EQ(session->mirrorOf<Config>(), refresher->finishedMirror(1)) << "then the configuration";
-  EXPECT_EQ(session->getTypeMirror(10), refresher->finishedMirror(9)) << "the maps last before the elements";
-  EXPECT_EQ(session->getTypeMirror(74), refresher->finishedMirror(10));
+  EXPECT_EQ(session->getTypeMirror(5), refresher->finishedMirror(9)) << "the files before the maps";
+  EXPECT_EQ(session->getTypeMirror(10), refresher->finishedMirror(10)) << "the maps last before the elements";
+  EXPECT_EQ(session->getTypeMirror(74), refresher->finishedMirror(11));
 }
 
 TEST_F(MapDrawer, PaintsLoadingUntilTheMapIsThere) {
@@ -336,7 +337,7 @@ TEST_F(MapDrawer, MeasuresTheMirroredElementsBeforeItHasLoaded) {
   EXPECT_EQ(Point(400, 250), measuredMap);
   EXPECT_EQ(nullptr, drawer->getMap()) << "the map is found by the load alone";
 
-  for (uint32_t type : {13u, 14u, 16u, 11u, 34u, 31u}) loadList(type, {});
+  for (uint32_t type : {5u, 13u, 14u, 16u, 11u, 34u, 31u}) loadList(type, {});
   loadList(15, {device(1, "gw", 1, {100}), device(2, "pc", 1, {101})});
   timers.tick(0);
   ASSERT_FALSE(drawer->loading);

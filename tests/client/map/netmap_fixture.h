@@ -127,7 +127,7 @@ public:
     std::vector<nv::message> devices = {device(1, "gw", 1, {100}),
                                         device(2, "pc", 1, {103}, {1})};
     for (auto& d : extraDevices) devices.push_back(d);
-    for (uint32_t type : {13u, 14u, 16u, 11u}) loadList(type, {});
+    for (uint32_t type : {5u, 13u, 14u, 16u, 11u}) loadList(type, {});
     loadList(34, linkTypes);
     loadList(31, linkObjects);
     loadList(15, devices);

@@ -31,7 +31,6 @@
 #include "gui/optionalviews.h"
 #include "model/types/config.h"
 #include "model/types/discovery.h"
-#include "model/types/file.h"
 #include "client/tools/device_address_field.h"
 #include "tests/client/menu_picker.h"
 
@@ -462,11 +461,6 @@ TEST_F(EditorJourneyTest, ALaidOutMapOfShapesOffTheirPlacesKeepsThemWholeAndApar
   }
   ASSERT_EQ(9u, items.size());
   ASSERT_TRUE(roundTrip());
-  // The program follows the File list from its login on (its fonts come from it); the
-  // test's fonts are the machine's, so the list is waited for here.
-  AMirror* files = session->mirrorOf<File>();
-  ASSERT_TRUE(files);
-  ASSERT_TRUE(pump([&] { return files->isSynced() && files->find(8001) && files->find(8002); })) << "no pictures";
   NetMapEditorPane* branch = openMap(BRANCH);
   ASSERT_TRUE(branch);
   editor = branch->getEditor();

@@ -275,21 +275,14 @@ TEST_F(MapDragPaintTest, DragAcrossALinkListedBeforeItsEndShowsAWholeRepaint) {
 TEST_F(MapDragPaintTest, LayoutShowsAWholeRepaint) {
   ZELK_REQUIRE_TOOLS("import");
   openBranch();
-  std::map<uint32_t, Point> before;
-  for (const Ptr<MapElementItem>& item : editor->elements) before[item->getElement()->getId()] = item->mapPosition();
+  std::map<uint32_t, Point> before = itemPlaces();
   size_t from = received().size();
   Ptr<LayouterDialog> layouter(openLayouter(session, BRANCH_MAP, LayouterDialog::SelectionOf(), true, canvas()));
   // (None when the run ended in its first slice.)
   if (layouter) {
     ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
   }
-  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
-  ASSERT_TRUE(roundTrip());
-  ASSERT_TRUE(pump([&] {
-    for (const Ptr<MapElementItem>& item : editor->elements)
-      if (item->mapPosition() == before[item->getElement()->getId()]) return false;
-    return true;
-  })) << "the places did not all change";
+  ASSERT_TRUE(laidOut(from, before));
   expectSameAsWholeRepaint("laid-out");
 }
 

@@ -9,6 +9,7 @@
 #include "client/windows/object_window_opener.h"
 #include "model/types/netmap.h"
 #include "tests/client/menu_picker.h"
+#include <map>
 
 namespace maptest {
 
@@ -151,6 +152,28 @@ protected:
   }
   size_t count(const std::vector<Received>& list, const std::string& cmd) {
     return (size_t)std::count_if(list.begin(), list.end(), [&](const Received& r) { return r.cmd == cmd; });
+  }
+  // The element items' places on the map, by element id.
+  std::map<uint32_t, Point> itemPlaces() {
+    std::map<uint32_t, Point> places;
+    for (const Ptr<MapElementItem>& item : editor->elements) places[item->getElement()->getId()] = item->mapPosition();
+    return places;
+  }
+  // After a layout whose messages come from the index on: its transaction reached the server
+  // and came back, and every item stands elsewhere than it stood before.
+  ::testing::AssertionResult laidOut(size_t from, const std::map<uint32_t, Point>& before) {
+    if (!pump([&] { return count(transactionFrom(from), "16") >= 1; }))
+      return ::testing::AssertionFailure() << "no transaction";
+    if (!roundTrip()) return ::testing::AssertionFailure() << "no round trip";
+    bool moved = pump([&] {
+      for (const auto& place : itemPlaces()) {
+        auto was = before.find(place.first);
+        if (was != before.end() && was->second == place.second) return false;
+      }
+      return true;
+    });
+    if (!moved) return ::testing::AssertionFailure() << "the places did not all change";
+    return ::testing::AssertionSuccess();
   }
 };
 

@@ -43,6 +43,19 @@ enum MenuEntry { ADD_DEVICE = 1, ADD_NETWORK = 2, ADD_SUBMAP = 3 };
 
 class EditorJourneyTest : public MapEditorTest {
 protected:
+  // "Layout" of the whole map in the editor's layout dialog, until every item stands
+  // elsewhere.
+  void layOutWholeMap() {
+    std::map<uint32_t, Point> before = itemPlaces();
+    size_t from = received().size();
+    editor->openLayoutDialog(false);
+    Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
+    ASSERT_TRUE(layouter && layouter->getWindow());
+    pressItem(layouter->getButtons(), LayouterDialog::LAYOUT,
+              [&] { return layouter->isRunning() || layouter->isClosed(); });
+    ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
+    ASSERT_TRUE(laidOut(from, before));
+  }
   // The program's openers before the editor is made: its toolbar and menu enable the
   // entries of the hooks filled at its making.
   void SetUp() override {
@@ -401,22 +414,7 @@ TEST_F(EditorJourneyTest, ALaidOutMapKeepsEveryElementWhole) {
   ASSERT_TRUE(cloud);
   cloud->prepare();
   ASSERT_GT(editor->unzoomValue(cloud->getBounds().width()), 150);
-  std::map<uint32_t, Point> before;
-  for (const Ptr<MapElementItem>& item : editor->elements) before[item->getElement()->getId()] = item->mapPosition();
-  size_t from = received().size();
-  editor->openLayoutDialog(false);
-  Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
-  ASSERT_TRUE(layouter && layouter->getWindow());
-  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT,
-            [&] { return layouter->isRunning() || layouter->isClosed(); });
-  ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
-  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
-  ASSERT_TRUE(roundTrip());
-  ASSERT_TRUE(pump([&] {
-    for (const Ptr<MapElementItem>& item : editor->elements)
-      if (item->mapPosition() == before[item->getElement()->getId()]) return false;
-    return true;
-  })) << "the places did not all change";
+  ASSERT_NO_FATAL_FAILURE(layOutWholeMap());
   canvas()->update();
   int32_t left = 65535, top = 65535, smallestX = 65535, smallestY = 65535;
   for (const Ptr<MapElementItem>& item : editor->elements) {
@@ -478,21 +476,7 @@ TEST_F(EditorJourneyTest, ALaidOutMapOfShapesOffTheirPlacesKeepsThemWholeAndApar
   MapElementItem* router = editor->findElementItem(4050);
   router->prepare();
   ASSERT_GT(router->position.y - router->getBounds().top, 2 * (router->getBounds().bottom - router->position.y));
-  std::map<uint32_t, Point> before;
-  for (const Ptr<MapElementItem>& item : editor->elements) before[item->getElement()->getId()] = item->mapPosition();
-  size_t from = received().size();
-  editor->openLayoutDialog(false);
-  Ptr<LayouterDialog> layouter(static_cast<LayouterDialog*>(editor->getLayoutDialog()));
-  ASSERT_TRUE(layouter && layouter->getWindow());
-  pressItem(layouter->getButtons(), LayouterDialog::LAYOUT, [&] { return layouter->isRunning() || layouter->isClosed(); });
-  ASSERT_TRUE(pump([&] { return layouter->isClosed(); }, 60000)) << "the layout did not end";
-  ASSERT_TRUE(pump([&] { return count(transactionFrom(from), "16") >= 1; })) << "no transaction";
-  ASSERT_TRUE(roundTrip());
-  ASSERT_TRUE(pump([&] {
-    for (const Ptr<MapElementItem>& item : editor->elements)
-      if (item->mapPosition() == before[item->getElement()->getId()]) return false;
-    return true;
-  })) << "the places did not all change";
+  ASSERT_NO_FATAL_FAILURE(layOutWholeMap());
   canvas()->update();
   const int32_t edge = editor->zoomValue(65535);
   std::vector<std::pair<uint32_t, Rect>> shapes;

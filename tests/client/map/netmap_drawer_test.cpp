@@ -308,6 +308,20 @@ TEST_F(MapDrawer, ExtentIsLimitedAndNeverShrinksDuringADrag) {
   EXPECT_EQ(Point(300, 300), m);
 }
 
+namespace {
+
+// The extent of the loaded drawer is the one measured before the load.
+void expectExtentAsMeasured(NetMapDrawer* drawer, const Size& measured, const Point& measuredMap) {
+  Size loaded;
+  Point loadedMap;
+  drawer->computeExtent(loaded, loadedMap);
+  EXPECT_EQ(loaded, measured) << loaded.width << " x " << loaded.height << " loaded, " << measured.width << " x "
+                              << measured.height << " measured";
+  EXPECT_EQ(loadedMap, measuredMap);
+}
+
+}  // namespace
+
 // Where the map and its elements are mirrored already (for another view) while the drawer
 // still waits for its other lists, it measures the extent it will have once loaded: the
 // items' shapes and labels come from the elements, the map (here its own oval devices) and
@@ -341,16 +355,11 @@ TEST_F(MapDrawer, MeasuresTheMirroredElementsBeforeItHasLoaded) {
   loadList(15, {device(1, "gw", 1, {100}), device(2, "pc", 1, {101})});
   timers.tick(0);
   ASSERT_FALSE(drawer->loading);
-  Size loaded;
-  Point loadedMap;
-  drawer->computeExtent(loaded, loadedMap);
-  EXPECT_EQ(loaded, measured) << loaded.width << " x " << loaded.height << " loaded, " << measured.width << " x "
-                              << measured.height << " measured";
-  EXPECT_EQ(loadedMap, measuredMap);
+  expectExtentAsMeasured(drawer, measured, measuredMap);
   Size again;
   Point againMap;
   EXPECT_TRUE(drawer->measureExtent(again, againMap));
-  EXPECT_EQ(loaded, again);
+  EXPECT_EQ(measured, again) << "measured again once loaded";
 }
 
 // A measure before the load counts an element's picture where the session has it at hand:
@@ -433,12 +442,7 @@ TEST_F(MapDrawer, MeasuresThePicturesAtHandAndReadsNoFile) {
   ASSERT_TRUE(drawer->findElementItem(100) && drawer->findElementItem(101));
   EXPECT_EQ(Size(160, 120), drawer->findElementItem(100)->getPictureSize());
   EXPECT_EQ(Size(30, 20), drawer->findElementItem(101)->getPictureSize());
-  Size loaded;
-  Point loadedMap;
-  drawer->computeExtent(loaded, loadedMap);
-  EXPECT_EQ(loaded, measured) << loaded.width << " x " << loaded.height << " loaded, " << measured.width << " x "
-                              << measured.height << " measured";
-  EXPECT_EQ(loadedMap, measuredMap);
+  expectExtentAsMeasured(drawer, measured, measuredMap);
 }
 
 TEST_F(MapDrawer, CurvedDependencyWithoutLinkPathRunsStraight) {

@@ -115,7 +115,7 @@ protected:
       if (i % columns + 1 < columns && i + 1 < n) link(i, i + 1);
       if (i % 2 == 0 && i + columns < n) link(i, i + columns);
     }
-    for (uint32_t type : {13u, 14u, 16u, 11u, 34u, 31u}) loadList(type, {});
+    for (uint32_t type : {5u, 13u, 14u, 16u, 11u, 34u, 31u}) loadList(type, {});
     loadList(15, devices);
     loadList(10, {recordOf(*m)});
     timers.tick(0);

@@ -117,6 +117,11 @@ LinkWindow::~LinkWindow() {
   interfaces->drop();
 }
 
+void LinkWindow::detach() {
+  interfaces->drop();
+  ObjectWindow::detach();
+}
+
 void LinkWindow::fillDeviceChoices() {
   elementsReady = nullptr;
   Session* session = getSession();

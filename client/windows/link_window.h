@@ -60,6 +60,11 @@ public:
   ChartFrame* getChartFrame() const { return chartFrame; }
   ChartDrawer* getChartDrawer() const { return chartDrawer; }
 
+protected:
+  // The interface lists go with the rest: the Device list and a router's interfaces are no
+  // longer followed once the window closes or its frame goes.
+  void detach() override;
+
 private:
   // "Device" offers the devices of the link element's ends.
   void fillDeviceChoices();

@@ -8,6 +8,7 @@
 #include "client/windows/wizards/core/wizard_objects.h"
 #include "common/typed_mirrors.h"
 #include "gui/choiceviews.h"
+#include "gui/combobox.h"
 #include "gui/form.h"
 #include "gui/persist_manager.h"
 #include "gui/view_factories.h"
@@ -50,6 +51,11 @@ AddLinkWizard::AddLinkWizard(Session* s, AMirror* elementMirror, NetworkMap* onM
       "how link should be managed"));
   deviceView = newChoiceView("Device", &link->masterDevice, deviceChoices, true);
   form->addView(deviceView);
+  // The box's own selections too: the first device it shows when the list arrives after the
+  // page loaded, or another when the one shown goes, which the choice does not announce while
+  // it waits for the stored device.
+  if (ComboBox* box = deviceView->getCombo())
+    shownSubscription = subscribe(box->getSelectEvents(), makeMemberListener(this, &AddLinkWizard::onDeviceChanged));
   Ptr<View> mastering(newChoiceView("Mastering Type", &link->masteringType, getArrayEnum(masteringTypeChoices), false));
   form->addView(mastering);
   if (FormSection* section = form->addSection(mastering)) {
@@ -71,6 +77,7 @@ AddLinkWizard::AddLinkWizard(Session* s, AMirror* elementMirror, NetworkMap* onM
 
 AddLinkWizard::~AddLinkWizard() {
   deviceSubscription = nullptr;
+  shownSubscription = nullptr;
   deviceView = nullptr;
   snmpInterfaceView = nullptr;
   zibInterfaceView = nullptr;
@@ -80,6 +87,7 @@ AddLinkWizard::~AddLinkWizard() {
 IEnum* AddLinkWizard::getDeviceChoices() const { return deviceChoices.get(); }
 
 void AddLinkWizard::onDeviceChanged(IEvent*) {
+  // The device the row shows, which "Finish" saves.
   if (!deviceView) return;
   if (!interfaces->follow(getSession(), deviceView->currentId())) return;
   if (snmpInterfaceView) snmpInterfaceView->load();

@@ -2,8 +2,11 @@
 // adds a "Link", then the map's element of type link that draws it, then ties the Link to
 // that element (CMD_SETOBJ of its netMapElementID). An error at any step removes what the
 // wizard added (the element whose add failed leaves its Link removed too); closing the
-// window before "Finish" sends nothing. The "Interface" of mastering type 2 offers the
-// chosen device's router interfaces while the device is a router, and nothing otherwise.
+// window before "Finish" sends nothing. The two "Interface" lists offer the interfaces of
+// the device the "Device" row shows, whether the operator chose it or the row shows it by
+// itself (its first device, also when the device list arrives after the page loaded); the
+// "Interface" of mastering type 2 offers the device's router interfaces while the device is
+// a router, and nothing otherwise.
 //
 //   openAddLinkWizard(session, elements, map, from, to);
 //
@@ -33,8 +36,9 @@ public:
   Link* getLink() const { return link.get(); }
   NetworkMapElement* getElement() const { return element.get(); }
   IEnum* getDeviceChoices() const;
-  // The "Interface" choice of mastering type 2 (the router's interfaces), and the device
-  // whose interfaces the two "Interface" choices offer (-1: none).
+  // The "Interface" choices of mastering types 1 (the SNMP interfaces) and 2 (the router's
+  // interfaces), and the device whose interfaces they offer (-1: none).
+  ChoiceView* getSnmpInterfaceView() const { return snmpInterfaceView.get(); }
   ChoiceView* getZibInterfaceView() const { return zibInterfaceView.get(); }
   uint32_t getInterfacesDevice() const { return interfaces->device(); }
 
@@ -42,6 +46,7 @@ protected:
   void onAnswer(int32_t slot, uint32_t id, nv::message& reply) override;
 
 private:
+  // The "Device" row shows another device: both "Interface" lists follow it.
   void onDeviceChanged(IEvent* event);
 
   Ptr<AMirror> elements;
@@ -53,7 +58,8 @@ private:
   Ptr<SwitchableEnum> deviceChoices;
   std::unique_ptr<LinkEndInterfaces> interfaces;
   Ptr<ChoiceView> deviceView, snmpInterfaceView, zibInterfaceView;
-  Ptr<IBase> deviceSubscription;
+  // The row's own changes (loaded, chosen) and its box's selections.
+  Ptr<IBase> deviceSubscription, shownSubscription;
 };
 
 IBase* newAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,

@@ -169,8 +169,11 @@ protected:
     createResourceImages(GetModuleHandleW(nullptr));
     // Named by fixture and test: tests of one name in two fixtures (each fixture's "Ok after
     // one change") run side by side on other X slots, and their servers would write one file.
+    // (The names of a table's tests, "Table/Fixture.Test/Row", make no folders.)
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    transcript = unixPath(std::string(test->test_suite_name()) + "." + test->name() + ".transcript");
+    std::string named = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(named.begin(), named.end(), '/', '.');
+    transcript = unixPath(named + ".transcript");
     ::remove(transcript.c_str());
     std::vector<std::string> args = {"--control-port", "0", "--seed-file", std::string(ZELK_SOURCE_DIR) + "/tests/peer/seeds/demo.seed"};
     if (recordTranscript()) {

@@ -3,9 +3,10 @@
 // device for a link without a map element, exactly the two devices a link joins, a device
 // and everything on a submap), choosing another device with real input refilling both
 // interface lists, a device that is no router offering no router interfaces (and asked for
-// none), its pages and buttons, and what the server receives (Ok without a change sends
-// nothing; one change sends that field alone).
+// none), a closed window following its device no more, its pages and buttons, and what the
+// server receives (Ok without a change sends nothing; one change sends that field alone).
 #include "tests/client/windows/window_peer_fixture.h"
+#include "base/none.h"
 #include "client/widgets/object_ref_view.h"
 #include "client/windows/link_window.h"
 #include "gui/choiceviews.h"
@@ -200,6 +201,38 @@ TEST_F(LinkWindowTest, APlainDeviceOffersNoRouterInterfaces) {
   std::vector<Received> asked = toRouter(from, EDGE_ROUTER);
   EXPECT_TRUE(asked.empty()) << asked.size() << " requests, the first:\n" << asked.front().body;
   EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
+}
+
+// A window closed while something still holds it follows its device no more: the router's
+// interface list ends its subscription as the window closes, and the device's "pallix" flag
+// turned off and on again afterwards asks nothing of the router.
+TEST_F(LinkWindowTest, AClosedWindowFollowsItsDeviceNoMore) {
+  LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  ComboBox* zib = w->getZibInterfaceView()->getCombo();
+  ASSERT_TRUE(pump([&] { return zib->rowIds() == vector<uint32_t>{6000, 6001, 6002}; }));
+  const std::string unsubscribe = std::to_string(nv::CMD_UNSUBSCRIBE) + " 103, 78, 2000, 20, 0";
+  auto asked = [&](size_t from) {
+    std::vector<std::string> out;
+    for (const Received& r : toRouter(from, CORE_ROUTER)) out.push_back(r.cmd + " " + r.to);
+    return out;
+  };
+
+  size_t from = received().size();
+  press(w, ObjectWindow::BUTTON_CANCEL);
+  ASSERT_TRUE(closedAfter(w));
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(asked(from), std::vector<std::string>{unsubscribe});
+  EXPECT_EQ(w->getInterfacesDevice(), NONE);
+
+  from = received().size();
+  for (bool router : {false, true}) {
+    control(std::string("set 15 2000 pallix=") + (router ? "yes" : "no"));
+    ASSERT_TRUE(pump([&] { return static_cast<Device*>(devices->find(CORE_ROUTER))->pallix == router; }));
+  }
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(asked(from), std::vector<std::string>());
 }
 
 TEST_F(LinkWindowTest, OkWithoutAChangeSendsNothingAndOneChangeOneField) {

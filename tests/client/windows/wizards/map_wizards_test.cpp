@@ -3,7 +3,8 @@
 // after the other, each from the reply of the one before; a refused element takes the
 // wizard's Link or Network away again; the submap choice tells maps apart by id; closing a
 // wizard before "Finish" sends nothing; the link's router interfaces are asked of a router
-// alone and follow its "pallix" flag.
+// alone and follow its "pallix" flag; the link wizard's interfaces are those of the device
+// it shows, also when the Device list arrives after its page.
 #include "tests/client/windows/wizards/wizard_peer_fixture.h"
 #include "base/none.h"
 #include "client/windows/wizards/add_link_wizard.h"
@@ -12,6 +13,7 @@
 #include "gui/checkbox.h"
 #include "gui/choiceviews.h"
 #include "gui/combobox.h"
+#include "model/snmp/snmp_types.h"
 #include "model/types/device.h"
 #include "tests/model/capture.h"
 #include <algorithm>
@@ -31,6 +33,7 @@ const uint32_t SWITCH = 2003;       // no router, as the access points
 const uint32_t AP1 = 2022;
 const uint32_t AP2 = 2023;
 const std::vector<uint32_t> CORE_ROUTER_INTERFACES = {6000, 6001, 6002};
+const uint32_t MASTERED_BY_SNMP = 1;    // the "Mastering Type" whose "Interface" is an SNMP one
 const uint32_t MASTERED_BY_ROUTER = 2;  // the "Mastering Type" whose "Interface" is the router's
 
 std::vector<uint32_t> idsOf(IEnum* e) {
@@ -215,6 +218,100 @@ TEST_F(MapWizardsTest, AddLinkFollowsThePallixFlagOfItsDevice) {
   EXPECT_EQ(asked.back(), unsubscribe + " to 103, 78, 2022, 20, 0");
   EXPECT_EQ(errorLines(log.text()), std::vector<std::string>());
 }
+
+// The Add Link wizard left as it opens, no device picked: its "Device" row shows the first of
+// its two devices, and the "Interface" lists are that device's, whether the Device list was in
+// before the page loaded or arrived after it (its answers held by the server until the page
+// was shown, the box then selecting the first device by itself). ap-1 and core-router are
+// routers here, each with interfaces of both kinds; "Finish" sends the shown device.
+struct ShownDevice {
+  const char* name;
+  uint32_t map, from, to;
+  bool late;  // the Device list arrives after the page is shown
+  uint32_t shown;
+  std::vector<uint32_t> snmp, router;  // the ids the two "Interface" lists offer
+};
+
+void PrintTo(const ShownDevice& c, std::ostream* out) { *out << c.name; }
+
+class AddLinkShownDeviceTest : public MapWizardsTest, public ::testing::WithParamInterface<ShownDevice> {
+protected:
+  std::vector<std::string> peerArguments() override {
+    std::vector<std::string> args = {
+        // SNMP interfaces of ap-1 (10.3.0.10) and ap-2 (10.3.0.11) through the server itself
+        // (agent 0), beside core-router's of the seed (ifIndex 1 to 3).
+        "--control", "27 2720 name=wlan0 agentID=0 addr=10.3.0.10 ifIndex=4",
+        "--control", "27 2721 name=ether5 agentID=0 addr=10.3.0.10 ifIndex=5",
+        "--control", "27 2722 name=wlan0 agentID=0 addr=10.3.0.11 ifIndex=6",
+        "--control", "set 15 2022 pallix=yes",
+        "--control", "table 103,78,2022,20,0 \"Pallix Interface\"",
+        "--control", "103,78,2022,20,0 6020 name=wlan1 0x20010006=s:wlan1"};
+    if (GetParam().late) {
+      args.push_back("--rule");
+      args.push_back("15 getall hold");
+    }
+    return args;
+  }
+  static std::vector<uint32_t> rows(ChoiceView* choice) {
+    if (!choice || !choice->getCombo()) return {NONE};
+    const vector<uint32_t>& ids = choice->getCombo()->rowIds();
+    std::vector<uint32_t> out(ids.begin(), ids.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_P(AddLinkShownDeviceTest, OffersTheInterfacesOfTheShownDevice) {
+  const ShownDevice& c = GetParam();
+  AMirror* devices = session->getDeviceMirror();
+  AMirror* snmp = session->mirrorOf<SnmpInterface>();
+  ASSERT_TRUE(devices && snmp);
+  if (!c.late) {
+    ASSERT_TRUE(pump([&] { return devices->isSynced(); }));
+  }
+  NetworkMap* map = static_cast<NetworkMap*>(maps->find(c.map));
+  ASSERT_TRUE(map && element(c.from) && element(c.to));
+  opened(openAddLinkWizard(session, elements, map, element(c.from), element(c.to)));
+  AddLinkWizard* link = static_cast<AddLinkWizard*>(wizard.get());
+  ChoiceView* device = viewOf<ChoiceView>(0, "Device");
+  ASSERT_TRUE(device && device->getCombo());
+  if (c.late) {
+    ASSERT_TRUE(device->getCombo()->rowIds().empty()) << "the Device list came before the page";
+    control("rules-clear");
+    control("release");
+  }
+  ASSERT_TRUE(pump([&] { return devices->isSynced() && snmp->isSynced() && device->currentId() == c.shown; }))
+      << device->currentId();
+
+  choose("Mastering Type", MASTERED_BY_SNMP);
+  EXPECT_TRUE(pump([&] { return rows(link->getSnmpInterfaceView()) == c.snmp; }))
+      << "SNMP: " << ::testing::PrintToString(rows(link->getSnmpInterfaceView())) << ", following "
+      << link->getInterfacesDevice();
+  choose("Mastering Type", MASTERED_BY_ROUTER);
+  EXPECT_TRUE(pump([&] { return rows(link->getZibInterfaceView()) == c.router; }))
+      << "router: " << ::testing::PrintToString(rows(link->getZibInterfaceView())) << ", following "
+      << link->getInterfacesDevice();
+
+  size_t from = received().size();
+  finish();
+  EXPECT_EQ(chain(from), (std::vector<std::string>{"add 31", "add 74", "set 31"}));
+  uint32_t linkId = link->getLink()->getId();
+  EXPECT_EQ(serverField(31, linkId, "masterDevice"), std::to_string(c.shown));
+  EXPECT_EQ(serverField(31, linkId, "masteringType"), std::to_string(MASTERED_BY_ROUTER));
+  EXPECT_EQ(serverField(31, linkId, "masterInterface"), std::to_string(c.router.front()));
+}
+
+const ShownDevice SHOWN_DEVICES[] = {
+    {"WirelessFloor", WIRELESS, AP1_ELEMENT, AP2_ELEMENT, false, AP1, {4, 5}, {6020}},
+    {"WirelessFloorListLate", WIRELESS, AP1_ELEMENT, AP2_ELEMENT, true, AP1, {4, 5}, {6020}},
+    {"Headquarters", HEADQUARTERS, CORE_ROUTER_ELEMENT, SWITCH_ELEMENT, false, CORE_ROUTER, {1, 2, 3},
+     CORE_ROUTER_INTERFACES},
+    {"HeadquartersListLate", HEADQUARTERS, CORE_ROUTER_ELEMENT, SWITCH_ELEMENT, true, CORE_ROUTER, {1, 2, 3},
+     CORE_ROUTER_INTERFACES},
+};
+
+INSTANTIATE_TEST_SUITE_P(Maps, AddLinkShownDeviceTest, ::testing::ValuesIn(SHOWN_DEVICES),
+                         [](const ::testing::TestParamInfo<ShownDevice>& info) { return std::string(info.param.name); });
 
 // Closing the link wizard before "Finish" sends nothing.
 TEST_F(MapWizardsTest, ClosingAWizardBeforeFinishSendsNothing) {

@@ -203,10 +203,10 @@ void MapItem::loadImage() {
     if (shown) drawer->invalidate(Rect());
     return;
   }
-  pendingRead = drawer->readFile(imageFileId, function<void(string)>(this, &MapItem::onImageRead));
+  readImage();
 }
 
-void MapItem::readImageAgain() {
+void MapItem::readImage() {
   if (!drawer || imageFileId == 0xFFFFFFFFu) return;
   pendingRead = nullptr;
   pendingRead = drawer->readFile(imageFileId, function<void(string)>(this, &MapItem::onImageRead));

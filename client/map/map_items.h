@@ -83,9 +83,9 @@ public:
   void updateLabel();
   // Reads the picture file of getImageFileId (none for -1).
   void loadImage();
-  // Reads the picture's file again, which came or changed on the server after the item asked
-  // for it; the picture shown stays until the new one is in.
-  void readImageAgain();
+  // Reads the picture's file, the one loadImage chose; again when the file came or changed on
+  // the server after the item asked for it. The picture shown stays until the new one is in.
+  void readImage();
   // The box of label and picture: at least zoomValue(10) each way.
   Size getSize();
   Point labelPosition();

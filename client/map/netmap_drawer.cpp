@@ -576,9 +576,9 @@ void NetMapDrawer::onFileEvent(uint32_t event, void* object) {
   // item asked for it is read anew.
   uint32_t id = file->getId();
   for (const Ptr<MapElementItem>& item : elements)
-    if (item->getImageFileIdLoaded() == id) item->readImageAgain();
+    if (item->getImageFileIdLoaded() == id) item->readImage();
   for (const Ptr<MapLinkItem>& item : links)
-    if (item->getImageFileIdLoaded() == id) item->readImageAgain();
+    if (item->getImageFileIdLoaded() == id) item->readImage();
   if (networkMap && networkMap->imageID == id) readBackgroundImage();
 }
 

@@ -48,50 +48,47 @@ bool linkMaster(const Store& store, const Msg& element, uint32_t& master) {
 
 }  // namespace
 
+void RecordsByKey::add(uint32_t id, uint32_t key) {
+  keys_[id] = key;
+  byKey_.insert({key, id});
+}
+
+void RecordsByKey::drop(uint32_t id) {
+  auto it = keys_.find(id);
+  if (it == keys_.end()) return;
+  byKey_.erase({it->second, id});
+  keys_.erase(it);
+}
+
+std::vector<uint32_t> RecordsByKey::of(uint32_t key) const {
+  std::vector<uint32_t> ids;
+  for (auto it = byKey_.lower_bound({key, 0}); it != byKey_.end() && it->first == key; ++it) ids.push_back(it->second);
+  return ids;
+}
+
 void DownServices::follow(uint32_t id, bool known, const Msg& service) {
   static const uint32_t kStatus = keyOf("Service", "status"), kDevice = keyOf("Service", "deviceID"),
                         kProbe = keyOf("Service", "probeID");
-  if (auto it = known ? services_.find(id) : services_.end(); it != services_.end()) {
-    byDevice_.erase({it->second.device, id});
-    services_.erase(it);
+  if (known) {
+    byDevice_.drop(id);
+    probes_.erase(id);
   }
   if (service.empty() || service.getU32(kStatus) != 2) return;
-  const uint32_t device = service.getU32(kDevice, kNone);
-  services_[id] = {device, service.getU32(kProbe, kNone)};
-  byDevice_.insert({device, id});
-}
-
-std::vector<uint32_t> DownServices::of(uint32_t device) const {
-  std::vector<uint32_t> ids;
-  for (auto it = byDevice_.lower_bound({device, 0}); it != byDevice_.end() && it->first == device; ++it)
-    ids.push_back(it->second);
-  return ids;
+  byDevice_.add(id, service.getU32(kDevice, kNone));
+  probes_[id] = service.getU32(kProbe, kNone);
 }
 
 std::set<uint32_t> DownServices::devicesOfProbe(uint32_t probe) const {
   std::set<uint32_t> devices;
-  for (const auto& [id, down] : services_)
-    if (down.probe == probe) devices.insert(down.device);
+  for (const auto& [id, device] : byDevice_.keys())
+    if (probes_.at(id) == probe) devices.insert(device);
   return devices;
 }
 
 void MasteredLinks::follow(uint32_t id, bool known, const Msg& link) {
   static const uint32_t kMaster = keyOf("Link", "masterDevice");
-  if (auto it = known ? masters_.find(id) : masters_.end(); it != masters_.end()) {
-    byMaster_.erase({it->second, id});
-    masters_.erase(it);
-  }
-  if (link.empty()) return;
-  const uint32_t master = link.getU32(kMaster, kNone);
-  masters_[id] = master;
-  byMaster_.insert({master, id});
-}
-
-std::vector<uint32_t> MasteredLinks::of(uint32_t device) const {
-  std::vector<uint32_t> ids;
-  for (auto it = byMaster_.lower_bound({device, 0}); it != byMaster_.end() && it->first == device; ++it)
-    ids.push_back(it->second);
-  return ids;
+  if (known) byMaster_.drop(id);
+  if (!link.empty()) byMaster_.add(id, link.getU32(kMaster, kNone));
 }
 
 const Msg& LabelTemplates::map(uint32_t id) {

@@ -33,6 +33,24 @@
 
 namespace peer {
 
+// The records of one list by a key of theirs (a Service by its device, a Link by its master
+// device): the ids under a key, in id order.
+class RecordsByKey {
+ public:
+  // The record, under no key yet, is under the key now.
+  void add(uint32_t id, uint32_t key);
+  // The record is under no key any more (none when it was under none).
+  void drop(uint32_t id);
+  // The records under the key, in id order.
+  std::vector<uint32_t> of(uint32_t key) const;
+  // Each record's key, by record id.
+  const std::map<uint32_t, uint32_t>& keys() const { return keys_; }
+
+ private:
+  std::map<uint32_t, uint32_t> keys_;              // record -> its key
+  std::set<std::pair<uint32_t, uint32_t>> byKey_;  // (key, record)
+};
+
 // The services that are down (status 2), by device, with their probes: what a device's
 // "[Device.ServicesDown]" names. Kept with every change of the Service list [103,17].
 class DownServices {
@@ -40,16 +58,13 @@ class DownServices {
   // The service `id` is now `service` (empty: gone); `known` when it was there before.
   void follow(uint32_t id, bool known, const Msg& service);
   // The device's services that are down, in id order.
-  std::vector<uint32_t> of(uint32_t device) const;
+  std::vector<uint32_t> of(uint32_t device) const { return byDevice_.of(device); }
   // The devices with a service of the probe that is down.
   std::set<uint32_t> devicesOfProbe(uint32_t probe) const;
 
  private:
-  struct Down {
-    uint32_t device, probe;
-  };
-  std::map<uint32_t, Down> services_;                  // service -> its device and probe
-  std::set<std::pair<uint32_t, uint32_t>> byDevice_;  // (device, service)
+  RecordsByKey byDevice_;
+  std::map<uint32_t, uint32_t> probes_;  // service -> its probe
 };
 
 // The Links by their master device: the link elements whose labels show a device's
@@ -59,11 +74,10 @@ class MasteredLinks {
   // The Link `id` is now `link` (empty: gone); `known` when it was there before.
   void follow(uint32_t id, bool known, const Msg& link);
   // The Links whose master is the device.
-  std::vector<uint32_t> of(uint32_t device) const;
+  std::vector<uint32_t> of(uint32_t device) const { return byMaster_.of(device); }
 
  private:
-  std::map<uint32_t, uint32_t> masters_;              // Link -> its master device
-  std::set<std::pair<uint32_t, uint32_t>> byMaster_;  // (master device, Link)
+  RecordsByKey byMaster_;
 };
 
 // What an element shows, as far as its label goes: its kind, object, map and Link, and

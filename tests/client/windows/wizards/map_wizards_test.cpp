@@ -90,13 +90,16 @@ protected:
     ASSERT_TRUE(pump([&] { return !combo->isDroppedDown() && choice->currentId() == id; }, 5000))
         << view << ": " << choice->currentId();
   }
-  // The ids the router's "Interface" (of mastering type 2) offers.
-  std::vector<uint32_t> routerInterfaces() {
-    ChoiceView* zib = static_cast<AddLinkWizard*>(wizard.get())->getZibInterfaceView();
-    if (!zib || !zib->getCombo()) return {NONE};
-    const vector<uint32_t>& rows = zib->getCombo()->rowIds();
-    return std::vector<uint32_t>(rows.begin(), rows.end());
+  // The ids a choice's box offers, sorted ({-1} without a box).
+  static std::vector<uint32_t> rows(ChoiceView* choice) {
+    if (!choice || !choice->getCombo()) return {NONE};
+    const vector<uint32_t>& ids = choice->getCombo()->rowIds();
+    std::vector<uint32_t> out(ids.begin(), ids.end());
+    std::sort(out.begin(), out.end());
+    return out;
   }
+  // The ids the router's "Interface" (of mastering type 2) offers.
+  std::vector<uint32_t> routerInterfaces() { return rows(static_cast<AddLinkWizard*>(wizard.get())->getZibInterfaceView()); }
   // The requests of the "Interface" list to the device's router paths from the index on.
   std::vector<std::string> routerRequests(size_t from, uint32_t device) {
     std::vector<std::string> out;
@@ -251,13 +254,6 @@ protected:
       args.push_back("15 getall hold");
     }
     return args;
-  }
-  static std::vector<uint32_t> rows(ChoiceView* choice) {
-    if (!choice || !choice->getCombo()) return {NONE};
-    const vector<uint32_t>& ids = choice->getCombo()->rowIds();
-    std::vector<uint32_t> out(ids.begin(), ids.end());
-    std::sort(out.begin(), out.end());
-    return out;
   }
 };
 

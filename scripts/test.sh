@@ -63,8 +63,10 @@ tests_s=$SECONDS
 
 echo "test: native build ${native_s} s, product build ${product_s} s, tests ${tests_s} s"
 echo "The 10 slowest tests:"
-sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn | head -10 |
-  awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+# awk reads to the end (head would not): under pipefail, sort's write after an early exit of
+# its reader would end it with SIGPIPE, and the run with 141 after every test passed.
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn |
+  awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 if ! python3 "$here/scripts/test_skips.py" "$here/tests/skips-allowed.txt" "$build"/native/test-results \
   "$build"/wine/test-results; then
   rc=1

@@ -6,6 +6,8 @@
 # only when both passed.
 #
 #   scripts/fresh-machine.sh            (as root; JOBS=n passes on to make test)
+#   LOCK_HOLD=n                         (the new root's package manager locks are held for n s
+#                                        as set-up starts, default 20: set-up must wait)
 #   WARM=1 scripts/fresh-machine.sh     (then `make test` once more, in a second fresh clone in
 #                                        another folder of the same machine: the compiler
 #                                        cache of the first run warm; log: build/fresh/warm.log)
@@ -86,12 +88,38 @@ inside() {
     HOME=/root TERM=dumb ${JOBS:+JOBS=$JOBS} /bin/bash -c "$1"
 }
 
+# Another package install under way as set-up starts (a desktop's automatic updates at boot):
+# the package manager's locks of the new root are held for LOCK_HOLD seconds (default 20; 0:
+# none) from outside it, and set-up must say that it waits and then go on.
+hold=${LOCK_HOLD:-20}
+holder=""
+if [ "$hold" -gt 0 ]; then
+  mkdir -p "$root/var/lib/apt/lists"
+  python3 -c '
+import fcntl, sys, time
+held = [open(p, "a") for p in sys.argv[2:]]
+for f in held: fcntl.lockf(f, fcntl.LOCK_EX)
+time.sleep(float(sys.argv[1]))' "$hold" "$root/var/lib/dpkg/lock-frontend" "$root/var/lib/dpkg/lock" \
+    "$root/var/lib/apt/lists/lock" &
+  holder=$!
+fi
+
 echo "fresh-machine: make test (log: $log)"
 start=$(date +%s)
 inside 'cd /src && make test' >>"$log" 2>&1
 test_rc=$?
 test_s=$(( $(date +%s) - start ))
 summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n1)
+lock_ok=1
+if [ -n "$holder" ]; then
+  wait $holder 2>/dev/null
+  if grep -q "^setup: another apt-get or dpkg holds the package manager's lock: waiting" "$log"; then
+    echo "fresh-machine: set-up waited for the package manager's lock held for ${hold} s"
+  else
+    echo "fresh-machine: set-up did not say that it waited for the package manager's lock held for ${hold} s"
+    lock_ok=0
+  fi
+fi
 
 echo "fresh-machine: make run for 30 s"
 # `make run` first builds what it starts (the test server of its own): the 30 seconds count
@@ -138,4 +166,4 @@ if [ $run_ok = 1 ]; then
 else
   echo "fresh-machine: make run: failed (exit $run_rc; log: $work/run.log)"
 fi
-[ $test_rc = 0 ] && [ $run_ok = 1 ] && [ $warm_rc = 0 ]
+[ $test_rc = 0 ] && [ $run_ok = 1 ] && [ $warm_rc = 0 ] && [ $lock_ok = 1 ]

@@ -32,12 +32,51 @@ missing=()
 for p in "${packages[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
+# Another apt-get or dpkg (a desktop's automatic updates at boot, a second terminal) may hold the
+# package manager's locks: set-up then says so and waits for them, up to ZELK_APT_LOCK_WAIT
+# seconds (default 600), and fails with one line when they are still held. apt-get install
+# waits for the dpkg lock itself (DPkg::Lock::Timeout); apt-get update has no such wait for its
+# lists lock, so both are tried again here while the lock is what stops them.
+apt_wait=${ZELK_APT_LOCK_WAIT:-600}
+apt_locked() { grep -qE "Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock" "$1"; }
+apt_run() {
+  local err said="" start=$SECONDS left=0
+  err=$(mktemp)
+  while :; do
+    # The first try does not wait, so that a held lock is seen and said; later tries let
+    # apt-get wait for the dpkg lock the rest of the time.
+    if [ -n "$said" ]; then
+      left=$((apt_wait - (SECONDS - start)))
+      [ $left -gt 0 ] || left=0
+    fi
+    if $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$left "$@" >/dev/null 2>"$err"; then
+      rm -f "$err"
+      return 0
+    fi
+    if apt_locked "$err" && [ $((SECONDS - start)) -lt "$apt_wait" ]; then
+      if [ -z "$said" ]; then
+        echo "setup: another apt-get or dpkg holds the package manager's lock: waiting for it (up to ${apt_wait} s)"
+        said=1
+      fi
+      sleep 3
+      continue
+    fi
+    if apt_locked "$err"; then
+      echo "setup: the package manager's lock ($(grep -m1 -oE '/var/lib/[a-z/-]*lock[a-z-]*' "$err" || echo "?")) was" \
+        "still held after ${apt_wait} s by another apt-get or dpkg; run make again when it has finished" >&2
+    else
+      cat "$err" >&2
+    fi
+    rm -f "$err"
+    return 1
+  done
+}
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo=""
   [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_run update -qq
+  apt_run install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # Every command the build, the tests and `make run` call, with the package that brings it

@@ -1,15 +1,11 @@
-// Win32 side of the file tool: every path goes to the wide-character calls.
-//
-// Under Wine a Unix symbolic link plays the part of a junction, but the system calls follow
-// it: RemoveDirectoryW tries the target and DeleteFileW deletes the target file and keeps
-// the link, and a link to a file shows no reparse attribute. So links are recognised by
-// their Unix name, and removed as links.
+// Win32 side of the file tool: every path goes to the wide-character calls. Links are
+// reparse points, and those the system calls cannot see (Unix symbolic links under Wine,
+// base/host_links.h) are found by the host's name and removed as links.
 #include "base/files_sys.h"
+#include "base/host_links.h"
 #include "base/widestring.h"
 #include <windows.h>
 #include <shellapi.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,24 +18,6 @@ struct WidePath {
   bool ok() const { return text.isValid(); }
   const WCHAR* get() const { return (const WCHAR*)text.c_str(); }
 };
-
-// The Unix name of a path when it is a symbolic link; empty otherwise.
-string unixLink(const WCHAR* path) {
-  char* name = wine_get_unix_file_name(path);
-  if (!name) return string();
-  string r;
-  struct stat s;
-  if (lstat(name, &s) == 0 && S_ISLNK(s.st_mode)) r = string(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return r;
-}
-
-// Removes a link itself; false (with the system's error) when it cannot.
-bool unlinkLink(const string& unixName) {
-  if (unlink(unixName.c_str()) == 0) return true;
-  SetLastError(ERROR_ACCESS_DENIED);
-  return false;
-}
 
 uint32_t kindOf(DWORD attributes) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
@@ -55,7 +33,7 @@ uint32_t sysPathKind(const string& path) {
   WidePath p(path);
   if (!p.ok()) return 0;
   uint32_t kind = kindOf(GetFileAttributesW(p.get()));
-  if (!unixLink(p.get()).empty()) kind |= SYS_PATH_EXISTS | SYS_PATH_LINK;  // also a dangling one
+  if (!hostLinkName(p.get()).empty()) kind |= SYS_PATH_EXISTS | SYS_PATH_LINK;  // also a dangling one
   return kind;
 }
 
@@ -68,8 +46,8 @@ bool sysCreateDirectory(const string& path) {
 static bool removePath(const string& path, BOOL(WINAPI* remove)(LPCWSTR)) {
   WidePath p(path);
   if (!p.ok()) return false;
-  string link = unixLink(p.get());
-  if (!link.empty()) return unlinkLink(link);
+  string link = hostLinkName(p.get());
+  if (!link.empty()) return removeHostLink(link);
   return remove(p.get());
 }
 

@@ -1,21 +1,50 @@
 #include "base/timeutil.h"
+#include <cstdint>
 
 int64_t currentTime() { return (int64_t)time(nullptr); }
 
 int64_t currentLocalTime() {
   time_t now = time(nullptr);
   struct tm broken;
-  if (!gmtime_r(&now, &broken)) return 0xFFFFFFFF;
+  if (!utcBreakdown((int64_t)now, broken)) return 0xFFFFFFFF;
   broken.tm_isdst = 0;
   time_t asLocal = mktime(&broken);
   if (asLocal == (time_t)-1) return 0xFFFFFFFF;
   return 2 * (int64_t)now - (int64_t)asLocal;
 }
 
+namespace {
+// Floor division and its remainder (C++ rounds toward zero).
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+}  // namespace
+
+// The proleptic Gregorian calendar computed here, not by the C runtime: the Windows runtime's
+// gmtime knows no time before 1970 nor after 3000, glibc's every year an int holds.
 bool utcBreakdown(int64_t t, struct tm& out) {
-  time_t v = (time_t)t;
-  if ((int64_t)v != t) return false;
-  return gmtime_r(&v, &out) != nullptr;
+  int64_t secs = t % 86400;
+  int64_t days = t / 86400 - (secs < 0 ? 1 : 0);
+  if (secs < 0) secs += 86400;
+  // Days since 0000-03-01, in eras of 400 years (146097 days); March first, so that the leap
+  // day ends a year.
+  int64_t z = days + 719468;
+  int64_t era = floorDiv(z, 146097);
+  int64_t dayOfEra = z - era * 146097;
+  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  int64_t dayOfMarchYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  int64_t monthFromMarch = (5 * dayOfMarchYear + 2) / 153;
+  int64_t year = yearOfEra + era * 400 + (monthFromMarch >= 10 ? 1 : 0);
+  if (year - 1900 > INT32_MAX || year - 1900 < INT32_MIN) return false;  // as gmtime refuses it
+  out = tm();
+  out.tm_year = (int)(year - 1900);
+  out.tm_mon = (int)(monthFromMarch < 10 ? monthFromMarch + 2 : monthFromMarch - 10);
+  out.tm_mday = (int)(dayOfMarchYear - (153 * monthFromMarch + 2) / 5 + 1);
+  out.tm_hour = (int)(secs / 3600);
+  out.tm_min = (int)(secs / 60 % 60);
+  out.tm_sec = (int)(secs % 60);
+  out.tm_wday = (int)(days - floorDiv(days + 4, 7) * 7 + 4);  // 1970-01-01 was a Thursday
+  out.tm_isdst = 0;
+  dayOfYear(out);
+  return true;
 }
 
 int dayOfYear(struct tm& broken) {

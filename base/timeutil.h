@@ -9,7 +9,8 @@ int64_t currentTime();
 // Now plus the local offset from UTC (2 * now - mktime(gmtime(now))); 0xFFFFFFFF when the
 // breakdown fails.
 int64_t currentLocalTime();
-// The broken-down UTC time of t; false when the C runtime cannot break it down.
+// The broken-down UTC time of t (every field, tm_wday and tm_yday too; tm_isdst 0); false
+// when its year does not fit tm_year.
 bool utcBreakdown(int64_t t, struct tm& out);
 // Seconds since 1970 of a broken-down UTC time (tm_year, tm_mon, tm_mday, tm_hour, tm_min,
 // tm_sec; tm_yday is computed). Computed modulo 2^32, so it is exact from 1970 up to

@@ -1,10 +1,14 @@
-# Shared build rules of both configurations.
+# Shared build rules of the three configurations: native (ZELK_NATIVE), the winelib program
+# (ZELK_WINE) and the Windows program (ZELK_WINDOWS, MinGW-w64: cmake/mingw-toolchain.cmake).
+# ZELK_WIN32 is either Win32 build, the product.
 
 add_compile_definitions(NOMINMAX)
 include_directories(${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
+set(ZELK_WINDOWS OFF)
 if(ZELK_NATIVE)
   set(ZELK_WINE OFF)
+  set(ZELK_WIN32 OFF)
   add_compile_definitions(ZELK_NATIVE=1)
   if(ZELK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -23,8 +27,37 @@ if(ZELK_NATIVE)
       add_compile_options(-fsanitize=fuzzer-no-link)
     endif()
   endif()
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  # The Windows program (PE32+ x86-64), from the same sources with MinGW-w64, linked statically
+  # with the libraries that scripts/windows-libs.sh cross-builds from Debian's sources, and
+  # tested under Wine, which runs it as Windows would.
+  set(ZELK_WINE OFF)
+  set(ZELK_WINDOWS ON)
+  set(ZELK_WIN32 ON)
+  # No debug information: the package carries none, and the crash report names addresses.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
+  # The libraries are static: their headers must not declare their functions as imported
+  # from DLLs.
+  add_compile_definitions(CAIRO_WIN32_STATIC_BUILD GLIB_STATIC_COMPILATION GOBJECT_STATIC_COMPILATION
+                          GIO_STATIC_COMPILATION GMODULE_STATIC_COMPILATION XML_STATIC
+                          # M_PI and the other constants of math.h, which glibc gives by default
+                          _USE_MATH_DEFINES)
+  # Source paths that the program keeps (__FILE__ of its assertions) name the file from the
+  # source root, never the build machine's folders.
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+  # The C and C++ runtimes of the compiler go into the program: it needs no DLL of them.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  # zlib is Debian's MinGW build: its static library, not the DLL's import library.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  # GoogleTest of the unit tests built for Windows is among the libraries.
+  include_directories(SYSTEM ${ZELK_WINDOWS_LIBS}/include)
+  link_directories(${ZELK_WINDOWS_LIBS}/lib)
+  set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
+  set(ZELK_WINDOWS_MISSING_PKG librsvg-2.0)
 else()
   set(ZELK_WINE ON)
+  set(ZELK_WIN32 ON)
   set(CMAKE_EXECUTABLE_SUFFIX .exe)
   # Line tables only: enough for backtraces and debuggers' source lines, and half the size of
   # the objects and programs that every test program links.
@@ -46,10 +79,12 @@ else()
     add_link_options(-B${zelk_ld_dir}/)
   endif()
   set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
+endif()
+if(ZELK_WIN32)
   # The test server is a native program: the product's tests take it from the native build
-  # beside this one (build/wine -> build/native, build/NAME-wine -> build/NAME-native).
+  # beside this one (build/wine -> build/native, build/NAME-windows -> build/NAME-native).
   get_filename_component(zelk_build_name "${CMAKE_BINARY_DIR}" NAME)
-  string(REGEX REPLACE "wine$" "native" zelk_native_name "${zelk_build_name}")
+  string(REGEX REPLACE "(wine|windows)$" "native" zelk_native_name "${zelk_build_name}")
   get_filename_component(zelk_build_parent "${CMAKE_BINARY_DIR}" DIRECTORY)
   set(ZELK_PEER "${zelk_build_parent}/${zelk_native_name}/tests/peer/zelk-peer" CACHE FILEPATH
       "The test server program (zelk-peer) of a native build")
@@ -66,10 +101,12 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 #             [LIBS <library>...] [PRODUCT_LIBS <library>...] [NATIVE_LIBS <library>...]
 #             [PKG <pkg-config module>...] [PRODUCT_PKG <pkg-config module>...])
 #
-# Seams are told apart by name: X_win32.cpp builds in the product only, X_posix.cpp (the
-# real POSIX side of the same seam) and X_null.cpp (a stand-in that only lets pure code
-# build natively) natively only; X_main.cpp are programs and stay out of the library. A
-# PRODUCT_ONLY room holds Win32 code and builds only in the winelib configuration; a room
+# Seams are told apart by name: X_win32.cpp builds in the product (both Win32 builds) only,
+# X_posix.cpp (the real POSIX side of the same seam) and X_null.cpp (a stand-in that only lets
+# pure code build natively) natively only; X_winelib.cpp and X_mingw.cpp are the two sides of
+# a seam between the Win32 builds (what the winelib program on a Unix system and the Windows
+# program do apart), each built in its own; X_main.cpp are programs and stay out of the
+# library. A PRODUCT_ONLY room holds Win32 code and builds only in the Win32 builds; a room
 # that names one natively simply goes without it (only its *_win32.cpp use it). HEADERS names
 # further folders of headers that belong to the room (include/ucrypto for crypto). LIBS,
 # PRODUCT_LIBS and NATIVE_LIBS are system libraries of both, the product or the native
@@ -181,19 +218,21 @@ function(zelk_room lib)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   if(ZELK_NATIVE)
-    list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "_(win32|winelib|mingw)\\.cpp$")
+  elseif(ZELK_WINE)
+    list(FILTER sources EXCLUDE REGEX "_(posix|null|mingw)\\.cpp$")
   else()
-    list(FILTER sources EXCLUDE REGEX "_(posix|null)\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "_(posix|null|winelib)\\.cpp$")
   endif()
   set(unity OFF)
-  if(ZELK_PRODUCT_UNITY AND ZELK_WINE)
+  if(ZELK_PRODUCT_UNITY AND ZELK_WIN32)
     set(unity ON)
     if(NOT R_PRODUCT_ONLY)
       # A room of pure code has no precompiled windows.h: its Win32 seams (X_win32.cpp) include
       # Wine's headers themselves, winsock2.h before the C library's, and Wine's macros (small,
       # near, far...) must not reach the pure files of a batch. The seams compile alone.
       foreach(src ${sources})
-        if(src MATCHES "_win32\\.cpp$")
+        if(src MATCHES "_(win32|winelib|mingw)\\.cpp$")
           set_source_files_properties(${src} PROPERTIES ZELK_UNITY_ALONE ON)
         endif()
       endforeach()
@@ -226,15 +265,26 @@ function(zelk_room lib)
     target_link_libraries(${lib} PUBLIC ${R_PRODUCT_LIBS})
   endif()
   set(modules ${R_PKG})
-  if(ZELK_WINE)
+  if(ZELK_WIN32)
     list(APPEND modules ${R_PRODUCT_PKG})
+  endif()
+  if(ZELK_WINDOWS)
+    # The Windows program has no librsvg (its sources are not served): it goes without.
+    list(REMOVE_ITEM modules ${ZELK_WINDOWS_MISSING_PKG})
   endif()
   if(modules)
     find_package(PkgConfig REQUIRED)
     string(MAKE_C_IDENTIFIER "ZELK_PKG_${lib}" prefix)
     pkg_check_modules(${prefix} REQUIRED ${modules})
-    target_include_directories(${lib} PUBLIC ${${prefix}_INCLUDE_DIRS})
-    target_link_libraries(${lib} PUBLIC ${${prefix}_LIBRARIES})
+    if(ZELK_WINDOWS)
+      # Static libraries: their own dependencies too (pkg-config --static), after the room.
+      target_include_directories(${lib} PUBLIC ${${prefix}_STATIC_INCLUDE_DIRS})
+      target_compile_options(${lib} PUBLIC ${${prefix}_STATIC_CFLAGS_OTHER})
+      target_link_libraries(${lib} PUBLIC ${${prefix}_STATIC_LDFLAGS})
+    else()
+      target_include_directories(${lib} PUBLIC ${${prefix}_INCLUDE_DIRS})
+      target_link_libraries(${lib} PUBLIC ${${prefix}_LIBRARIES})
+    endif()
   endif()
 endfunction()
 
@@ -271,7 +321,11 @@ else()
   # A unity batch puts several files' anonymous namespaces in one source: g++ then warns of
   # every class of one file that holds a type of another file's namespace, which is harmless
   # (the batch is one translation unit, never linked against itself).
-  set(ZELK_TEST_OPTIONS -O0 -Wno-subobject-linkage ${ZELK_TEST_UNDEFS})
+  set(ZELK_TEST_OPTIONS -O0 -Wno-subobject-linkage)
+  # The Windows program's tests are Windows programs: GoogleTest's Windows branch is theirs.
+  if(ZELK_WINE)
+    list(APPEND ZELK_TEST_OPTIONS ${ZELK_TEST_UNDEFS})
+  endif()
 endif()
 
 # A test program's sources are compiled in batches, each one source that includes several
@@ -321,7 +375,7 @@ set(ZELK_TEST_PCH [["tests/test_paths.h"]] <gtest/gtest.h> <algorithm> <cstdint>
     <map> <memory> <set> <sstream> <string> <vector>)
 set(ZELK_TEST_WIN32_PCH <winsock2.h> <windows.h>)
 
-# zelk_test(<program> SOURCES ... [LIBS ...] [WINE_ONLY] [NATIVE_ONLY] [GMOCK] [NO_MAIN]
+# zelk_test(<program> SOURCES ... [LIBS ...] [WIN32_ONLY] [NATIVE_ONLY] [GMOCK] [NO_MAIN]
 #           [PEER] [WIN32_PCH] [ENTRIES <prefix>] [ENV ...])
 #
 # One test program. By default ctest runs it as one entry named after it. With ENTRIES, every
@@ -332,8 +386,8 @@ set(ZELK_TEST_WIN32_PCH <winsock2.h> <windows.h>)
 # (tests/test_paths.h): ZELK_SOURCE_DIR, ZELK_BINARY_DIR, ZELK_TEST_PROGRAM, ZELK_PEER and
 # ZELK_SEEDS, and ENV. PEER links the starter of the test server (tests/net/peer_process.h).
 function(zelk_test name)
-  cmake_parse_arguments(T "WINE_ONLY;NATIVE_ONLY;GMOCK;NO_MAIN;PEER;WIN32_PCH" "ENTRIES" "SOURCES;LIBS;ENV" ${ARGN})
-  if(T_WINE_ONLY AND ZELK_NATIVE)
+  cmake_parse_arguments(T "WIN32_ONLY;NATIVE_ONLY;GMOCK;NO_MAIN;PEER;WIN32_PCH" "ENTRIES" "SOURCES;LIBS;ENV" ${ARGN})
+  if(T_WIN32_ONLY AND ZELK_NATIVE)
     return()
   endif()
   if(T_NATIVE_ONLY AND NOT ZELK_NATIVE)
@@ -350,7 +404,7 @@ function(zelk_test name)
   if(T_PEER)
     list(APPEND sources $<TARGET_OBJECTS:zelk_test_peer_process>)
   endif()
-  if(ZELK_TEST_UNITY AND ZELK_WINE)
+  if(ZELK_TEST_UNITY AND ZELK_WIN32)
     foreach(src ${T_SOURCES})
       if(src MATCHES "^\\$<")
         continue()
@@ -367,7 +421,7 @@ function(zelk_test name)
   target_link_libraries(${name} PRIVATE ${libs} gtest pthread)
   target_compile_options(${name} PRIVATE ${ZELK_TEST_OPTIONS})
   set(pch ${ZELK_TEST_PCH})
-  if(T_WIN32_PCH AND ZELK_WINE)
+  if(T_WIN32_PCH AND ZELK_WIN32)
     set(pch ${ZELK_TEST_WIN32_PCH} ${ZELK_TEST_PCH})
   endif()
   # Under wine every test program of a kind uses the headers the first one precompiled (the
@@ -378,7 +432,7 @@ function(zelk_test name)
     set(kind win32)
   endif()
   get_property(owner GLOBAL PROPERTY ZELK_TEST_PCH_${kind})
-  if(ZELK_WINE AND owner)
+  if(ZELK_WIN32 AND owner)
     target_precompile_headers(${name} REUSE_FROM ${owner})
   else()
     target_precompile_headers(${name} PRIVATE ${pch})
@@ -415,7 +469,17 @@ function(zelk_test name)
   if(files)
     list(APPEND env "ZELK_TEST_FILES=${files_text}")
   endif()
-  if(ZELK_WINE)
+  if(ZELK_WINDOWS)
+    # A Windows program names the build machine's folders by the drive that Wine maps to the
+    # root of the Unix file system.
+    set(env "ZELK_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR}" "ZELK_BINARY_DIR=Z:${CMAKE_CURRENT_BINARY_DIR}"
+            "ZELK_TEST_PROGRAM=${name}" "ZELK_PEER=${ZELK_PEER_PROGRAM}"
+            "ZELK_SEEDS=Z:${CMAKE_SOURCE_DIR}/tests/peer/seeds" ${T_ENV})
+    if(files)
+      list(APPEND env "ZELK_TEST_FILES=${files_text}")
+    endif()
+  endif()
+  if(ZELK_WIN32)
     list(APPEND env "WINEPREFIX=${ZELK_WINEPREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree=d\\;mshtml=d")
   endif()
   foreach(entry ${entries})
@@ -443,12 +507,19 @@ function(zelk_test name)
       if(ZELK_WINE)
         set(test ${part})
         add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh ${test} $<TARGET_FILE:${name}>.so ${args})
+      elseif(ZELK_WINDOWS)
+        set(test windows.${part})
+        add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh ${test} $<TARGET_FILE:${name}> ${args})
       else()
         set(test native.${part})
         add_test(NAME ${test} COMMAND ${name} ${args})
       endif()
       # The results, skips included, as XML for scripts/test_skips.py.
-      list(APPEND part_env "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${part}.xml")
+      set(results ${CMAKE_BINARY_DIR}/test-results/${part}.xml)
+      if(ZELK_WINDOWS)
+        set(results Z:${results})
+      endif()
+      list(APPEND part_env "GTEST_OUTPUT=xml:${results}")
       set_tests_properties(${test} PROPERTIES ENVIRONMENT "${part_env}")
     endforeach()
   endforeach()
@@ -459,6 +530,8 @@ endfunction()
 function(zelk_test_entry_name entry var)
   if(ZELK_NATIVE)
     set(${var} native.${entry} PARENT_SCOPE)
+  elseif(ZELK_WINDOWS)
+    set(${var} windows.${entry} PARENT_SCOPE)
   else()
     set(${var} ${entry} PARENT_SCOPE)
   endif()

@@ -2,6 +2,7 @@
 #include "base/format.h"
 #include "base/parse.h"
 #include "base/sys.h"
+#include "base/timeutil.h"
 #include "message/message.h"
 #include <qrcodegen/qrcodegen.h>
 #include <cmath>
@@ -182,9 +183,8 @@ void TimeWindow::fromMessage(const message& m, uint32_t enabledKey, uint32_t inv
 // ---- texts -----------------------------------------------------------------------------------
 
 string formatTime(uint32_t time, const char* fmt) {
-  time_t t = (time_t)time;
   struct tm tm;
-  if (!gmtime_r(&t, &tm)) return string();
+  if (!utcBreakdown(time, tm)) return string();
   char buffer[81];
   size_t n = strftime(buffer, sizeof buffer - 1, fmt ? fmt : "%Y.%m.%d-%H:%M:%S", &tm);
   return string(buffer, (uint32_t)n);

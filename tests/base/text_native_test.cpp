@@ -1,5 +1,6 @@
 // Time and address texts against glibc: makeUtcTime and parseDateTime against timegm for
-// every day from 1970 to 2105, formatClock against strftime of gmtime, and parseIpv4
+// every day from 1970 to 2105, utcBreakdown against gmtime over the range of a 64-bit time,
+// formatClock against strftime of gmtime, and parseIpv4
 // against inet_aton on the texts both are meant to read alike.
 #include "base/format.h"
 #include "base/ipv4text.h"
@@ -47,6 +48,30 @@ TEST(TimeAgainstGlibc, MakeUtcTimeEveryDay1970To2105) {
     if (day.tm_year > 205) break;
   }
   EXPECT_EQ(checked, 49673);  // days from 1970-01-01 to 2105-12-31
+}
+
+TEST(TimeAgainstGlibc, UtcBreakdownAgainstGmtime) {
+  std::mt19937_64 rng(15);
+  for (int i = 0; i < 200000; ++i) {
+    // Near 1970, within ten thousand years, and anywhere in the range of a 64-bit time.
+    int64_t t = i % 3 == 0 ? (int64_t)(rng() % 20000000000ull) - 10000000000LL
+              : i % 3 == 1 ? (int64_t)(rng() % 631139040000ull) - 315569520000LL
+                           : (int64_t)(rng() >> (rng() % 8 + 1)) * (rng() % 2 ? 1 : -1);
+    time_t tt = (time_t)t;
+    struct tm want, got;
+    memset(&want, 0, sizeof want);
+    bool ok = gmtime_r(&tt, &want) != nullptr;
+    ASSERT_EQ(utcBreakdown(t, got), ok) << t;
+    if (!ok) continue;
+    ASSERT_EQ(got.tm_year, want.tm_year) << t;
+    ASSERT_EQ(got.tm_mon, want.tm_mon) << t;
+    ASSERT_EQ(got.tm_mday, want.tm_mday) << t;
+    ASSERT_EQ(got.tm_hour, want.tm_hour) << t;
+    ASSERT_EQ(got.tm_min, want.tm_min) << t;
+    ASSERT_EQ(got.tm_sec, want.tm_sec) << t;
+    ASSERT_EQ(got.tm_wday, want.tm_wday) << t;
+    ASSERT_EQ(got.tm_yday, want.tm_yday) << t;
+  }
 }
 
 TEST(TimeAgainstGlibc, FormatClockAgainstStrftime) {

@@ -6,6 +6,7 @@ add_compile_definitions(NOMINMAX)
 include_directories(${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
 set(ZELK_WINDOWS OFF)
+set(ZELK_LOCAL_ROOT "")
 if(ZELK_NATIVE)
   set(ZELK_WINE OFF)
   set(ZELK_WIN32 OFF)
@@ -55,6 +56,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   link_directories(${ZELK_WINDOWS_LIBS}/lib)
   set(ZELK_WINEPREFIX "${CMAKE_BINARY_DIR}/../wineprefix" CACHE PATH "Wine prefix of the tests")
   set(ZELK_WINDOWS_MISSING_PKG librsvg-2.0)
+  # A test program names a file of the build machine by the drive that Wine maps to the root of
+  # the Unix file system (tests/host.h: its local paths).
+  set(ZELK_LOCAL_ROOT "Z:")
 else()
   set(ZELK_WINE ON)
   set(ZELK_WIN32 ON)
@@ -351,11 +355,19 @@ function(zelk_test_objects name)
   target_compile_options(${name} PRIVATE -include tests/test_paths.h)
 endfunction()
 # The entry of every test program (runs the tests of one file: tests/test_main.cpp), the
-# reader of the test run's environment (tests/test_paths.h), the process-wide environment of
-# the mirror, session and client tests (every object type registered), and the starter of
-# the test server.
+# reader of the test run's environment (tests/test_paths.h), the host as the test programs reach
+# it (tests/host.h: its POSIX side natively and under winelib, whose C runtime is glibc; its
+# MinGW side in the Windows program), the process-wide environment of the mirror, session and
+# client tests (every object type registered), and the starter of the test server.
 zelk_test_objects(zelk_test_main SOURCES ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
 zelk_test_objects(zelk_test_env SOURCES ${CMAKE_SOURCE_DIR}/tests/test_env.cpp)
+if(ZELK_WINDOWS)
+  zelk_test_objects(zelk_test_host SOURCES ${CMAKE_SOURCE_DIR}/tests/host_mingw.cpp)
+  set(ZELK_TEST_HOST_LIBS ws2_32)
+else()
+  zelk_test_objects(zelk_test_host SOURCES ${CMAKE_SOURCE_DIR}/tests/host_posix.cpp)
+  set(ZELK_TEST_HOST_LIBS)
+endif()
 zelk_test_objects(zelk_client_test_env SOURCES ${CMAKE_SOURCE_DIR}/tests/client/client_test_env.cpp)
 zelk_test_objects(zelk_test_peer_process SOURCES ${CMAKE_SOURCE_DIR}/tests/net/peer_process.cpp)
 
@@ -393,8 +405,8 @@ function(zelk_test name)
   if(T_NATIVE_ONLY AND NOT ZELK_NATIVE)
     return()
   endif()
-  set(sources ${T_SOURCES} $<TARGET_OBJECTS:zelk_test_env>)
-  set(libs ${T_LIBS})
+  set(sources ${T_SOURCES} $<TARGET_OBJECTS:zelk_test_env> $<TARGET_OBJECTS:zelk_test_host>)
+  set(libs ${T_LIBS} ${ZELK_TEST_HOST_LIBS})
   if(T_GMOCK)
     list(APPEND libs gmock)
   endif()
@@ -463,21 +475,15 @@ function(zelk_test name)
     list(APPEND entries "${name}=")
   endif()
   string(REPLACE ";" "," files_text "${files}")
-  set(env "ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZELK_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
-          "ZELK_TEST_PROGRAM=${name}" "ZELK_PEER=${ZELK_PEER_PROGRAM}"
-          "ZELK_SEEDS=${CMAKE_SOURCE_DIR}/tests/peer/seeds" ${T_ENV})
+  # The folders as the test program's own runtime names them (a Windows program: by the drive
+  # that Wine maps to the root of the Unix file system); the test server, a program of the host,
+  # by its Unix path.
+  set(env "ZELK_SOURCE_DIR=${ZELK_LOCAL_ROOT}${CMAKE_SOURCE_DIR}"
+          "ZELK_BINARY_DIR=${ZELK_LOCAL_ROOT}${CMAKE_CURRENT_BINARY_DIR}" "ZELK_TEST_PROGRAM=${name}"
+          "ZELK_PEER=${ZELK_PEER_PROGRAM}" "ZELK_SEEDS=${ZELK_LOCAL_ROOT}${CMAKE_SOURCE_DIR}/tests/peer/seeds"
+          ${T_ENV})
   if(files)
     list(APPEND env "ZELK_TEST_FILES=${files_text}")
-  endif()
-  if(ZELK_WINDOWS)
-    # A Windows program names the build machine's folders by the drive that Wine maps to the
-    # root of the Unix file system.
-    set(env "ZELK_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR}" "ZELK_BINARY_DIR=Z:${CMAKE_CURRENT_BINARY_DIR}"
-            "ZELK_TEST_PROGRAM=${name}" "ZELK_PEER=${ZELK_PEER_PROGRAM}"
-            "ZELK_SEEDS=Z:${CMAKE_SOURCE_DIR}/tests/peer/seeds" ${T_ENV})
-    if(files)
-      list(APPEND env "ZELK_TEST_FILES=${files_text}")
-    endif()
   endif()
   if(ZELK_WIN32)
     list(APPEND env "WINEPREFIX=${ZELK_WINEPREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree=d\\;mshtml=d")
@@ -515,10 +521,7 @@ function(zelk_test name)
         add_test(NAME ${test} COMMAND ${name} ${args})
       endif()
       # The results, skips included, as XML for scripts/test_skips.py.
-      set(results ${CMAKE_BINARY_DIR}/test-results/${part}.xml)
-      if(ZELK_WINDOWS)
-        set(results Z:${results})
-      endif()
+      set(results ${ZELK_LOCAL_ROOT}${CMAKE_BINARY_DIR}/test-results/${part}.xml)
       list(APPEND part_env "GTEST_OUTPUT=xml:${results}")
       set_tests_properties(${test} PROPERTIES ENVIRONMENT "${part_env}")
     endforeach()
@@ -579,7 +582,8 @@ function(zelk_use_peer name)
   if(NOT TARGET ${name})
     return()
   endif()
-  target_sources(${name} PRIVATE $<TARGET_OBJECTS:zelk_test_peer_process>)
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:zelk_test_peer_process> $<TARGET_OBJECTS:zelk_test_host>)
+  target_link_libraries(${name} PRIVATE ${ZELK_TEST_HOST_LIBS})
   if(ZELK_NATIVE)
     add_dependencies(${name} zelk-peer)
   endif()

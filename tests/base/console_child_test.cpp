@@ -1,20 +1,14 @@
 // cout lines leave the process on its standard output in order (under wine: the wine
 // process's standard output), and the executable exports the stream interface.
-#include "test_files.h"
+#include "tests/host.h"
 #include <gtest/gtest.h>
 #include <string>
 
 // The child program, named by the test run's environment (tests/CMakeLists of base).
 #define STREAM_CHILD ::zelktest::testEnv("STREAM_CHILD")
 
-// The command that runs the child program with the given arguments.
-static std::string child(const std::string& args) {
-#ifdef ZELK_NATIVE
-  return std::string(STREAM_CHILD) + " " + args;
-#else
-  return std::string("wine ") + STREAM_CHILD + ".so " + args;
-#endif
-}
+// The child program run to its end with one argument: its standard output and error.
+static testhost::Result child(const std::string& mode) { return testhost::runProgram(STREAM_CHILD, {mode}); }
 
 static std::string expectedOrder() {
   std::string out;
@@ -31,23 +25,23 @@ static std::string expectedOrder() {
 }
 
 TEST(ConsoleChild, LinesKeepTheirOrder) {
-  std::string out = testfiles::capture(child("order 2>/dev/null"));
+  std::string out = child("order").out;
   EXPECT_EQ(out, expectedOrder());
 }
 
 TEST(ConsoleChild, CerrCarriesItsOwnLines) {
-  std::string err = testfiles::capture(child("order 2>&1 >/dev/null"));
+  std::string err = child("order").err;
   std::string expected;
   for (int i = 0; i < 500; ++i) expected += "cerr line " + std::to_string(i) + "\n";
   EXPECT_NE(err.find(expected), std::string::npos);
 }
 
 TEST(ConsoleChild, UnflushedOutputIsLostAtExit) {
-  EXPECT_EQ(testfiles::capture(child("unflushed 2>/dev/null")), "flushed\n");
+  EXPECT_EQ(child("unflushed").out, "flushed\n");
 }
 
 #ifndef ZELK_NATIVE
 TEST(ConsoleChild, ExecutableExportsTheStreamInterface) {
-  EXPECT_EQ(testfiles::capture(child("exports 2>/dev/null")), "through the export table\nexports found: 21 of 21\n");
+  EXPECT_EQ(child("exports").out, "through the export table\nexports found: 21 of 21\n");
 }
 #endif

@@ -1,4 +1,5 @@
-// A helper program of the file tests, run as a separate client process:
+// A helper program of the file tests, run as a separate client process (it writes its lines
+// as the program does, through the program's cout, which writes them as they are):
 //   files_child record <unix out file> args...   writes each argument on a line (for the
 //                                                 program-start tests)
 //   files_child clean <temp dir> <unix stop file> sets the temp directory, cleans it, prints
@@ -7,6 +8,7 @@
 //   files_child clean-twice <temp dir>            cleans, makes a leftover-looking file,
 //                                                 cleans again and prints whether it stayed
 #include "base/files.h"
+#include "base/ostream.h"
 #include "base/widestring.h"
 #include <chrono>
 #include <cstdio>
@@ -50,8 +52,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && strcmp(argv[1], "clean") == 0) {
     setTempDirectory(argv[2]);
     cleanTempDirectory();
-    printf("cleaned\n");
-    fflush(stdout);
+    cout << "cleaned" << endl;
     for (int i = 0; i < 600 && !std::ifstream(argv[3]).good(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return 0;
   }
@@ -61,8 +62,7 @@ int main(int argc, char** argv) {
     string name = makeTempFileName(string(), string("own"));
     createDirectory(name);
     cleanTempDirectory();
-    printf("%s\n", exists(name) ? "kept" : "removed");
-    fflush(stdout);
+    cout << (exists(name) ? "kept" : "removed") << endl;
     return 0;
   }
   fprintf(stderr, "usage: files_child record|clean|clean-twice ...\n");

@@ -27,21 +27,23 @@ string P(const std::string& s) { return string(s.c_str(), (uint32_t)s.size()); }
 // A private directory; paths for the product (backslash separators) and for the test side.
 class Dir {
 public:
-  std::string unix(const std::string& rel = "") const {
-    std::string r = dir.unixPath();
+  std::string local(const std::string& rel = "") const {
+    std::string r = dir.localPath();
     if (!rel.empty()) r += "/" + rel;
     return r;
   }
+  // The local path as the C++ library's file system calls take it (the names are UTF-8).
+  fs::path fsPath(const std::string& rel = "") const { return fs::u8path(local(rel)); }
   string host(const std::string& rel = "") const {
-    std::string h = testfiles::hostPath(dir.unixPath());
+    std::string h = testfiles::hostPath(dir.localPath());
     std::string r = rel;
     for (char& c : r)
       if (c == '/') c = '\\';
     return P(rel.empty() ? h : h + "\\" + r);
   }
   void write(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories(fs::path(unix(rel)).parent_path());
-    testfiles::writeAll(unix(rel), bytes);
+    fs::create_directories(fsPath(rel).parent_path());
+    testfiles::writeAll(local(rel), bytes);
   }
 
 private:
@@ -50,31 +52,25 @@ private:
 
 typedef looptest::CoutCapture Capture;
 
-std::set<std::string> listTree(const std::string& root) {
+std::set<std::string> listTree(const fs::path& root) {
   std::set<std::string> r;
   for (auto& e : fs::recursive_directory_iterator(root)) {
-    std::string rel = fs::relative(e.path(), root).string();
-    r.insert(rel + (e.is_directory() ? "/" : "=" + testfiles::readAll(e.path().string())));
+    std::string rel = fs::relative(e.path(), root).generic_u8string();
+    r.insert(rel + (e.is_directory() ? "/" : "=" + testfiles::readAll(e.path().u8string())));
   }
   return r;
 }
 
-bool waitFor(const std::string& unixPath, int seconds) {
+bool waitFor(const std::string& path, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
-    if (fs::exists(unixPath)) return true;
+    if (fs::exists(fs::u8path(path))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
 }
 
-// The helper program as the command line of this configuration runs it.
-std::string childCommand(const std::string& args) {
-#ifdef ZELK_NATIVE
-  return std::string(FILES_CHILD) + " " + args;
-#else
-  return std::string("wine ") + FILES_CHILD + ".so " + args;
-#endif
-}
+// What the helper program wrote to its standard output, run to its end with the arguments.
+std::string childOutput(const std::vector<std::string>& args) { return testhost::runProgram(FILES_CHILD, args).out; }
 }  // namespace
 
 TEST(FilePaths, Texts) {
@@ -107,7 +103,7 @@ TEST(FilePaths, Texts) {
 TEST(FileTree, TestsAndSizes) {
   Dir d;
   d.write("f.txt", "12345");
-  fs::create_directories(d.unix("sub/deeper"));
+  fs::create_directories(d.fsPath("sub/deeper"));
   d.write("sub/g.bin", std::string(1000, 'x'));
   d.write("sub/deeper/h", "ab");
   EXPECT_TRUE(exists(d.host("f.txt")));
@@ -118,7 +114,7 @@ TEST(FileTree, TestsAndSizes) {
   EXPECT_EQ(fileSize(d.host("missing")), -1);
   EXPECT_EQ(pathSize(d.host()), 1007);
   EXPECT_FALSE(isDirectoryEmpty(d.host("sub")));
-  fs::create_directories(d.unix("empty"));
+  fs::create_directories(d.fsPath("empty"));
   EXPECT_TRUE(isDirectoryEmpty(d.host("empty")));
   EXPECT_TRUE(isDirectoryEmpty(d.host("missing")));
 }
@@ -129,7 +125,7 @@ TEST(FileTree, LargeSizes) {
   for (uint64_t size : {0xFFFFFFFFull, 0x1FFFFFFFFull}) {
     std::string name = "big" + std::to_string(size);
     d.write(name, "");
-    fs::resize_file(d.unix(name), size);
+    fs::resize_file(d.fsPath(name), size);
     EXPECT_EQ(fileSize(d.host(name)), (int64_t)size);
   }
 }
@@ -164,28 +160,28 @@ TEST(FileTree, CopyMoveDeleteWithNamesOutsideAscii) {
   d.write("src/" + umlaut + ".txt", "hello");
   d.write("src/" + japanese + "/" + emoji + "/deep.bin", std::string("\0\1\2", 3));
   d.write("src/" + japanese + "/plain", "p");
-  fs::create_directories(d.unix("src/empty dir"));
-  auto want = listTree(d.unix("src"));
+  fs::create_directories(d.fsPath("src/empty dir"));
+  auto want = listTree(d.fsPath("src"));
 
   EXPECT_TRUE(copyTree(d.host("src"), d.host("copy")));
-  EXPECT_EQ(listTree(d.unix("copy")), want);
+  EXPECT_EQ(listTree(d.fsPath("copy")), want);
   EXPECT_EQ(pathSize(d.host("copy")), 9);
 
   // A move across directories, of a file and of a tree.
-  fs::create_directories(d.unix("other"));
+  fs::create_directories(d.fsPath("other"));
   EXPECT_TRUE(moveFile(d.host("copy/" + umlaut + ".txt"), d.host("other/" + emoji + ".txt")));
-  EXPECT_EQ(testfiles::readAll(d.unix("other/" + emoji + ".txt")), "hello");
-  EXPECT_FALSE(fs::exists(d.unix("copy/" + umlaut + ".txt")));
+  EXPECT_EQ(testfiles::readAll(d.local("other/" + emoji + ".txt")), "hello");
+  EXPECT_FALSE(fs::exists(d.fsPath("copy/" + umlaut + ".txt")));
   EXPECT_TRUE(moveFile(d.host("copy/" + japanese), d.host("other/moved")));
-  EXPECT_EQ(testfiles::readAll(d.unix("other/moved/" + emoji + "/deep.bin")), std::string("\0\1\2", 3));
+  EXPECT_EQ(testfiles::readAll(d.local("other/moved/" + emoji + "/deep.bin")), std::string("\0\1\2", 3));
   // The target is replaced.
   d.write("other/target", "old");
   d.write("other/source", "new");
   EXPECT_TRUE(moveFile(d.host("other/source"), d.host("other/target")));
-  EXPECT_EQ(testfiles::readAll(d.unix("other/target")), "new");
+  EXPECT_EQ(testfiles::readAll(d.local("other/target")), "new");
 
   EXPECT_TRUE(deleteFile(d.host("other/" + emoji + ".txt")));
-  EXPECT_FALSE(fs::exists(d.unix("other/" + emoji + ".txt")));
+  EXPECT_FALSE(fs::exists(d.fsPath("other/" + emoji + ".txt")));
   EXPECT_TRUE(deleteFile(d.host("other/nothing")));  // nothing there: true
 
   {
@@ -194,13 +190,13 @@ TEST(FileTree, CopyMoveDeleteWithNamesOutsideAscii) {
     EXPECT_NE(log.str().find("filetool: deleteNode " + S(d.host("src"))), std::string::npos);
     EXPECT_NE(log.str().find("filetool: deleteDirectory: "), std::string::npos);
   }
-  EXPECT_FALSE(fs::exists(d.unix("src")));
+  EXPECT_FALSE(fs::exists(d.fsPath("src")));
   EXPECT_TRUE(deleteNode(d.host("src")));  // a missing path deletes nothing and is true
-  EXPECT_TRUE(fs::exists(d.unix("other/moved/plain")));
+  EXPECT_TRUE(fs::exists(d.fsPath("other/moved/plain")));
 
   EXPECT_TRUE(clearDirectory(d.host("other")));
-  EXPECT_TRUE(fs::exists(d.unix("other")));
-  EXPECT_TRUE(fs::is_empty(d.unix("other")));
+  EXPECT_TRUE(fs::exists(d.fsPath("other")));
+  EXPECT_TRUE(fs::is_empty(d.fsPath("other")));
   EXPECT_FALSE(clearDirectory(string()));
 }
 
@@ -220,7 +216,7 @@ TEST(FileTree, FailuresAreLoggedOnce) {
     std::string text = log.str();
     EXPECT_EQ(text.rfind("move file: ", 0), 0u) << text;
     EXPECT_NE(text.find("copy file: "), std::string::npos) << text;  // the fallback's own failure
-    EXPECT_FALSE(fs::exists(d.unix("to")));
+    EXPECT_FALSE(fs::exists(d.fsPath("to")));
   }
   {
     Capture log;
@@ -228,7 +224,7 @@ TEST(FileTree, FailuresAreLoggedOnce) {
     EXPECT_EQ(log.str(), "filetool: createDirectoryParents(" + S(d.host("file/x/y")) + "): not a directory: " + S(d.host("file")) + "\n");
   }
   EXPECT_TRUE(createDirectoryParents(d.host("x/y/z")));
-  EXPECT_TRUE(fs::is_directory(d.unix("x/y/z")));
+  EXPECT_TRUE(fs::is_directory(d.fsPath("x/y/z")));
   EXPECT_TRUE(createDirectoryParents(d.host("x/y/z")));  // already there
   EXPECT_TRUE(createDirectory(d.host("x")));
   {
@@ -238,27 +234,32 @@ TEST(FileTree, FailuresAreLoggedOnce) {
   }
 }
 
-// Deletion removes links, never what they point to, and the walks do not enter them. A
-// symbolic link stands for a junction: Wine shows it as a reparse point, natively it is one.
-TEST(FileTree, LinksAreNotFollowed) {
+// A symbolic link that the host makes (the C++ library of the Windows program makes none).
+static void hostLink(const std::string& target, const std::string& link) {
+  ASSERT_EQ(testfiles::shell("ln -s " + testfiles::shellWord(target) + " " + testfiles::shellWord(link)), 0) << link;
+}
+
+// Deletion removes links to directories, never what they point to, and the walks do not enter
+// them. A symbolic link stands for a junction: Wine shows it as a reparse point, natively it is
+// one. (Links to files: files_unixfs_test.cpp.)
+TEST(FileTree, DirectoryLinksAreNotFollowed) {
   Dir d, outside;
   outside.write("precious/file", "keep me");
   d.write("tree/own", "x");
-  fs::create_directory_symlink(outside.unix("precious"), d.unix("tree/link"));
-  fs::create_symlink(outside.unix("precious/file"), d.unix("tree/filelink"));
+  hostLink(outside.local("precious"), d.local("tree/link"));
   EXPECT_EQ(pathSize(d.host("tree")), 1);
   Ptr<DirectoryIterator> it = new DirectoryIterator(d.host("tree"), true);
   int count = 0;
   for (string n = it->next(); !n.empty(); n = it->next()) ++count;
-  EXPECT_EQ(count, 3);  // own, link, filelink; nothing below the link
+  EXPECT_EQ(count, 2);  // own, link; nothing below the link
   EXPECT_FALSE(copyTree(d.host("tree"), d.host("copy")));  // the link is reported, not copied
   EXPECT_TRUE(deleteNode(d.host("tree")));
-  EXPECT_FALSE(fs::exists(d.unix("tree")));
-  EXPECT_EQ(testfiles::readAll(outside.unix("precious/file")), "keep me");
-  fs::create_directory_symlink(outside.unix("precious"), d.unix("solo"));
+  EXPECT_FALSE(fs::exists(d.fsPath("tree")));
+  EXPECT_EQ(testfiles::readAll(outside.local("precious/file")), "keep me");
+  hostLink(outside.local("precious"), d.local("solo"));
   EXPECT_TRUE(deleteNode(d.host("solo")));
   EXPECT_TRUE(deleteDirectory(d.host("solo")));
-  EXPECT_EQ(testfiles::readAll(outside.unix("precious/file")), "keep me");
+  EXPECT_EQ(testfiles::readAll(outside.local("precious/file")), "keep me");
 }
 
 TEST(TempFiles, NamesAndDirectories) {
@@ -322,15 +323,12 @@ TEST(Programs, SplitCommandLine) {
 TEST(Programs, ExecuteCommandPassesArguments) {
   Dir d;
   std::string programDir = "dir with blanks \xc3\xa4";
-  fs::create_directories(d.unix(programDir));
-#ifdef ZELK_NATIVE
-  std::string programName = "files child";
-  fs::copy_file(FILES_CHILD, d.unix(programDir + "/" + programName));
-#else
-  std::string programName = "files child.exe.so";
-  fs::copy_file(std::string(FILES_CHILD) + ".so", d.unix(programDir + "/" + programName));
-#endif
-  std::string out = d.unix("args.txt");
+  fs::create_directories(d.fsPath(programDir));
+  // The copy keeps the file name's ending ("files child", ".exe" or ".exe.so").
+  std::string file = testhost::programFile(FILES_CHILD);
+  std::string programName = "files child" + file.substr(file.rfind("files_child") + 11);
+  fs::copy_file(fs::u8path(file), d.fsPath(programDir + "/" + programName));
+  std::string out = d.local("args.txt");
   string line = "\"" + d.host(programDir + "/" + programName) + "\" record " + P(out) + " first \"second word\" \xc3\xbc pw=s3cr3t";
   {
     Capture log;
@@ -370,37 +368,39 @@ TEST(TempFiles, CleanUpBetweenClients) {
   leftover("zelk.backup.tmp.txt", false);
 
   // Client A starts alone: it cleans and then keeps running.
-  std::string stopA = control.unix("stopA");
-  FILE* a = popen(childCommand("clean '" + tempHost + "' '" + stopA + "'").c_str(), "r");
-  ASSERT_NE(a, nullptr);
+  std::string stopA = control.local("stopA");
+  testhost::HostProcess a;
+  std::string why;
+  ASSERT_TRUE(a.startProgram(FILES_CHILD, {"clean", tempHost, stopA}, why)) << why;
   std::string outA;
   char buffer[512];
-  while (fgets(buffer, sizeof buffer, a) && strcmp(buffer, "cleaned\n") != 0) outA += buffer;
+  for (int n; outA.find("cleaned\n") == std::string::npos && (n = a.read(buffer, sizeof buffer, 60000)) > 0;)
+    outA.append(buffer, (size_t)n);
   EXPECT_NE(outA.find("WARNING: leftover temp node zelk1f34.00a1b2c3.7.tmp"), std::string::npos) << outA;
   EXPECT_NE(outA.find("WARNING: leftover temp node zelkab.00000001.2.tmp.zip"), std::string::npos) << outA;
   EXPECT_EQ(outA.find("my-zelk-notes"), std::string::npos) << outA;
-  EXPECT_FALSE(fs::exists(temp.unix("zelk1f34.00a1b2c3.7.tmp")));
-  EXPECT_FALSE(fs::exists(temp.unix("zelkab.00000001.2.tmp.zip")));
-  EXPECT_TRUE(fs::exists(temp.unix("my-zelk-notes.tmp")));
-  EXPECT_TRUE(fs::exists(temp.unix("zelk.backup.tmp.txt")));
-  EXPECT_TRUE(fs::exists(temp.unix("zelk-tempdir.lock")));
+  EXPECT_FALSE(fs::exists(temp.fsPath("zelk1f34.00a1b2c3.7.tmp")));
+  EXPECT_FALSE(fs::exists(temp.fsPath("zelkab.00000001.2.tmp.zip")));
+  EXPECT_TRUE(fs::exists(temp.fsPath("my-zelk-notes.tmp")));
+  EXPECT_TRUE(fs::exists(temp.fsPath("zelk.backup.tmp.txt")));
+  EXPECT_TRUE(fs::exists(temp.fsPath("zelk-tempdir.lock")));
 
   // Client B starts while A runs: A's temporary files stay.
   leftover("zelk99.00000002.1.tmp", false);
-  std::string outB = testfiles::capture(childCommand("clean-twice '" + tempHost + "'"));
+  std::string outB = childOutput({"clean-twice", tempHost});
   EXPECT_EQ(outB.substr(outB.rfind('\n', outB.size() - 2) + 1), "kept\n") << outB;
-  EXPECT_TRUE(fs::exists(temp.unix("zelk99.00000002.1.tmp")));
+  EXPECT_TRUE(fs::exists(temp.fsPath("zelk99.00000002.1.tmp")));
 
-  fs::create_directories(control.unix(""));
+  fs::create_directories(control.fsPath(""));
   testfiles::writeAll(stopA, "stop");
-  pclose(a);
+  EXPECT_EQ(a.wait(60000), 0);
 
   // With A gone, the next client cleans once, and not again in the same process.
-  std::string outC = testfiles::capture(childCommand("clean-twice '" + tempHost + "'"));
+  std::string outC = childOutput({"clean-twice", tempHost});
   EXPECT_NE(outC.find("WARNING: leftover temp node zelk99.00000002.1.tmp"), std::string::npos) << outC;
   EXPECT_EQ(outC.substr(outC.rfind('\n', outC.size() - 2) + 1), "kept\n") << outC;
-  EXPECT_FALSE(fs::exists(temp.unix("zelk99.00000002.1.tmp")));
-  EXPECT_TRUE(fs::exists(temp.unix("my-zelk-notes.tmp")));
+  EXPECT_FALSE(fs::exists(temp.fsPath("zelk99.00000002.1.tmp")));
+  EXPECT_TRUE(fs::exists(temp.fsPath("my-zelk-notes.tmp")));
 }
 
 TEST(FileDiagnostics, DumpTree) {
@@ -427,7 +427,7 @@ TEST(FileDiagnostics, ScanRecordFile) {
   d.write("rec", bytes);
   auto scan = [&](const std::string& content, uint32_t* firstOut, string* text) {
     d.write("rec", content);
-    FILE* f = fopen(d.unix("rec").c_str(), "rb");
+    FILE* f = fopen(d.local("rec").c_str(), "rb");
     uint32_t r = scanRecordFile(f, firstOut, text);
     fclose(f);
     return r;

@@ -6,6 +6,7 @@
 #include "base/globals.h"
 #include "base/ostream.h"
 #include "base/timer.h"
+#include "tests/host.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace looptest {
@@ -93,39 +92,20 @@ private:
   BaseGlobals* globals;
 };
 
-struct ChildResult {
-  int status;  // the shell's exit status (128 + signal for a signalled child)
-  std::string out;
-  std::string err;
-};
+typedef testhost::Result ChildResult;
 
 inline std::string readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// Runs the helper program with one argument; its standard output and error are read back.
 // The program that the tests run for what must end a process, named by the test run's
 // environment (tests/base/CMakeLists.txt).
 #define LOOP_CHILD ::zelktest::testEnv("LOOP_CHILD")
 
+// Runs the helper program with one argument; its standard output and error are read back.
 inline ChildResult runChild(const std::string& program, const std::string& argument) {
-  char dir[] = "/tmp/zelk-loop-XXXXXX";
-  ChildResult r{-1, "", ""};
-  if (!mkdtemp(dir)) return r;
-  std::string d = dir;
-#ifdef ZELK_NATIVE
-  std::string command = program;
-#else
-  std::string command = "wine " + program + ".so";
-#endif
-  command = "timeout 120 " + command + " " + argument + " >" + d + "/out 2>" + d + "/err";
-  int s = std::system(command.c_str());
-  r.status = s == -1 ? -1 : WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-  r.out = readFile(d + "/out");
-  r.err = readFile(d + "/err");
-  std::system(("rm -rf '" + d + "'").c_str());
-  return r;
+  return testhost::runProgram(program, {argument});
 }
 
 // The lines of a text.

@@ -1,74 +1,53 @@
 // Files for the stream tests: a private temporary directory, whole-file reads and writes
 // with the C++ library, shell commands, and the path form the product's file calls take
-// (a Windows path under wine).
+// (a Windows path under wine). Paths are local paths (tests/host.h): what the test's own C and
+// C++ runtime opens.
 #pragma once
-#include <cstdio>
-#include <cstdlib>
+#include "tests/host.h"
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace testfiles {
 
 class TempDir {
 public:
-  TempDir() {
-    char name[] = "/tmp/zelk-streams-XXXXXX";
-    if (mkdtemp(name)) dir = name;
-  }
-  ~TempDir() {
-    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-  }
+  TempDir() : dir(testhost::makeTempDir("zelk-streams")) {}
+  ~TempDir() { testhost::removeTree(dir); }
   std::string path(const std::string& name) const { return dir + "/" + name; }
-  const std::string& unixPath() const { return dir; }
+  const std::string& localPath() const { return dir; }
 
 private:
   std::string dir;
 };
 
 // The path as the product's file calls see it: Z:\... under wine.
-inline std::string hostPath(const std::string& unixPath) {
-#ifdef ZELK_NATIVE
-  return unixPath;
-#else
-  std::string p = "Z:" + unixPath;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-#endif
-}
+inline std::string hostPath(const std::string& localPath) { return testhost::productPath(localPath); }
 
-inline std::string readAll(const std::string& unixPath) {
-  std::ifstream f(unixPath, std::ios::binary);
+// (The C++ library opens UTF-8 names as they are only through a path made from UTF-8.)
+inline std::string readAll(const std::string& localPath) {
+  std::ifstream f(std::filesystem::u8path(localPath), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-inline void writeAll(const std::string& unixPath, const std::string& bytes) {
-  std::ofstream f(unixPath, std::ios::binary | std::ios::trunc);
+inline void writeAll(const std::string& localPath, const std::string& bytes) {
+  std::ofstream f(std::filesystem::u8path(localPath), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), (std::streamsize)bytes.size());
 }
 
-inline bool exists(const std::string& unixPath) { return std::ifstream(unixPath).good(); }
+inline bool exists(const std::string& localPath) { return std::ifstream(std::filesystem::u8path(localPath)).good(); }
 
-// Runs a shell command; its exit status (-1 when it could not run).
-inline int shell(const std::string& command) {
-  int r = std::system(command.c_str());
-  return r == -1 ? -1 : WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-}
+// A file of the test as a word of a host shell command: its Unix path, quoted.
+inline std::string shellWord(const std::string& localPath) { return "'" + testhost::unixPath(localPath) + "'"; }
 
-// Runs a command and returns its standard output.
-inline std::string capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+// Runs a host shell command; its exit status (-1 when it could not run).
+inline int shell(const std::string& command) { return testhost::shell(command); }
+
+// Runs a host shell command and returns its standard output.
+inline std::string capture(const std::string& command) { return testhost::capture(command); }
 
 // Deterministic bytes: runs of text with random bytes in between, so that compressed data
 // holds literal, match and stored parts.

@@ -11,6 +11,7 @@
 
 using testfiles::hostPath;
 using testfiles::readAll;
+using testfiles::shellWord;
 using testfiles::TempDir;
 
 static const size_t SIZES[] = {0, 1, 4095, 4096, 4097, 8192, 1 << 20};
@@ -77,11 +78,11 @@ TEST(ZStream, ReadsWhatTheGzipToolMade) {
     std::string name = dir.path("data" + std::to_string(n));
     std::string data = testfiles::sampleBytes(n, (unsigned)n + 3);
     testfiles::writeAll(name, data);
-    ASSERT_EQ(testfiles::shell("gzip -k -f '" + name + "'"), 0);  // keeps the name in the header
+    ASSERT_EQ(testfiles::shell("gzip -k -f " + shellWord(name)), 0);  // keeps the name in the header
     bool bad = true;
     EXPECT_EQ(readGzipFile(name + ".gz", &bad), data) << n;
     EXPECT_FALSE(bad) << n;
-    ASSERT_EQ(testfiles::shell("gzip -9 -c '" + name + "' > '" + name + ".9.gz'"), 0);
+    ASSERT_EQ(testfiles::shell("gzip -9 -c " + shellWord(name) + " > " + shellWord(name + ".9.gz")), 0);
     EXPECT_EQ(readGzipFile(name + ".9.gz", &bad), data) << n;
     EXPECT_FALSE(bad) << n;
   }
@@ -90,7 +91,7 @@ TEST(ZStream, ReadsWhatTheGzipToolMade) {
 // Runs a Python script (written to the directory) with the given arguments; its status.
 static int python(const TempDir& dir, const std::string& script, const std::string& args) {
   testfiles::writeAll(dir.path("script.py"), script);
-  return testfiles::shell("python3 '" + dir.path("script.py") + "' " + args);
+  return testfiles::shell("python3 " + shellWord(dir.path("script.py")) + " " + args);
 }
 
 TEST(ZStream, ReadsWhatPythonZlibMade) {
@@ -99,7 +100,7 @@ TEST(ZStream, ReadsWhatPythonZlibMade) {
   for (size_t n : SIZES) {
     std::string name = dir.path("data" + std::to_string(n));
     testfiles::writeAll(name, testfiles::sampleBytes(n, (unsigned)n + 5));
-    args += " '" + name + "'";
+    args += " " + shellWord(name);
   }
   ASSERT_EQ(python(dir,
                    "import sys, zlib\n"
@@ -145,8 +146,8 @@ TEST(ZStream, GzipOutputPassesTheGzipTool) {
       file.close();
       EXPECT_TRUE(file.good());
     }
-    EXPECT_EQ(testfiles::shell("gzip -t '" + name + "'"), 0) << n;
-    EXPECT_EQ(testfiles::capture("gzip -dc '" + name + "'"), data) << n;
+    EXPECT_EQ(testfiles::shell("gzip -t " + shellWord(name)), 0) << n;
+    EXPECT_EQ(testfiles::capture("gzip -dc " + shellWord(name)), data) << n;
     bool bad = true;
     EXPECT_EQ(readGzipFile(name, &bad), data);
     EXPECT_FALSE(bad);
@@ -160,8 +161,8 @@ TEST(ZStream, DestructorFinishesAndEmptyMemberIsValid) {
     ofstream file(hostPath(name).c_str(), ios::binary);
     zostream z(file, true);
   }
-  EXPECT_EQ(testfiles::shell("gzip -t '" + name + "'"), 0);
-  EXPECT_EQ(testfiles::capture("gzip -dc '" + name + "'"), "");
+  EXPECT_EQ(testfiles::shell("gzip -t " + shellWord(name)), 0);
+  EXPECT_EQ(testfiles::capture("gzip -dc " + shellWord(name)), "");
 }
 
 static std::string S(const string& s) { return std::string(s.data(), s.length()); }
@@ -197,10 +198,10 @@ TEST(ZStream, WithoutFinishTheTrailerIsMissing) {
   z.flush();
   EXPECT_TRUE(z.good());
   testfiles::writeAll(dir.path("partial.gz"), S(sink.str()));
-  EXPECT_NE(testfiles::shell("gzip -t '" + dir.path("partial.gz") + "' 2>/dev/null"), 0);
+  EXPECT_NE(testfiles::shell("gzip -t " + shellWord(dir.path("partial.gz")) + " 2>/dev/null"), 0);
   EXPECT_TRUE(z.finish());
   testfiles::writeAll(dir.path("whole.gz"), S(sink.str()));
-  EXPECT_EQ(testfiles::shell("gzip -t '" + dir.path("whole.gz") + "'"), 0);
+  EXPECT_EQ(testfiles::shell("gzip -t " + shellWord(dir.path("whole.gz"))), 0);
 }
 
 TEST(ZStream, ZlibWrapperRoundTripAndPython) {
@@ -216,7 +217,7 @@ TEST(ZStream, ZlibWrapperRoundTripAndPython) {
     std::string name = dir.path("stored" + std::to_string(n));
     testfiles::writeAll(name + ".z", packed);
     testfiles::writeAll(name, data);
-    args += " '" + name + "'";
+    args += " " + shellWord(name);
   }
   EXPECT_EQ(python(dir,
                    "import sys, zlib\n"

@@ -1,7 +1,7 @@
-// The test server as a child process, for client tests of both configurations (natively and
-// under wine: the C runtime is glibc in both, so the test forks and execs the native
-// zelk-peer program directly), and a few loopback helpers for what the test server cannot
-// play (a refused port, a listener whose backlog is full, a scripted server).
+// The test server as a child process, for client tests of every configuration (the native
+// zelk-peer program, started as a program of the host: tests/host.h), and a few loopback
+// helpers for what the test server cannot play (a refused port, a listener whose backlog is
+// full, a scripted server).
 //
 //   nettest::PeerProcess peer;
 //   ASSERT_TRUE(peer.start({"--user", "admin:secret", "--fault", "bad-mac"})) << peer.error();
@@ -11,6 +11,7 @@
 // The program is named by the environment variable ZELK_PEER, which ctest sets for every test
 // (zelk_test in cmake/zelk.cmake).
 #pragma once
+#include "tests/host.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,7 +33,7 @@ public:
   // SIGTERM, then waits (SIGKILL after 10 s). The exit status: 0 for a clean exit, 128 +
   // the signal for a killed one, -1 when it was not running.
   int stop();
-  bool running() const { return pid > 0; }
+  bool running() const { return process.running(); }
 
   uint16_t port() const { return listenPort; }
   uint16_t controlPort() const { return controlPortNumber; }
@@ -48,9 +49,7 @@ public:
   static std::string binary();
 
 private:
-  int pid = -1;
-  int out = -1;
-  std::string errPath;
+  testhost::HostProcess process;
   std::string why;
   uint16_t listenPort = 0;
   uint16_t controlPortNumber = 0;
@@ -66,11 +65,11 @@ public:
   FullListener();
   ~FullListener();
   uint16_t port() const { return listenPort; }
-  bool ok() const { return listenFd >= 0; }
+  bool ok() const { return listenFd != testhost::NO_SOCKET; }
 
 private:
-  int listenFd = -1;
-  std::vector<int> fillers;
+  testhost::Socket listenFd = testhost::NO_SOCKET;
+  std::vector<testhost::Socket> fillers;
   uint16_t listenPort = 0;
 };
 
@@ -79,7 +78,7 @@ private:
 class ScriptedServer {
 public:
   struct Peer {
-    int fd;
+    testhost::Socket fd;
     // Reads exactly n bytes (within ms); false on close, error or time-out.
     bool read(std::string& out, size_t n, int ms = 5000);
     // Reads frames until the first channel-6 block that ends in a NUL (the first challenge).
@@ -97,7 +96,7 @@ public:
   void finish();
 
 private:
-  int listenFd = -1;
+  testhost::Socket listenFd = testhost::NO_SOCKET;
   uint16_t listenPort = 0;
   std::thread thread;
 };

@@ -454,11 +454,10 @@ TEST_F(PeerTcp, HandshakeReplaysAsAFixedTranscript) {
     uint8_t loginBytes[32];
     fixedBytes(again, loginBytes, 32);
     Authenticator expectedKey(salted ? "ops" : "admin", salted ? "pw" : "secret", blobview(loginBytes, 32));
-    char path[] = "/tmp/zelk-transcript-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    startPeer({"--seed", "7", "--transcript", path, "--control-port", "0"});
+    std::string dir = testhost::makeTempDir("zelk-transcript");
+    ASSERT_FALSE(dir.empty());
+    std::string path = dir + "/transcript";
+    startPeer({"--seed", "7", "--transcript", testhost::unixPath(path), "--control-port", "0"});
     client = Client();
     ASSERT_TRUE(loggedIn(salted ? "ops" : "admin", salted ? "pw" : "secret"));
     client.conn->send(echoRequest(1, "fixed"));
@@ -468,7 +467,7 @@ TEST_F(PeerTcp, HandshakeReplaysAsAFixedTranscript) {
     for (int i = 0; i < 100 && peer.control("connections") != "ok 0"; ++i) run([] { return false; }, 50);
     EXPECT_EQ(peer.stop(), 0) << peer.log();
     std::string got = withoutPort(readFile(path));
-    unlink(path);
+    testhost::removeTree(dir);
     // What the server decoded is what the client made.
     EXPECT_NE(got.find("first challenge: A=" + hexOf(expectedKey.keyPoint())), std::string::npos) << got;
     std::string expectedPath = std::string(ZELK_SOURCE_DIR) + "/tests/net/data/handshake_" + variant + ".transcript";

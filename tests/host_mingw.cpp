@@ -83,12 +83,13 @@ void inheritable(HANDLE h, bool inherit) {
   if (h && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, inherit ? HANDLE_FLAG_INHERIT : 0);
 }
 
-// Starts a program with the handles as its standard input, output and error; its process
-// handle (null for a Unix program, which Wine starts without one), or INVALID_HANDLE_VALUE. (A
-// Unix program receives its standard input and output only from a process that shares its
-// console: not with CREATE_NO_WINDOW.)
-HANDLE spawn(const std::string& application, const std::vector<std::string>& argv, HANDLE in, HANDLE out, HANDLE err,
-             DWORD flags = 0) {
+// Starts a program with the handles as its standard input, output and error; false when it did
+// not start. A Windows program's process handle goes into *process. Of a Unix program Wine gives
+// no handles, and those that CreateProcessW returns then are whatever its stack held (Wine 8):
+// pass no process, and they are left alone. (A Unix program receives its standard input and
+// output only from a process that shares its console: not with CREATE_NO_WINDOW.)
+bool spawn(const std::string& application, const std::vector<std::string>& argv, HANDLE in, HANDLE out, HANDLE err,
+           HANDLE* process, DWORD flags = 0) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -107,9 +108,12 @@ HANDLE spawn(const std::string& application, const std::vector<std::string>& arg
   std::vector<WCHAR> app = wide(application), line = wide(commandLine(argv));
   BOOL ok = CreateProcessW(app.data(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi);
   for (int i = 0; i < 3; ++i) inheritable(handles[i], (was[i] & HANDLE_FLAG_INHERIT) != 0);
-  if (!ok) return INVALID_HANDLE_VALUE;
-  if (pi.hThread) CloseHandle(pi.hThread);
-  return pi.hProcess;
+  if (!ok) return false;
+  if (process) {
+    CloseHandle(pi.hThread);
+    *process = pi.hProcess;
+  }
+  return true;
 }
 
 // A file that a child writes: a handle it can inherit.
@@ -242,12 +246,12 @@ Result runProgram(const std::string& program, const std::vector<std::string>& ar
   HANDLE out = createFile(d + "/out"), err = createFile(d + "/err"), in = nullInput();
   std::vector<std::string> argv = {productPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());
-  HANDLE p = out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE
-                 ? INVALID_HANDLE_VALUE
-                 : spawn(productPath(program), argv, in, out, err, DEBUG_ONLY_THIS_PROCESS);
+  HANDLE p = nullptr;
+  bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                 spawn(productPath(program), argv, in, out, err, &p, DEBUG_ONLY_THIS_PROCESS);
   for (HANDLE h : {in, out, err})
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  if (p != INVALID_HANDLE_VALUE && p) {
+  if (started) {
     r.status = debugToEnd(p, (uint64_t)timeoutSeconds * 1000);
     CloseHandle(p);
   }
@@ -307,10 +311,11 @@ bool HostProcess::start(const std::vector<std::string>& argv, std::string& why) 
   std::vector<std::string> words = {"bash", "-c", HOST_PROCESS, unixPath(state->dir), std::to_string(port)};
   words.insert(words.end(), argv.begin(), argv.end());
   HANDLE in = nullInput();
-  HANDLE p = spawn(BASH, words, in, GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE));
+  bool started = spawn(BASH, words, in, GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE), nullptr);
   CloseHandle(in);
-  if (p == INVALID_HANDLE_VALUE) why = "cannot start " + argv[0] + " through " + BASH;
-  else if (!waitReadable(listener, 60000)) why = "the host's bash did not connect back to start " + argv[0];
+  if (!started) why = "cannot start " + argv[0] + " through " + BASH;
+  else if (!waitReadable(listener, 60000))
+    why = "the host's bash did not connect back to start " + argv[0] + " (" + std::to_string(WSAGetLastError()) + ")";
   else if ((state->channel = acceptConnection(listener)) == NO_SOCKET) why = "no connection from the host's bash";
   closeSocket(listener);
   if (state->channel == NO_SOCKET) return false;
@@ -332,11 +337,12 @@ bool HostProcess::startProgram(const std::string& program, const std::vector<std
   HANDLE in = nullInput();
   std::vector<std::string> argv = {productPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());
-  HANDLE p = spawn(productPath(program), argv, in, writeEnd, err);
+  HANDLE p = nullptr;
+  bool started = spawn(productPath(program), argv, in, writeEnd, err, &p);
   CloseHandle(in);
   CloseHandle(writeEnd);
   CloseHandle(err);
-  if (p == INVALID_HANDLE_VALUE || !p) {
+  if (!started) {
     CloseHandle(readEnd);
     return why = "cannot start " + program, false;
   }

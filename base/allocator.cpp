@@ -1,6 +1,7 @@
 // The id range allocator: free ids as disjoint, non-touching ranges in an ordered tree.
 #include "base/allocator.h"
 #include "base/ostream.h"
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -25,7 +26,7 @@ Allocator::Range* Allocator::newRange(uint32_t from, uint32_t to) {
 
 void Allocator::fail(const char* text, int64_t a, int64_t b, bool withDump) const {
   char prefix[96];
-  snprintf(prefix, sizeof prefix, "Allocator %p(%u-%u:%u): ", (const void*)this, first, last, freeCount);
+  snprintf(prefix, sizeof prefix, "Allocator 0x%" PRIxPTR "(%u-%u:%u): ", (uintptr_t)this, first, last, freeCount);
   cerr << prefix << text;
   if (a >= 0) cerr << (long long)a;
   if (b >= 0) cerr << ".." << (long long)b;

@@ -9,7 +9,7 @@
 //   if (ids.isAllocated(a)) ids.free(a);
 //
 // Misuse (nothing free, taking an id that is not free, returning one outside the range or
-// one already free) is a programming error: one report line "Allocator %p(%u-%u:%u): ..."
+// one already free) is a programming error: one report line "Allocator 0x%x(%u-%u:%u): ..."
 // to cerr, then abort(). Callers test getFreeCount() before alloc and isAllocated before
 // free. GUI thread only.
 #pragma once

@@ -1,6 +1,5 @@
 #include "base/istream.h"
-#include <cerrno>
-#include <climits>
+#include "base/parse.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -320,24 +319,6 @@ static istream& readNumber(istream& s, T& n, uint32_t limit, Convert convert) {
   return s;
 }
 
-// The C runtime of the product has a 32-bit long: strtol and strtoul clamp to 32 bits.
-static int32_t toInt32(const char* word, char** end, int base) {
-  long long v = strtoll(word, end, base);
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
-}
-
-static uint32_t toUint32(const char* word, char** end, int base) {
-  errno = 0;
-  unsigned long long v = strtoull(word, end, base);
-  bool overflow = errno == ERANGE;
-  const char* p = word;
-  while (isWhite((unsigned char)*p)) ++p;
-  bool negative = *p == '-';
-  unsigned long long magnitude = negative ? 0ULL - v : v;
-  if (overflow || magnitude > 0xFFFFFFFFULL) return 0xFFFFFFFFu;
-  return negative ? 0u - (uint32_t)magnitude : (uint32_t)magnitude;
-}
-
 // An integer word converted in the stream's base by convert (strtol's signature).
 template <class T, class R>
 static istream& readInteger(istream& s, T& n, R (*convert)(const char*, char**, int)) {
@@ -345,10 +326,11 @@ static istream& readInteger(istream& s, T& n, R (*convert)(const char*, char**, 
   return readNumber(s, n, INTEGER_WORD, [convert, base](const char* w, char** e) { return convert(w, e, base); });
 }
 
-istream& operator>>(istream& s, int& n) { return readInteger(s, n, toInt32); }
-istream& operator>>(istream& s, short& n) { return readInteger(s, n, toInt32); }
-istream& operator>>(istream& s, unsigned int& n) { return readInteger(s, n, toUint32); }
-istream& operator>>(istream& s, unsigned short& n) { return readInteger(s, n, toInt32); }
+// int and unsigned read as the program's runtime reads them (its long has 32 bits).
+istream& operator>>(istream& s, int& n) { return readInteger(s, n, strtol32); }
+istream& operator>>(istream& s, short& n) { return readInteger(s, n, strtol32); }
+istream& operator>>(istream& s, unsigned int& n) { return readInteger(s, n, strtoul32); }
+istream& operator>>(istream& s, unsigned short& n) { return readInteger(s, n, strtol32); }
 istream& operator>>(istream& s, long& n) { return readInteger(s, n, strtol); }
 istream& operator>>(istream& s, unsigned long& n) { return readInteger(s, n, strtoul); }
 istream& operator>>(istream& s, long long& n) { return readInteger(s, n, strtoll); }

@@ -129,9 +129,26 @@ bool parseCountSuffix(strview text, uint32_t& out) {
   return true;
 }
 
+uint32_t strtoul32(const char* text, char** end, int base) {
+  errno = 0;
+  unsigned long long v = strtoull(text, end, base);
+  bool overflow = errno == ERANGE;
+  const char* p = text;
+  while (isSpace(*p)) ++p;
+  bool negative = *p == '-';
+  unsigned long long magnitude = negative ? 0ULL - v : v;
+  if (overflow || magnitude > 0xFFFFFFFFULL) return 0xFFFFFFFFu;
+  return negative ? 0u - (uint32_t)magnitude : (uint32_t)magnitude;
+}
+
+int32_t strtol32(const char* text, char** end, int base) {
+  long long v = strtoll(text, end, base);
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
+
 uint32_t parseUnsignedBase(strview text, uint32_t base) {
   string s(text);
-  return (uint32_t)strtoul(s.c_str(), nullptr, (int)base);
+  return strtoul32(s.c_str(), nullptr, (int)base);
 }
 
 bool parseRange(strview text, uint32_t base, U32Range& out) {
@@ -188,10 +205,13 @@ bool parseDoubleLg(strview text, double& out) {
 bool parseDateTime(strview text, int64_t& out) {
   static const uint8_t DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   string s(text);
-  unsigned month, day, year, hour, minute, second;
-  if (sscanf(s.c_str(), "%u/%u/%u %u:%u:%u", &month, &day, &year, &hour, &minute, &second) != 6) return false;
+  // Read 64 bits wide: a field beyond 32 bits then fails the range checks in every build (the
+  // runtimes' "%u" differ there: glibc's wraps around, the Windows one's saturates).
+  unsigned long long month, day, year, hour, minute, second;
+  if (sscanf(s.c_str(), "%llu/%llu/%llu %llu:%llu:%llu", &month, &day, &year, &hour, &minute, &second) != 6)
+    return false;
   if (month < 1 || month > 12 || year < 1970 || year > 2105 || hour > 23 || minute > 59 || second > 59) return false;
-  unsigned days = DAYS[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
+  unsigned days = DAYS[month - 1] + (month == 2 && leapYear((uint32_t)year) ? 1 : 0);
   if (day < 1 || day > days) return false;
   struct tm broken;
   memset(&broken, 0, sizeof broken);
@@ -207,12 +227,15 @@ bool parseDateTime(strview text, int64_t& out) {
 
 bool parseTimeTicks(strview text, uint32_t& out) {
   string s(text);
-  unsigned days = 0, hours, minutes, seconds, hundredths;
-  if (sscanf(s.c_str(), "%ud %02u:%02u:%02u.%02u", &days, &hours, &minutes, &seconds, &hundredths) != 5) {
+  // The days are read 64 bits wide (as parseDateTime's fields); the other fields have two digits.
+  unsigned long long days = 0;
+  unsigned hours, minutes, seconds, hundredths;
+  if (sscanf(s.c_str(), "%llud %02u:%02u:%02u.%02u", &days, &hours, &minutes, &seconds, &hundredths) != 5) {
     days = 0;
     if (sscanf(s.c_str(), "%02u:%02u:%02u.%02u", &hours, &minutes, &seconds, &hundredths) != 4) return false;
   }
-  uint64_t v = (uint64_t)days * 8640000 + (uint64_t)hours * 360000 + (uint64_t)minutes * 6000 + (uint64_t)seconds * 100 + hundredths;
+  if (days > UINT32_MAX / 8640000) return false;
+  uint64_t v = days * 8640000 + (uint64_t)hours * 360000 + (uint64_t)minutes * 6000 + (uint64_t)seconds * 100 + hundredths;
   if (v > UINT32_MAX) return false;
   out = (uint32_t)v;
   return true;

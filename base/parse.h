@@ -14,7 +14,7 @@ bool parseU64(strview text, uint64_t& out);
 // A decimal number with an optional K or M (either case) multiplying by 1000 or 1,000,000,
 // then the end of the text ("" and "K" read as 0).
 bool parseCountSuffix(strview text, uint32_t& out);
-// strtoul of the text in the base, unchecked (0 when nothing reads).
+// strtoul of the text in the base, unchecked (0 when nothing reads): strtoul32.
 uint32_t parseUnsignedBase(strview text, uint32_t base);
 // "n" (first = last = n) or "first-last" in the base; each number must fill its part.
 bool parseRange(strview text, uint32_t base, U32Range& out);
@@ -35,6 +35,13 @@ bool parseInterval(strview text, uint32_t multiplier, uint32_t& out);
 // A decimal number with an optional fraction, times scale ("1.25" with scale 1000 gives
 // 1250); fraction digits beyond the scale's precision are ignored, "-0.5" gives -500.
 bool parseScaledInt(strview text, int32_t& out, uint32_t scale);
+
+// strtoul and strtol as they read in the program's C runtime, whose long has 32 bits, the same in
+// every build (glibc's long has 64 bits, and its results cut to 32 bits wrap around): a value
+// beyond the type's range reads as its nearest limit; strtoul32 negates a negative text in 32
+// bits and reads one whose magnitude exceeds 32 bits as 0xFFFFFFFF. end as strtol's.
+uint32_t strtoul32(const char* text, char** end, int base);
+int32_t strtol32(const char* text, char** end, int base);
 
 // The value of a hex digit (either case), or -1 for any other character.
 int hexDigitValue(char c);

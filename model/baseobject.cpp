@@ -7,6 +7,7 @@
 #include "model/objectinterface.h"
 #include "model/objecttype.h"
 #include "model/syscolor.h"
+#include <cinttypes>
 
 BaseObject::BaseObject() : id(-1), shadow(0) {}
 BaseObject::BaseObject(const char* n) : id(-1), name(n ? n : ""), shadow(0) {}
@@ -36,7 +37,7 @@ string BaseObject::debugText() {
   shown.replaceAll("\r\n", "\\n");
   shown.replaceAll("\n", "\\n");
   ObjectInterface* i = getInterface();
-  return formatString("%s-%p-%s(%u)", i ? i->name.c_str() : "", (void*)this, shown.c_str(), (uint32_t)id);
+  return formatString("%s-0x%" PRIxPTR "-%s(%u)", i ? i->name.c_str() : "", (uintptr_t)this, shown.c_str(), (uint32_t)id);
 }
 
 void BaseObject::putFields(nv::message& msg, uint32_t mask) {

@@ -54,7 +54,7 @@ public:
 
   void* queryInterface(int id) override { return nullptr; }
   virtual uint32_t getId() { return (uint32_t)id; }
-  // "%s-%p-%s(%u)": type name, address, the name on one line (cut at 30 bytes), id.
+  // "%s-0x%x-%s(%u)": type name, address, the name on one line (cut at 30 bytes), id.
   virtual string debugText();
   virtual bool isEditable() { return true; }
   // The interface of the object's type; BaseObject answers the root interface.

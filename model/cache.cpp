@@ -5,6 +5,7 @@
 #include "base/ostream.h"
 #include "base/timer.h"
 #include "base/timeutil.h"
+#include <cinttypes>
 
 int64_t (*CacheBase::now)() = &currentTime;
 
@@ -108,7 +109,7 @@ void CacheBase::tearDown() {
     vector<uintptr_t> frames = captureBacktrace(102);
     for (uint32_t i = 2; i < frames.size(); ++i) {
       if (i > 2) trace.append(", ");
-      trace.append(formatString("%lx", (unsigned long)frames[i]));
+      trace.append(formatString("%" PRIxPTR, frames[i]));
     }
     trace.append("]");
     cout << "CacheBase: destructing cache that is not empty " << count << " " << trace << endl;

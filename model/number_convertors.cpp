@@ -118,7 +118,7 @@ void IntegerInRangeConvertor::toString(string& out, const void* value) {
   out = formatInt(v);
 }
 void IntegerInRangeConvertor::fromString(void* value, const string& text) {
-  *static_cast<int32_t*>(value) = (int32_t)strtol(text.c_str(), nullptr, 10);
+  *static_cast<int32_t*>(value) = strtol32(text.c_str(), nullptr, 10);
 }
 bool IntegerInRangeConvertor::isValidString(const string& text) {
   int64_t v;
@@ -445,8 +445,9 @@ bool parseUnsignedOrName(const string& text, IEnum* names, uint32_t& value) {
       value = item->getId();
       return true;
     }
-  unsigned v;
-  if (sscanf(text.c_str(), "%u", &v) != 1 || !names->find(v)) return false;
+  char* end = nullptr;
+  uint32_t v = strtoul32(text.c_str(), &end, 10);
+  if (end == text.c_str() || !names->find(v)) return false;
   value = v;
   return true;
 }

@@ -8,6 +8,7 @@
 #include "message/address.h"
 #include "message/utils.h"
 #include "net/client_context.h"
+#include <cinttypes>
 
 static ClientContext& context() {
   ZELK_ASSERT(clientContext != nullptr);
@@ -210,4 +211,4 @@ void Medium::deliverClose() {
   callback(reason);  // may destroy this medium
 }
 
-string Medium::describe() const { return nv::format("Medium-%s(%p): ", name.c_str(), (const void*)this); }
+string Medium::describe() const { return nv::format("Medium-%s(0x%" PRIxPTR "): ", name.c_str(), (uintptr_t)this); }

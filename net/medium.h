@@ -48,7 +48,7 @@ public:
   // Ends the connection: events stop, the socket closes, and the first reason ever given
   // reaches the error callback after the caller's stack has unwound.
   void close(const string& reason);
-  // The log prefix "Medium-%s(%p): ".
+  // The log prefix "Medium-%s(0x%x): " with the medium's address.
   string describe() const;
 
   // The listener of this socket's window message: lParam carries the event in its low 16

@@ -9,6 +9,7 @@
 #include "ucrypto/chap.h"
 #include "ucrypto/hash.h"
 #include "ucrypto/hmac.h"
+#include <cinttypes>
 #include <cstring>
 
 SecConn::SecConn(Medium* medium)
@@ -50,7 +51,7 @@ void SecConn::dropKeys() {
 
 string SecConn::describe() const {
   string prefix = framer ? framer->getMedium()->describe() : string();
-  return nv::format("SecConn(%p): %s", (const void*)this, prefix.c_str());
+  return nv::format("SecConn(0x%" PRIxPTR "): %s", (uintptr_t)this, prefix.c_str());
 }
 
 void SecConn::frameThunk(void* self, const uint8_t* payload, uint32_t length, uint32_t channel) {

@@ -36,7 +36,7 @@ public:
   explicit SecConn(Medium* medium);
   ~SecConn() override;
 
-  // "SecConn(%p): " and the medium's prefix.
+  // "SecConn(0x%x): " with the connection's address, and the medium's prefix.
   string describe() const override;
   uint32_t send(const nv::message& msg) override;
   // Replaces the completion and the authenticator and sends a new first challenge.

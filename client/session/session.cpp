@@ -17,6 +17,7 @@
 #include "model/types/types.h"
 #include "net/medium.h"
 #include "net/secconn.h"
+#include <cinttypes>
 
 namespace {
 
@@ -54,7 +55,7 @@ Session::~Session() {
 }
 
 string Session::logPrefix() const {
-  return formatString("Session %p:%u:%s: ", (const void*)this, refCount(), login ? login->address.c_str() : "");
+  return formatString("Session 0x%" PRIxPTR ":%u:%s: ", (uintptr_t)this, refCount(), login ? login->address.c_str() : "");
 }
 
 // ---- status ---------------------------------------------------------------------------------

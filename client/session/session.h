@@ -64,7 +64,7 @@ public:
   PendingRequest* request(nv::message& msg, const PendingRequest::Callback& callback);
   // Cancels a pending status report, stores code and text, calls the status callback.
   void setStatus(uint32_t code, const string& text);
-  // "Session %p:%u:%s: "
+  // "Session 0x%x:%u:%s: " with the session's address
   string logPrefix() const;
 
   uint32_t getStatus() const { return statusCode; }

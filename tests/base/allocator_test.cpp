@@ -306,10 +306,11 @@ TEST_P(AllocatorMisuse, ReportsAndAborts) {
   EXPECT_NE(r.status, 0);
   std::vector<std::string> errLines = looptest::lines(r.err);
   bool found = false;
-  std::regex prefix("Allocator (0x)?[0-9a-fA-F]+\\([0-9]+-[0-9]+:[0-9]+\\): (.*)");
+  // The address as 0x and lower-case hexadecimal digits in every build.
+  std::regex prefix("Allocator 0x[0-9a-f]+\\([0-9]+-[0-9]+:[0-9]+\\): (.*)");
   for (const std::string& l : errLines) {
     std::smatch m;
-    if (std::regex_match(l, m, prefix) && m[2] == GetParam().line) found = true;
+    if (std::regex_match(l, m, prefix) && m[1] == GetParam().line) found = true;
   }
   EXPECT_TRUE(found) << "stderr:\n" << r.err;
   EXPECT_EQ(r.out.find("not reached"), std::string::npos);

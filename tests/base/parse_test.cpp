@@ -65,6 +65,37 @@ TEST(ParseNumbers, UnsignedBase) {
   EXPECT_EQ(parseUnsignedBase("0x10", 0), 16u);
   EXPECT_EQ(parseUnsignedBase("12z", 10), 12u);
   EXPECT_EQ(parseUnsignedBase("z", 10), 0u);
+  // Beyond 32 bits the limit, in every build (a 64-bit strtoul cut to 32 bits wraps around).
+  struct Case {
+    const char* text;
+    uint32_t base, value;
+  } cases[] = {{"4294967295", 10, 0xFFFFFFFF}, {"4294967296", 10, 0xFFFFFFFF}, {"4294967297", 10, 0xFFFFFFFF},
+               {"99999999999999999999", 10, 0xFFFFFFFF}, {"1ffffffff", 16, 0xFFFFFFFF}, {"-1", 10, 0xFFFFFFFF},
+               {"-4294967295", 10, 1}, {"-4294967296", 10, 0xFFFFFFFF}, {"-99999999999", 10, 0xFFFFFFFF}};
+  for (const Case& c : cases) EXPECT_EQ(parseUnsignedBase(c.text, c.base), c.value) << c.text;
+}
+
+// strtol and strtoul as the program's runtime has them (a 32-bit long), alike in every build.
+TEST(ParseNumbers, Conversions32Bits) {
+  struct Case {
+    const char* text;
+    int32_t signedValue;
+    uint32_t unsignedValue;
+    size_t used;
+  } cases[] = {
+      {"2147483647", INT32_MAX, 2147483647u, 10},   {"2147483648", INT32_MAX, 2147483648u, 10},
+      {"-2147483648", INT32_MIN, 2147483648u, 11},  {"-2147483649", INT32_MIN, 2147483647u, 11},
+      {"3000000000", INT32_MAX, 3000000000u, 10},   {"4294967296", INT32_MAX, 0xFFFFFFFFu, 10},
+      {"-4294967297", INT32_MIN, 0xFFFFFFFFu, 11},  {" +12x", 12, 12u, 4},
+      {"x", 0, 0u, 0},                              {"99999999999999999999", INT32_MAX, 0xFFFFFFFFu, 20},
+  };
+  for (const Case& c : cases) {
+    char* end = nullptr;
+    EXPECT_EQ(strtol32(c.text, &end, 10), c.signedValue) << c.text;
+    EXPECT_EQ((size_t)(end - c.text), c.used) << c.text;
+    EXPECT_EQ(strtoul32(c.text, &end, 10), c.unsignedValue) << c.text;
+    EXPECT_EQ((size_t)(end - c.text), c.used) << c.text;
+  }
 }
 
 TEST(ParseNumbers, Ranges) {
@@ -184,7 +215,10 @@ TEST(ParseTimes, DateTime) {
   EXPECT_EQ(t, 951825600);
   const char* bad[] = {"0/5/2024 1:2:3",  "13/5/2024 1:2:3", "2/30/2024 1:2:3", "2/29/2023 1:2:3", "2/29/2100 0:0:0",
                       "3/0/2024 1:2:3",  "3/5/1969 1:2:3",  "3/5/2106 1:2:3",  "3/5/24 1:2:3",    "3/5/2024 24:0:0",
-                      "3/5/2024 1:60:0", "3/5/2024 1:2:60", "3/5/2024 1:2",    "",                "-1/5/2024 1:2:3"};
+                      "3/5/2024 1:60:0", "3/5/2024 1:2:60", "3/5/2024 1:2",    "",                "-1/5/2024 1:2:3",
+                      // fields beyond 32 bits (2^32 + 1, + 5, + 2024) are out of range, not wrapped around
+                      "4294967297/5/2024 1:2:3", "3/4294967301/2024 1:2:3", "3/5/4294969320 1:2:3",
+                      "3/5/2024 4294967297:2:3"};
   for (const char* b : bad) {
     int64_t v = 77;
     EXPECT_FALSE(parseDateTime(b, v)) << b;
@@ -202,6 +236,8 @@ TEST(ParseTimes, TimeTicks) {
   EXPECT_EQ(v, 25u * 360000 + 61 * 6000 + 61 * 100 + 99);
   EXPECT_FALSE(parseTimeTicks("00:00:59", v));
   EXPECT_FALSE(parseTimeTicks("497d 02:27:52.96", v));  // one past the largest u32
+  EXPECT_FALSE(parseTimeTicks("4294967297d 00:00:00.00", v));  // 2^32 + 1 days, not one
+  EXPECT_FALSE(parseTimeTicks("18446744073709551617d 00:00:00.00", v));
   EXPECT_TRUE(parseTimeTicks("497d 02:27:52.95", v));
   EXPECT_EQ(v, 4294967295u);
   std::mt19937 rng(8);

@@ -6,6 +6,7 @@
 #include "tests/model/capture.h"
 #include "tests/model/driven_time.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -87,6 +88,40 @@ TEST(Cache, ValueNeverTakenStaysUntilTheCacheGoesAndIsReported) {
   EXPECT_EQ(used->owner, nullptr);
   used = nullptr;
   EXPECT_EQ(Token::alive, before);
+}
+
+namespace {
+volatile int releases = 0;
+// Drops the cache from a frame of its own, which the tear-down report's backtrace must name.
+__attribute__((noinline)) void releaseCache(Ptr<TokenCache>& hold) {
+  hold = nullptr;
+  releases = releases + 1;  // keeps the call from being the frame's last act
+}
+}  // namespace
+
+// The report's backtrace names whole addresses: the Windows program's code lies above 4 GiB,
+// where an address cut to 32 bits names nothing.
+TEST(Cache, TearDownReportNamesWholeAddresses) {
+  Ptr<TokenCache> hold(newCache());
+  hold->get(Key{5, 5});
+  std::string log;
+  {
+    StreamCapture c(cout);
+    releaseCache(hold);
+    log = c.text();
+  }
+  size_t at = log.find("backtrace:[");
+  ASSERT_NE(at, std::string::npos) << log;
+  uintptr_t helper = (uintptr_t)&releaseCache;
+  bool named = false;
+  for (const char* p = log.c_str() + at + 11; *p && *p != ']';) {
+    char* end;
+    uintptr_t frame = (uintptr_t)strtoull(p, &end, 16);
+    if (end == p) break;
+    named = named || (frame > helper && frame - helper < 512);
+    for (p = end; *p == ',' || *p == ' ';) ++p;
+  }
+  EXPECT_TRUE(named) << std::hex << helper << " " << log;
 }
 
 TEST(Cache, EmptyCacheGoesQuietly) {

@@ -160,6 +160,8 @@ TEST(NamedConvertors, NumbersNamedByAnEnumeration) {
   EXPECT_TRUE(parseUnsignedOrName(string("udp"), names, value));
   EXPECT_EQ(value, 17u);
   EXPECT_FALSE(parseUnsignedOrName(string("5"), names, value));  // a number must be an item
+  EXPECT_TRUE(parseUnsignedOrName(string("17"), names, value));
+  EXPECT_FALSE(parseUnsignedOrName(string("4294967313"), names, value));  // 2^32 + 17 is no item
 
   Ptr<IConvertor> hex(newNamedNumberConvertor(names, 16, 0, 0xFFFF));
   EXPECT_EQ(show(hex.get(), 255u), "ff");

@@ -245,6 +245,10 @@ TEST(NumberConvertors, IntegerInRange) {
   Ptr<IConvertor> d(newIntegerInRangeConvertor(10, 20, 0));
   EXPECT_EQ(show(d.get(), 0), "10");  // the default shown clamped
   EXPECT_EQ(show(d.get(), 5), "5");
+  // A number beyond 32 bits reads as the nearest limit in every build, not wrapped around.
+  EXPECT_EQ(read<int32_t>(c, "3000000000"), INT32_MAX);
+  EXPECT_EQ(read<int32_t>(c, "-3000000000"), INT32_MIN);
+  EXPECT_EQ(read<int32_t>(c, "4294967297"), INT32_MAX);
 }
 
 TEST(NumberConvertors, Id) {

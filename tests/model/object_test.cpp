@@ -16,6 +16,7 @@
 #include "tests/model/capture.h"
 #include "tests/model/test_types.h"
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace object_test {
@@ -466,9 +467,11 @@ TEST(BaseObject, DebugText) {
     std::string t = s(o->debugText());
     EXPECT_EQ(t.substr(t.size() - c.suffix.size()), c.suffix) << c.name;
     EXPECT_EQ(t[0], '-');  // the root interface has no name
-    char address[32];
-    snprintf(address, sizeof address, "-%p-", (void*)o.get());
-    EXPECT_EQ(t.find(address), 0u);
+    // The address reads the same in every build: 0x and lower-case hexadecimal digits (the
+    // runtimes' %p differ: the Windows one gives sixteen digits without 0x).
+    std::ostringstream address;
+    address << "-0x" << std::hex << (uintptr_t)o.get() << "-";
+    EXPECT_EQ(t.find(address.str()), 0u) << t;
   }
   Ptr<Item> item(new Item(5, "it"));
   EXPECT_EQ(s(item->debugText()).rfind("Test Item-", 0), 0u);

@@ -100,8 +100,10 @@ UpdateResponse::State UpdateResponse::add(const uint8_t* data, uint32_t length) 
     cout << "update header: " << header << endl;
     // Only a whole "200" response carries the archive; anything else (a 404 page, a
     // redirect) must not be unpacked and started.
-    unsigned code = 0;
-    bool ok = sscanf(header.c_str(), "http/%*u.%*u %u", &code) == 1 && code == 200;
+    // (Read 64 bits wide: the runtimes' "%u" of a number beyond 32 bits differ, and glibc's
+    // wraps around to any code.)
+    unsigned long long code = 0;
+    bool ok = sscanf(header.c_str(), "http/%*u.%*u %llu", &code) == 1 && code == 200;
     // The length must be there and a plain number: 0 would announce nothing to install,
     // and an archive beyond the limit is not held in memory.
     int64_t at = header.find("content-length:");

@@ -1,6 +1,7 @@
 #include "client/tools/snmp/snmp_text.h"
 #include "base/enum.h"
 #include "base/format.h"
+#include "base/parse.h"
 #include "base/utility.h"
 #include "message/address.h"
 #include "message/message.h"
@@ -199,10 +200,11 @@ string formatMibNumber(MibNode* node, int32_t value, bool isSigned) {
       }
     }
     if (hint.length() > 1) {
-      int n = 0;
       // "d-2": two implied decimals. A count without its minus sign or above nine gives
       // the plain number.
-      if (sscanf(hint.c_str() + 1, "%d", &n) == 1 && n < 0 && n >= -9) decimals = (uint32_t)-n;
+      char* end = nullptr;
+      int32_t n = strtol32(hint.c_str() + 1, &end, 10);
+      if (end != hint.c_str() + 1 && n < 0 && n >= -9) decimals = (uint32_t)-n;
     }
     for (uint32_t i = 0; i < node->enumIDs.size(); ++i)
       if ((int32_t)node->enumIDs[i] == value) {

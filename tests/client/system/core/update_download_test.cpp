@@ -138,6 +138,7 @@ TEST(UpdateResponse, BadResponses) {
       "HTTP/1.1 200 OK\r\nContent-Length: 4294967299\r\n\r\nabc",
       "HTTP/1.1 200 OK\r\nContent-Length: 536870913\r\n\r\nabc",
       "HTTP/1.1 2000 OK\r\nContent-Length: 3\r\n\r\nabc",
+      "HTTP/1.1 4294967496 OK\r\nContent-Length: 3\r\n\r\nabc",  // 2^32 + 200
   };
   for (const char* c : cases) {
     UpdateResponse r;

@@ -216,7 +216,9 @@ TEST(SnmpValueText, NumbersByTheirNode) {
     const char* expected;
   } cases[] = {{"d-2", 1234, "12.34"}, {"d-2", -5, "-0.05"}, {"d-1", 7, "0.7"},      {"d-3", 1000, "1.000"},
                {"d-4", 123456, "12.3456"}, {"x", 255, "ff"}, {"o", 8, "10"},        {"b", 5, "101"},
-               {"d", 42, "42"},        {"d2", 42, "42"},     {"dz", 42, "42"},       {"", -1, "-1"}};
+               {"d", 42, "42"},        {"d2", 42, "42"},     {"dz", 42, "42"},       {"", -1, "-1"},
+               // A count beyond 32 bits is no count (it does not wrap around to -2).
+               {"d-4294967298", 1234, "1234"}};
   for (const Case& c : cases) {
     n->hint = c.hint;
     EXPECT_EQ(s(formatMibNumber(n, c.value, true)), c.expected) << c.hint << " " << c.value;

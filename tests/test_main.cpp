@@ -15,12 +15,12 @@
 // shut-down: there, the detaching system libraries of a program that had shown windows can
 // lose the X connection, and the process then ends with code 0 whatever the tests' result
 // was (or, now and then, never ends).
+#include "tests/host.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -117,10 +117,7 @@ int main(int argc, char** argv) {
   // file to create): a program that ends with an error and without it was ended by Wine
   // before it started, not by a test.
   if (const char* started = std::getenv("ZELK_STARTED")) {
-    FILE* f = std::fopen(started, "w");
-#ifdef _WIN64
-    if (!f) f = std::fopen((std::string("Z:") + started).c_str(), "w");  // the runtime's paths are the system's
-#endif
+    FILE* f = std::fopen(testhost::localPath(started).c_str(), "w");  // the script names it by its Unix path
     if (f) std::fclose(f);
   }
   // Written at once: a test that hangs until the run kills it still shows how far it came.
@@ -147,7 +144,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fflush(stderr);
 #ifdef _WIN64
-  _exit(result);
+  std::_Exit(result);
 #endif
   return result;
 }

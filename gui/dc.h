@@ -8,7 +8,7 @@
 #include "base/vector.h"
 #include "gui/gdi.h"
 #include <windows.h>
-#include <shobjidl.h>
+#include "gui/shell_headers.h"
 
 class IWindow;
 

@@ -25,8 +25,14 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
   - "--do-update" outside a staging directory "\\new\\": refused, nothing deleted; from a
     staging directory: the installed files replaced, "data" kept.
 
-Environment: ZELK_PROGRAM (zelk.exe.so), ZELK_PEER (the test server), ZELK_SEEDS, ZELK_VERSION,
-and the X slot that ctest hands out (see scripts/with-display.sh).
+Both programs run these cases: the winelib program (ZELK_PROGRAM, zelk.exe.so, copied into the
+program directory) and the Windows program (ZELK_PACKAGE, its zip, unzipped into the program
+directory as an operator installs it, and run in a Wine prefix of its own: a copy of the X slot's
+with fonts in the Windows Fonts folder, as on a Windows machine, so that nothing of the Linux
+build can stand in for what the package lacks).
+
+Environment: ZELK_PROGRAM or ZELK_PACKAGE, ZELK_PEER (the test server), ZELK_SEEDS,
+ZELK_VERSION, and the X slot that ctest hands out (see scripts/with-display.sh).
 """
 import os
 import shutil
@@ -37,8 +43,16 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 PROGRAM = os.environ.get("ZELK_PROGRAM", "")
+PACKAGE = os.environ.get("ZELK_PACKAGE", "")
+# The program's file in its directory.
+EXE = "zelk.exe" if PACKAGE else "zelk.exe.so"
+# The fonts of the Windows program's prefix: a Windows machine has fonts in its Fonts folder
+# (Wine's own prefix has none there).
+WINDOWS_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                 "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"]
 PEER = os.environ.get("ZELK_PEER", "")
 SEEDS = os.environ.get("ZELK_SEEDS", "")
 VERSION = os.environ.get("ZELK_VERSION", "1.0")
@@ -46,17 +60,59 @@ TITLE_SUFFIX = " - The Zelk " + VERSION
 
 
 def load_slot():
-    """The display and Wine prefix of the X slot ctest handed this test."""
+    """The display and Wine prefix of the X slot ctest handed this test (for the Windows
+    program, a prefix of its own made from the slot's)."""
     slot = os.environ.get("CTEST_RESOURCE_GROUP_0_XSLOT", "")
     slots = os.environ.get("ZELK_XSLOTS", "")
-    if not slot or not slots:
-        return
-    ident = slot.split(",")[0].split(":")[-1]
-    with open(os.path.join(slots, ident + ".env")) as f:
-        for line in f:
-            key, _, value = line.strip().partition("=")
-            if key:
-                os.environ[key] = value
+    if slot and slots:
+        ident = slot.split(",")[0].split(":")[-1]
+        with open(os.path.join(slots, ident + ".env")) as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                if key:
+                    os.environ[key] = value
+    if PACKAGE:
+        own_prefix()
+
+
+def own_prefix():
+    """A Wine prefix for the Windows program alone: the slot's, its system folder shared
+    through hard links (never written), with fonts in the Windows Fonts folder. It goes, with
+    its Wine server, when the test ends."""
+    import atexit
+    source = os.environ["WINEPREFIX"]
+    prefix = tempfile.mkdtemp(prefix="zelk-windows-prefix-")
+    os.makedirs(os.path.join(prefix, "drive_c"))
+    subprocess.run(["cp", "-al", os.path.join(source, "drive_c", "windows"), os.path.join(prefix, "drive_c", "windows")],
+                   check=True)
+    for name in os.listdir(source):
+        if name != "drive_c":
+            subprocess.run(["cp", "-a", os.path.join(source, name), prefix], check=True)
+    for name in os.listdir(os.path.join(source, "drive_c")):
+        if name != "windows":
+            subprocess.run(["cp", "-a", os.path.join(source, "drive_c", name), os.path.join(prefix, "drive_c")],
+                           check=True)
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for f in WINDOWS_FONTS:
+        shutil.copy(f, fonts)
+    os.environ["WINEPREFIX"] = prefix
+
+    def remove():
+        subprocess.run(["wineserver", "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(prefix, ignore_errors=True)
+
+    atexit.register(remove)
+
+
+def install(directory):
+    """The program in a directory: the winelib program copied, the Windows package unzipped."""
+    if PACKAGE:
+        with zipfile.ZipFile(PACKAGE) as z:
+            z.extractall(directory)
+    else:
+        shutil.copy(PROGRAM, os.path.join(directory, EXE))
 
 
 def read_store(data):
@@ -179,7 +235,7 @@ class Program:
         self.directory = directory
         self.log_path = os.path.join(logs, "log-%d.txt" % time.monotonic_ns())
         self.log = open(self.log_path, "w")
-        program = os.path.join(directory, "zelk.exe.so")
+        program = os.path.join(directory, EXE)
         self.process = subprocess.Popen(["wine", program] + list(args), cwd=directory, stdout=self.log,
                                         stderr=subprocess.STDOUT)
 
@@ -260,13 +316,13 @@ class ProgramCase(unittest.TestCase):
     """The program's directory, its processes and the test servers of one case."""
 
     def setUp(self):
-        if not PROGRAM or not os.path.exists(PROGRAM):
-            self.fail("zelk.exe.so is not built (%s)" % PROGRAM)
+        if not os.path.exists(PACKAGE or PROGRAM or "-"):
+            self.fail("the program is not built (%s)" % (PACKAGE or PROGRAM))
         if shutil.which("xdotool") is None:
             self.fail("the command xdotool is missing (Debian package xdotool; scripts/setup.sh installs it)")
         self.dir = tempfile.mkdtemp(prefix="zelk-program-")
         self.logs = tempfile.mkdtemp(prefix="zelk-logs-")
-        shutil.copy(PROGRAM, os.path.join(self.dir, "zelk.exe.so"))
+        install(self.dir)
         self.programs = []
         self.peers = []
 
@@ -492,7 +548,7 @@ class ProgramTest(ProgramCase):
         app = self.start("--finish-update", "--server")
         self.assertEqual(app.wait_exit(60), 0)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "new")))
-        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
+        self.assertTrue(os.path.exists(os.path.join(self.dir, EXE)))
 
     def test_crashed_shows_the_report(self):
         os.makedirs(os.path.join(self.dir, "data"))
@@ -527,7 +583,7 @@ class ProgramTest(ProgramCase):
         app = self.start("--do-update")
         self.assertNotEqual(app.wait_exit(60), 0)
         self.assertTrue(app.lines_with("is no staging directory"))
-        for name in ("keep.txt", "uninstall.exe", "zelk.exe.so"):
+        for name in ("keep.txt", "uninstall.exe", EXE):
             self.assertTrue(os.path.exists(os.path.join(self.dir, name)), name)
 
     def test_do_update_replaces_the_installed_files(self):
@@ -540,7 +596,7 @@ class ProgramTest(ProgramCase):
         for name, text in (("both.txt", "new"), ("added.txt", "new")):
             with open(os.path.join(staging, name), "w") as f:
                 f.write(text)
-        shutil.copy(PROGRAM, os.path.join(staging, "zelk.exe.so"))
+        install(staging)
         app = self.start("--do-update", directory=staging)
         app.wait_exit(60)
         def read(name):
@@ -552,7 +608,7 @@ class ProgramTest(ProgramCase):
         self.assertEqual(read("added.txt"), "new")
         self.assertEqual(read("uninstall.exe"), "u")
         self.assertEqual(read("data/zelk.viw"), "s")
-        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
+        self.assertTrue(os.path.exists(os.path.join(self.dir, EXE)))
         self.assertEqual(os.listdir(staging), [])
 
 

@@ -49,10 +49,8 @@ PROGRAM = os.environ.get("ZELK_PROGRAM", "")
 PACKAGE = os.environ.get("ZELK_PACKAGE", "")
 # The program's file in its directory.
 EXE = "zelk.exe" if PACKAGE else "zelk.exe.so"
-# The fonts of the Windows program's prefix: a Windows machine has fonts in its Fonts folder
-# (Wine's own prefix has none there).
-WINDOWS_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                 "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"]
+# The checkout (its scripts make the Windows program's prefix).
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 PEER = os.environ.get("ZELK_PEER", "")
 SEEDS = os.environ.get("ZELK_SEEDS", "")
 VERSION = os.environ.get("ZELK_VERSION", "1.0")
@@ -76,34 +74,14 @@ def load_slot():
 
 
 def own_prefix():
-    """A Wine prefix for the Windows program alone: the slot's, its system folder shared
-    through hard links (never written), with fonts in the Windows Fonts folder. It goes, with
-    its Wine server, when the test ends."""
+    """A Wine prefix for the Windows program alone, made from the slot's
+    (scripts/windows_prefix.py). It goes, with its Wine server, when the test ends."""
     import atexit
-    source = os.environ["WINEPREFIX"]
-    prefix = tempfile.mkdtemp(prefix="zelk-windows-prefix-")
-    os.makedirs(os.path.join(prefix, "drive_c"))
-    subprocess.run(["cp", "-al", os.path.join(source, "drive_c", "windows"), os.path.join(prefix, "drive_c", "windows")],
-                   check=True)
-    for name in os.listdir(source):
-        if name != "drive_c":
-            subprocess.run(["cp", "-a", os.path.join(source, name), prefix], check=True)
-    for name in os.listdir(os.path.join(source, "drive_c")):
-        if name != "windows":
-            subprocess.run(["cp", "-a", os.path.join(source, "drive_c", name), os.path.join(prefix, "drive_c")],
-                           check=True)
-    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
-    os.makedirs(fonts, exist_ok=True)
-    for f in WINDOWS_FONTS:
-        shutil.copy(f, fonts)
-    os.environ["WINEPREFIX"] = prefix
-
-    def remove():
-        subprocess.run(["wineserver", "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shutil.rmtree(prefix, ignore_errors=True)
-
-    atexit.register(remove)
+    sys.path.insert(0, os.path.join(SOURCE, "scripts"))
+    from windows_prefix import WindowsPrefix
+    prefix = WindowsPrefix(os.environ["WINEPREFIX"]).__enter__()
+    os.environ["WINEPREFIX"] = prefix.path
+    atexit.register(prefix.__exit__)
 
 
 def install(directory):

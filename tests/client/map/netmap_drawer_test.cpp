@@ -709,7 +709,8 @@ TEST_F(MapDrawer, ALinkIsListedByTheEndsItsElementNames) {
 
 // With curved dependencies shown, a dependency bends through the first hops of the link chain
 // between its ends: a move of such an element (the server's or a drag) reshapes it and
-// repaints its places alone, and links added, removed or given other ends bend it through
+// repaints its places alone; a hop removed straightens it where the chain broke and the hop
+// delivered again bends it back; links added, removed or given other ends bend it through
 // the new first hops. Here gw and pc are linked through two static elements far to their
 // right, hop 104 next to gw and hop 105 next to pc: the middle of the curve lies away from
 // the hops and their links.
@@ -730,6 +731,7 @@ TEST_F(MapDrawer, CurvedDependencyFollowsTheElementsItBendsThrough) {
   Point held;
   AMirror* elements = elementMirror();
   auto deliver = [&](const nv::message& record) { connection->deliver(notification(elements->handlerId(), {record})); };
+  Ptr<NetworkMapElement> hop(new NetworkMapElement);
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -745,6 +747,14 @@ TEST_F(MapDrawer, CurvedDependencyFollowsTheElementsItBendsThrough) {
          drawer->moveElementItem(nextToPc);
        },
        true},
+      {"the hop next to gw removed",
+       [&] {
+         *hop = *static_cast<NetworkMapElement*>(elements->find(104));
+         deliver(deadRecord(104));
+         EXPECT_EQ(nullptr, drawer->findElementItem(104));
+       },
+       false},
+      {"that hop delivered again", [&] { deliver(recordOf(*hop)); }, false},
       {"a link from gw to pc", [&] { deliver(recordOf(*linkElement(109, 100, 103))); }, false},
       {"that link removed", [&] { deliver(deadRecord(109)); }, false},
       {"the link between the hops given another end",

@@ -82,7 +82,7 @@ fi
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 (cd "$out" && "$here/scripts/fixed-layout.sh" wine probe.exe) | tr -d '\r' | tee "$out/probe.txt"
 grep -q '^probe: all passed$' "$out/probe.txt"
-grep -qi '^fontconfig: DejaVu Sans is C:\\windows\\Fonts\\DejaVuSans.ttf$' "$out/probe.txt" ||
+grep -qiE '^fontconfig: DejaVu Sans is C:[/\\]windows[/\\]fonts[/\\]DejaVuSans.ttf$' "$out/probe.txt" ||
   { echo "libs_probe: fontconfig did not take DejaVu Sans from the Windows Fonts folder"; exit 1; }
 for f in probe.png probe.pdf probe.ps probe.svg; do
   [ -s "$out/$f" ] || { echo "libs_probe: $f is missing"; exit 1; }

@@ -78,7 +78,6 @@ else
   rm -rf "$log" "$work/obj"
   mkdir -p "$log" "$work/obj"
   total_start=$SECONDS
-  timings=()
 
   # --- The sources: apt with a configuration of its own (the machine's mirror, deb-src) ---
   apt_dir=$work/apt
@@ -136,7 +135,7 @@ else
     case $name in libz-mingw-w64-dev|gcc-*|g++-*|mingw-*|binutils-*|meson|cmake) continue ;; esac
     fetch "$name" "$version"
   done <<<"$versions"
-  timings+=("sources $((SECONDS - total_start)) s")
+  echo "sources $((SECONDS - total_start)) s" >"$log/timings.txt"
   echo "windows-libs: fetching and unpacking the sources took $((SECONDS - total_start)) s" >&2
 
   # --- Flags, the meson cross file ---
@@ -170,31 +169,33 @@ cpu = 'x86_64'
 endian = 'little'
 EOF
 
-  # The pkg-config modules name their folders relative to themselves; libtool's archives,
-  # which name the staging folder, go.
-  relocate() {
-    local pc
-    for pc in "$stage"/lib/pkgconfig/*.pc; do
-      grep -q '^prefix=' "$pc" || sed -i "1i prefix=$neutral" "$pc"
-      sed -i -e "s|^prefix=$neutral\$|prefix=\${pcfiledir}/../..|" -e "s|$neutral|\${prefix}|g" "$pc"
-    done
-    rm -f "$stage"/lib/*.la
-  }
-
   # step NAME COMMAND...: runs one library's build, logs it, times it. The command runs as a job
-  # of its own, where -e holds (in a function called as a condition it would not).
+  # of its own, where -e holds (in a function called as a condition it would not), and installs
+  # into a folder of its own, $destdir$neutral, whose pkg-config modules are made relative to
+  # themselves (libtool's archives, which name the folder, go) before it joins the staging
+  # folder: two builds at once never see each other's half-written files.
   step() {
-    local name=$1 start=$SECONDS
+    local name=$1 start=$SECONDS pc
     shift
     echo "windows-libs: building $name" >&2
+    destdir=$work/obj/$name.install
+    dest=$destdir$neutral
+    rm -rf "$destdir"
+    mkdir -p "$dest/lib/pkgconfig" "$dest/include"
     "$@" >"$log/$name.txt" 2>&1 &
     if ! wait $!; then
       tail -40 "$log/$name.txt" >&2
       echo "windows-libs: building $name failed (log: $log/$name.txt)" >&2
       exit 1
     fi
-    relocate
-    timings+=("$name $((SECONDS - start)) s")
+    for pc in "$dest"/lib/pkgconfig/*.pc; do
+      [ -f "$pc" ] || continue
+      grep -q '^prefix=' "$pc" || sed -i "1i prefix=$neutral" "$pc"
+      sed -i -e "s|^prefix=$neutral\$|prefix=\${pcfiledir}/../..|" -e "s|$neutral|\${prefix}|g" "$pc"
+    done
+    rm -f "$dest"/lib/*.la
+    cp -a "$dest/." "$stage/"
+    echo "$name $((SECONDS - start)) s" >>"$log/timings.txt"
     echo "windows-libs: $name took $((SECONDS - start)) s" >&2
   }
 
@@ -210,7 +211,7 @@ import json, os, sys
 plan = json.load(sys.stdin).get("targets", {})
 print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get("tag") == "devel"))' "$obj")
     ninja -C "$obj" -j "$jobs" $targets
-    DESTDIR=$stage_root meson install -C "$obj" --no-rebuild --tags devel
+    DESTDIR=$destdir meson install -C "$obj" --no-rebuild --tags devel
   }
   cmake_build() {
     local name=$1 src=$2 obj=$work/obj/$1
@@ -219,7 +220,7 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
       -DCMAKE_INSTALL_PREFIX="$neutral" -DCMAKE_BUILD_TYPE=None \
       -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF "$@"
     ninja -C "$obj" -j "$jobs"
-    DESTDIR=$stage_root ninja -C "$obj" install
+    DESTDIR=$destdir ninja -C "$obj" install
   }
   # Autotools: configure runs in the object folder; generated files that Debian's patches made
   # older than their inputs are touched, so make does not run automake. AUTOTOOLS_DIR: the
@@ -233,7 +234,7 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
       --enable-static --disable-shared CC=$host-gcc-posix CXX=$host-g++-posix \
       CFLAGS="$cflags" CXXFLAGS="$cflags" CPPFLAGS="-I$stage/include" LDFLAGS="-L$stage/lib" "$@")
     make -C "$obj/${AUTOTOOLS_DIR:-}" -j "$jobs"
-    make -C "$obj/${AUTOTOOLS_DIR:-}" install DESTDIR="$stage_root"
+    make -C "$obj/${AUTOTOOLS_DIR:-}" install DESTDIR="$destdir"
   }
 
   src=$work/src
@@ -241,20 +242,19 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
   # pc_append MODULE FIELD TEXT: appends TEXT to the field (Libs.private, Cflags...) of a
   # pkg-config module, which must have that field.
   pc_append() {
-    local pc=$stage/lib/pkgconfig/$1.pc
+    local pc=$dest/lib/pkgconfig/$1.pc
     grep -q "^$2:" "$pc"
     sed -i "s|^$2:.*|& $3|" "$pc"
   }
 
   zlib() {
     local mingw=/usr/$host
-    mkdir -p "$stage/include" "$stage/lib/pkgconfig"
-    cp "$mingw/include/zlib.h" "$mingw/include/zconf.h" "$stage/include/"
-    cp "$mingw/lib/libz.a" "$stage/lib/"
+    cp "$mingw/include/zlib.h" "$mingw/include/zconf.h" "$dest/include/"
+    cp "$mingw/lib/libz.a" "$dest/lib/"
     local v
     v=$(sed -n 's/^Version: //p' "$mingw/lib/pkgconfig/zlib.pc")
     printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: zlib\nDescription: zlib compression library\nVersion: %s\nLibs: -L${libdir} -lz\nCflags: -I${includedir}\n' \
-      "$neutral" "$v" >"$stage/lib/pkgconfig/zlib.pc"
+      "$neutral" "$v" >"$dest/lib/pkgconfig/zlib.pc"
   }
   step zlib zlib
   built_version[zlib]=$(dpkg-query -W -f='${source:Package} ${source:Version}' libz-mingw-w64-dev)" (Debian's MinGW build)"
@@ -263,31 +263,71 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
   # message itself.
   intl() {
     mkdir -p "$work/obj/intl"
-    cp "$patches/libintl.h" "$stage/include/"
-    $host-gcc-posix $cflags -I"$stage/include" -c "$patches/libintl.c" -o "$work/obj/intl/libintl.o"
-    $host-ar crs "$stage/lib/libintl.a" "$work/obj/intl/libintl.o"
+    cp "$patches/libintl.h" "$dest/include/"
+    $host-gcc-posix $cflags -I"$dest/include" -c "$patches/libintl.c" -o "$work/obj/intl/libintl.o"
+    $host-ar crs "$dest/lib/libintl.a" "$work/obj/intl/libintl.o"
   }
   step intl intl
 
-  step libffi autotools_build libffi "$src/libffi" --disable-docs --disable-multi-os-directory
-  step pcre2 cmake_build pcre2 "$src/pcre2" -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
-    -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
-    -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_STATIC_CFLAG=-DPCRE2_STATIC
-  step expat cmake_build expat "$src/expat/expat" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
-    -DEXPAT_BUILD_TESTS=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
-  step libpng cmake_build libpng "$src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
-    -DPNG_TESTS=OFF
-  step freetype meson_build freetype "$src/freetype" -Dzlib=system -Dpng=enabled -Dbzip2=disabled \
-    -Dbrotli=disabled -Dharfbuzz=disabled -Dtests=disabled
-  step fontconfig meson_build fontconfig "$src/fontconfig" -Ddoc=disabled -Dnls=disabled -Dtests=disabled \
-    -Dtools=disabled -Dcache-build=disabled
-  step pixman meson_build pixman "$src/pixman" -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled \
-    -Dopenmp=disabled
-  step glib meson_build glib "$src/glib2.0" -Dnls=disabled -Dtests=false -Dinstalled_tests=false \
-    -Dman=false -Dgtk_doc=false -Dlibmount=disabled -Dselinux=disabled -Dxattr=false -Dlibelf=disabled \
-    -Ddtrace=false -Dsystemtap=false -Dsysprof=disabled -Doss_fuzz=disabled -Dglib_debug=disabled
-  step libjpeg cmake_build libjpeg "$src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JAVA=OFF
+  # Two lanes at once, so that one's configure steps (GLib's takes minutes, on one core) overlap
+  # the other's compiles; gdk-pixbuf, which needs both, comes last.
+  glib_lane() {
+    step libffi autotools_build libffi "$src/libffi" --disable-docs --disable-multi-os-directory
+    step pcre2 cmake_build pcre2 "$src/pcre2" -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
+      -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
+      -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_STATIC_CFLAG=-DPCRE2_STATIC
+    step glib meson_build glib "$src/glib2.0" -Dnls=disabled -Dtests=false -Dinstalled_tests=false \
+      -Dman=false -Dgtk_doc=false -Dlibmount=disabled -Dselinux=disabled -Dxattr=false -Dlibelf=disabled \
+      -Ddtrace=false -Dsystemtap=false -Dsysprof=disabled -Doss_fuzz=disabled -Dglib_debug=disabled
+  }
+  cairo_lane() {
+    step expat cmake_build expat "$src/expat/expat" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+      -DEXPAT_BUILD_TESTS=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+    step libpng cmake_build libpng "$src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
+      -DPNG_TESTS=OFF
+    step libjpeg cmake_build libjpeg "$src/libjpeg-turbo" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+      -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_JAVA=OFF
+    step freetype meson_build freetype "$src/freetype" -Dzlib=system -Dpng=enabled -Dbzip2=disabled \
+      -Dbrotli=disabled -Dharfbuzz=disabled -Dtests=disabled
+    step fontconfig meson_build fontconfig "$src/fontconfig" -Ddoc=disabled -Dnls=disabled -Dtests=disabled \
+      -Dtools=disabled -Dcache-build=disabled
+    step pixman meson_build pixman "$src/pixman" -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled \
+      -Dopenmp=disabled
+    # cairo's toy font faces take the first font backend of the build: with the Win32 font
+    # backend on, that would be GDI's fonts; off, FreeType's with fontconfig, as on Linux.
+    cairo() {
+      sed -i 's/ -Wp,-D_FORTIFY_SOURCE=2//' "$src/cairo/configure"
+      AUTOTOOLS_DIR=src autotools_build cairo "$src/cairo" --enable-win32 --disable-win32-font --enable-ft --enable-fc \
+        --enable-png --enable-pdf --enable-ps --enable-svg --disable-xlib --disable-xlib-xrender \
+        --disable-xcb --disable-quartz --disable-gobject --disable-script --disable-interpreter \
+        --disable-trace --disable-symbol-lookup --disable-valgrind --disable-gtk-doc --disable-full-testing
+      # The Win32 surface's libraries, which configure names in libtool's archive only.
+      pc_append cairo Libs.private "-lgdi32 -lmsimg32"
+    }
+    step cairo cairo
+    qrcodegen() {
+      local obj=$work/obj/qrcodegen
+      cp -r "$src/qr-code-generator/c" "$obj"
+      make -C "$obj" libqrcodegen.a CC=$host-gcc-posix AR=$host-ar CFLAGS="-std=c99 $cflags"
+      mkdir -p "$dest/include/qrcodegen"
+      cp "$obj/qrcodegen.h" "$dest/include/qrcodegen/"
+      cp "$obj/libqrcodegen.a" "$dest/lib/"
+      printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include/qrcodegen\n\nName: qrcodegen\nDescription: QR Code generator library - C version\nVersion: %s\nLibs: -L${libdir} -lqrcodegen\nCflags: -I${includedir}\n' \
+        "$neutral" "$(sed -n 's/^qr-code-generator \(.*\)-[^-]*$/\1/p' <<<"$versions")" >"$dest/lib/pkgconfig/qrcodegen.pc"
+    }
+    step qrcodegen qrcodegen
+    # Windows' own threads (a test linking gtest by name then agrees with it on GTEST_HAS_PTHREAD).
+    step googletest cmake_build googletest "$src/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
+      -Dgtest_build_tests=OFF -Dgmock_build_tests=OFF -Dgtest_disable_pthreads=ON
+  }
+  glib_lane &
+  glib_pid=$!
+  cairo_lane &
+  cairo_pid=$!
+  lanes_ok=1
+  wait $glib_pid || lanes_ok=0
+  wait $cairo_pid || lanes_ok=0
+  [ "$lanes_ok" = 1 ] || exit 1
   gdk_pixbuf() {
     meson_build gdk-pixbuf "$src/gdk-pixbuf" "$@"
     # Its variables (gdk_pixbuf_version...) are declared dllimport without this.
@@ -296,32 +336,6 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
   step gdk-pixbuf gdk_pixbuf -Dpng=enabled -Djpeg=enabled -Dtiff=disabled \
     -Dbuiltin_loaders=png,jpeg,gif,bmp,ico -Dgtk_doc=false -Ddocs=false -Dintrospection=disabled \
     -Dman=false -Dtests=false -Dinstalled_tests=false -Dgio_sniffing=false -Drelocatable=false
-  # cairo's toy font faces take the first font backend of the build: with the Win32 font
-  # backend on, that would be GDI's fonts; off, FreeType's with fontconfig, as on Linux.
-  cairo() {
-    sed -i 's/ -Wp,-D_FORTIFY_SOURCE=2//' "$src/cairo/configure"
-    AUTOTOOLS_DIR=src autotools_build cairo "$src/cairo" --enable-win32 --disable-win32-font --enable-ft --enable-fc \
-      --enable-png --enable-pdf --enable-ps --enable-svg --disable-xlib --disable-xlib-xrender \
-      --disable-xcb --disable-quartz --disable-gobject --disable-script --disable-interpreter \
-      --disable-trace --disable-symbol-lookup --disable-valgrind --disable-gtk-doc --disable-full-testing
-    # The Win32 surface's libraries, which configure names in libtool's archive only.
-    pc_append cairo Libs.private "-lgdi32 -lmsimg32"
-  }
-  step cairo cairo
-  qrcodegen() {
-    local obj=$work/obj/qrcodegen
-    cp -r "$src/qr-code-generator/c" "$obj"
-    make -C "$obj" libqrcodegen.a CC=$host-gcc-posix AR=$host-ar CFLAGS="-std=c99 $cflags"
-    mkdir -p "$stage/include/qrcodegen"
-    cp "$obj/qrcodegen.h" "$stage/include/qrcodegen/"
-    cp "$obj/libqrcodegen.a" "$stage/lib/"
-    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include/qrcodegen\n\nName: qrcodegen\nDescription: QR Code generator library - C version\nVersion: %s\nLibs: -L${libdir} -lqrcodegen\nCflags: -I${includedir}\n' \
-      "$neutral" "$(sed -n 's/^qr-code-generator \(.*\)-[^-]*$/\1/p' <<<"$versions")" >"$stage/lib/pkgconfig/qrcodegen.pc"
-  }
-  step qrcodegen qrcodegen
-  # Windows' own threads (a test linking gtest by name then agrees with it on GTEST_HAS_PTHREAD).
-  step googletest cmake_build googletest "$src/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
-    -Dgtest_build_tests=OFF -Dgmock_build_tests=OFF -Dgtest_disable_pthreads=ON
 
   for name in "${!built_version[@]}"; do echo "$name ${built_version[$name]}"; done | sort >"$stage/versions.txt"
   # What a product or a test needs apart from the libraries: nothing of the staging folder.
@@ -331,8 +345,8 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
 
   mv "$stage" "$prefix"
   rm -rf "$stage_root"
-  timings+=("all $((SECONDS - total_start)) s")
-  printf 'windows-libs: %s\n' "${timings[@]}" >&2
+  echo "all $((SECONDS - total_start)) s" >>"$log/timings.txt"
+  sed 's/^/windows-libs: /' "$log/timings.txt" >&2
 fi
 
 if [ "$check" = 1 ]; then

@@ -340,6 +340,26 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
   for name in "${!built_version[@]}"; do echo "$name ${built_version[$name]}"; done | sort >"$stage/versions.txt"
   # What a product or a test needs apart from the libraries: nothing of the staging folder.
   rm -rf "$stage/bin" "$stage/man" "$stage/share/man" "$stage/share/doc" "$stage/share/gtk-doc" "$stage/share/locale"
+  # The licences of what a program linked with the libraries carries: each library's copyright
+  # file (Debian's, else the upstream one), and those of MinGW's runtimes and zlib, which are
+  # linked in too. The package of the program ships them (share/licenses); GoogleTest's is not
+  # among them, as only the tests link it.
+  licences=$stage/share/licenses
+  mkdir -p "$licences"
+  for name in "${!built_version[@]}"; do
+    case $name in googletest | zlib) continue ;; esac  # the tests' alone; zlib's comes with its MinGW package (below)
+    for f in "$work/src/$name/debian/copyright" "$work/src/$name/COPYING" "$work/src/$name/LICENSE" \
+      "$work/src/$name/LICENSE.txt" "$work/src/$name/Readme.markdown"; do
+      if [ -f "$f" ]; then
+        cp "$f" "$licences/$name.txt"
+        break
+      fi
+    done
+    [ -f "$licences/$name.txt" ] || { echo "windows-libs: no licence found for $name" >&2; exit 1; }
+  done
+  for p in libz-mingw-w64-dev gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev; do
+    cp "/usr/share/doc/$p/copyright" "$licences/$p.txt"
+  done
 
   "$here/tests/windows/libs_probe.sh" --static "$stage" "$work/probe" >&2
 

@@ -360,6 +360,14 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
   for p in libz-mingw-w64-dev gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev; do
     cp "/usr/share/doc/$p/copyright" "$licences/$p.txt"
   done
+  # Debian's copyright files name the full texts of the common licences by where a Debian
+  # system keeps them: those texts go along, and the files name them where they lie beside.
+  mkdir -p "$licences/common-licenses"
+  for l in $(grep -ohE '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$licences"/*.txt | sort -u); do
+    [ -f "$l" ] || { echo "windows-libs: $l is named by a licence but missing" >&2; exit 1; }
+    cp -L "$l" "$licences/common-licenses/"
+  done
+  sed -i 's|/usr/share/common-licenses/|common-licenses/|g' "$licences"/*.txt
 
   "$here/tests/windows/libs_probe.sh" --static "$stage" "$work/probe" >&2
 

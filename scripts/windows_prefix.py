@@ -4,12 +4,15 @@ Made from a configured prefix (the build's, or an X slot's): its system folder s
 hard links (Wine never writes it), the rest a copy of its own, and fonts in the Windows Fonts
 folder, as a Windows machine has them (Wine's own prefix keeps none there: Wine's GDI takes the
 host's fonts, which the Windows program's fontconfig does not see). Nothing of the Linux build
-is in it. Wine's own processes (its server, services and desktop) are started at once and kept
-until the prefix goes, as scripts/with-display.sh keeps those of the build's prefixes: a
-program's start does not start them, nor race them for the input focus.
+is in it. It has an X display of its own (a private Xvfb, as scripts/with-display.sh starts
+them): two Wine servers on one display fight over its input focus, and the display that a test
+or a benchmark was given has its prefix's Wine on it. Wine's own processes (its server,
+services and desktop) are started at once and kept until the prefix goes, as with-display.sh
+keeps those of the build's prefixes: a program's start does not start them, nor race them for
+the input focus.
 
     with WindowsPrefix(os.environ["WINEPREFIX"]) as prefix:
-        subprocess.run(["wine", "zelk.exe"], env=dict(os.environ, WINEPREFIX=prefix.path))
+        subprocess.run(["wine", "zelk.exe"], env=prefix.env())
 """
 import os
 import shutil
@@ -25,9 +28,23 @@ class WindowsPrefix:
         self.source = source
         self.path = None
         self.keeper = None
+        self.xvfb = None
+        self.display = None
 
     def env(self):
-        return dict(os.environ, WINEPREFIX=self.path)
+        return dict(os.environ, WINEPREFIX=self.path, DISPLAY=self.display)
+
+    def start_display(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+                                      "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        # The resource database a desktop session loads (scripts/with-display.sh says why).
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        "*customization:\t-color\n"], env=dict(os.environ, DISPLAY=self.display), check=True)
 
     def __enter__(self):
         self.path = tempfile.mkdtemp(prefix="zelk-windows-prefix-")
@@ -46,6 +63,7 @@ class WindowsPrefix:
         os.makedirs(fonts)
         for f in FONTS:
             shutil.copy(os.path.join(FONT_DIR, f), fonts)
+        self.start_display()
         quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env())
         self.keeper = subprocess.Popen(["wine", "cmd.exe"], stdin=subprocess.PIPE, **quiet)
         subprocess.run(["wine", "cmd.exe", "/c", "exit"], stdin=subprocess.DEVNULL, timeout=120, **quiet)
@@ -60,5 +78,7 @@ class WindowsPrefix:
             self.keeper.kill()
         subprocess.run(["wineserver", "-k"], **quiet)
         subprocess.run(["wineserver", "-w"], **quiet)
+        self.xvfb.terminate()
+        self.xvfb.wait(20)
         shutil.rmtree(self.path, ignore_errors=True)
         return False

@@ -74,13 +74,13 @@ def load_slot():
 
 
 def own_prefix():
-    """A Wine prefix for the Windows program alone, made from the slot's
-    (scripts/windows_prefix.py). It goes, with its Wine server, when the test ends."""
+    """A Wine prefix for the Windows program alone, made from the slot's, on a display of its
+    own (scripts/windows_prefix.py). They go, with its Wine server, when the test ends."""
     import atexit
     sys.path.insert(0, os.path.join(SOURCE, "scripts"))
     from windows_prefix import WindowsPrefix
     prefix = WindowsPrefix(os.environ["WINEPREFIX"]).__enter__()
-    os.environ["WINEPREFIX"] = prefix.path
+    os.environ.update(WINEPREFIX=prefix.path, DISPLAY=prefix.display)
     atexit.register(prefix.__exit__)
 
 
@@ -576,18 +576,31 @@ class ProgramTest(ProgramCase):
                 f.write(text)
         install(staging)
         app = self.start("--do-update", directory=staging)
-        app.wait_exit(60)
+        status = app.wait_exit(60)
+
         def read(name):
             with open(os.path.join(self.dir, name)) as f:
                 return f.read()
 
+        # The installed files are replaced, "data" and "uninstall.exe" kept (read before the
+        # installed program, started next, writes its store at its close).
         self.assertFalse(os.path.exists(os.path.join(self.dir, "old.txt")))
         self.assertEqual(read("both.txt"), "new")
         self.assertEqual(read("added.txt"), "new")
         self.assertEqual(read("uninstall.exe"), "u")
         self.assertEqual(read("data/zelk.viw"), "s")
         self.assertTrue(os.path.exists(os.path.join(self.dir, EXE)))
-        self.assertEqual(os.listdir(staging), [])
+        if PACKAGE:
+            # The installed zelk.exe starts with "--finish-update": it removes the staging
+            # directory and opens its main window (closed here). (The winelib program's file is
+            # zelk.exe.so, which no start of "zelk.exe" finds: the step ends there with 1.)
+            self.assertEqual(status, 0)
+            frame = window_named(TITLE_SUFFIX + "$")
+            wait(lambda: not os.path.exists(staging), 30, "the staging directory removed by the installed program")
+            keys(frame, "alt+F4")
+            wait(lambda: not xdo("search", "--name", TITLE_SUFFIX + "$", check=False), 30, "the installed program's end")
+        else:
+            self.assertEqual(os.listdir(staging), [])
 
 
 if __name__ == "__main__":

@@ -306,7 +306,10 @@ TEST_F(MapDragPaintTest, LayoutShowsAWholeRepaint) {
 // out and back (a layout moves them all): where a bar stood, the canvas shows the edge beyond
 // the map as a whole repaint does, in the frame's pane and in a window of its own (whose edge
 // nothing had painted before). While both bars are there, their steps move the map and leave
-// its edge as it was.
+// its edge as it was. The bars and their ranges follow the extent after every move, also
+// when the view shows neither the element's place before the move nor after it (so that
+// nothing of the view is repainted): the bars go, and the view cannot be scrolled on into
+// the space the element left.
 TEST_F(MapDragPaintTest, ScrollBarsThatComeAndGoLeaveAWholeRepaint) {
   ZELK_REQUIRE_TOOLS("import");
   registerNetMapEditorPane(getPaneRegistry());
@@ -314,17 +317,45 @@ TEST_F(MapDragPaintTest, ScrollBarsThatComeAndGoLeaveAWholeRepaint) {
     const char* name;
     Point place;
     bool vertical, horizontal;  // the bars the place asks for (the other may come with one); none back
+    bool pagedAway;             // first both bars a page on: the view shows neither place
   } places[] = {
-      {"below", Point(580, 1200), true, false},
-      {"back from below", Point(580, 100), false, false},
-      {"right", Point(2000, 100), false, true},
-      {"back from the right", Point(580, 100), false, false},
-      {"far", Point(2000, 1200), true, true},
-      {"back from far", Point(580, 100), false, false},
+      {"below", Point(580, 1200), true, false, false},
+      {"back from below", Point(580, 100), false, false, false},
+      {"right", Point(2000, 100), false, true, false},
+      {"back from the right", Point(580, 100), false, false, false},
+      {"far", Point(2000, 1200), true, true, false},
+      {"back from far", Point(580, 100), false, false, false},
+      {"farther", Point(3000, 2000), true, true, false},
+      {"back from farther out of view", Point(580, 100), false, false, true},
   };
   auto bars = [&] {
     LONG style = GetWindowLongW(handle(), GWL_STYLE);
     return std::make_pair((style & WS_VSCROLL) != 0, (style & WS_HSCROLL) != 0);
+  };
+  // The extent measured anew from the items is the one the bars were set for: a bar shown
+  // spans it, one not shown has no range, and the view starts within it.
+  auto expectBarsFollowTheExtent = [&](const std::string& name) {
+    Size extent;
+    Point inMap;
+    editor->computeExtent(extent, inMap);
+    EXPECT_TRUE(extent == editor->contentExtent)
+        << name << ": the map is " << extent.width << " x " << extent.height << ", the bars were set for "
+        << editor->contentExtent.width << " x " << editor->contentExtent.height;
+    const std::pair<bool, bool> shown = bars();
+    for (int axis = 0; axis < 2; ++axis) {
+      const bool bar = axis == 0 ? shown.second : shown.first;
+      const int32_t length = axis == 0 ? extent.width : extent.height;
+      const int32_t view = axis == 0 ? editor->viewSize.width : editor->viewSize.height;
+      const int32_t origin = axis == 0 ? editor->scrollOrigin.x : editor->scrollOrigin.y;
+      int low = -1, high = -1;
+      GetScrollRange(handle(), axis == 0 ? SB_HORZ : SB_VERT, &low, &high);
+      SCOPED_TRACE(name + (axis == 0 ? ": horizontal" : ": vertical"));
+      EXPECT_EQ(0, low);
+      EXPECT_EQ(bar ? length - 1 : 0, high);
+      EXPECT_EQ(bar, length > view) << "a map of " << length << " in a view of " << view;
+      EXPECT_GE(origin, 0);
+      EXPECT_LE(origin, length > view ? length - view : 0);
+    }
   };
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "in a window of its own" : "in the frame's pane");
@@ -339,13 +370,26 @@ TEST_F(MapDragPaintTest, ScrollBarsThatComeAndGoLeaveAWholeRepaint) {
       ASSERT_TRUE(bringToFront(canvas()));
     }
     expectSameAsWholeRepaint(host + "opened");
+    expectBarsFollowTheExtent(host + "opened");
     for (const Place& p : places) {
       SCOPED_TRACE(p.name);
+      if (p.pagedAway) {
+        SendMessageW(handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessageW(handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+        UpdateWindow(handle());
+        MapElementItem* item = editor->findElementItem(ED_D);
+        ASSERT_TRUE(item);
+        const Rect view(editor->scrollOrigin.x, editor->scrollOrigin.y, editor->scrollOrigin.x + editor->viewSize.width,
+                        editor->scrollOrigin.y + editor->viewSize.height);
+        const Rect before = item->getBounds(), after = rectMoved(before, editor->toScreen(p.place) - item->position);
+        ASSERT_TRUE(rectIntersection(view, before).isEmpty() && rectIntersection(view, after).isEmpty())
+            << "the view from " << view.left << "," << view.top << " shows the element's place";
+      }
       control("set 74 " + std::to_string(ED_D) + " itemX=" + std::to_string(p.place.x) +
               " itemY=" + std::to_string(p.place.y));
       ASSERT_TRUE(pump([&] { return mirrorPlace(ED_D) == p.place; })) << "the move did not reach the mirror";
-      // The paint that meets the new extent sets the bars, and the area a bar leaves is
-      // painted in the next.
+      // The extent is checked once the server's changes are in, and the area a bar leaves
+      // is painted.
       ASSERT_TRUE(pump([&] {
         UpdateWindow(handle());
         std::pair<bool, bool> shown = bars();
@@ -353,6 +397,14 @@ TEST_F(MapDragPaintTest, ScrollBarsThatComeAndGoLeaveAWholeRepaint) {
         return shown.first >= p.vertical && shown.second >= p.horizontal;
       })) << "the bars shown: vertical " << bars().first << ", horizontal " << bars().second;
       expectSameAsWholeRepaint(host + p.name);
+      expectBarsFollowTheExtent(host + p.name);
+      if (p.pagedAway) {
+        // Nothing to scroll to: the ends of the bars' ranges are where the view stands.
+        for (UINT message : {WM_VSCROLL, WM_HSCROLL})
+          for (WPARAM code : {SB_PAGEDOWN, SB_BOTTOM}) SendMessageW(handle(), message, code, 0);
+        EXPECT_EQ(Point(), editor->scrollOrigin);
+        expectSameAsWholeRepaint(host + p.name + "-bottom-right");
+      }
       if (!p.vertical || !p.horizontal) continue;
       // Steps of the bars' page areas and arrows, each painted before the next, to a view
       // that still shows the element's place after the move back.

@@ -23,7 +23,14 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
     stack dump on the clipboard (read with xclip);
   - a damaged "zelk.viw": the defaults and a log line, and a sound store at the close;
   - "--do-update" outside a staging directory "\\new\\": refused, nothing deleted; from a
-    staging directory: the installed files replaced, "data" kept.
+    staging directory: the installed files replaced, "data" kept;
+  - pictures of every format an operator gives map elements (PNG, JPEG, GIF, BMP and ICO made
+    with ImageMagick's convert, and SVG), each in a colour of its own, put on the test server
+    and chosen for elements of the login panel's map through its control port: on the screen
+    (ImageMagick's import) each is drawn in its size on its element, and nothing logs that it
+    is not read. The Windows program reads no SVG pictures (it has no librsvg): there the SVG
+    picture's element shows its shape as it did without a picture, and one log line names
+    the file (UNREAD says so by name).
 
 Both programs run these cases: the winelib program (ZELK_PROGRAM, zelk.exe.so, copied into the
 program directory) and the Windows program (ZELK_PACKAGE, its zip, unzipped into the program
@@ -37,6 +44,7 @@ ZELK_VERSION, and the X slot that ctest hands out (see scripts/with-display.sh).
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -147,23 +155,41 @@ def wait(condition, seconds, what):
 
 
 class Peer:
-    """The test server with the demo seed on 127.0.0.1."""
+    """The test server with the demo seed on 127.0.0.1; with control, its control port too
+    (tests/peer/README.md)."""
 
-    def __init__(self, port=0, transcript=None):
+    def __init__(self, port=0, transcript=None, control=False):
         self.out = tempfile.NamedTemporaryFile(mode="w+", delete=False)
         seed = os.path.join(SEEDS, "demo.seed")
         args = [PEER, "--port", str(port), "--seed-file", seed, "--quiet"]
         if transcript:
             args += ["--transcript", transcript]
+        if control:
+            args += ["--control-port", "0"]
         self.process = subprocess.Popen(args, stdout=self.out, stderr=subprocess.DEVNULL)
-        self.port = wait(self.listening, 20, "the test server")
+        self.port = wait(lambda: self.line_port("listening on 127.0.0.1:"), 20, "the test server")
+        if control:
+            self.control_port = wait(lambda: self.line_port("control on 127.0.0.1:"), 5, "the control port")
 
-    def listening(self):
+    def line_port(self, prefix):
+        """The port of the server's line that starts with the prefix; None before it."""
         with open(self.out.name) as f:
             for line in f:
-                if line.startswith("listening on 127.0.0.1:"):
+                if line.startswith(prefix):
                     return int(line.strip().rsplit(":", 1)[1])
         return None
+
+    def control(self, line):
+        """A control line's answer ("ok ...")."""
+        with socket.create_connection(("127.0.0.1", self.control_port), timeout=20) as s:
+            s.sendall((line + "\n").encode())
+            answer = b""
+            while not answer.endswith(b"\n"):
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                answer += chunk
+        return answer.decode().strip()
 
     def stop(self):
         if self.process.poll() is None:
@@ -321,8 +347,8 @@ class ProgramCase(unittest.TestCase):
         self.programs.append(p)
         return p
 
-    def peer(self, port=0, transcript=None):
-        p = Peer(port, transcript)
+    def peer(self, port=0, transcript=None, control=False):
+        p = Peer(port, transcript, control)
         self.peers.append(p)
         return p
 
@@ -601,6 +627,206 @@ class ProgramTest(ProgramCase):
             wait(lambda: not xdo("search", "--name", TITLE_SUFFIX + "$", check=False), 30, "the installed program's end")
         else:
             self.assertEqual(os.listdir(staging), [])
+
+
+def grab(box):
+    """The screen's pixels in the box (x, y, width, height), read with ImageMagick's import."""
+    x, y, w, h = box
+    shot = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8",
+                           "rgb:-"], capture_output=True, check=True, timeout=60).stdout
+    if len(shot) != w * h * 3:
+        raise AssertionError("import gave %d bytes for %dx%d pixels" % (len(shot), w, h))
+    return Pixels(shot, box)
+
+
+class Pixels:
+    """Rows of RGB pixels taken from the screen at a box; boxes are in screen coordinates."""
+
+    def __init__(self, rgb, box):
+        self.rgb, self.box = rgb, box
+
+    def crop(self, box):
+        x0, y0, w, h = self.box
+        x, y, cw, ch = box
+        return b"".join(self.rgb[((y + r - y0) * w + x - x0) * 3:((y + r - y0) * w + x - x0 + cw) * 3]
+                        for r in range(ch))
+
+    def find(self, colour, box=None, tolerance=12):
+        """How many pixels of the box (all by default) are of the colour, each channel within
+        the tolerance, and the box that holds them ((x, y, width, height); None when none)."""
+        box = box or self.box
+        rows = self.crop(box)
+        count, xs, ys = 0, [], []
+        for i in range(0, len(rows), 3):
+            if all(abs(rows[i + c] - colour[c]) <= tolerance for c in range(3)):
+                count += 1
+                xs.append(box[0] + i // 3 % box[2])
+                ys.append(box[1] + i // 3 // box[2])
+        if not count:
+            return 0, None
+        return count, (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+class MapPicturesTest(ProgramCase):
+    """Map elements with pictures of every format an operator gives them, seen on the screen."""
+
+    # The frame at (0, 0) in this size shows the login panel's Headquarters map with its point
+    # (0, 0) at MAP_ORIGIN on the screen (its zoom 100 %: an element's place is its centre).
+    FRAME_SIZE = (1260, 800)
+    MAP_ORIGIN = (254, 77)
+    # Each picture in a colour of its own that nothing else on the map shows, on a server of
+    # the demo's Headquarters (up, no link ends at it; 115 pixels apart, rows 60 apart): the
+    # format, the element, the colour. The raster files are made with ImageMagick's convert.
+    PICTURE_SIZE = (36, 24)
+    PICTURES = [
+        ("png", 4010, (128, 0, 0)),
+        ("jpeg", 4012, (0, 0, 128)),
+        ("gif", 4013, (128, 0, 128)),
+        ("bmp", 4014, (0, 128, 128)),
+        ("ico", 4015, (128, 128, 0)),
+        ("svg", 4016, (255, 0, 255)),
+    ]
+    # Half the width and height of the screen box around an element's centre that holds it,
+    # its label and its picture, and nothing of its neighbours.
+    ELEMENT_BOX = (54, 29)
+    FIRST_FILE = 8101
+    IMAGES_FOLDER = 8000
+    # What the Windows program cannot do that the winelib program does, by format. Such a
+    # picture shows as one that cannot be read (the element its shape, as without a
+    # picture), and one log line names its file.
+    UNREAD = {"svg": "the Windows program reads no SVG pictures (it has no librsvg)"} if PACKAGE else {}
+    NOT_READ = ": not read (this program reads no SVG pictures)"
+    # The log's lines of a file's transfer, which name the file too.
+    TRANSFER = ("FileOperator: read ", "ZibFileTrans(")
+
+    def file_name(self, kind):
+        return "picture-%s.%s" % (kind, kind)
+
+    def make_picture(self, kind, colour, folder):
+        """The picture file in the server's folder of pictures; its length."""
+        path = os.path.join(folder, self.file_name(kind))
+        w, h = self.PICTURE_SIZE
+        hex_colour = "#%02x%02x%02x" % colour
+        if kind == "svg":
+            size = 'width="%d" height="%d"' % (w, h)
+            with open(path, "w") as f:
+                f.write('<svg xmlns="http://www.w3.org/2000/svg" %s><rect %s fill="%s"/></svg>' %
+                        (size, size, hex_colour))
+        else:
+            subprocess.run(["convert", "-size", "%dx%d" % (w, h), "xc:" + hex_colour, "-quality", "95",
+                            "%s:%s" % (kind, path)], check=True, timeout=60)
+        return os.path.getsize(path)
+
+    def element_places(self):
+        """The elements' places on the map, as the demo seed gives them."""
+        places = {}
+        with open(os.path.join(SEEDS, "demo.seed")) as f:
+            for line in f:
+                words = dict(w.split("=", 1) for w in line.split() if "=" in w)
+                if line.startswith("74 ") and "itemX" in words:
+                    places[int(line.split()[1])] = (int(words["itemX"]), int(words["itemY"]))
+        return places
+
+    def test_map_element_pictures_of_every_format(self):
+        """PNG, JPEG, GIF, BMP, ICO and SVG pictures given to elements of the map on the
+        dashboard: each raster picture drawn where its element is, in both programs; the SVG
+        picture drawn by the winelib program, while the Windows program shows its element's
+        shape as without a picture, and one log line names the file."""
+        server = self.peer(control=True)
+        folder = os.path.join(server.control("data-dir").split(" ", 1)[1], "files", "images")
+        for i, (kind, _, colour) in enumerate(self.PICTURES):
+            size = self.make_picture(kind, colour, folder)
+            name = self.file_name(kind)
+            self.assertTrue(server.control("add 5 id=%d name=%s fullName=images/%s parentID=%d type=1 size=%d" % (
+                self.FIRST_FILE + i, name, name, self.IMAGES_FOLDER, size)).startswith("ok"))
+        app = self.start("--connect", "127.0.0.1:%d" % server.port, "admin", "")
+        frame = window_named(TITLE_SUFFIX + "$")
+        wait(lambda: app.lines_with("MainWindow: connected to admin@127.0.0.1"), 60, "connected")
+        xdo("windowmove", frame, "0", "0")
+        xdo("windowsize", frame, str(self.FRAME_SIZE[0]), str(self.FRAME_SIZE[1]))
+        wait(lambda: geometry(frame) == (0, 0) + self.FRAME_SIZE, 10, "the frame's place and size")
+        # The pointer off the frame: no tooltip over the map.
+        xdo("mousemove", "1270", "1010")
+
+        places = self.element_places()
+        ox, oy = self.MAP_ORIGIN
+        hw, hh = self.ELEMENT_BOX
+        centres = {element: (ox + places[element][0], oy + places[element][1]) for _, element, _ in self.PICTURES}
+        boxes = {element: (x - hw, y - hh, 2 * hw, 2 * hh) for element, (x, y) in centres.items()}
+        xs = [b[0] for b in boxes.values()]
+        ys = [b[1] for b in boxes.values()]
+        area = (min(xs), min(ys), max(xs) + 2 * hw - min(xs), max(ys) + 2 * hh - min(ys))
+
+        def shapes_shown(shot):
+            # Each element's shape: an up device is green.
+            return all(shot.find((0, 200, 0), boxes[e], 80)[0] > 50 for e in boxes)
+
+        def settled(condition, what, seconds=30):
+            """The screen once it shows what the condition asks and stays so; the last one seen
+            when it never does (the checks after it say what differs)."""
+            end = time.monotonic() + seconds
+            shot = grab(area)
+            while time.monotonic() < end:
+                if condition(shot):
+                    time.sleep(0.5)
+                    again = grab(area)
+                    if again.rgb == shot.rgb:
+                        return shot
+                    shot = again
+                    continue
+                time.sleep(0.2)
+                shot = grab(area)
+            sys.stderr.write("the screen never settled on %s\n" % what)
+            return shot
+
+        before = settled(shapes_shown, "the map's elements")
+        self.assertTrue(shapes_shown(before), "the map's elements are not where the demo seed places them")
+        for kind, element, colour in self.PICTURES:
+            self.assertEqual(before.find(colour, area)[0], 0, "the %s picture's colour is on the map before" % kind)
+
+        # The elements take their pictures; the server tells the client.
+        for i, (kind, element, _) in enumerate(self.PICTURES):
+            self.assertTrue(server.control("set 74 %d 0x105DD0=b:yes itemImage=%d" % (
+                element, self.FIRST_FILE + i)).startswith("ok"))
+
+        w, h = self.PICTURE_SIZE
+
+        def named(kind):
+            """The log's lines that name the picture's file, but for those of its transfer."""
+            return [l for l in app.lines_with(self.file_name(kind)) if not any(t in l for t in self.TRANSFER)]
+
+        def judged(shot):
+            logged = all(named(k) for k in self.UNREAD)
+            return logged and all(shot.find(c, boxes[e])[0] >= w * h * 9 // 10 for k, e, c in self.PICTURES
+                                  if k not in self.UNREAD)
+
+        after = settled(judged, "the pictures")
+        for kind, element, colour in self.PICTURES:
+            with self.subTest(self.UNREAD.get(kind, kind)):
+                name = self.file_name(kind)
+                lines = named(kind)
+                count, where = after.find(colour, area)
+                if kind in self.UNREAD:
+                    reason = self.UNREAD[kind]
+                    # Not drawn: the element shows its shape, as before it had a picture.
+                    self.assertEqual(count, 0, "%s, yet the %s picture's colour shows" % (reason, kind))
+                    self.assertTrue(after.crop(boxes[element]) == before.crop(boxes[element]),
+                                    "%s: its element should show its shape as without a picture" % reason)
+                    self.assertEqual(len(lines), 1, "%s: one log line names %s: %s" % (reason, name, lines))
+                    self.assertTrue(lines[0].startswith("SvgImage: ") and lines[0].endswith(self.NOT_READ), lines[0])
+                    sys.stderr.write("%s: its element shows its shape, one log line names %s\n" % (reason, name))
+                    continue
+                # Drawn once, in its size, on its element (centred over its label), and no line
+                # but those of its transfer names its file.
+                x, y = centres[element]
+                self.assertTrue(where, "the %s picture is not drawn" % kind)
+                self.assertTrue(w * h * 9 // 10 <= count <= w * h, "the %s picture: %d pixels drawn" % (kind, count))
+                self.assertTrue(abs(where[0] - (x - w // 2)) <= 1 and abs(where[2] - w) <= 1 and
+                                abs(where[3] - h) <= 1 and y - hh <= where[1] and where[1] + where[3] <= y + hh,
+                                "the %s picture at %s, not on its element at %s" % (kind, where, (x, y)))
+                self.assertFalse(lines, "the %s picture is drawn, yet the log names it: %s" % (kind, lines))
+        # And no other picture is taken for an SVG picture that is not read.
+        self.assertEqual(len(app.lines_with("SvgImage: ")), len(self.UNREAD), app.lines_with("SvgImage: "))
 
 
 if __name__ == "__main__":

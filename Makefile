@@ -1,8 +1,9 @@
-# Entry points: `make run` starts the client, `make test` runs every test.
+# Entry points: `make run` starts the client, `make test` runs every test, `make windows`
+# builds the Windows program's package (build/dist/zelk-<version>-win64.zip).
 BUILD ?= $(CURDIR)/build
 export BUILD
 
-.PHONY: setup test run bench native wine clean
+.PHONY: setup test run bench windows native wine clean
 setup:
 	scripts/setup.sh
 
@@ -14,6 +15,9 @@ bench:
 
 run:
 	scripts/run.sh
+
+windows:
+	scripts/windows.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The client's start-up under wine, as a whole process: from starting zelk.exe to its main
+"""The client's start-up under wine, as a whole process, of the winelib program (zelk.exe.so)
+and of the Windows program (its package, a zip), in one run: from starting zelk.exe to its main
 window shown (the log line "window shown:", written once the window is placed, shown and
 focused) and to "connected" (the log line "MainWindow: connected to", written when the
 session has loaded the lists of the login, made its helpers and opened the dashboard),
@@ -12,7 +13,10 @@ figures are reported: its log line "window shown" names the milliseconds since t
 was created, the session's "connect time:" the microseconds from the login panel request
 to the open dashboard.
 
-  startup_bench.py PROGRAM.exe.so ZELK-PEER SEED-FILE [RUNS]
+The Windows program is unzipped into each run's program directory and runs in a Wine prefix of
+its own (scripts/windows_prefix.py), as the tests run it.
+
+  startup_bench.py ZELK-PEER SEED-FILE RUNS PROGRAM [PROGRAM...]   (zelk.exe.so or the .zip)
 """
 import os
 import shutil
@@ -22,6 +26,10 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts"))
+from windows_prefix import WindowsPrefix  # noqa: E402
 
 
 def start_peer(peer, seed):
@@ -38,14 +46,20 @@ def start_peer(peer, seed):
     raise SystemExit("startup_bench: the test server did not start")
 
 
-def one_run(program, port):
+def one_run(program, port, env):
     directory = tempfile.mkdtemp(prefix="zelk-bench-")
     try:
-        shutil.copy(program, os.path.join(directory, "zelk.exe.so"))
+        if program.endswith(".zip"):
+            with zipfile.ZipFile(program) as z:
+                z.extractall(directory)
+            exe = "zelk.exe"
+        else:
+            exe = "zelk.exe.so"
+            shutil.copy(program, os.path.join(directory, exe))
         start = time.monotonic()
-        process = subprocess.Popen(["wine", os.path.join(directory, "zelk.exe.so"), "--connect",
+        process = subprocess.Popen(["wine", os.path.join(directory, exe), "--connect",
                                     "127.0.0.1:%d" % port, "admin", ""], cwd=directory, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT)
+                                   stderr=subprocess.STDOUT, env=env)
         shown = connected = inside = dashboard = None
         for raw in process.stdout:
             line = raw.decode(errors="replace")
@@ -72,25 +86,39 @@ def one_run(program, port):
         shutil.rmtree(directory, ignore_errors=True)
 
 
+def bench(program, port, runs):
+    """The runs of one program: its own Wine prefix for the Windows program."""
+    if not program.endswith(".zip"):
+        return runs_of(program, port, runs, dict(os.environ))
+    with WindowsPrefix(os.environ["WINEPREFIX"]) as prefix:
+        return runs_of(program, port, runs, prefix.env())
+
+
+def runs_of(program, port, runs, env):
+    one_run(program, port, env)  # not counted: Wine's caches settle
+    return [one_run(program, port, env) for _ in range(runs)]
+
+
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         raise SystemExit(__doc__)
-    program, peer, seed = sys.argv[1:4]
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 10
+    peer, seed = sys.argv[1:3]
+    runs = int(sys.argv[3])
     server, port, peer_out = start_peer(peer, seed)
     try:
-        one_run(program, port)  # not counted: starts Wine's server, Wine's caches settle
-        results = [one_run(program, port) for _ in range(runs)]
+        results = [(program, bench(program, port, runs)) for program in sys.argv[4:]]
     finally:
         server.send_signal(signal.SIGTERM)
         server.wait()
         os.unlink(peer_out)
-    print("startup of zelk.exe under wine, %d runs (seconds): median, min, max" % runs)
-    rows = (("to the main window shown", 0), ("to \"connected\" (demo seed)", 1),
-            ("process created to shown, inside", 2), ("login panel request to dashboard", 3))
-    for name, index in rows:
-        values = [r[index] for r in results]
-        print("  %-36s %.3f  %.3f  %.3f" % (name, statistics.median(values), min(values), max(values)))
+    for program, figures in results:
+        kind = "the Windows program" if program.endswith(".zip") else "the winelib program"
+        print("startup of zelk.exe under wine, %s, %d runs (seconds): median, min, max" % (kind, runs))
+        rows = (("to the main window shown", 0), ("to \"connected\" (demo seed)", 1),
+                ("process created to shown, inside", 2), ("login panel request to dashboard", 3))
+        for name, index in rows:
+            values = [r[index] for r in figures]
+            print("  %-36s %.3f  %.3f  %.3f" % (name, statistics.median(values), min(values), max(values)))
 
 
 if __name__ == "__main__":

@@ -45,8 +45,16 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
                           # M_PI and the other constants of math.h, which glibc gives by default
                           _USE_MATH_DEFINES)
   # Source paths that the program keeps (__FILE__ of its assertions) name the file from the
-  # source root, never the build machine's folders.
-  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+  # source root, never the build machine's folders. Through the compiler cache the compiler
+  # sees them relative to the build folder (CCACHE_BASEDIR, cmake/zelk_ccache.cmake), where
+  # Ninja runs it; without it, absolute. (An absolute map would also make the cache's hash
+  # differ from one checkout to the next.)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    file(RELATIVE_PATH zelk_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    add_compile_options(-ffile-prefix-map=${zelk_source_from_build}/=)
+  else()
+    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+  endif()
   # The C and C++ runtimes of the compiler go into the program: it needs no DLL of them.
   add_link_options(-static -static-libgcc -static-libstdc++)
   # zlib is Debian's MinGW build: its static library, not the DLL's import library.

@@ -3,7 +3,7 @@
 #include "base/member_listener.h"
 #include "base/ostream.h"
 #include "base/widestring.h"
-#include <shlobj.h>
+#include "gui/shell_headers.h"
 #include <cstring>
 
 static_assert(sizeof(DROPFILES) == 20, "DROPFILES is 20 bytes");

@@ -151,6 +151,17 @@ bool DC::fillRect(const Rect& r, Brush* b) {
   return FillRect(handle, &rc, b->getHandle()) != 0;
 }
 
+bool DC::fillBeyond(Size drawn, Size area, Brush* b) {
+  Ptr<Brush> hold(b);
+  if (!b) return false;
+  auto within = [](int32_t v, int32_t limit) { return v < 0 ? 0 : (v > limit ? limit : v); };
+  const int32_t w = within(drawn.width, area.width), h = within(drawn.height, area.height);
+  bool ok = true;
+  if (w < area.width) ok = fillRect(Rect(w, 0, area.width, area.height), b);
+  if (h < area.height && w > 0) ok = fillRect(Rect(0, h, w, area.height), b) && ok;
+  return ok;
+}
+
 bool DC::frameRect(const Rect& r, Brush* b) {
   Ptr<Brush> hold(b);
   RECT rc = toRECT(r);

@@ -8,7 +8,7 @@
 #include "base/vector.h"
 #include "gui/gdi.h"
 #include <windows.h>
-#include <shobjidl.h>
+#include "gui/shell_headers.h"
 
 class IWindow;
 
@@ -31,6 +31,11 @@ public:
   virtual bool drawTopLeftEdge(const Rect& r);
   virtual bool drawBottomRightEdge(const Rect& r);
   virtual bool fillRect(const Rect& r, Brush* brush);
+  // Fills what a picture of the size drawn at the origin leaves of an area of the other size
+  // at the origin: the strip right of it and the strip below it. A window that paints its
+  // picture smaller than its client area keeps there whatever was shown before (the scroll
+  // bar that went, the picture before a resize) unless it fills it.
+  bool fillBeyond(Size drawn, Size area, Brush* brush);
   virtual bool frameRect(const Rect& r, Brush* brush);
   virtual bool paintRegion(Region* region);
   virtual bool frameRegion(Region* region, Brush* brush);

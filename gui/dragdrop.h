@@ -17,7 +17,7 @@
 #include "gui/dataobject.h"
 #include <windows.h>
 #include <ole2.h>
-#include <shobjidl.h>
+#include "gui/shell_headers.h"
 
 class IWindow;
 

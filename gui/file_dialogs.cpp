@@ -5,7 +5,7 @@
 #include "base/ostream.h"
 #include "base/thread_messages.h"
 #include "base/widestring.h"
-#include <shlobj.h>
+#include "gui/shell_headers.h"
 
 static_assert(sizeof(OPENFILENAMEW) == 152, "OPENFILENAMEW of the 64-bit system");
 static_assert(sizeof(CHOOSECOLORW) == 72, "CHOOSECOLORW of the 64-bit system");

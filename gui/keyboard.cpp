@@ -238,10 +238,20 @@ void updateToolTip() {
   s.tooltip = tip;
   s.lastPos = pos;
   bool ibeam = GetCursor() == LoadCursorW(nullptr, (LPCWSTR)IDC_IBEAM);
-  Rect r(pos + (ibeam ? Point(-1, 4) : Point(3, 16)), tip->getPreferredSize(-1, -1));
-  clampToMonitor(r, 5);
-  SetWindowPos(tip->getHandle(), nullptr, r.left, r.top, r.width(), r.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  placeToolTip(tip, pos + (ibeam ? Point(-1, 4) : Point(3, 16)));
   s.watch = new Timer(TOOLTIP_WATCH_MS, Timer::Callback(&watchToolTip));
+}
+
+void placeToolTip(IWindow* tip, Point topLeft) {
+  if (!tip || !tip->getHandle()) return;
+  Rect r(topLeft, tip->getPreferredSize(-1, -1));
+  clampToMonitor(r, TOOLTIP_MARGIN);
+  SetWindowPos(tip->getHandle(), nullptr, r.left, r.top, r.width(), r.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+void refitToolTip(IWindow* tip) {
+  RECT r;
+  if (tip && GetWindowRect(tip->getHandle(), &r)) placeToolTip(tip, Point(r.left, r.top));
 }
 
 void closeToolTip() {

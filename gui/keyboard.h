@@ -71,6 +71,14 @@ bool translateHook(MSG* msg);
 void updateToolTip();
 // Destroys the shown tooltip window.
 void closeToolTip();
+// Sizes a tooltip's window to its preferred size with its top-left at the point, fits it into
+// the work area of the monitor there less TOOLTIP_MARGIN and shows it without activation:
+// where updateToolTip puts a new tooltip.
+void placeToolTip(IWindow* tip, Point topLeft);
+// The same from the window's own top-left, for a tooltip whose content changed once it was
+// shown (a text set anew, a popup whose description arrives): one that grows stays inside
+// the work area as it was when it showed.
+void refitToolTip(IWindow* tip);
 // Moves the focus to the next (or previous) tab stop of the top-level window, wrapping
 // around; without requireTabStop any focusable window counts. False when the focus did
 // not move.
@@ -79,3 +87,5 @@ bool moveFocus(IWindow* top, bool forward, bool requireTabStop);
 const uint32_t TOOLTIP_DELAY_MS = 1000;
 // How often the cursor is looked at while a tooltip is shown.
 const uint32_t TOOLTIP_WATCH_MS = 100;
+// The room kept between a tooltip and the edges of its monitor's work area.
+const int32_t TOOLTIP_MARGIN = 5;

@@ -25,6 +25,20 @@ bool drawnAsNormal(HWND hwnd, const SCROLLBARINFO& info) {
   return !GetCursorPos(&cursor) || !PtInRect(&info.rcScrollBar, cursor);
 }
 
+// The scroll bar's theme at the window's DPI. OpenThemeDataForDpi and GetDpiForWindow came
+// with Windows 10 1703 and 1607 (and MinGW's import library lacks the first): they are taken
+// from the system where it has them, else the theme is the one at the system's DPI.
+HTHEME openScrollBarTheme(HWND hwnd) {
+  typedef HTHEME(WINAPI * OpenForDpi)(HWND, LPCWSTR, UINT);
+  typedef UINT(WINAPI * DpiOfWindow)(HWND);
+  static const OpenForDpi openForDpi = reinterpret_cast<OpenForDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"uxtheme.dll"), "OpenThemeDataForDpi")));
+  static const DpiOfWindow dpiOfWindow = reinterpret_cast<DpiOfWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (openForDpi && dpiOfWindow) return openForDpi(nullptr, L"SCROLLBAR", dpiOfWindow(hwnd));
+  return OpenThemeData(nullptr, L"SCROLLBAR");
+}
+
 }  // namespace
 
 bool drawScrollBarInterior(HWND hwnd, int bar, const SCROLLBARINFO& info) {
@@ -42,7 +56,7 @@ bool drawScrollBarInterior(HWND hwnd, int bar, const SCROLLBARINFO& info) {
   const int start = vertical ? r.top : r.left, end = vertical ? r.bottom : r.right;
   if (thumbTop < arrow || start + thumbBottom > end - arrow) return false;
 
-  HTHEME theme = OpenThemeDataForDpi(nullptr, L"SCROLLBAR", GetDpiForWindow(hwnd));
+  HTHEME theme = openScrollBarTheme(hwnd);
   if (!theme) return false;
   HDC dc = GetDCEx(hwnd, nullptr, DCX_CACHE | DCX_WINDOW);
   if (!dc) {

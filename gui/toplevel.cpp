@@ -1,6 +1,7 @@
 #include "gui/toplevel.h"
 #include "base/ostream.h"
 #include "gui/dc.h"
+#include "gui/keyboard.h"
 
 namespace {
 
@@ -132,8 +133,7 @@ void ToolTip::create(IWindow* parent) {
 void ToolTip::setText(const string& t) {
   text = t;
   if (!window || !window->getHandle()) return;
-  Size s = getPreferredSize(-1, -1);
-  SetWindowPos(window->getHandle(), nullptr, 0, 0, s.width, s.height, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE);
+  refitToolTip(window);
   window->invalidate(false);
 }
 

@@ -64,8 +64,8 @@ class ToolTip : public WidgetBase {
 public:
   explicit ToolTip(const string& text) : text(text) {}
   ~ToolTip() override;
-  // Stores the text; a window that exists is resized to the new text, shown without
-  // activation and repainted.
+  // Stores the text; a window that exists is resized to the new text, kept inside its
+  // monitor's work area (refitToolTip), shown without activation and repainted.
   virtual void setText(const string& text);
   bool isTopLevel() override { return true; }
   // The wrapped text (600 pixels wide) in the default GUI font, grown by 6 pixels, as a

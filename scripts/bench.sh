@@ -18,15 +18,17 @@ done
 # nodes: times, the longest slice, crossings and overlapping boxes (bench/layout_compare.py).
 echo "== layout_compare"
 python3 "$here/bench/layout_compare.py" "$build/bench/bench/bench_layout" 1000 5000 || echo "layout_compare: a goal is not met"
-# The client's start-up under wine as a whole process (bench/startup_bench.py): the product
-# and the test server are built, the runs take the cores 0 and 1.
+# The client's start-up under wine as a whole process (bench/startup_bench.py), the winelib
+# program's beside the Windows program's (its package, `make windows`): the programs and the
+# test server are built, the runs take the cores 0 and 1.
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "${JOBS:-$(nproc)}" --target zelk bench_devices_pane bench_whole_path bench_outages_pane bench_chart bench_map_paint >/dev/null
+"$here/scripts/windows.sh" >/dev/null
 "$here/scripts/build-peer.sh" "$build/peer-run" "${JOBS:-$(nproc)}"
 echo "== startup_bench"
 WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" "$here/scripts/with-display.sh" taskset -c 0-1 python3 \
-  "$here/bench/startup_bench.py" "$build/wine/client/zelk.exe.so" "$build/peer-run/zelk-peer" \
-  "$here/tests/peer/seeds/demo.seed" 10
+  "$here/bench/startup_bench.py" "$build/peer-run/zelk-peer" "$here/tests/peer/seeds/demo.seed" 10 \
+  "$build/wine/client/zelk.exe.so" "$(ls "$build"/dist/zelk-*-win64.zip)"
 # The Devices pane over 10,000 devices under wine (bench/devices_pane_bench.cpp), against the
 # optimised test server.
 # The window benchmarks are test programs: they read the test run's environment.

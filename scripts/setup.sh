@@ -23,6 +23,8 @@ packages=(
   diffutils procps
   snmpd snmp
   graphviz
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  libz-mingw-w64-dev meson gperf dpkg-dev patch libglib2.0-dev-bin libglib2.0-dev
 )
 # One query for all of them (one a package costs seconds on a busy machine).
 declare -A installed=()
@@ -95,6 +97,10 @@ commands=(
   gdk-pixbuf-csource:libgdk-pixbuf2.0-bin
   snmpd:snmpd snmpwalk:snmp snmpget:snmp snmpgetnext:snmp snmptable:snmp
   sfdp:graphviz
+  x86_64-w64-mingw32-gcc-posix:gcc-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+  x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
+  x86_64-w64-mingw32-strip:binutils-mingw-w64-x86-64 meson:meson gperf:gperf dpkg-source:dpkg-dev patch:patch
+  glib-mkenums:libglib2.0-dev-bin glib-genmarshal:libglib2.0-dev-bin glib-compile-resources:libglib2.0-dev-bin
 )
 for entry in "${commands[@]}"; do
   cmd=${entry%%:*}

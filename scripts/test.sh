@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both configurations and runs every test in one ctest run. After ctest's summary it
+# Builds the three configurations (native, the winelib program, the Windows program with its
+# libraries and package) and runs every test in one ctest run. After ctest's summary it
 # prints the time of each phase, the 10 slowest tests, the tests that skipped and the window
 # tests that needed a second try (with the output of their first try). A skip that
 # tests/skips-allowed.txt does not name fails the run: set-up installs every tool a test needs.
@@ -18,6 +19,11 @@ SECONDS=0
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "$jobs"
 product_s=$SECONDS
+# The Windows program: its libraries (from the cache, or cross-built once: scripts/windows-libs.sh),
+# the program, its package and the unit tests of the pure rooms.
+SECONDS=0
+"$here/scripts/windows.sh" --target all
+windows_s=$SECONDS
 
 # One ctest run over both configurations, so one summary covers everything. Window tests run
 # on X slots of their own and may take a second try (scripts/wine-test.sh); no other test is
@@ -25,6 +31,7 @@ product_s=$SECONDS
 cat > "$build/CTestTestfile.cmake" <<EOT
 subdirs("native")
 subdirs("wine")
+subdirs("windows")
 EOT
 cd "$build"
 # ctest starts the tests that took longest first; on a first run it knows their times from
@@ -46,7 +53,7 @@ if [ -f "$here/tests/ctest-costs.txt" ]; then
   mv "$costs.new" "$costs"
 fi
 retried="$build/retried.txt"
-rm -rf "$retried" "$retried.d" "$build"/native/test-results "$build"/wine/test-results
+rm -rf "$retried" "$retried.d" "$build"/native/test-results "$build"/wine/test-results "$build"/windows/test-results
 mkdir -p "$retried.d"
 log="$build/ctest.log"
 rc=0
@@ -61,14 +68,14 @@ if ! XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" \
 fi
 tests_s=$SECONDS
 
-echo "test: native build ${native_s} s, product build ${product_s} s, tests ${tests_s} s"
+echo "test: native build ${native_s} s, product build ${product_s} s, Windows program ${windows_s} s, tests ${tests_s} s"
 echo "The 10 slowest tests:"
 # awk reads to the end (head would not): under pipefail, sort's write after an early exit of
 # its reader would end it with SIGPIPE, and the run with 141 after every test passed.
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn |
   awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 if ! python3 "$here/scripts/test_skips.py" "$here/tests/skips-allowed.txt" "$build"/native/test-results \
-  "$build"/wine/test-results; then
+  "$build"/wine/test-results "$build"/windows/test-results; then
   rc=1
 fi
 if [ -s "$retried" ]; then

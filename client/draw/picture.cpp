@@ -1,6 +1,5 @@
 // Raster and SVG pictures, their conversion to cairo surfaces and the per-size cache.
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <librsvg/rsvg.h>
 #include "client/draw/picture.h"
 #include "base/diag.h"
 #include "base/fileio.h"
@@ -151,61 +150,27 @@ cairo_surface_t* pixbufToSurface(GdkPixbuf* pixbuf) {
 }
 
 // ---- SvgImage ----------------------------------------------------------------------------------
+// The reading and drawing of SVG lie in the two sides of svg_image_winelib.cpp (librsvg) and
+// svg_image_mingw.cpp (the Windows program, which has no SVG reader).
 
 SvgImage::SvgImage(const string& path) : handle(nullptr) {
   string contents, error;
   if (readWholeFile(path, contents, error))
-    load(contents.data(), contents.length());
+    load(contents.data(), contents.length(), path);
   else
     cout << "rsvg_handle_new_from_file: " << path << ": " << error << endl;
 }
 
-SvgImage::SvgImage(const void* data, uint32_t length) : handle(nullptr) { load(data, length); }
-
-void SvgImage::load(const void* data, uint32_t length) {
-  initTypeSystemOnce();
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  rsvg_set_default_dpi_x_y(-1, -1);
-  GError* error = nullptr;
-  handle = rsvg_handle_new_from_data((const guint8*)data, length, &error);
-  if (!handle) {
-    if (error) cout << "rsvg_handle_new_from_file: " << error->message << endl;
-  } else {
-    RsvgDimensionData d;
-    rsvg_handle_get_dimensions(handle, &d);
-    natural = Size(d.width, d.height);
-  }
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  if (error) g_error_free(error);
-}
-
-SvgImage::~SvgImage() {
-  if (handle) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    rsvg_handle_close(handle, nullptr);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    g_object_unref(handle);
-  }
-}
-
-void SvgImage::draw(cairo_t* cr, const Size& size) {
-  if (!handle || natural.width <= 0 || natural.height <= 0) return;
-  cairo_save(cr);
-  cairo_scale(cr, (double)size.width / natural.width, (double)size.height / natural.height);
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  rsvg_handle_render_cairo(handle, cr);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  cairo_restore(cr);
-}
+SvgImage::SvgImage(const void* data, uint32_t length, const string& name) : handle(nullptr) { load(data, length, name); }
 
 // ---- loading -----------------------------------------------------------------------------------
 
-IImage* loadImageFromMemory(const void* data, uint32_t length) {
+IImage* loadImageFromMemory(const void* data, uint32_t length, const string& name) {
   PixbufImage* raster = new PixbufImage(data, length);
   Size s = raster->getSize();
   if (s.width != 0 || s.height != 0) return raster;
   delete raster;
-  return new SvgImage(data, length);
+  return new SvgImage(data, length, name);
 }
 
 IImage* loadImage(const string& path) {
@@ -214,7 +179,7 @@ IImage* loadImage(const string& path) {
     cout << "rsvg_handle_new_from_file: " << path << ": " << error << endl;
     return new SvgImage();
   }
-  return loadImageFromMemory(contents.data(), contents.length());
+  return loadImageFromMemory(contents.data(), contents.length(), path);
 }
 
 // ---- CachedImage -------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 //
 // Files are read by the program (CreateFileW) and handed to the libraries from memory. A
 // file that is neither kind of picture gives an SvgImage without drawing that logs
-// librsvg's error once, measures 0 x 0 and draws nothing. GUI thread only.
+// librsvg's error once, measures 0 x 0 and draws nothing. The Windows program reads no SVG
+// (it has no librsvg): there every SVG drawing is such a picture, and its line names the file
+// (client/draw/svg_image_mingw.cpp). GUI thread only.
 #pragma once
 #include "base/geometry.h"
 #include "base/ibase.h"
@@ -44,7 +46,8 @@ class SvgImage : public IImage {
 public:
   // Reads the file; a failure logs "rsvg_handle_new_from_file: " and librsvg's message.
   explicit SvgImage(const string& path);
-  SvgImage(const void* data, uint32_t length);
+  // name: the file the bytes came from, for the log (may be empty).
+  SvgImage(const void* data, uint32_t length, const string& name = string());
   // Without drawing (a file that could not be read).
   SvgImage() : handle(nullptr) {}
   ~SvgImage() override;
@@ -54,14 +57,14 @@ public:
   bool isLoaded() const { return handle != nullptr; }
 
 private:
-  void load(const void* data, uint32_t length);
+  void load(const void* data, uint32_t length, const string& name);
   RsvgHandle* handle;
   Size natural;
 };
 
 // A PixbufImage of the file, or when that reads nothing an SvgImage (count 0).
 IImage* loadImage(const string& path);
-IImage* loadImageFromMemory(const void* data, uint32_t length);
+IImage* loadImageFromMemory(const void* data, uint32_t length, const string& name = string());
 
 // A cairo image surface holding a copy of the pixbuf's pixels (RGB24 for 3 channels, else
 // premultiplied ARGB32); null after "pixbufToSurface: too big " or "pixbufToSurface: OOM".

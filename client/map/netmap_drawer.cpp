@@ -672,21 +672,7 @@ void NetMapDrawer::draw(cairo_t* cr, const Size& size) {
     }
     return;
   }
-  Size e;
-  Point m;
-  computeExtent(e, m);
-  if (m != mapExtent || size != paintedSize) {
-    mapExtent = m;
-    int32_t before = zoom;
-    Point unzoomed = fromScreen(Point(e.width, e.height));
-    onViewChanged(size, Size(unzoomed.x + 5, unzoomed.y + 5));
-    if (zoom != before) computeExtent(e, m);
-  }
-  if (e != contentExtent || size != paintedSize) {
-    contentExtent = e;
-    paintedSize = size;
-    onExtentChanged();
-  }
+  followExtent(size);
   if (backgroundImage) {
     Point b = toScreen(Point(backgroundSize.width, backgroundSize.height));
     if (!networkMap || !networkMap->imageTile) {
@@ -739,6 +725,33 @@ void NetMapDrawer::draw(cairo_t* cr, const Size& size) {
     cairo_stroke(cr);
     cairo_restore(cr);
   }
+}
+
+void NetMapDrawer::followExtent(const Size& size) {
+  extentCheck = nullptr;
+  Size e;
+  Point m;
+  computeExtent(e, m);
+  if (m != mapExtent || size != paintedSize) {
+    mapExtent = m;
+    int32_t before = zoom;
+    Point unzoomed = fromScreen(Point(e.width, e.height));
+    onViewChanged(size, Size(unzoomed.x + 5, unzoomed.y + 5));
+    if (zoom != before) computeExtent(e, m);
+  }
+  if (e != contentExtent || size != paintedSize) {
+    contentExtent = e;
+    paintedSize = size;
+    onExtentChanged();
+  }
+}
+
+void NetMapDrawer::onExtentCheck() {
+  Ptr<NetMapDrawer> self(this);
+  extentCheck = nullptr;
+  // Before the first paint there is no view whose extent could be stale: that paint sets it.
+  if (loading || paintedSize.width <= 0 || paintedSize.height <= 0) return;
+  followExtent(paintedSize);
 }
 
 // ---- hit test, selection, zoom -------------------------------------------------------------
@@ -875,7 +888,11 @@ void NetMapDrawer::invalidateMovingItem(MapElementItem* item) {
 
 void NetMapDrawer::invalidateContentRect(const Rect& r) {
   Rect v = viewDirtyRect(r, scrollOrigin, zoom, viewSize);
-  if (!v.isEmpty()) invalidate(v);
+  if (!v.isEmpty()) {
+    invalidate(v);
+    return;
+  }
+  if (!extentCheck && !loading) extentCheck = new Timer(0, function<void()>(this, &NetMapDrawer::onExtentCheck));
 }
 
 void NetMapDrawer::setZoom(int32_t z, Point point) {
@@ -905,6 +922,7 @@ void NetMapDrawer::setMode(int32_t m) {
 // ---- tear-down -----------------------------------------------------------------------------
 
 void NetMapDrawer::clear() {
+  extentCheck = nullptr;
   refresher = nullptr;
   probeMirror = deviceTypeMirror = deviceMirror = networkMirror = linkTypeMirror = linkMirror = nullptr;
   discoverMirror = mapMirror = configMirror = elementMirror = fileMirror = nullptr;

@@ -21,6 +21,7 @@
 #include "base/ibase.h"
 #include "base/map.h"
 #include "base/string.h"
+#include "base/timer.h"
 #include "base/vector.h"
 #include "client/draw/image.h"
 #include "client/map/map_items.h"
@@ -79,9 +80,17 @@ public:
   // before and takes now are repainted (an element's with the links and, shown, the
   // dependencies that end at it): a change of one item costs what that item costs.
   void refreshItem(MapItem* item);
+  // The content rectangle's part in the view is repainted. A change that lies wholly
+  // outside the view repaints nothing, so no paint comes to find the extent it may have
+  // changed: the extent is then followed once the burst of changes it belongs to is over
+  // (when the wait loop runs its timers), once for the whole burst.
   void invalidateContentRect(const Rect& r);
   void paintItem(cairo_t* cr, MapItem* item);
   void computeExtent(Size& contentOut, Point& mapOut);
+  // The stored extents follow the items for a view of the size: a changed map extent (or
+  // size) goes to onViewChanged, a changed content extent (or size) to onExtentChanged.
+  // Each paint does this; a check still waiting for the end of a burst is then done too.
+  void followExtent(const Size& size);
   // The extent of the map as the session mirrors it now (as computeExtent: content pixels
   // at the zoom shown, map units): once loaded, computeExtent's; while loading, as soon as
   // the map and its elements are mirrored, that of an item made for each of the map's
@@ -204,4 +213,7 @@ private:
   Size backgroundSize;
   // Set while measureExtent makes its items.
   bool measuring = false;
+  // The extent check that waits for the end of a burst of changes outside the view.
+  Ptr<Timer> extentCheck;
+  void onExtentCheck();
 };

@@ -1,7 +1,10 @@
 #include "client/windows/link_end_interfaces.h"
+#include "base/member_listener.h"
 #include "base/none.h"
 #include "client/session/session.h"
 #include "common/mirror.h"
+#include "gui/choiceviews.h"
+#include "gui/combobox.h"
 #include "model/collection.h"
 #include "model/types/connection_lookups.h"
 #include "model/types/device.h"
@@ -10,10 +13,44 @@ LinkEndInterfaces::LinkEndInterfaces() : snmp(new SwitchableEnum), session(nullp
 
 LinkEndInterfaces::~LinkEndInterfaces() { drop(); }
 
-bool LinkEndInterfaces::follow(Session* s, uint32_t deviceId) {
-  if (deviceId == chosen) return false;
+void LinkEndInterfaces::followRow(Session* s, ChoiceView* device, ChoiceView* snmpView, ChoiceView* zibView) {
   drop();
   session = s;
+  deviceRow = device;
+  snmpRow = snmpView;
+  zibRow = zibView;
+  if (!deviceRow) return;
+  rowSubscription = subscribe(deviceRow->getDependee(), makeMemberListener(this, &LinkEndInterfaces::onShown));
+  if (ComboBox* box = deviceRow->getCombo())
+    boxSubscription = subscribe(box->getSelectEvents(), makeMemberListener(this, &LinkEndInterfaces::onShown));
+}
+
+void LinkEndInterfaces::drop() {
+  rowSubscription = nullptr;
+  boxSubscription = nullptr;
+  deviceRow = nullptr;
+  snmpRow = nullptr;
+  zibRow = nullptr;
+  forget();
+  session = nullptr;
+}
+
+IEnum* LinkEndInterfaces::snmpChoices() const { return snmp; }
+
+void LinkEndInterfaces::onShown(IEvent*) {
+  // The box's selection, which saving the row stores: none while the box shows nothing.
+  uint32_t shown = NONE;
+  ComboBox* box = deviceRow ? deviceRow->getCombo() : nullptr;
+  if (!box || !box->getSelected(&shown)) shown = NONE;
+  if (!follow(shown)) return;
+  if (snmpRow) snmpRow->load();
+  if (zibRow) zibRow->load();
+}
+
+bool LinkEndInterfaces::follow(uint32_t deviceId) {
+  // One choice reaches the row's listener and its box's: the lists are made once.
+  if (deviceId == chosen) return false;
+  forget();
   chosen = deviceId;
   if (!session || deviceId == NONE) return true;
   Ptr<IEnum> choices(snmpInterfaceChoices(session, deviceId));
@@ -24,16 +61,13 @@ bool LinkEndInterfaces::follow(Session* s, uint32_t deviceId) {
   return true;
 }
 
-void LinkEndInterfaces::drop() {
+void LinkEndInterfaces::forget() {
   deviceSubscription = nullptr;
   devices = nullptr;
   snmp->setSource(nullptr);
   zib.drop();
-  session = nullptr;
   chosen = NONE;
 }
-
-IEnum* LinkEndInterfaces::snmpChoices() const { return snmp; }
 
 void LinkEndInterfaces::followRouter(bool present) {
   Device* device = present && devices ? dynamic_cast<Device*>(devices->find(chosen)) : nullptr;

@@ -9,7 +9,6 @@
 #include "client/windows/link_end_interfaces.h"
 #include "common/typed_mirrors.h"
 #include "gui/choiceviews.h"
-#include "gui/core/interface_ids.h"
 #include "gui/form.h"
 #include "gui/toplevel.h"
 #include "gui/view_factories.h"
@@ -97,9 +96,10 @@ LinkWindow::LinkWindow(IWindow* parent, Session* session, AMirror* mirror, Objec
   chartBinder->addSource(link->txDataSourceID);
   chartBinder->addSource(link->rxDataSourceID);
 
-  if (IChoiceView* choice = static_cast<IChoiceView*>(deviceView->queryInterface(IID_EDIT_VIEW)))
-    deviceSubscription = subscribe(choice->getDependee(), makeMemberListener(this, &LinkWindow::onDeviceChanged));
-  interfaces->follow(session, link->masterDevice);
+  // The "Interface" lists are those of the device the row shows, which Apply saves: the first
+  // device offered while the stored one is not among them (-1 on a link made elsewhere).
+  interfaces->followRow(session, dynamic_cast<ChoiceView*>(deviceView->getInner()), snmpInterfaceView,
+                        zibInterfaceView);
   form->load();
 }
 
@@ -108,7 +108,6 @@ LinkWindow::~LinkWindow() {
   chartFrame = nullptr;
   chartDrawer = nullptr;
   elementsReady = nullptr;
-  deviceSubscription = nullptr;
   destroySubscription = nullptr;
   deviceView = nullptr;
   snmpInterfaceView = nullptr;
@@ -139,18 +138,8 @@ uint32_t LinkWindow::getInterfacesDevice() const { return interfaces->device(); 
 IEnum* LinkWindow::getSnmpInterfaces() const { return interfaces->snmpChoices(); }
 IEnum* LinkWindow::getZibInterfaces() const { return interfaces->zibChoices(); }
 
-void LinkWindow::onDeviceChanged(IEvent*) {
-  // No reference is taken here: the first load runs this while the window is still
-  // being made, before anyone holds it.
-  if (!deviceView) return;
-  if (!interfaces->follow(getSession(), deviceView->chosenId())) return;
-  if (snmpInterfaceView) snmpInterfaceView->load();
-  if (zibInterfaceView) zibInterfaceView->load();
-}
-
 void LinkWindow::onFrameDestroyed(IEvent*) {
   elementsReady = nullptr;
-  deviceSubscription = nullptr;
   deviceView = nullptr;
   snmpInterfaceView = nullptr;
   zibInterfaceView = nullptr;

@@ -9,10 +9,12 @@
 //              "unknown");
 //   "History"  "Graph Bit Rate", and the chart of the bit rates the server recorded for
 //              the link ("txDataSourceID", then "rxDataSourceID").
-// Choosing another device empties both interface lists and fills them with that device's
-// interfaces (asking the server to read its SNMP interfaces again; the router's own only
-// while the device is a router, as its "pallix" flag says). With "Notes" and "Remove". GUI
-// thread only.
+// The interface lists are those of the device the "Device" row shows, whatever put it there
+// (the operator's choice, the link's stored device, or the first device offered when the
+// stored one is not among them, which Apply would save): another device empties both lists
+// and fills them with that device's interfaces (asking the server to read its SNMP
+// interfaces again; the router's own only while the device is a router, as its "pallix"
+// flag says). With "Notes" and "Remove". GUI thread only.
 #pragma once
 #include "client/windows/object_window.h"
 #include "client/windows/link_end_interfaces.h"
@@ -41,8 +43,6 @@ public:
   // the element is missing). Null for every device.
   static ICondition* deviceCondition(Session* session, uint32_t elementId);
 
-  // The device choice changed: both interface lists follow the chosen device.
-  void onDeviceChanged(IEvent* event);
   // The frame is going: the views are let go.
   void onFrameDestroyed(IEvent* event);
 
@@ -73,7 +73,7 @@ private:
   Ptr<SwitchableEnum> deviceChoices;
   Ptr<ObjectRefView> deviceView;
   Ptr<ChoiceView> snmpInterfaceView, zibInterfaceView;
-  Ptr<IBase> deviceSubscription, destroySubscription, elementsReady;
+  Ptr<IBase> destroySubscription, elementsReady;
   Ptr<ChartDrawer> chartDrawer;
   Ptr<ChartFrame> chartFrame;
   Ptr<SingleSeriesBinder> chartBinder;

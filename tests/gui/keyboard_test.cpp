@@ -402,13 +402,33 @@ protected:
 
 }  // namespace
 
+// The rest is timed as the program times it: from the last move the hooks were given while
+// no tooltip was up (each such move starts the delay anew, and the tooltip that shows is the
+// last one's), not from the test's own move, whose message the hooks may get later, or not at
+// all where the pointer already rested when the frame came up under it.
 TEST_F(ToolTipTest, AppearsAfterTheMouseRestsAndGoesOnMove) {
   Point p = centreOf(tipped);
+  // The pointer first rests on the block without a tooltip, as the hooks see it, with no
+  // tooltip up: it may have rested on the tipped block already, even at p, where a move would
+  // bring no message. (Two moves: one of them is a move wherever the pointer was.)
+  const Point off = centreOf(silent);
+  ASSERT_TRUE(xdoMove(off + Point(-20, 0)));
+  ASSERT_TRUE(xdoMove(off));
+  const HWND silentWindow = silent->getWindow()->getHandle();
+  ASSERT_TRUE(pumpHooked([&] { return getToolTipState().hovered == silentWindow && !shown(); }, 10000))
+      << "the pointer did not reach the block without a tooltip";
   ASSERT_TRUE(xdoMove(p));
-  DWORD start = GetTickCount();
-  ASSERT_TRUE(pumpHooked(shown, 3000)) << "a tooltip shows over the block";
-  DWORD waited = GetTickCount() - start;
-  EXPECT_GE(waited, 900u) << "after the mouse rested about a second";
+  DWORD lastMove = 0;
+  bool moved = false;
+  ASSERT_TRUE(pumpHooked([&] { return moved && shown(); }, 10000,
+                         [&](const MSG& m) {
+                           if (m.message != WM_MOUSEMOVE || shown()) return;
+                           lastMove = GetTickCount();
+                           moved = true;
+                         }))
+      << "a tooltip shows over the block after the move";
+  DWORD rested = GetTickCount() - lastMove;
+  EXPECT_GE(rested, TOOLTIP_DELAY_MS) << "shown before the mouse rested its delay after the last move";
   IWindow* tip = getToolTipState().tooltip.get();
   EXPECT_TRUE(tip->isVisible());
   EXPECT_EQ(tip->getRect().topLeft(), p + Point(3, 16)) << "below right of the arrow cursor";

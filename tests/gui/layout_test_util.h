@@ -89,12 +89,15 @@ inline std::string text(const Rect& r) {
 inline bool throughHooks(MSG* msg) { return keyboardHook(msg) || translateHook(msg); }
 
 // Pumps messages through the hooks (as the program's wait loop does) until the condition
-// holds or ms pass; answers the condition.
-inline bool pumpHooked(const std::function<bool()>& done, int ms) {
+// holds or ms pass; answers the condition. Each message is shown to the watcher, when there
+// is one, before the hooks get it.
+inline bool pumpHooked(const std::function<bool()>& done, int ms,
+                       const std::function<void(const MSG&)>& watcher = nullptr) {
   DWORD end = GetTickCount() + ms;
   for (;;) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (watcher) watcher(msg);
       if (!throughHooks(&msg)) DispatchMessageW(&msg);
     }
     if (done && done()) return true;

@@ -286,4 +286,43 @@ TEST_F(TopLevelTest, ToolTipSizeAndPaint) {
   w->destroy();
 }
 
+// A tooltip whose text changes once it is shown is sized to the new text from where it
+// stands, and one that grows is kept inside the work area less the tooltip margin, as it was
+// when it showed: near the bottom it moves up, near the right edge it moves left, and where
+// it has room it stays.
+TEST_F(TopLevelTest, AToolTipThatGrowsStaysInsideTheWorkArea) {
+  const Rect area = workArea(Point(0, 0));
+  std::string lines, words;
+  for (int i = 0; i < 12; ++i) lines += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 60; ++i) words += "word ";
+  struct Case {
+    const char* where;
+    Point at;
+    std::string grown;
+    bool stays;
+  } cases[] = {
+      {"near the bottom", Point(area.left + 100, area.bottom - 40), lines, false},
+      {"near the right edge", Point(area.right - 150, area.top + 100), words, false},
+      {"with room", Point(area.left + 100, area.top + 100), lines, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Ptr<ToolTip> tip = newToolTip(nullptr, string("short"));
+    IWindow* w = tip->getWindow();
+    ASSERT_TRUE(w);
+    placeToolTip(w, c.at);
+    ASSERT_EQ(w->getRect().topLeft(), c.at) << "the first text fits where it was put";
+    EXPECT_TRUE(w->isVisible());
+    tip->setText(string(c.grown.c_str()));
+    Rect r = w->getRect();
+    EXPECT_EQ(r.size(), tip->getPreferredSize(-1, -1)) << "sized to the new text";
+    EXPECT_GE(r.left, area.left + TOOLTIP_MARGIN) << text(r);
+    EXPECT_GE(r.top, area.top + TOOLTIP_MARGIN) << text(r);
+    EXPECT_LE(r.right, area.right - TOOLTIP_MARGIN) << text(r);
+    EXPECT_LE(r.bottom, area.bottom - TOOLTIP_MARGIN) << text(r);
+    EXPECT_EQ(r.topLeft() == c.at, c.stays) << text(r);
+    w->destroy();
+  }
+}
+
 }  // namespace toplevel_test

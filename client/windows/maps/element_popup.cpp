@@ -6,6 +6,7 @@
 #include "client/charts/popup_chart.h"
 #include "client/session/session.h"
 #include "client/windows/maps/netmap_editor_pane.h"
+#include "gui/keyboard.h"
 #include "gui/textview.h"
 #include "gui/toplevel.h"
 #include "gui/window_event_registry.h"
@@ -92,8 +93,9 @@ void ElementPopup::onReply(nv::message& reply) {
   }
   IWindow* w = getWindow();
   if (w && IsWindowVisible(w->getHandle())) {
-    Size s = popup->getPreferredSize(-1, -1);
-    SetWindowPos(w->getHandle(), nullptr, 0, 0, s.width, s.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Grown (or shrunk) to the new text below its chart, and kept on the screen as it was
+    // placed when it showed.
+    refitToolTip(w);
     w->layout();
   }
 }

@@ -535,6 +535,9 @@ void NetMapEditor::onPaint() {
   Rect client = canvas->getClientRect();
   Size size = client.size();
   if (!embedded) size = Size(size.width - 2 > 0 ? size.width - 2 : 0, size.height - 2 > 0 ? size.height - 2 : 0);
+  // The edge beyond the map is the face colour: left as it is, it would go on showing what
+  // stood there before, such as the scroll bar that the extent no longer needs.
+  if (dc) dc->fillBeyond(size, client.size(), createSolidBrush(GetSysColor(COLOR_BTNFACE)));
   if (!size.width || !size.height) return;
   viewSize = size;
   // Only what was invalidated is redrawn; the rest of the canvas keeps what it shows.

@@ -510,10 +510,12 @@ bool NetMapEditor::scrollAxis(int32_t delta, int32_t axis, bool force) {
       canvas->setHScrollPos(target);
     else
       canvas->setVScrollPos(target);
-    if (!force && delta != 0)
-      ScrollWindowEx(canvas->getHandle(), axis == 0 ? -delta : 0, axis == 0 ? 0 : -delta, nullptr, nullptr, nullptr,
-                     nullptr, SW_INVALIDATE);
-    else if (delta != 0)
+    if (!force && delta != 0) {
+      // The map moves; the edge beyond it (the editor's paint) stays where it is.
+      RECT map = {0, 0, viewSize.width, viewSize.height};
+      ScrollWindowEx(canvas->getHandle(), axis == 0 ? -delta : 0, axis == 0 ? 0 : -delta, &map, &map, nullptr, nullptr,
+                     SW_INVALIDATE);
+    } else if (delta != 0)
       canvas->invalidate(false);
     // A forced call that leaves the origin (the scroll bars set again after the extent
     // changed) moves no pixel: nothing to repaint.

@@ -1,5 +1,4 @@
 #include "client/windows/wizards/add_link_wizard.h"
-#include "base/member_listener.h"
 #include "base/none.h"
 #include "client/session/session.h"
 #include "client/widgets/session_view_factories.h"
@@ -8,7 +7,6 @@
 #include "client/windows/wizards/core/wizard_objects.h"
 #include "common/typed_mirrors.h"
 #include "gui/choiceviews.h"
-#include "gui/combobox.h"
 #include "gui/form.h"
 #include "gui/persist_manager.h"
 #include "gui/view_factories.h"
@@ -51,11 +49,6 @@ AddLinkWizard::AddLinkWizard(Session* s, AMirror* elementMirror, NetworkMap* onM
       "how link should be managed"));
   deviceView = newChoiceView("Device", &link->masterDevice, deviceChoices, true);
   form->addView(deviceView);
-  // The box's own selections too: the first device it shows when the list arrives after the
-  // page loaded, or another when the one shown goes, which the choice does not announce while
-  // it waits for the stored device.
-  if (ComboBox* box = deviceView->getCombo())
-    shownSubscription = subscribe(box->getSelectEvents(), makeMemberListener(this, &AddLinkWizard::onDeviceChanged));
   Ptr<View> mastering(newChoiceView("Mastering Type", &link->masteringType, getArrayEnum(masteringTypeChoices), false));
   form->addView(mastering);
   if (FormSection* section = form->addSection(mastering)) {
@@ -70,29 +63,18 @@ AddLinkWizard::AddLinkWizard(Session* s, AMirror* elementMirror, NetworkMap* onM
   form->addView(newCheckedU64View("Speed", &link->speed), "bps");
   Ptr<IEnum> types(withExtraEntry(linkTypes ? static_cast<IEnum*>(linkTypes) : emptyEnum(), NONE, "unknown"));
   form->addView(newChoiceView("Type", &link->typeID, types, false));
-  deviceSubscription = subscribe(deviceView->getDependee(), makeMemberListener(this, &AddLinkWizard::onDeviceChanged));
-  interfaces->follow(s, link->masterDevice);
+  interfaces->followRow(s, deviceView, snmpInterfaceView, zibInterfaceView);
   showPage(0, false);
 }
 
 AddLinkWizard::~AddLinkWizard() {
-  deviceSubscription = nullptr;
-  shownSubscription = nullptr;
+  interfaces->drop();
   deviceView = nullptr;
   snmpInterfaceView = nullptr;
   zibInterfaceView = nullptr;
-  interfaces->drop();
 }
 
 IEnum* AddLinkWizard::getDeviceChoices() const { return deviceChoices.get(); }
-
-void AddLinkWizard::onDeviceChanged(IEvent*) {
-  // The device the row shows, which "Finish" saves.
-  if (!deviceView) return;
-  if (!interfaces->follow(getSession(), deviceView->currentId())) return;
-  if (snmpInterfaceView) snmpInterfaceView->load();
-  if (zibInterfaceView) zibInterfaceView->load();
-}
 
 void AddLinkWizard::onPageChanged() {
   int32_t page = getCurrentPage();

@@ -46,9 +46,6 @@ protected:
   void onAnswer(int32_t slot, uint32_t id, nv::message& reply) override;
 
 private:
-  // The "Device" row shows another device: both "Interface" lists follow it.
-  void onDeviceChanged(IEvent* event);
-
   Ptr<AMirror> elements;
   Ptr<NetworkMap> map;
   Ptr<NetworkMapElement> from, to;
@@ -58,8 +55,6 @@ private:
   Ptr<SwitchableEnum> deviceChoices;
   std::unique_ptr<LinkEndInterfaces> interfaces;
   Ptr<ChoiceView> deviceView, snmpInterfaceView, zibInterfaceView;
-  // The row's own changes (loaded, chosen) and its box's selections.
-  Ptr<IBase> deviceSubscription, shownSubscription;
 };
 
 IBase* newAddLinkWizard(Session* session, AMirror* elements, NetworkMap* map, NetworkMapElement* from,

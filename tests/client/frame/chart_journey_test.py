@@ -18,11 +18,9 @@ against the test server with the demo seed:
 Environment as frame/program_test.py (ZELK_PROGRAM, ZELK_PEER, ZELK_SEEDS and the X slot).
 """
 import os
-import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -31,36 +29,6 @@ import program_test as pt  # noqa: E402
 
 CORE_CHART = 5100
 WEB_RESPONSE_SOURCE = 5000
-
-
-class ControlledPeer(pt.Peer):
-    """The test server with the demo seed, its transcript and its control port."""
-
-    def __init__(self, transcript):
-        self.out = tempfile.NamedTemporaryFile(mode="w+", delete=False)
-        args = [pt.PEER, "--port", "0", "--control-port", "0", "--seed-file",
-                os.path.join(pt.SEEDS, "demo.seed"), "--quiet", "--transcript", transcript]
-        self.process = subprocess.Popen(args, stdout=self.out, stderr=subprocess.DEVNULL)
-        self.port = pt.wait(self.listening, 20, "the test server")
-        self.control_port = pt.wait(lambda: self.line_port("control on 127.0.0.1:"), 5, "the control port")
-
-    def line_port(self, prefix):
-        with open(self.out.name) as f:
-            for line in f:
-                if line.startswith(prefix):
-                    return int(line.strip().rsplit(":", 1)[1])
-        return None
-
-    def control(self, line):
-        with socket.create_connection(("127.0.0.1", self.control_port), timeout=20) as s:
-            s.sendall((line + "\n").encode())
-            answer = b""
-            while not answer.endswith(b"\n"):
-                chunk = s.recv(4096)
-                if not chunk:
-                    break
-                answer += chunk
-        return answer.decode().strip()
 
 
 def screenshot(path, box):
@@ -103,8 +71,7 @@ class ChartJourneyTest(pt.ProgramCase):
 
     def test_chart_on_the_dashboard(self):
         transcript = pt.Transcript(os.path.join(self.logs, "transcript.txt"))
-        server = ControlledPeer(transcript.path)
-        self.peers.append(server)
+        server = self.peer(transcript=transcript.path, control=True)
         login = ["--connect", "127.0.0.1:%d" % server.port, "admin", ""]
         app = self.start(*login)
         frame = self.open_frame(app)

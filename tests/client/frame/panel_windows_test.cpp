@@ -22,6 +22,7 @@
 #include "model/enum.h"
 #include "model/types/device.h"
 #include "model/types/netmap.h"
+#include "tests/client/work_area_on_display.h"
 
 using namespace panetest;
 
@@ -32,36 +33,6 @@ const uint32_t HEADQUARTERS = 1500, BRANCH = 1501, WIRELESS_FLOOR = 1502, CORE_C
 const uint32_t MAP_CELL = 502, DEVICE_CELL = 503;
 // The demo's pictures: two 48 x 32 PNGs and a 40 x 30 SVG.
 const uint32_t ROUTER_PICTURE = 8001, SWITCH_PICTURE = 8002, SMALL_PICTURE = 8004;
-
-// A work area smaller than the screen on the test's display, as a desktop's panels leave it:
-// the root window's _NET_WORKAREA, which Wine takes over whenever the display settings are
-// applied (SPI_SETWORKAREA changes no monitor's work area there). The display gets back what
-// it had (on a display without a desktop, no work area: the whole screen).
-class WorkAreaOnDisplay {
-public:
-  explicit WorkAreaOnDisplay(const Rect& area) : wineBefore(monitorWorkArea(Rect(0, 0, 1, 1))) {
-    std::string now = drawtest::run("xprop -root _NET_WORKAREA");
-    size_t at = now.find(" = ");
-    if (at != std::string::npos) before = now.substr(at + 3, now.find('\n', at) - at - 3);
-    set(std::to_string(area.left) + ", " + std::to_string(area.top) + ", " + std::to_string(area.width()) + ", " +
-        std::to_string(area.height()));
-  }
-  ~WorkAreaOnDisplay() {
-    set(before);
-    EXPECT_TRUE(monitorWorkArea(Rect(0, 0, 1, 1)) == wineBefore) << "the display's work area is back";
-  }
-
-private:
-  static void set(const std::string& value) {
-    if (value.empty())
-      drawtest::run("xprop -root -remove _NET_WORKAREA");
-    else
-      drawtest::run("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" + value + "'");
-    EXPECT_EQ(ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
-  }
-  Rect wineBefore;
-  std::string before;
-};
 
 class PanelWindowsTest : public PanePeerTest {
 protected:

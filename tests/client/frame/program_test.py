@@ -23,22 +23,42 @@ the layout store "zelk.viw" and "crash.txt") and runs it as a process of its own
     stack dump on the clipboard (read with xclip);
   - a damaged "zelk.viw": the defaults and a log line, and a sound store at the close;
   - "--do-update" outside a staging directory "\\new\\": refused, nothing deleted; from a
-    staging directory: the installed files replaced, "data" kept.
+    staging directory: the installed files replaced, "data" kept;
+  - pictures of every format an operator gives map elements (PNG, JPEG, GIF, BMP and ICO made
+    with ImageMagick's convert, and SVG), each in a colour of its own, put on the test server
+    and chosen for elements of the login panel's map through its control port: on the screen
+    (ImageMagick's import) each is drawn in its size on its element, and nothing logs that it
+    is not read. The Windows program reads no SVG pictures (it has no librsvg): there the SVG
+    picture's element shows its shape as it did without a picture, and one log line names
+    the file (UNREAD says so by name).
 
-Environment: ZELK_PROGRAM (zelk.exe.so), ZELK_PEER (the test server), ZELK_SEEDS, ZELK_VERSION,
-and the X slot that ctest hands out (see scripts/with-display.sh).
+Both programs run these cases: the winelib program (ZELK_PROGRAM, zelk.exe.so, copied into the
+program directory) and the Windows program (ZELK_PACKAGE, its zip, unzipped into the program
+directory as an operator installs it, and run in a Wine prefix of its own: a copy of the X slot's
+with fonts in the Windows Fonts folder, as on a Windows machine, so that nothing of the Linux
+build can stand in for what the package lacks).
+
+Environment: ZELK_PROGRAM or ZELK_PACKAGE, ZELK_PEER (the test server), ZELK_SEEDS,
+ZELK_VERSION, and the X slot that ctest hands out (see scripts/with-display.sh).
 """
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 PROGRAM = os.environ.get("ZELK_PROGRAM", "")
+PACKAGE = os.environ.get("ZELK_PACKAGE", "")
+# The program's file in its directory.
+EXE = "zelk.exe" if PACKAGE else "zelk.exe.so"
+# The checkout (its scripts make the Windows program's prefix).
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 PEER = os.environ.get("ZELK_PEER", "")
 SEEDS = os.environ.get("ZELK_SEEDS", "")
 VERSION = os.environ.get("ZELK_VERSION", "1.0")
@@ -46,17 +66,39 @@ TITLE_SUFFIX = " - The Zelk " + VERSION
 
 
 def load_slot():
-    """The display and Wine prefix of the X slot ctest handed this test."""
+    """The display and Wine prefix of the X slot ctest handed this test (for the Windows
+    program, a prefix of its own made from the slot's)."""
     slot = os.environ.get("CTEST_RESOURCE_GROUP_0_XSLOT", "")
     slots = os.environ.get("ZELK_XSLOTS", "")
-    if not slot or not slots:
-        return
-    ident = slot.split(",")[0].split(":")[-1]
-    with open(os.path.join(slots, ident + ".env")) as f:
-        for line in f:
-            key, _, value = line.strip().partition("=")
-            if key:
-                os.environ[key] = value
+    if slot and slots:
+        ident = slot.split(",")[0].split(":")[-1]
+        with open(os.path.join(slots, ident + ".env")) as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                if key:
+                    os.environ[key] = value
+    if PACKAGE:
+        own_prefix()
+
+
+def own_prefix():
+    """A Wine prefix for the Windows program alone, made from the slot's, on a display of its
+    own (scripts/windows_prefix.py). They go, with its Wine server, when the test ends."""
+    import atexit
+    sys.path.insert(0, os.path.join(SOURCE, "scripts"))
+    from windows_prefix import WindowsPrefix
+    prefix = WindowsPrefix(os.environ["WINEPREFIX"]).__enter__()
+    os.environ.update(WINEPREFIX=prefix.path, DISPLAY=prefix.display)
+    atexit.register(prefix.__exit__)
+
+
+def install(directory):
+    """The program in a directory: the winelib program copied, the Windows package unzipped."""
+    if PACKAGE:
+        with zipfile.ZipFile(PACKAGE) as z:
+            z.extractall(directory)
+    else:
+        shutil.copy(PROGRAM, os.path.join(directory, EXE))
 
 
 def read_store(data):
@@ -113,23 +155,41 @@ def wait(condition, seconds, what):
 
 
 class Peer:
-    """The test server with the demo seed on 127.0.0.1."""
+    """The test server with the demo seed on 127.0.0.1; with control, its control port too
+    (tests/peer/README.md)."""
 
-    def __init__(self, port=0, transcript=None):
+    def __init__(self, port=0, transcript=None, control=False):
         self.out = tempfile.NamedTemporaryFile(mode="w+", delete=False)
         seed = os.path.join(SEEDS, "demo.seed")
         args = [PEER, "--port", str(port), "--seed-file", seed, "--quiet"]
         if transcript:
             args += ["--transcript", transcript]
+        if control:
+            args += ["--control-port", "0"]
         self.process = subprocess.Popen(args, stdout=self.out, stderr=subprocess.DEVNULL)
-        self.port = wait(self.listening, 20, "the test server")
+        self.port = wait(lambda: self.line_port("listening on 127.0.0.1:"), 20, "the test server")
+        if control:
+            self.control_port = wait(lambda: self.line_port("control on 127.0.0.1:"), 5, "the control port")
 
-    def listening(self):
+    def line_port(self, prefix):
+        """The port of the server's line that starts with the prefix; None before it."""
         with open(self.out.name) as f:
             for line in f:
-                if line.startswith("listening on 127.0.0.1:"):
+                if line.startswith(prefix):
                     return int(line.strip().rsplit(":", 1)[1])
         return None
+
+    def control(self, line):
+        """A control line's answer ("ok ...")."""
+        with socket.create_connection(("127.0.0.1", self.control_port), timeout=20) as s:
+            s.sendall((line + "\n").encode())
+            answer = b""
+            while not answer.endswith(b"\n"):
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                answer += chunk
+        return answer.decode().strip()
 
     def stop(self):
         if self.process.poll() is None:
@@ -179,7 +239,7 @@ class Program:
         self.directory = directory
         self.log_path = os.path.join(logs, "log-%d.txt" % time.monotonic_ns())
         self.log = open(self.log_path, "w")
-        program = os.path.join(directory, "zelk.exe.so")
+        program = os.path.join(directory, EXE)
         self.process = subprocess.Popen(["wine", program] + list(args), cwd=directory, stdout=self.log,
                                         stderr=subprocess.STDOUT)
 
@@ -260,13 +320,13 @@ class ProgramCase(unittest.TestCase):
     """The program's directory, its processes and the test servers of one case."""
 
     def setUp(self):
-        if not PROGRAM or not os.path.exists(PROGRAM):
-            self.fail("zelk.exe.so is not built (%s)" % PROGRAM)
+        if not os.path.exists(PACKAGE or PROGRAM or "-"):
+            self.fail("the program is not built (%s)" % (PACKAGE or PROGRAM))
         if shutil.which("xdotool") is None:
             self.fail("the command xdotool is missing (Debian package xdotool; scripts/setup.sh installs it)")
         self.dir = tempfile.mkdtemp(prefix="zelk-program-")
         self.logs = tempfile.mkdtemp(prefix="zelk-logs-")
-        shutil.copy(PROGRAM, os.path.join(self.dir, "zelk.exe.so"))
+        install(self.dir)
         self.programs = []
         self.peers = []
 
@@ -287,8 +347,8 @@ class ProgramCase(unittest.TestCase):
         self.programs.append(p)
         return p
 
-    def peer(self, port=0, transcript=None):
-        p = Peer(port, transcript)
+    def peer(self, port=0, transcript=None, control=False):
+        p = Peer(port, transcript, control)
         self.peers.append(p)
         return p
 
@@ -492,7 +552,7 @@ class ProgramTest(ProgramCase):
         app = self.start("--finish-update", "--server")
         self.assertEqual(app.wait_exit(60), 0)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "new")))
-        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
+        self.assertTrue(os.path.exists(os.path.join(self.dir, EXE)))
 
     def test_crashed_shows_the_report(self):
         os.makedirs(os.path.join(self.dir, "data"))
@@ -527,7 +587,7 @@ class ProgramTest(ProgramCase):
         app = self.start("--do-update")
         self.assertNotEqual(app.wait_exit(60), 0)
         self.assertTrue(app.lines_with("is no staging directory"))
-        for name in ("keep.txt", "uninstall.exe", "zelk.exe.so"):
+        for name in ("keep.txt", "uninstall.exe", EXE):
             self.assertTrue(os.path.exists(os.path.join(self.dir, name)), name)
 
     def test_do_update_replaces_the_installed_files(self):
@@ -540,20 +600,233 @@ class ProgramTest(ProgramCase):
         for name, text in (("both.txt", "new"), ("added.txt", "new")):
             with open(os.path.join(staging, name), "w") as f:
                 f.write(text)
-        shutil.copy(PROGRAM, os.path.join(staging, "zelk.exe.so"))
+        install(staging)
         app = self.start("--do-update", directory=staging)
-        app.wait_exit(60)
+        status = app.wait_exit(60)
+
         def read(name):
             with open(os.path.join(self.dir, name)) as f:
                 return f.read()
 
+        # The installed files are replaced, "data" and "uninstall.exe" kept (read before the
+        # installed program, started next, writes its store at its close).
         self.assertFalse(os.path.exists(os.path.join(self.dir, "old.txt")))
         self.assertEqual(read("both.txt"), "new")
         self.assertEqual(read("added.txt"), "new")
         self.assertEqual(read("uninstall.exe"), "u")
         self.assertEqual(read("data/zelk.viw"), "s")
-        self.assertTrue(os.path.exists(os.path.join(self.dir, "zelk.exe.so")))
-        self.assertEqual(os.listdir(staging), [])
+        self.assertTrue(os.path.exists(os.path.join(self.dir, EXE)))
+        if PACKAGE:
+            # The installed zelk.exe starts with "--finish-update": it removes the staging
+            # directory and opens its main window (closed here). (The winelib program's file is
+            # zelk.exe.so, which no start of "zelk.exe" finds: the step ends there with 1.)
+            self.assertEqual(status, 0)
+            frame = window_named(TITLE_SUFFIX + "$")
+            wait(lambda: not os.path.exists(staging), 30, "the staging directory removed by the installed program")
+            keys(frame, "alt+F4")
+            wait(lambda: not xdo("search", "--name", TITLE_SUFFIX + "$", check=False), 30, "the installed program's end")
+        else:
+            self.assertEqual(os.listdir(staging), [])
+
+
+def grab(box):
+    """The screen's pixels in the box (x, y, width, height), read with ImageMagick's import."""
+    x, y, w, h = box
+    shot = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8",
+                           "rgb:-"], capture_output=True, check=True, timeout=60).stdout
+    if len(shot) != w * h * 3:
+        raise AssertionError("import gave %d bytes for %dx%d pixels" % (len(shot), w, h))
+    return Pixels(shot, box)
+
+
+class Pixels:
+    """Rows of RGB pixels taken from the screen at a box; boxes are in screen coordinates."""
+
+    def __init__(self, rgb, box):
+        self.rgb, self.box = rgb, box
+
+    def crop(self, box):
+        x0, y0, w, h = self.box
+        x, y, cw, ch = box
+        return b"".join(self.rgb[((y + r - y0) * w + x - x0) * 3:((y + r - y0) * w + x - x0 + cw) * 3]
+                        for r in range(ch))
+
+    def find(self, colour, box=None, tolerance=12):
+        """How many pixels of the box (all by default) are of the colour, each channel within
+        the tolerance, and the box that holds them ((x, y, width, height); None when none)."""
+        box = box or self.box
+        rows = self.crop(box)
+        count, xs, ys = 0, [], []
+        for i in range(0, len(rows), 3):
+            if all(abs(rows[i + c] - colour[c]) <= tolerance for c in range(3)):
+                count += 1
+                xs.append(box[0] + i // 3 % box[2])
+                ys.append(box[1] + i // 3 // box[2])
+        if not count:
+            return 0, None
+        return count, (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+class MapPicturesTest(ProgramCase):
+    """Map elements with pictures of every format an operator gives them, seen on the screen."""
+
+    # The frame at (0, 0) in this size shows the login panel's Headquarters map with its point
+    # (0, 0) at MAP_ORIGIN on the screen (its zoom 100 %: an element's place is its centre).
+    FRAME_SIZE = (1260, 800)
+    MAP_ORIGIN = (254, 77)
+    # Each picture in a colour of its own that nothing else on the map shows, on a server of
+    # the demo's Headquarters (up, no link ends at it; 115 pixels apart, rows 60 apart): the
+    # format, the element, the colour. The raster files are made with ImageMagick's convert.
+    PICTURE_SIZE = (36, 24)
+    PICTURES = [
+        ("png", 4010, (128, 0, 0)),
+        ("jpeg", 4012, (0, 0, 128)),
+        ("gif", 4013, (128, 0, 128)),
+        ("bmp", 4014, (0, 128, 128)),
+        ("ico", 4015, (128, 128, 0)),
+        ("svg", 4016, (255, 0, 255)),
+    ]
+    # Half the width and height of the screen box around an element's centre that holds it,
+    # its label and its picture, and nothing of its neighbours.
+    ELEMENT_BOX = (54, 29)
+    FIRST_FILE = 8101
+    IMAGES_FOLDER = 8000
+    # What the Windows program cannot do that the winelib program does, by format. Such a
+    # picture shows as one that cannot be read (the element its shape, as without a
+    # picture), and one log line names its file.
+    UNREAD = {"svg": "the Windows program reads no SVG pictures (it has no librsvg)"} if PACKAGE else {}
+    NOT_READ = ": not read (this program reads no SVG pictures)"
+    # The log's lines of a file's transfer, which name the file too.
+    TRANSFER = ("FileOperator: read ", "ZibFileTrans(")
+
+    def file_name(self, kind):
+        return "picture-%s.%s" % (kind, kind)
+
+    def make_picture(self, kind, colour, folder):
+        """The picture file in the server's folder of pictures; its length."""
+        path = os.path.join(folder, self.file_name(kind))
+        w, h = self.PICTURE_SIZE
+        hex_colour = "#%02x%02x%02x" % colour
+        if kind == "svg":
+            size = 'width="%d" height="%d"' % (w, h)
+            with open(path, "w") as f:
+                f.write('<svg xmlns="http://www.w3.org/2000/svg" %s><rect %s fill="%s"/></svg>' %
+                        (size, size, hex_colour))
+        else:
+            subprocess.run(["convert", "-size", "%dx%d" % (w, h), "xc:" + hex_colour, "-quality", "95",
+                            "%s:%s" % (kind, path)], check=True, timeout=60)
+        return os.path.getsize(path)
+
+    def element_places(self):
+        """The elements' places on the map, as the demo seed gives them."""
+        places = {}
+        with open(os.path.join(SEEDS, "demo.seed")) as f:
+            for line in f:
+                words = dict(w.split("=", 1) for w in line.split() if "=" in w)
+                if line.startswith("74 ") and "itemX" in words:
+                    places[int(line.split()[1])] = (int(words["itemX"]), int(words["itemY"]))
+        return places
+
+    def test_map_element_pictures_of_every_format(self):
+        """PNG, JPEG, GIF, BMP, ICO and SVG pictures given to elements of the map on the
+        dashboard: each raster picture drawn where its element is, in both programs; the SVG
+        picture drawn by the winelib program, while the Windows program shows its element's
+        shape as without a picture, and one log line names the file."""
+        server = self.peer(control=True)
+        folder = os.path.join(server.control("data-dir").split(" ", 1)[1], "files", "images")
+        for i, (kind, _, colour) in enumerate(self.PICTURES):
+            size = self.make_picture(kind, colour, folder)
+            name = self.file_name(kind)
+            self.assertTrue(server.control("add 5 id=%d name=%s fullName=images/%s parentID=%d type=1 size=%d" % (
+                self.FIRST_FILE + i, name, name, self.IMAGES_FOLDER, size)).startswith("ok"))
+        app = self.start("--connect", "127.0.0.1:%d" % server.port, "admin", "")
+        frame = window_named(TITLE_SUFFIX + "$")
+        wait(lambda: app.lines_with("MainWindow: connected to admin@127.0.0.1"), 60, "connected")
+        xdo("windowmove", frame, "0", "0")
+        xdo("windowsize", frame, str(self.FRAME_SIZE[0]), str(self.FRAME_SIZE[1]))
+        wait(lambda: geometry(frame) == (0, 0) + self.FRAME_SIZE, 10, "the frame's place and size")
+        # The pointer off the frame: no tooltip over the map.
+        xdo("mousemove", "1270", "1010")
+
+        places = self.element_places()
+        ox, oy = self.MAP_ORIGIN
+        hw, hh = self.ELEMENT_BOX
+        centres = {element: (ox + places[element][0], oy + places[element][1]) for _, element, _ in self.PICTURES}
+        boxes = {element: (x - hw, y - hh, 2 * hw, 2 * hh) for element, (x, y) in centres.items()}
+        xs = [b[0] for b in boxes.values()]
+        ys = [b[1] for b in boxes.values()]
+        area = (min(xs), min(ys), max(xs) + 2 * hw - min(xs), max(ys) + 2 * hh - min(ys))
+
+        def shapes_shown(shot):
+            # Each element's shape: an up device is green.
+            return all(shot.find((0, 200, 0), boxes[e], 80)[0] > 50 for e in boxes)
+
+        def settled(condition, what, seconds=30):
+            """The screen once it shows what the condition asks and stays so; the last one seen
+            when it never does (the checks after it say what differs)."""
+            end = time.monotonic() + seconds
+            shot = grab(area)
+            while time.monotonic() < end:
+                if condition(shot):
+                    time.sleep(0.5)
+                    again = grab(area)
+                    if again.rgb == shot.rgb:
+                        return shot
+                    shot = again
+                    continue
+                time.sleep(0.2)
+                shot = grab(area)
+            sys.stderr.write("the screen never settled on %s\n" % what)
+            return shot
+
+        before = settled(shapes_shown, "the map's elements")
+        self.assertTrue(shapes_shown(before), "the map's elements are not where the demo seed places them")
+        for kind, element, colour in self.PICTURES:
+            self.assertEqual(before.find(colour, area)[0], 0, "the %s picture's colour is on the map before" % kind)
+
+        # The elements take their pictures; the server tells the client.
+        for i, (kind, element, _) in enumerate(self.PICTURES):
+            self.assertTrue(server.control("set 74 %d 0x105DD0=b:yes itemImage=%d" % (
+                element, self.FIRST_FILE + i)).startswith("ok"))
+
+        w, h = self.PICTURE_SIZE
+
+        def named(kind):
+            """The log's lines that name the picture's file, but for those of its transfer."""
+            return [l for l in app.lines_with(self.file_name(kind)) if not any(t in l for t in self.TRANSFER)]
+
+        def judged(shot):
+            logged = all(named(k) for k in self.UNREAD)
+            return logged and all(shot.find(c, boxes[e])[0] >= w * h * 9 // 10 for k, e, c in self.PICTURES
+                                  if k not in self.UNREAD)
+
+        after = settled(judged, "the pictures")
+        for kind, element, colour in self.PICTURES:
+            with self.subTest(self.UNREAD.get(kind, kind)):
+                name = self.file_name(kind)
+                lines = named(kind)
+                count, where = after.find(colour, area)
+                if kind in self.UNREAD:
+                    reason = self.UNREAD[kind]
+                    # Not drawn: the element shows its shape, as before it had a picture.
+                    self.assertEqual(count, 0, "%s, yet the %s picture's colour shows" % (reason, kind))
+                    self.assertTrue(after.crop(boxes[element]) == before.crop(boxes[element]),
+                                    "%s: its element should show its shape as without a picture" % reason)
+                    self.assertEqual(len(lines), 1, "%s: one log line names %s: %s" % (reason, name, lines))
+                    self.assertTrue(lines[0].startswith("SvgImage: ") and lines[0].endswith(self.NOT_READ), lines[0])
+                    sys.stderr.write("%s: its element shows its shape, one log line names %s\n" % (reason, name))
+                    continue
+                # Drawn once, in its size, on its element (centred over its label), and no line
+                # but those of its transfer names its file.
+                x, y = centres[element]
+                self.assertTrue(where, "the %s picture is not drawn" % kind)
+                self.assertTrue(w * h * 9 // 10 <= count <= w * h, "the %s picture: %d pixels drawn" % (kind, count))
+                self.assertTrue(abs(where[0] - (x - w // 2)) <= 1 and abs(where[2] - w) <= 1 and
+                                abs(where[3] - h) <= 1 and y - hh <= where[1] and where[1] + where[3] <= y + hh,
+                                "the %s picture at %s, not on its element at %s" % (kind, where, (x, y)))
+                self.assertFalse(lines, "the %s picture is drawn, yet the log names it: %s" % (kind, lines))
+        # And no other picture is taken for an SVG picture that is not read.
+        self.assertEqual(len(app.lines_with("SvgImage: ")), len(self.UNREAD), app.lines_with("SvgImage: "))
 
 
 if __name__ == "__main__":

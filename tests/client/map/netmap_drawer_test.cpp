@@ -672,6 +672,60 @@ TEST_F(MapDrawer, OneItemsChangeRepaintsItsPlacesAlone) {
   }
 }
 
+// Bursts of changes (several elements in one notification) that lie wholly outside the view
+// ask for no repaint, and with no paint to find the extent the drawer follows it itself once
+// the burst is in (the wait loop's timers run): the stored extents are the map's, and the
+// hooks hear each burst once. Out: the map grows under a view that shows none of it; back:
+// it shrinks again.
+TEST_F(MapDrawer, ChangesOutsideTheViewMoveTheExtentOncePerBurst) {
+  loadMap();
+  const Size size(400, 400);
+  paint(size);
+  const Size shown = drawer->contentExtent;
+  const Point shownMap = drawer->mapExtent;
+  drawer->scrollOrigin = Point(1000, 1000);
+  paint(size);
+  auto burst = [&](std::vector<std::pair<uint32_t, Point>> moves) {
+    std::vector<nv::message> records;
+    for (const auto& m : moves) {
+      Ptr<NetworkMapElement> e(new NetworkMapElement);
+      *e = *static_cast<NetworkMapElement*>(elementMirror()->find(m.first));
+      e->itemX = (uint32_t)m.second.x;
+      e->itemY = (uint32_t)m.second.y;
+      records.push_back(recordOf(*e));
+    }
+    connection->deliver(notification(elementMirror()->handlerId(), records));
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, Point>> moves;
+    Point map;  // the map extent after it
+  } cases[] = {
+      // (The link between 100 and 101 stays out of the view at every step.)
+      {"out", {{101, Point(3000, 100)}, {100, Point(3000, 3000)}, {103, Point(100, 3000)}}, Point(3000, 3000)},
+      {"back", {{100, Point(100, 100)}, {101, Point(300, 100)}, {103, Point(100, 300)}}, shownMap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int invalidations = drawer->invalidations, views = drawer->viewChanges, extents = drawer->extentChanges;
+    const Size before = drawer->contentExtent;
+    burst(c.moves);
+    EXPECT_EQ(invalidations, drawer->invalidations) << "a repaint asked for";
+    timers.tick(0);
+    Size extent;
+    Point map;
+    drawer->computeExtent(extent, map);
+    EXPECT_EQ(c.map, map);
+    EXPECT_FALSE(extent == before) << "the map's extent did not change";
+    EXPECT_TRUE(extent == drawer->contentExtent) << extent.width << " x " << extent.height << ", stored "
+                                                 << drawer->contentExtent.width << " x " << drawer->contentExtent.height;
+    EXPECT_EQ(map, drawer->mapExtent);
+    EXPECT_EQ(views + 1, drawer->viewChanges);
+    EXPECT_EQ(extents + 1, drawer->extentChanges);
+  }
+  EXPECT_TRUE(shown == drawer->contentExtent);
+}
+
 // A link stands in the link lists of the element items its element names, and of those
 // alone, through changes of its ends, the removal and return of an end and its own removal.
 TEST_F(MapDrawer, ALinkIsListedByTheEndsItsElementNames) {
@@ -709,7 +763,8 @@ TEST_F(MapDrawer, ALinkIsListedByTheEndsItsElementNames) {
 
 // With curved dependencies shown, a dependency bends through the first hops of the link chain
 // between its ends: a move of such an element (the server's or a drag) reshapes it and
-// repaints its places alone, and links added, removed or given other ends bend it through
+// repaints its places alone; a hop removed straightens it where the chain broke and the hop
+// delivered again bends it back; links added, removed or given other ends bend it through
 // the new first hops. Here gw and pc are linked through two static elements far to their
 // right, hop 104 next to gw and hop 105 next to pc: the middle of the curve lies away from
 // the hops and their links.
@@ -730,6 +785,7 @@ TEST_F(MapDrawer, CurvedDependencyFollowsTheElementsItBendsThrough) {
   Point held;
   AMirror* elements = elementMirror();
   auto deliver = [&](const nv::message& record) { connection->deliver(notification(elements->handlerId(), {record})); };
+  Ptr<NetworkMapElement> hop(new NetworkMapElement);
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -745,6 +801,14 @@ TEST_F(MapDrawer, CurvedDependencyFollowsTheElementsItBendsThrough) {
          drawer->moveElementItem(nextToPc);
        },
        true},
+      {"the hop next to gw removed",
+       [&] {
+         *hop = *static_cast<NetworkMapElement*>(elements->find(104));
+         deliver(deadRecord(104));
+         EXPECT_EQ(nullptr, drawer->findElementItem(104));
+       },
+       false},
+      {"that hop delivered again", [&] { deliver(recordOf(*hop)); }, false},
       {"a link from gw to pc", [&] { deliver(recordOf(*linkElement(109, 100, 103))); }, false},
       {"that link removed", [&] { deliver(deadRecord(109)); }, false},
       {"the link between the hops given another end",

@@ -74,8 +74,10 @@ public:
   bool invalidatedAll = false;
   void onLoaded() override { ++loaded; }
   void onSelectionChanged() override { ++selections; }
+  void onViewChanged(Size, Size) override { ++viewChanges; }
+  void onExtentChanged() override { ++extentChanges; }
   bool isDragging() override { return dragging; }
-  int invalidations = 0, loaded = 0, selections = 0;
+  int invalidations = 0, loaded = 0, selections = 0, viewChanges = 0, extentChanges = 0;
   bool dragging = false;
 };
 

@@ -3,8 +3,11 @@
 // device for a link without a map element, exactly the two devices a link joins, a device
 // and everything on a submap), choosing another device with real input refilling both
 // interface lists, a device that is no router offering no router interfaces (and asked for
-// none), a closed window following its device no more, its pages and buttons, and what the
-// server receives (Ok without a change sends nothing; one change sends that field alone).
+// none), a closed window following its device no more, the interface lists of the device the
+// "Device" row shows when the link's stored device is not offered (also when the map elements
+// arrive after the window), its pages and buttons, and what the server receives (Ok without a
+// change sends nothing; one change sends that field alone; one choice of a router subscribes
+// to its interfaces once).
 #include "tests/client/windows/window_peer_fixture.h"
 #include "base/none.h"
 #include "client/widgets/object_ref_view.h"
@@ -18,6 +21,7 @@
 #include "model/types/device.h"
 #include "model/types/netmap.h"
 #include "tests/model/capture.h"
+#include <algorithm>
 #include <set>
 
 namespace link_window_test {
@@ -32,6 +36,8 @@ const uint32_t CORE_TO_EDGE = 1604;    // element 4039: core-router to edge-rout
 const uint32_t CORE_ROUTER = 2000;
 const uint32_t EDGE_ROUTER = 2001;     // no router to the server: its "pallix" flag is clear
 const uint32_t SWITCH_FLOOR1 = 2003;
+
+const uint32_t MASTERED_BY_ROUTER = 2;  // the "Mastering Type" whose "Interface" is the router's
 
 class LinkWindowTest : public WindowPeerTest {
 protected:
@@ -66,10 +72,12 @@ protected:
     AMirror* types = session->mirrorOf<LinkType>();
     ASSERT_TRUE(links && devices && elements && interfaces && types);
     ASSERT_TRUE(pump([&] {
-      return links->isSynced() && devices->isSynced() && elements->isSynced() && interfaces->isSynced() &&
-             types->isSynced();
+      return links->isSynced() && devices->isSynced() && (elementsLate() || elements->isSynced()) &&
+             interfaces->isSynced() && types->isSynced();
     }));
   }
+  // Whether the server holds the map elements until the test releases them.
+  virtual bool elementsLate() { return false; }
   static std::set<uint32_t> ids(IEnum* list) {
     std::set<uint32_t> out;
     for (BaseObject* o = list ? list->next(nullptr) : nullptr; o; o = list->next(o)) out.insert(o->getId());
@@ -92,6 +100,10 @@ protected:
   // "Type", "Graph Bit Rate").
   static View* view(LinkWindow* w, uint32_t i) { return w->getForm()->getViewGroup()->getViews()[i]; }
   uint32_t refreshes() { return (uint32_t)std::stoul(control("command-count 30")); }
+  // The subscriptions to the device's router interfaces the server received from the index on.
+  size_t routerSubscribes(size_t from, uint32_t device) {
+    return commandsFrom(from, "103, 78, " + std::to_string(device) + ", 20, 0", nv::CMD_SUBSCRIBE).size();
+  }
 };
 
 TEST_F(LinkWindowTest, PagesButtonsAndTitle) {
@@ -161,6 +173,7 @@ TEST_F(LinkWindowTest, AnotherDeviceRefillsBothInterfaceLists) {
   EXPECT_EQ(w->getSnmpInterfaceView()->getCombo()->rowIds().size(), 2u);
 
   uint32_t asked = refreshes();
+  size_t from = received().size();
   // The other end chosen in the drop-down list: the box selects it and tells its view.
   ComboBox* combo = deviceChoice(w)->getCombo();
   combo->select(SWITCH_FLOOR1);
@@ -172,8 +185,11 @@ TEST_F(LinkWindowTest, AnotherDeviceRefillsBothInterfaceLists) {
   EXPECT_EQ(names(w->getSnmpInterfaces()), (std::set<std::string>{"uplink"}));
   EXPECT_EQ(w->getSnmpInterfaceView()->getCombo()->rowIds(), vector<uint32_t>{24});
   EXPECT_EQ(w->getZibInterfaceView()->getCombo()->rowIds(), vector<uint32_t>{6010});
-  // The server was asked to read switch-floor1's SNMP interfaces again.
+  // The server was asked to read switch-floor1's SNMP interfaces again, and its router's
+  // interfaces were subscribed to once, though the choice reached both the row and its box.
   EXPECT_EQ(refreshes(), asked + 1);
+  ASSERT_TRUE(roundTrip());
+  EXPECT_EQ(routerSubscribes(from, SWITCH_FLOOR1), 1u);
 
   // Saved: the device alone changes.
   EXPECT_TRUE(oneFieldSet(okAndSent(w), LINK_LIST, CORE_TO_SWITCH, "1055f1"));
@@ -234,6 +250,103 @@ TEST_F(LinkWindowTest, AClosedWindowFollowsItsDeviceNoMore) {
   ASSERT_TRUE(roundTrip());
   EXPECT_EQ(asked(from), std::vector<std::string>());
 }
+
+// The window of a link whose stored device is not among the devices it offers: its "Device"
+// row shows the first of them, in blue, as Ok would save it, and both "Interface" lists are
+// that device's: a link made elsewhere (no device, -1) between core-router and switch-floor1,
+// also with the map elements arriving after the window opened (the row offered every device
+// until then, and its box then selected core-router by itself), and a link between
+// core-router and edge-router whose device is switch-floor1, at neither end (a router with
+// interfaces of both kinds here). Ok under mastering type 2 saves the shown device with the
+// router interface shown.
+struct ShownDevice {
+  const char* name;
+  std::vector<std::string> controls;  // the link, given to the server before the client comes
+  uint32_t link;
+  uint32_t otherEnd;  // the device at the link's other end from core-router
+  bool elementsLate;
+};
+
+void PrintTo(const ShownDevice& c, std::ostream* out) { *out << c.name; }
+
+class LinkWindowShownDeviceTest : public LinkWindowTest, public ::testing::WithParamInterface<ShownDevice> {
+protected:
+  std::vector<std::string> peerArguments() override {
+    std::vector<std::string> args = LinkWindowTest::peerArguments();
+    for (const std::string& line : GetParam().controls) {
+      args.push_back("--control");
+      args.push_back(line);
+    }
+    if (GetParam().elementsLate) {
+      args.push_back("--rule");
+      args.push_back("74 getall hold");
+    }
+    return args;
+  }
+  bool elementsLate() override { return GetParam().elementsLate; }
+  static std::vector<uint32_t> rows(ChoiceView* choice) {
+    const vector<uint32_t>& ids = choice->getCombo()->rowIds();
+    std::vector<uint32_t> out(ids.begin(), ids.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_P(LinkWindowShownDeviceTest, OffersTheInterfacesOfTheShownDevice) {
+  const ShownDevice& c = GetParam();
+  ASSERT_TRUE(links->find(c.link));
+  LinkWindow* w = open<LinkWindow>(links, {c.link});
+  ASSERT_TRUE(w);
+  Ptr<ObjectWindow> hold(w);
+  ChoiceView* device = deviceChoice(w);
+  if (c.elementsLate) {
+    ASSERT_FALSE(elements->isSynced()) << "the map elements came before the window";
+    EXPECT_EQ(ids(w->getDeviceChoices()), ids(devices));
+    control("rules-clear");
+    control("release");
+  }
+  ASSERT_TRUE(pump([&] { return elements->isSynced() && device->currentId() == CORE_ROUTER; }))
+      << device->currentId();
+  EXPECT_EQ(ids(w->getDeviceChoices()), (std::set<uint32_t>{CORE_ROUTER, c.otherEnd}));
+  EXPECT_TRUE(device->isStale());
+  EXPECT_TRUE(device->isChanged()) << "the row is not shown as changed";
+
+  EXPECT_TRUE(pump([&] { return rows(w->getSnmpInterfaceView()) == std::vector<uint32_t>{1, 2}; }))
+      << "SNMP: " << ::testing::PrintToString(rows(w->getSnmpInterfaceView())) << ", following "
+      << w->getInterfacesDevice();
+  EXPECT_TRUE(pump([&] { return rows(w->getZibInterfaceView()) == std::vector<uint32_t>{6000, 6001, 6002}; }))
+      << "router: " << ::testing::PrintToString(rows(w->getZibInterfaceView())) << ", following "
+      << w->getInterfacesDevice();
+
+  // Mastering type 2 clicked, then Ok: the shown device and router interface are saved.
+  RadioView* mastering = dynamic_cast<RadioView*>(view(w, 1));
+  ASSERT_TRUE(mastering);
+  ASSERT_EQ(mastering->getButtons().size(), 3u);
+  IWindow* pallix = mastering->getButtons()[MASTERED_BY_ROUTER].button->getWindow();
+  ASSERT_TRUE(bringToFront(pallix));
+  ASSERT_TRUE(clickUntil(pallix, Point(6, pallix->getClientRect().height() / 2),
+                         [&] { return mastering->currentId() == MASTERED_BY_ROUTER; }));
+  std::vector<Received> sent = okAndSent(w);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(serverField(LINK_LIST, c.link, "masterDevice"), std::to_string(CORE_ROUTER));
+  EXPECT_EQ(serverField(LINK_LIST, c.link, "masteringType"), std::to_string(MASTERED_BY_ROUTER));
+  EXPECT_EQ(serverField(LINK_LIST, c.link, "masterInterface"), "6000");
+}
+
+// A link made elsewhere, without a device, drawn by element 4090 from core-router to
+// switch-floor1 on Headquarters.
+const uint32_t ELSEWHERE = 1690;
+const std::vector<std::string> MADE_ELSEWHERE = {
+    "74 4090 name=link mapID=1500 type=1 linkFrom=4000 linkTo=4003 linkID=1690",
+    "31 1690 name=elsewhere netMapID=1500 netMapElementID=4090"};
+const ShownDevice SHOWN_DEVICES[] = {
+    {"MadeElsewhere", MADE_ELSEWHERE, ELSEWHERE, SWITCH_FLOOR1, false},
+    {"MadeElsewhereElementsLate", MADE_ELSEWHERE, ELSEWHERE, SWITCH_FLOOR1, true},
+    {"DeviceAtNeitherEnd", {"set 31 1604 masterDevice=2003"}, CORE_TO_EDGE, EDGE_ROUTER, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkWindowShownDeviceTest, ::testing::ValuesIn(SHOWN_DEVICES),
+                         [](const ::testing::TestParamInfo<ShownDevice>& info) { return std::string(info.param.name); });
 
 TEST_F(LinkWindowTest, OkWithoutAChangeSendsNothingAndOneChangeOneField) {
   LinkWindow* w = open<LinkWindow>(links, {CORE_TO_SWITCH});

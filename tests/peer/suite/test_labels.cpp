@@ -234,7 +234,9 @@ TEST(PeerLabels, TheLabelsWorkDoesNotGrowWithWhatNoMapShows) {
 // many labels and sends as many pushes. The records read are the changed one (read to be
 // changed and once changed) and what its labels need: each its element, its map and the
 // configuration (read once a change) and what it shows (a device with its services that are
-// down and their probes, a network, a map; a link its Link). Counted, never timed.
+// down and their probes, a network, a map; a link its Link). A Link whose master changes is
+// found through its new master alone: the former master's change reads and expands its own
+// items only. Counted, never timed.
 TEST(PeerLabels, OneChangeReadsWhatItsLabelsNeedWhateverTheMapsHold) {
   struct Step {
     const char* line;
@@ -248,6 +250,9 @@ TEST(PeerLabels, OneChangeReadsWhatItsLabelsNeedWhateverTheMapsHold) {
       {"set 10 1500 name=HQ", 86, 31, 3},                              // a map: its elements and two submap items
       {"set 74 4013 itemUseLabel=yes name=[Device.Name]", 5, 1, 2},  // an element's own template
       {"set 74 4013 itemX=61", 5, 1, 1},                               // an element moved: its label stays
+      {"set 31 1605 masterDevice=2002", 6, 1, 0},                      // a Link's new master: its element, unchanged
+      {"set 15 2001 name=edge-2", 9, 2, 3},                            // its master before: its two items, no link
+      {"set 15 2002 name=branch", 8, 2, 2},                            // its master now: its item and the link
   };
   struct Work {
     size_t reads = 0, expanded = 0, pushes = 0;

@@ -1,11 +1,15 @@
-// A move of elements repaints only what moved; the rest of the canvas keeps what it shows.
-// After the steps of a drag, after the server's changes of elements' places (one, a burst of
-// several, both ends of a link) and after a layout, the canvas must hold, pixel for pixel,
-// what a whole repaint of the same state gives, and the display (read with ImageMagick's
-// import) must show it. The canvas's pixels are read through GDI; the drag is the canvas's
-// own mouse messages, so that no pointer of the display, and no hover popup, takes part.
+// A move of elements repaints only what moved, and a scroll moves the pixels it keeps; the rest
+// of the canvas keeps what it shows. After the steps of a drag, after the server's changes of
+// elements' places (one, a burst of several, both ends of a link), after a layout and after
+// scroll bars came, moved the map and went, the canvas must hold, pixel for pixel, what a
+// whole repaint of the same state gives (its edge beyond the map included), and the display
+// (read with ImageMagick's import) must show it. The canvas's pixels are read through GDI; the
+// drag is the canvas's own mouse messages, so that no pointer of the display, and no hover
+// popup, takes part.
 #include "tests/client/windows/maps/map_editor_fixture.h"
 #include "client/map/core/map_geometry.h"
+#include "client/panes/pane_registry.h"
+#include "client/panes/panel_frame.h"
 #include "client/windows/maps/layouter_dialog.h"
 #include "gui/dc.h"
 #include "tests/gui/client_pixels.h"
@@ -112,17 +116,22 @@ protected:
     }
     return out;
   }
-  // The canvas after the drag's paints, against a whole repaint of the same state.
+  // The canvas after the steps' paints, against a whole repaint of the same state: the map
+  // drawn at once, and the edge beyond it (2 pixels to the client area's right and bottom)
+  // in the face colour.
   void expectSameAsWholeRepaint(const std::string& name) {
     UpdateWindow(handle());
     Size size = editor->getLastSize();
     ASSERT_GT(size.width, 100);
-    Shot stepped = readCanvas(handle(), size);
-    ASSERT_EQ((size_t)size.width * size.height, stepped.px.size());
+    Size client = canvas()->getClientRect().size();
+    ASSERT_TRUE(client == Size(size.width + 2, size.height + 2))
+        << "a map of " << size.width << " x " << size.height << " in " << client.width << " x " << client.height;
+    Shot stepped = readCanvas(handle(), client);
+    ASSERT_EQ((size_t)client.width * client.height, stepped.px.size());
     std::vector<std::pair<uint32_t, Point>> places = selectedPlaces();
     Shot shown;
-    EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), size, name + "-stepped")) == stepped; }, 10000))
-        << "the display does not show the canvas after the drag's steps";
+    EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), client, name + "-stepped")) == stepped; }, 10000))
+        << "the display does not show the canvas after the steps";
     // Only the test's own messages drive the drag: nothing heard while the display was read
     // may move or drop the selection.
     EXPECT_EQ(places, selectedPlaces()) << name << ": the selection or its places changed while the display was read";
@@ -132,7 +141,13 @@ protected:
       ASSERT_TRUE(dc);
       editor->paintTo(dc, size);
     }
-    Shot whole = readCanvas(handle(), size);
+    Shot whole = readCanvas(handle(), client);
+    ASSERT_EQ(stepped.px.size(), whole.px.size());
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t faceRgb = (uint32_t)GetRValue(face) << 16 | (uint32_t)GetGValue(face) << 8 | GetBValue(face);
+    for (int32_t y = 0; y < client.height; ++y)
+      for (int32_t x = 0; x < client.width; ++x)
+        if (x >= size.width || y >= size.height) whole.px[(size_t)y * client.width + x] = faceRgb;
     Point first(-1, -1);
     size_t differ = stepped.differing(whole, &first);
     EXPECT_EQ(0u, differ) << name << ": pixels differ from a whole repaint, the first at " << first.x << "," << first.y
@@ -141,7 +156,8 @@ protected:
       writeShot(stepped, name + "-canvas-stepped");
       writeShot(whole, name + "-canvas-whole");
     }
-    EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), size, name + "-whole")) == whole; }, 10000));
+    EXPECT_TRUE(pump([&] { return (shown = readDisplay(canvas(), client, name + "-whole")) == whole; }, 10000))
+        << name << ": the display does not show the whole repaint";
   }
 };
 
@@ -284,6 +300,128 @@ TEST_F(MapDragPaintTest, LayoutShowsAWholeRepaint) {
   }
   ASSERT_TRUE(laidOut(from, before));
   expectSameAsWholeRepaint("laid-out");
+}
+
+// The scroll bars come and go with the map's extent, here as the server moves an element far
+// out and back (a layout moves them all): where a bar stood, the canvas shows the edge beyond
+// the map as a whole repaint does, in the frame's pane and in a window of its own (whose edge
+// nothing had painted before). While both bars are there, their steps move the map and leave
+// its edge as it was. The bars and their ranges follow the extent after every move, also
+// when the view shows neither the element's place before the move nor after it (so that
+// nothing of the view is repainted): the bars go, and the view cannot be scrolled on into
+// the space the element left.
+TEST_F(MapDragPaintTest, ScrollBarsThatComeAndGoLeaveAWholeRepaint) {
+  ZELK_REQUIRE_TOOLS("import");
+  registerNetMapEditorPane(getPaneRegistry());
+  struct Place {
+    const char* name;
+    Point place;
+    bool vertical, horizontal;  // the bars the place asks for (the other may come with one); none back
+    bool pagedAway;             // first both bars a page on: the view shows neither place
+  } places[] = {
+      {"below", Point(580, 1200), true, false, false},
+      {"back from below", Point(580, 100), false, false, false},
+      {"right", Point(2000, 100), false, true, false},
+      {"back from the right", Point(580, 100), false, false, false},
+      {"far", Point(2000, 1200), true, true, false},
+      {"back from far", Point(580, 100), false, false, false},
+      {"farther", Point(3000, 2000), true, true, false},
+      {"back from farther out of view", Point(580, 100), false, false, true},
+  };
+  auto bars = [&] {
+    LONG style = GetWindowLongW(handle(), GWL_STYLE);
+    return std::make_pair((style & WS_VSCROLL) != 0, (style & WS_HSCROLL) != 0);
+  };
+  // The extent measured anew from the items is the one the bars were set for: a bar shown
+  // spans it, one not shown has no range, and the view starts within it.
+  auto expectBarsFollowTheExtent = [&](const std::string& name) {
+    Size extent;
+    Point inMap;
+    editor->computeExtent(extent, inMap);
+    EXPECT_TRUE(extent == editor->contentExtent)
+        << name << ": the map is " << extent.width << " x " << extent.height << ", the bars were set for "
+        << editor->contentExtent.width << " x " << editor->contentExtent.height;
+    const std::pair<bool, bool> shown = bars();
+    for (int axis = 0; axis < 2; ++axis) {
+      const bool bar = axis == 0 ? shown.second : shown.first;
+      const int32_t length = axis == 0 ? extent.width : extent.height;
+      const int32_t view = axis == 0 ? editor->viewSize.width : editor->viewSize.height;
+      const int32_t origin = axis == 0 ? editor->scrollOrigin.x : editor->scrollOrigin.y;
+      int low = -1, high = -1;
+      GetScrollRange(handle(), axis == 0 ? SB_HORZ : SB_VERT, &low, &high);
+      SCOPED_TRACE(name + (axis == 0 ? ": horizontal" : ": vertical"));
+      EXPECT_EQ(0, low);
+      EXPECT_EQ(bar ? length - 1 : 0, high);
+      EXPECT_EQ(bar, length > view) << "a map of " << length << " in a view of " << view;
+      EXPECT_GE(origin, 0);
+      EXPECT_LE(origin, length > view ? length - view : 0);
+    }
+  };
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "in a window of its own" : "in the frame's pane");
+    const std::string host = own ? "own-" : "pane-";
+    if (own) {
+      NetMapEditorPane* shown = nullptr;
+      ASSERT_TRUE(pump([&] {
+        shown = dynamic_cast<NetMapEditorPane*>(openPanelWindow(session, nullptr, EDITOR_MAP));
+        return shown && !shown->getEditor()->loading;
+      })) << "the map's window did not open";
+      editor = shown->getEditor();
+      ASSERT_TRUE(bringToFront(canvas()));
+    }
+    expectSameAsWholeRepaint(host + "opened");
+    expectBarsFollowTheExtent(host + "opened");
+    for (const Place& p : places) {
+      SCOPED_TRACE(p.name);
+      if (p.pagedAway) {
+        SendMessageW(handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessageW(handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+        UpdateWindow(handle());
+        MapElementItem* item = editor->findElementItem(ED_D);
+        ASSERT_TRUE(item);
+        const Rect view(editor->scrollOrigin.x, editor->scrollOrigin.y, editor->scrollOrigin.x + editor->viewSize.width,
+                        editor->scrollOrigin.y + editor->viewSize.height);
+        const Rect before = item->getBounds(), after = rectMoved(before, editor->toScreen(p.place) - item->position);
+        ASSERT_TRUE(rectIntersection(view, before).isEmpty() && rectIntersection(view, after).isEmpty())
+            << "the view from " << view.left << "," << view.top << " shows the element's place";
+      }
+      control("set 74 " + std::to_string(ED_D) + " itemX=" + std::to_string(p.place.x) +
+              " itemY=" + std::to_string(p.place.y));
+      ASSERT_TRUE(pump([&] { return mirrorPlace(ED_D) == p.place; })) << "the move did not reach the mirror";
+      // The extent is checked once the server's changes are in, and the area a bar leaves
+      // is painted.
+      ASSERT_TRUE(pump([&] {
+        UpdateWindow(handle());
+        std::pair<bool, bool> shown = bars();
+        if (!p.vertical && !p.horizontal) return !shown.first && !shown.second;
+        return shown.first >= p.vertical && shown.second >= p.horizontal;
+      })) << "the bars shown: vertical " << bars().first << ", horizontal " << bars().second;
+      expectSameAsWholeRepaint(host + p.name);
+      expectBarsFollowTheExtent(host + p.name);
+      if (p.pagedAway) {
+        // Nothing to scroll to: the ends of the bars' ranges are where the view stands.
+        for (UINT message : {WM_VSCROLL, WM_HSCROLL})
+          for (WPARAM code : {SB_PAGEDOWN, SB_BOTTOM}) SendMessageW(handle(), message, code, 0);
+        EXPECT_EQ(Point(), editor->scrollOrigin);
+        expectSameAsWholeRepaint(host + p.name + "-bottom-right");
+      }
+      if (!p.vertical || !p.horizontal) continue;
+      // Steps of the bars' page areas and arrows, each painted before the next, to a view
+      // that still shows the element's place after the move back.
+      const struct {
+        UINT message;
+        WPARAM code;
+      } steps[] = {{WM_VSCROLL, SB_PAGEDOWN}, {WM_HSCROLL, SB_PAGERIGHT}, {WM_VSCROLL, SB_TOP},
+                   {WM_HSCROLL, SB_LEFT},     {WM_VSCROLL, SB_LINEDOWN},  {WM_HSCROLL, SB_LINERIGHT},
+                   {WM_VSCROLL, SB_LINEDOWN}, {WM_HSCROLL, SB_LINERIGHT}};
+      for (const auto& step : steps) {
+        SendMessageW(handle(), step.message, step.code, 0);
+        UpdateWindow(handle());
+      }
+      EXPECT_EQ(Point(20, 20), editor->scrollOrigin);
+      expectSameAsWholeRepaint(host + p.name + "-scrolled");
+    }
+  }
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "client/charts/chart_view.h"
 #include "client/charts/popup_chart.h"
 #include "client/windows/maps/element_popup.h"
+#include "gui/keyboard.h"
+#include "gui/monitor.h"
 #include "model/types/device.h"
 #include "model/types/service.h"
 #include "tests/client/drawing_test_util.h"
+#include "tests/client/work_area_on_display.h"
 
 using namespace maptest;
 
@@ -91,6 +94,16 @@ protected:
       }
     return shot;
   }
+  // A service of ed-a whose data source the device's chart draws, in the session's mirror.
+  bool addServiceOfEdA() {
+    control("add 17 name=http-ed-a deviceID=2100 probeID=1301 dataSourceID=" + std::to_string(WEB_SOURCE));
+    AMirror* services = session->mirrorOf<Service>();
+    return services && pump([&] {
+      for (BaseObject* o = services->next(nullptr); o; o = services->next(o))
+        if (static_cast<Service*>(o)->deviceID == 2100) return true;
+      return false;
+    });
+  }
   // Takes shots until the series show (their rows come after the popup).
   ChartShot shootUntil(PopupChart* chart, const std::function<bool(const ChartShot&)>& drawn) {
     ChartShot shot;
@@ -140,14 +153,7 @@ TEST_F(MapHoverChartTest, ALinkWithoutHistoryHasNoChart) {
 }
 
 TEST_F(MapHoverChartTest, RestingOnADeviceChartsItsServices) {
-  control("add 17 name=http-ed-a deviceID=2100 probeID=1301 dataSourceID=" + std::to_string(WEB_SOURCE));
-  AMirror* services = session->mirrorOf<Service>();
-  ASSERT_TRUE(services);
-  ASSERT_TRUE(pump([&] {
-    for (BaseObject* o = services->next(nullptr); o; o = services->next(o))
-      if (static_cast<Service*>(o)->deviceID == 2100) return true;
-    return false;
-  }));
+  ASSERT_TRUE(addServiceOfEdA());
   const size_t from = received().size();
   ElementPopup* popup = restOn(at(ED_A));
   ASSERT_TRUE(popup) << "no popup over ed-a";
@@ -160,6 +166,50 @@ TEST_F(MapHoverChartTest, RestingOnADeviceChartsItsServices) {
   EXPECT_GE(shot.height, 400);
   EXPECT_GT(shot.blue, 100) << "the service's series is not drawn";
   EXPECT_EQ(shot.red, 0) << "a second series in a chart of one service";
+}
+
+// An element low on the screen, above a desktop's panel: its popup comes up fitted into the
+// work area, with the first text, and grows when the server's description comes in under the
+// chart; grown, it still lies inside the work area less the tooltip's margin, so the chart's
+// legend and lower axis stay on the screen.
+TEST_F(MapHoverChartTest, APopupLowOnTheScreenStaysInsideTheWorkAreaWhenItGrows) {
+  ZELK_REQUIRE_TOOLS("xprop");
+  const Rect workArea(0, 0, 1280, 960);
+  WorkAreaOnDisplay desktop(workArea);
+  ASSERT_TRUE(monitorWorkArea(Rect(0, 0, 1, 1)) == workArea) << "Wine took the display's work area";
+  Rect inside = workArea;
+  inside.deflate(Rect(TOOLTIP_MARGIN, TOOLTIP_MARGIN, TOOLTIP_MARGIN, TOOLTIP_MARGIN));
+  ASSERT_TRUE(addServiceOfEdA());
+  // The frame moved down until ed-a stands 60 pixels above the work area's bottom.
+  IWindow* frame = top->getWindow();
+  Rect placed = frame->getRect();
+  placed.offset(Point(0, workArea.bottom - 60 - canvas()->clientToScreen(at(ED_A)).y));
+  frame->setRect(nullptr, &placed, SWP_NOACTIVATE);
+  settle(200);
+  ASSERT_EQ(canvas()->clientToScreen(at(ED_A)).y, workArea.bottom - 60);
+
+  const size_t from = received().size();
+  ElementPopup* popup = restOn(at(ED_A));
+  ASSERT_TRUE(popup) << "no popup over ed-a";
+  ASSERT_TRUE(popup->getChart()) << "the device's popup has no chart";
+  IWindow* window = popup->getWindow();
+  const Rect first = window->getRect();
+  EXPECT_GE(first.top, inside.top) << "placed inside the work area when it showed";
+  EXPECT_LE(first.bottom, inside.bottom) << "placed inside the work area when it showed";
+  // The description and the chart's rows come in.
+  ASSERT_TRUE(pump([&] { return !popup->isRequestPending() && describedAndSubscribed(from, ED_A, {WEB_SOURCE}); }))
+      << "ed-a's description or its service's data source was not asked for";
+  ASSERT_EQ(text(popup->getText()), "ed-a\r\n10.9.0.1\r\nstatus: up");
+  ChartShot shot = shootUntil(popup->getChart(), [](const ChartShot& s) { return s.blue > 100; });
+  EXPECT_GT(shot.blue, 100) << "the service's series is not drawn";
+
+  const Rect grown = window->getRect();
+  EXPECT_GT(grown.height(), first.height()) << "the description's three lines take more room than the first text";
+  EXPECT_GE(grown.left, inside.left);
+  EXPECT_GE(grown.top, inside.top);
+  EXPECT_LE(grown.right, inside.right);
+  EXPECT_LE(grown.bottom, inside.bottom) << "the grown popup runs off the work area's bottom";
+  EXPECT_EQ(grown.size(), window->getPreferredSize(-1, -1)) << "sized to its new content";
 }
 
 }  // namespace

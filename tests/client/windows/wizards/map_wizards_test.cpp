@@ -100,6 +100,10 @@ protected:
   }
   // The ids the router's "Interface" (of mastering type 2) offers.
   std::vector<uint32_t> routerInterfaces() { return rows(static_cast<AddLinkWizard*>(wizard.get())->getZibInterfaceView()); }
+  // The request that subscribes to the device's router interfaces, as routerRequests tells it.
+  static std::string subscribeTo(uint32_t device) {
+    return std::to_string(nv::CMD_SUBSCRIBE) + " to 103, 78, " + std::to_string(device) + ", 20, 0";
+  }
   // The requests of the "Interface" list to the device's router paths from the index on.
   std::vector<std::string> routerRequests(size_t from, uint32_t device) {
     std::vector<std::string> out;
@@ -143,11 +147,14 @@ TEST_F(MapWizardsTest, AddLinkWhoseElementFailsRemovesItsLink) {
 // mastering type 2: a router offers its interfaces, a device that is no router nothing, and
 // nothing is asked of its router paths (the server has none and refused each request with
 // an error line in the log): the demo's wireless floor between two access points, and a
-// router and a switch, the router's list dropped for the switch and made again.
+// router and a switch, the router's list dropped for the switch and made again. A choice
+// reaches both the "Device" row and its box, and subscribes to a router's interfaces once
+// (none for the router shown already, which the wizard opened with).
 TEST_F(MapWizardsTest, AddLinkAsksOnlyARouterForItsInterfaces) {
   struct Step {
     uint32_t device;
     std::vector<uint32_t> interfaces;
+    size_t subscribes;  // to the device's router interfaces
   };
   struct Case {
     const char* what;
@@ -156,12 +163,12 @@ TEST_F(MapWizardsTest, AddLinkAsksOnlyARouterForItsInterfaces) {
     std::vector<uint32_t> plain;
   };
   const Case cases[] = {
-      {"the wireless floor", WIRELESS, AP1_ELEMENT, AP2_ELEMENT, {{AP1, {}}, {AP2, {}}, {AP1, {}}}, {AP1, AP2}},
+      {"the wireless floor", WIRELESS, AP1_ELEMENT, AP2_ELEMENT, {{AP1, {}, 0}, {AP2, {}, 0}, {AP1, {}, 0}}, {AP1, AP2}},
       {"a router and a switch",
        HEADQUARTERS,
        CORE_ROUTER_ELEMENT,
        SWITCH_ELEMENT,
-       {{CORE_ROUTER, CORE_ROUTER_INTERFACES}, {SWITCH, {}}, {CORE_ROUTER, CORE_ROUTER_INTERFACES}},
+       {{CORE_ROUTER, CORE_ROUTER_INTERFACES, 0}, {SWITCH, {}, 0}, {CORE_ROUTER, CORE_ROUTER_INTERFACES, 1}},
        {SWITCH}},
   };
   for (const Case& c : cases) {
@@ -174,10 +181,15 @@ TEST_F(MapWizardsTest, AddLinkAsksOnlyARouterForItsInterfaces) {
     AddLinkWizard* link = static_cast<AddLinkWizard*>(wizard.get());
     choose("Mastering Type", MASTERED_BY_ROUTER);
     for (const Step& step : c.steps) {
+      size_t before = received().size();
       choose("Device", step.device);
       ASSERT_TRUE(pump([&] { return link->getInterfacesDevice() == step.device; }, 5000)) << link->getInterfacesDevice();
       EXPECT_TRUE(pump([&] { return routerInterfaces() == step.interfaces; })) << step.device << ": "
                                                                               << ::testing::PrintToString(routerInterfaces());
+      ASSERT_TRUE(roundTrip());
+      std::vector<std::string> asked = routerRequests(before, step.device);
+      EXPECT_EQ((size_t)std::count(asked.begin(), asked.end(), subscribeTo(step.device)), step.subscribes)
+          << step.device << ": " << ::testing::PrintToString(asked);
     }
     ASSERT_TRUE(roundTrip());
     for (uint32_t device : c.plain)
@@ -213,9 +225,9 @@ TEST_F(MapWizardsTest, AddLinkFollowsThePallixFlagOfItsDevice) {
   control("set 15 2022 pallix=no");
   EXPECT_TRUE(pump([&] { return routerInterfaces().empty(); })) << ::testing::PrintToString(routerInterfaces());
   ASSERT_TRUE(roundTrip());
-  const std::string subscribe = std::to_string(nv::CMD_SUBSCRIBE), unsubscribe = std::to_string(nv::CMD_UNSUBSCRIBE);
+  const std::string unsubscribe = std::to_string(nv::CMD_UNSUBSCRIBE);
   std::vector<std::string> asked = routerRequests(from, AP1);
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), subscribe + " to 103, 78, 2022, 20, 0"), 1)
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), subscribeTo(AP1)), 1)
       << ::testing::PrintToString(asked);
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back(), unsubscribe + " to 103, 78, 2022, 20, 0");

@@ -11,6 +11,7 @@
 //   ... play ...
 //   rec.levelReaches(0.1, 5000)          // the recording's peak level, awaited
 #pragma once
+#include "tests/host.h"
 #include "tests/host_tools.h"
 #include <windows.h>
 #include <cstdio>
@@ -19,23 +20,10 @@
 
 namespace pulsetest {
 
-inline std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+inline std::string run(const std::string& command) { return testhost::capture(command); }
 
 // A unix file's name for the Win32 side (Wine's drive Z: is the root).
-inline std::string windowsPath(const std::string& unixPath) {
-  std::string out = "Z:";
-  for (char c : unixPath) out += c == '/' ? '\\' : c;
-  return out;
-}
+inline std::string windowsPath(const std::string& unixPath) { return testhost::productPath(unixPath); }
 
 class PulseServer {
 public:

@@ -23,7 +23,7 @@ string formatTime(int64_t time, uint32_t resolution, const ServerClock& clock) {
   else if (resolution < 29030400) format = sameYear ? "%b" : "%Y/%b";
   else format = "%Y";
   char buf[50];
-  size_t n = strftime(buf, sizeof buf, format, &local);
+  size_t n = strftimeAnyYear(buf, sizeof buf, format, local);
   return string(buf, (uint32_t)n);
 }
 

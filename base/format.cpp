@@ -161,7 +161,7 @@ string formatClock(int64_t t, int64_t reference) {
     format = ref.tm_mon == when.tm_mon && ref.tm_mday == when.tm_mday ? "%H:%M:%S" : "%b/%d %H:%M:%S";
   }
   char buf[128];
-  size_t n = strftime(buf, sizeof buf, format, &when);
+  size_t n = strftimeAnyYear(buf, sizeof buf, format, when);
   return string(buf, (uint32_t)n);
 }
 

@@ -1,5 +1,8 @@
 #include "base/timeutil.h"
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 int64_t currentTime() { return (int64_t)time(nullptr); }
 
@@ -66,4 +69,27 @@ int64_t makeUtcTime(struct tm& broken) {
   uint32_t t = days * 86400u + (uint32_t)broken.tm_hour * 3600u + (uint32_t)broken.tm_min * 60u + (uint32_t)broken.tm_sec +
                (uint32_t)y * 31536000u - 2207520000u;
   return (int64_t)t;
+}
+
+size_t strftimeAnyYear(char* out, size_t size, const char* format, const struct tm& broken) {
+  int64_t year = (int64_t)broken.tm_year + 1900;
+  struct tm shifted = broken;
+  shifted.tm_year = (int)(year - floorDiv(year - 2000, 400) * 400 - 1900);
+  char yearText[24];
+  int yearLength = snprintf(yearText, sizeof yearText, "%" PRId64, year);
+  // The format with the year written in (a conversion, "%%" too, stays for strftime).
+  char f[256];
+  size_t n = 0;
+  for (const char* p = format; *p;) {
+    bool isYear = p[0] == '%' && p[1] == 'Y';
+    size_t consumed = p[0] == '%' && p[1] ? 2 : 1;
+    const char* piece = isYear ? yearText : p;
+    size_t length = isYear ? (size_t)yearLength : consumed;
+    if (n + length >= sizeof f) return 0;
+    memcpy(f + n, piece, length);
+    n += length;
+    p += consumed;
+  }
+  f[n] = 0;
+  return strftime(out, size, f, &shifted);
 }

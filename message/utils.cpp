@@ -186,7 +186,7 @@ string formatTime(uint32_t time, const char* fmt) {
   struct tm tm;
   if (!utcBreakdown(time, tm)) return string();
   char buffer[81];
-  size_t n = strftime(buffer, sizeof buffer - 1, fmt ? fmt : "%Y.%m.%d-%H:%M:%S", &tm);
+  size_t n = strftimeAnyYear(buffer, sizeof buffer - 1, fmt ? fmt : "%Y.%m.%d-%H:%M:%S", tm);
   return string(buffer, (uint32_t)n);
 }
 

@@ -170,8 +170,11 @@ TEST(ClockText, FormatClock) {
   EXPECT_EQ(S(formatClock(t, t + 3600)), "14:07:09");
   EXPECT_EQ(S(formatClock(t, t + 86400)), "Mar/05 14:07:09");
   EXPECT_EQ(S(formatClock(t, t - 366 * 86400)), "Mar/05/2024 14:07:09");
-  // A time after 2038 still shows.
+  // A time after 2038 still shows, and so does one of any year.
   EXPECT_EQ(S(formatClock(4102444800ll, 0)), "Jan/01/2100 00:00:00");
+  EXPECT_EQ(S(formatClock(253402300800ll, 0)), "Jan/01/10000 00:00:00");
+  EXPECT_EQ(S(formatClock(-2208988801ll, -2208988802ll)), "23:59:59");
+  EXPECT_EQ(S(formatClock(-2208988801ll, 0)), "Dec/31/1899 23:59:59");
 }
 
 TEST(ClockText, DurationsAndTicks) {

@@ -76,8 +76,9 @@ TEST(TimeAgainstGlibc, UtcBreakdownAgainstGmtime) {
 
 TEST(TimeAgainstGlibc, FormatClockAgainstStrftime) {
   std::mt19937_64 rng(17);
-  for (int i = 0; i < 20000; ++i) {
-    int64_t t = (int64_t)(rng() % 8000000000ull);
+  for (int i = 0; i < 30000; ++i) {
+    // From 1970 to 2223, and (a third) within twenty thousand years of 1970.
+    int64_t t = i % 3 == 2 ? (int64_t)(rng() % 1262278080000ull) - 631139040000LL : (int64_t)(rng() % 8000000000ull);
     int64_t ref = rng() % 4 == 0 ? 0 : rng() % 2 ? t + (int64_t)(rng() % 200000) - 100000 : (int64_t)(rng() % 8000000000ull);
     time_t tt = (time_t)t, rr = (time_t)ref;
     struct tm a, b;

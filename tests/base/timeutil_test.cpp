@@ -1,8 +1,10 @@
 // The calendar of base/timeutil.h in every configuration (the Windows program's C runtime
 // breaks down no time before 1970 or after 3000; the calendar here is the program's own).
-// tests/base/text_native_test.cpp compares it with glibc's gmtime over a wide range.
+// tests/base/text_native_test.cpp compares it, and the texts of its times, with glibc over a
+// wide range.
 #include "base/timeutil.h"
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(UtcBreakdown, KnownDates) {
   struct Row {
@@ -48,4 +50,27 @@ TEST(UtcBreakdown, RefusesYearsBeyondTheFieldsRange) {
   EXPECT_TRUE(utcBreakdown(67768036191676799LL, b));
   EXPECT_EQ(b.tm_year, INT32_MAX);
   EXPECT_FALSE(utcBreakdown(67768036191676800LL, b));
+}
+
+// The texts of times of any year, as glibc's strftime gives them (the Windows runtime's
+// refuses years before 1900 and after 9999).
+TEST(UtcText, AnyYear) {
+  struct Row {
+    int64_t t;
+    const char* text;
+  } rows[] = {
+      {1709647629LL, "2024-03-05 14:07:09 Tue Mar 065 24 %Y"},
+      {253402300800LL, "10000-01-01 00:00:00 Sat Jan 001 00 %Y"},
+      {-2208988801LL, "1899-12-31 23:59:59 Sun Dec 365 99 %Y"},
+      {-62135596801LL, "0-12-31 23:59:59 Sun Dec 366 00 %Y"},
+      {-62167219201LL, "-1-12-31 23:59:59 Fri Dec 365 99 %Y"},
+      {-377705116800LL, "-9999-01-01 00:00:00 Mon Jan 001 01 %Y"},
+  };
+  for (const Row& r : rows) {
+    struct tm b;
+    ASSERT_TRUE(utcBreakdown(r.t, b)) << r.t;
+    char text[100];
+    size_t n = strftimeAnyYear(text, sizeof text, "%Y-%m-%d %H:%M:%S %a %b %j %y %%Y", b);
+    EXPECT_EQ(std::string(text, n), r.text) << r.t;
+  }
 }

@@ -116,7 +116,7 @@ bool spawn(const std::string& application, const std::vector<std::string>& argv,
   return true;
 }
 
-// A file that a child writes: a handle it can inherit.
+// A file for a child to write into (spawn lets the child inherit it).
 HANDLE createFile(const std::string& localPath) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, FALSE};
   return CreateFileW(wide(productPath(localPath)).data(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

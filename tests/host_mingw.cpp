@@ -202,9 +202,13 @@ std::string makeTempDir(const std::string& prefix) {
   return std::string();
 }
 
+// What the Windows side cannot remove (a Unix link to a directory that holds files: Wine refuses
+// it as it would the directory) the host's rm removes.
 void removeTree(const std::string& localPath) {
+  if (localPath.empty()) return;
   std::error_code ignored;
-  if (!localPath.empty()) fs::remove_all(fs::u8path(localPath), ignored);
+  fs::remove_all(fs::u8path(localPath), ignored);
+  if (fs::exists(fs::u8path(localPath), ignored)) shell("rm -rf '" + unixPath(localPath) + "'");
 }
 
 // Runs the command with the host's shell to its end: its exit status (-1 when it did not run),

@@ -42,8 +42,14 @@ echo "libs_probe: imports" $imports
 build=${BUILD:-$here/build}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}
 linux='(^|[^A-Za-z0-9_.-])/(usr|etc|home|root|tmp|var|opt|srv|mnt|run|lib|lib64|bin|sbin|build|nix|proc|sys|dev)(/|$)'
+# A folder of the machine named as a path, not as the tail of a longer one: a checkout in /src
+# is not named by "../../src/x.c" nor by "/zelk-src/x.c".
+folder() {
+  printf '(^|[^A-Za-z0-9_.~/-])%s([^A-Za-z0-9_.~-]|$)' "$(printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g')"
+}
 found=$({ strings -a "$out/probe.exe"; strings -a -el "$out/probe.exe"; } |
-  grep -E -e "$linux" -e "$build" -e "$cache" -e "$here" -e "$HOME/" -e "$prefix" || true)
+  grep -E -e "$linux" -e "$(folder "$build")" -e "$(folder "$cache")" -e "$(folder "$here")" \
+    -e "$(folder "$HOME")" -e "$(folder "$prefix")" || true)
 if [ -n "$found" ]; then
   echo "libs_probe: probe.exe names folders of this machine:"
   echo "$found" | head -20

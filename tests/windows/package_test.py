@@ -45,8 +45,10 @@ def imports(path):
     return [m.group(1) for m in re.finditer(r"^\s*DLL Name: (\S+)", out, re.M)]
 
 
-def utf16(text):
-    return text.encode("utf-16-le")
+def folder_pattern(folder):
+    """A folder of the machine named as a path: not the tail of a longer name or path ("/src" is
+    not in "../../src/x" nor in "/zelk-src"), and followed by a separator or the end of a name."""
+    return re.compile(rb"(?<![A-Za-z0-9_.~/-])" + re.escape(folder) + rb"(?![A-Za-z0-9_.~-])")
 
 
 class PackageTest(unittest.TestCase):
@@ -96,16 +98,17 @@ class PackageTest(unittest.TestCase):
 
     def test_no_file_names_a_folder_of_the_build_machine(self):
         found = []
+        folders = [(d, folder_pattern(d.encode())) for d in MACHINE_DIRS]
         for path in self.files:
             with open(path, "rb") as f:
                 data = f.read()
             rel = os.path.relpath(path, self.dir)
-            for d in MACHINE_DIRS:
-                for form in (d.encode(), utf16(d)):
-                    if form in data:
-                        found.append("%s names %s" % (rel, d))
             # 8-bit text as it stands; UTF-16 text (ASCII in every other byte) in either half.
             for blob, form in ((data, ""), (data[0::2], " (UTF-16)"), (data[1::2], " (UTF-16)")):
+                for d, pattern in folders:
+                    m = pattern.search(blob)
+                    if m:
+                        found.append("%s%s names %s: %r" % (rel, form, d, blob[max(0, m.start() - 20):m.end() + 30]))
                 for m in LINUX_PATH.finditer(blob):
                     found.append("%s%s: %r" % (rel, form, blob[max(0, m.start() - 20):m.end() + 30]))
         self.assertEqual(found, [])

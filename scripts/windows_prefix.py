@@ -47,7 +47,10 @@ class WindowsPrefix:
                         "*customization:\t-color\n"], env=dict(os.environ, DISPLAY=self.display), check=True)
 
     def __enter__(self):
-        self.path = tempfile.mkdtemp(prefix="zelk-windows-prefix-")
+        # Beside the source prefix, on its file system: hard links cannot cross to another one
+        # (a /tmp of its own, as a tmpfs).
+        beside = os.path.dirname(os.path.abspath(self.source))
+        self.path = tempfile.mkdtemp(prefix="zelk-windows-prefix-", dir=beside)
         drive = os.path.join(self.path, "drive_c")
         os.makedirs(drive)
         subprocess.run(["cp", "-al", os.path.join(self.source, "drive_c", "windows"), drive], check=True)

@@ -32,7 +32,7 @@ toolchain=$here/cmake/mingw-toolchain.cmake
 patches=$here/scripts/windows-libs
 # The files of the build: each is part of the key.
 inputs=("$here/scripts/windows-libs.sh" "$toolchain" "$patches"/* "$here/tests/windows/libs_probe.c"
-  "$here/tests/windows/libs_probe.sh")
+  "$here/tests/windows/libs_probe.sh" "$here/tests/windows/package_check.py")
 
 # Source package of each library, and the installed package whose source version the Linux
 # build uses. zlib comes built from Debian's MinGW package.

@@ -26,36 +26,11 @@ cp "$here/tests/windows/libs_probe.c" "$out/probe.c"
 # /usr/x86_64-w64-mingw32/include).
 (cd "$out" && $host-gcc-posix -std=gnu11 -O2 -Wall -Werror probe.c "${flags[@]}" -static -s -o probe.exe)
 
-# Imports: Windows' own DLLs only.
-allowed=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll dnsapi.dll gdi32.dll gdiplus.dll
- imm32.dll iphlpapi.dll kernel32.dll msimg32.dll msvcrt.dll ole32.dll oleaut32.dll rpcrt4.dll
- secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll
- winmm.dll winspool.drv ws2_32.dll "
-imports=$($host-objdump -p "$out/probe.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-bad=0
-for dll in $imports; do
-  case "$allowed" in *" $dll "*) ;; *) echo "libs_probe: probe.exe imports $dll, not one of Windows' own DLLs"; bad=1 ;; esac
-done
-echo "libs_probe: imports" $imports
-
-# Strings: no folder of this machine (build, cache, checkout, home), no Linux system path.
-build=${BUILD:-$here/build}
-cache=${XDG_CACHE_HOME:-$HOME/.cache}
-linux='(^|[^A-Za-z0-9_.-])/(usr|etc|home|root|tmp|var|opt|srv|mnt|run|lib|lib64|bin|sbin|build|nix|proc|sys|dev)(/|$)'
-# A folder of the machine named as a path, not as the tail of a longer one: a checkout in /src
-# is not named by "../../src/x.c" nor by "/zelk-src/x.c".
-folder() {
-  printf '(^|[^A-Za-z0-9_.~/-])%s([^A-Za-z0-9_.~-]|$)' "$(printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g')"
-}
-found=$({ strings -a "$out/probe.exe"; strings -a -el "$out/probe.exe"; } |
-  grep -E -e "$linux" -e "$(folder "$build")" -e "$(folder "$cache")" -e "$(folder "$here")" \
-    -e "$(folder "$HOME")" -e "$(folder "$prefix")" || true)
-if [ -n "$found" ]; then
-  echo "libs_probe: probe.exe names folders of this machine:"
-  echo "$found" | head -20
-  bad=1
-fi
-[ "$bad" = 0 ] || exit 1
+# Imports: Windows' own DLLs only. Strings: no folder of this machine (build, cache, checkout,
+# home), no Linux system path.
+echo "libs_probe: imports" $($host-objdump -p "$out/probe.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+python3 "$here/tests/windows/package_check.py" --start probe.exe \
+  --folders "${BUILD:-$here/build}:${XDG_CACHE_HOME:-$HOME/.cache}:$here:$HOME:$prefix" "$out/probe.exe"
 echo "libs_probe: probe.exe ($(stat -c %s "$out/probe.exe") bytes) links, imports only Windows' own DLLs and names no folder of this machine"
 [ "$mode" = --run ] || exit 0
 

@@ -11,6 +11,18 @@ jobs=${JOBS:-$(nproc)}
 export LC_ALL=C.UTF-8 JOBS=$jobs
 "$here/scripts/setup.sh"
 
+# The Windows program's libraries (scripts/windows-libs.sh: taken from the user's cache, or
+# cross-built once) build in the background at the lowest priority while the native and the
+# winelib builds run: they take the time those leave idle (their configure steps, links and
+# precompiled headers hold up the jobs behind them), and the whole of the cores after them.
+# Their messages come after the winelib build. They run in a process group of their own, which
+# a run that ends early stops whole.
+libs_log="$build/windows-libs.log"
+mkdir -p "$build"
+nice -n 19 setsid "$here/scripts/windows-libs.sh" >"$libs_log" 2>&1 </dev/null &
+libs_pid=$!
+trap 'kill -- -$libs_pid 2>/dev/null || true' EXIT
+
 SECONDS=0
 "$here/scripts/configure.sh" "$build/native" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build/native" -j "$jobs"
@@ -19,9 +31,18 @@ SECONDS=0
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "$jobs"
 product_s=$SECONDS
-# The Windows program: its libraries (from the cache, or cross-built once: scripts/windows-libs.sh),
-# the program, its package and the unit tests of the pure rooms.
+# The Windows program: its libraries (built above, now found in the cache), the program, its
+# package and the unit tests of the pure rooms.
 SECONDS=0
+libs_rc=0
+wait $libs_pid || libs_rc=$?
+trap - EXIT
+cat "$libs_log"
+if [ "$libs_rc" != 0 ]; then
+  echo "test: building the Windows program's libraries failed (exit $libs_rc; log above and in $build/windows-libs/log)" >&2
+  exit 1
+fi
+libs_s=$SECONDS
 "$here/scripts/windows.sh" --target all
 windows_s=$SECONDS
 
@@ -68,7 +89,8 @@ if ! XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" \
 fi
 tests_s=$SECONDS
 
-echo "test: native build ${native_s} s, product build ${product_s} s, Windows program ${windows_s} s, tests ${tests_s} s"
+echo "test: native build ${native_s} s, product build ${product_s} s, Windows program ${windows_s} s" \
+  "(${libs_s} s of it waiting for its libraries), tests ${tests_s} s"
 echo "The 10 slowest tests:"
 # awk reads to the end (head would not): under pipefail, sort's write after an early exit of
 # its reader would end it with SIGPIPE, and the run with 141 after every test passed.

@@ -199,12 +199,17 @@ EOF
     echo "windows-libs: $name took $((SECONDS - start)) s" >&2
   }
 
+  # GLib (with GIO and GObject) serves the program only under gdk-pixbuf's loaders, where its
+  # speed does not show, and is the longest compile of all: it is optimised at -O1.
+  sed "s/'-O2'/'-O1'/g" "$cross" >"$work/cross-O1.ini"
+
   # Meson: builds and installs only what the install tag "devel" names (libraries, headers,
   # pkg-config modules), not the tools, fuzzers and tests some projects build anyway.
+  # MESON_CROSS: another cross file.
   meson_build() {
     local name=$1 src=$2 obj=$work/obj/$1 targets
     shift 2
-    meson setup "$obj" "$src" --cross-file "$cross" --prefix "$neutral" --libdir lib \
+    meson setup "$obj" "$src" --cross-file "${MESON_CROSS:-$cross}" --prefix "$neutral" --libdir lib \
       --buildtype plain --default-library static --wrap-mode nodownload "$@"
     targets=$(meson introspect --install-plan "$obj" | python3 -c '
 import json, os, sys
@@ -276,7 +281,7 @@ print(" ".join(os.path.relpath(f, sys.argv[1]) for f, i in plan.items() if i.get
     step pcre2 cmake_build pcre2 "$src/pcre2" -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
       -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
       -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_STATIC_CFLAG=-DPCRE2_STATIC
-    step glib meson_build glib "$src/glib2.0" -Dnls=disabled -Dtests=false -Dinstalled_tests=false \
+    MESON_CROSS=$work/cross-O1.ini step glib meson_build glib "$src/glib2.0" -Dnls=disabled -Dtests=false -Dinstalled_tests=false \
       -Dman=false -Dgtk_doc=false -Dlibmount=disabled -Dselinux=disabled -Dxattr=false -Dlibelf=disabled \
       -Ddtrace=false -Dsystemtap=false -Dsysprof=disabled -Doss_fuzz=disabled -Dglib_debug=disabled
   }

@@ -9,7 +9,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build}
 jobs=${JOBS:-$(nproc)}
 export LC_ALL=C.UTF-8 JOBS=$jobs
-"$here/scripts/setup.sh"
+# The packages first. The Wine prefix of the tests (a minute or more when it is new: Wine sets
+# up its whole system folder) is made in the background while the programs build, at the
+# builds' own priority (Wine's start-up waits have time limits); the tests wait for it.
+ZELK_SETUP_PREFIX=0 "$here/scripts/setup.sh"
+mkdir -p "$build"
+prefix_log="$build/setup-prefix.log"
+setsid "$here/scripts/setup.sh" >"$prefix_log" 2>&1 </dev/null &
+prefix_pid=$!
 
 # The Windows program's libraries (scripts/windows-libs.sh: taken from the user's cache, or
 # cross-built once) build in the background at the lowest priority while the native and the
@@ -18,10 +25,9 @@ export LC_ALL=C.UTF-8 JOBS=$jobs
 # Their messages come after the winelib build. They run in a process group of their own, which
 # a run that ends early stops whole.
 libs_log="$build/windows-libs.log"
-mkdir -p "$build"
 nice -n 19 setsid "$here/scripts/windows-libs.sh" >"$libs_log" 2>&1 </dev/null &
 libs_pid=$!
-trap 'kill -- -$libs_pid 2>/dev/null || true' EXIT
+trap 'kill -- -$libs_pid -$prefix_pid 2>/dev/null || true' EXIT
 
 SECONDS=0
 "$here/scripts/configure.sh" "$build/native" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -36,7 +42,6 @@ product_s=$SECONDS
 SECONDS=0
 libs_rc=0
 wait $libs_pid || libs_rc=$?
-trap - EXIT
 cat "$libs_log"
 if [ "$libs_rc" != 0 ]; then
   echo "test: building the Windows program's libraries failed (exit $libs_rc; log above and in $build/windows-libs/log)" >&2
@@ -45,6 +50,14 @@ fi
 libs_s=$SECONDS
 "$here/scripts/windows.sh" --target all
 windows_s=$SECONDS
+prefix_rc=0
+wait $prefix_pid || prefix_rc=$?
+trap - EXIT
+cat "$prefix_log"
+if [ "$prefix_rc" != 0 ]; then
+  echo "test: making the Wine prefix failed (exit $prefix_rc; log above)" >&2
+  exit 1
+fi
 
 # One ctest run over both configurations, so one summary covers everything. Window tests run
 # on X slots of their own and may take a second try (scripts/wine-test.sh); no other test is

@@ -10,11 +10,11 @@
 
 const char* sourcePath(const char* file) {
   if (!file) return "";
-  // The source root is what precedes this file's own path in __FILE__. A source is named by
-  // its absolute path, or, compiled through the compiler cache, by its path from the build
-  // folder (../../base/x.cpp); a file of another program (a test's header, a library built
-  // apart) may be spelled the other way, so a path that does not start with this file's root
-  // loses its leading "../" instead.
+  // The source root is what precedes this file's own path in __FILE__. The build names a
+  // source from the source root (cmake/zelk.cmake maps the machine's folders away); built some
+  // other way, by its absolute path or by its path from the build folder (../../base/x.cpp). A
+  // file of another program (a test's header, a library built apart) may be spelled another
+  // way, so a path that does not start with this file's root loses its leading "../" instead.
   static const char* self = __FILE__;
   static const char* tail = "base/diag.cpp";
   size_t selfLength = strlen(self);

@@ -44,17 +44,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
                           GIO_STATIC_COMPILATION GMODULE_STATIC_COMPILATION XML_STATIC
                           # M_PI and the other constants of math.h, which glibc gives by default
                           _USE_MATH_DEFINES)
-  # Source paths that the program keeps (__FILE__ of its assertions) name the file from the
-  # source root, never the build machine's folders. Through the compiler cache the compiler
-  # sees them relative to the build folder (CCACHE_BASEDIR, cmake/zelk_ccache.cmake), where
-  # Ninja runs it; without it, absolute. (An absolute map would also make the cache's hash
-  # differ from one checkout to the next.)
-  if(CMAKE_CXX_COMPILER_LAUNCHER)
-    file(RELATIVE_PATH zelk_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-    add_compile_options(-ffile-prefix-map=${zelk_source_from_build}/=)
-  else()
-    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
-  endif()
   # The C and C++ runtimes of the compiler go into the program: it needs no DLL of them.
   add_link_options(-static -static-libgcc -static-libstdc++)
   # zlib is Debian's MinGW build: its static library, not the DLL's import library.
@@ -102,6 +91,17 @@ if(ZELK_WIN32)
       "The test server program (zelk-peer) of a native build")
 endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Source paths that the programs keep (__FILE__ of assertions and test failures, the debug
+# information) name a file from the source root, never a folder of the build machine: the
+# Windows package names none, and an object that the compiler cache keeps serves a checkout in
+# any other folder as it stands. The compiler sees a source by its absolute path (the cache
+# runs it with the command line as given: cmake/zelk_ccache.cmake) or, where the cache
+# rewrote the command line, by its path from the build folder: all three are mapped, the
+# build folder's last (GCC takes the last map that matches). The cache does not hash the maps'
+# folders: a checkout in another folder still finds its objects there.
+file(RELATIVE_PATH zelk_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${zelk_source_from_build}/=
+                    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
 
 # ---- rooms ---------------------------------------------------------------------------------
 # The code lives in rooms: a folder whose *.cpp (not recursive) make one static library. A
@@ -150,8 +150,8 @@ set(ZELK_ROOM_WIN32_PCH <winsock2.h> <windows.h> <algorithm> <cstdint> <cstring>
 # own unity builds include the files by their absolute paths.) Files go into batches of <size>
 # in their order; a file with the source property ZELK_UNITY_GROUP goes into the batch of that
 # name, one with ZELK_UNITY_ALONE (and any generator expression) compiles as it is. __FILE__
-# of a batched file is its path from the source root after the include path's folder:
-# absolute without the cache, ../../x.cpp with it (base/diag.cpp's sourcePath names both).
+# of a batched file is its path from the source root after the include path's folder, which
+# the build maps away (-ffile-prefix-map, above).
 function(zelk_unity_sources var name size)
   set(result)
   set(groups)

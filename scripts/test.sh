@@ -22,10 +22,13 @@ prefix_pid=$!
 # cross-built once) build in the background at the lowest priority while the native and the
 # winelib builds run: they take the time those leave idle (their configure steps, links and
 # precompiled headers hold up the jobs behind them), and the whole of the cores after them.
-# Their messages come after the winelib build. They run in a process group of their own, which
-# a run that ends early stops whole.
+# Their messages come after the winelib build. They run in a session of their own (setsid),
+# which a run that ends early stops whole; where the kernel groups the processes of a session
+# for its scheduler (autogroup), that group takes the lowest priority too, as nice alone
+# counts only inside the group.
 libs_log="$build/windows-libs.log"
-nice -n 19 setsid "$here/scripts/windows-libs.sh" >"$libs_log" 2>&1 </dev/null &
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true; exec nice -n 19 "$@"' lowest \
+  "$here/scripts/windows-libs.sh" >"$libs_log" 2>&1 </dev/null &
 libs_pid=$!
 trap 'kill -- -$libs_pid -$prefix_pid 2>/dev/null || true' EXIT
 

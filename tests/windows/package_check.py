@@ -32,9 +32,10 @@ WINDOWS_DLLS = {
     "ws2_32.dll",
 }
 
-# A Linux path: a system folder at the start of an absolute path.
+# A Linux path: a system folder at the start of an absolute path, or named alone ("/usr" at the
+# end of a string).
 LINUX_PATH = re.compile(rb"(?<![A-Za-z0-9_.~-])/(?:usr|etc|home|root|tmp|var|opt|lib|lib64|bin|sbin|srv|proc|sys|"
-                        rb"dev|run|mnt|media|boot|build|work|nix|snap)/")
+                        rb"dev|run|mnt|media|boot|build|work|nix|snap)(?:/|\x00|\Z)")
 
 
 def imports(path):

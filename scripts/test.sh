@@ -18,19 +18,21 @@ prefix_log="$build/setup-prefix.log"
 setsid "$here/scripts/setup.sh" >"$prefix_log" 2>&1 </dev/null &
 prefix_pid=$!
 
-# The Windows program's libraries (scripts/windows-libs.sh: taken from the user's cache, or
-# cross-built once) build in the background at the lowest priority while the native and the
-# winelib builds run: they take the time those leave idle (their configure steps, links and
-# precompiled headers hold up the jobs behind them), and the whole of the cores after them.
-# Their messages come after the winelib build. They run in a session of their own (setsid),
-# which a run that ends early stops whole; where the kernel groups the processes of a session
-# for its scheduler (autogroup), that group takes the lowest priority too, as nice alone
-# counts only inside the group.
-libs_log="$build/windows-libs.log"
-setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true; exec nice -n 19 "$@"' lowest \
-  "$here/scripts/windows-libs.sh" >"$libs_log" 2>&1 </dev/null &
-libs_pid=$!
-trap 'kill -- -$libs_pid -$prefix_pid 2>/dev/null || true' EXIT
+# The Windows program (scripts/windows.sh: its libraries, taken from the user's cache or
+# cross-built once, then the program, its package and the unit tests of the pure rooms) builds
+# in the background at the lowest priority from the start: it takes the time that the native
+# and winelib builds leave idle (their configure steps, links and precompiled headers hold up
+# the jobs behind them), then that of their tests (which wait on windows, the test server and
+# timers), and the whole of the cores after them; its tests run last. Its messages come after
+# the native and winelib tests. It runs in a session of its own (setsid), which a run that
+# ends early stops whole; where the kernel groups the processes of a session for its scheduler
+# (autogroup), that group takes the lowest priority too, as nice alone counts only inside the
+# group.
+windows_log="$build/windows-build.log"
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true; nice -n 19 "$@" && echo "windows: ready $SECONDS s after the start"' \
+  lowest "$here/scripts/windows.sh" --target all >"$windows_log" 2>&1 </dev/null &
+windows_pid=$!
+trap 'kill -- -$windows_pid -$prefix_pid 2>/dev/null || true' EXIT
 
 SECONDS=0
 "$here/scripts/configure.sh" "$build/native" -DZELK_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -40,36 +42,18 @@ SECONDS=0
 "$here/scripts/configure.sh" "$build/wine" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/winelib-toolchain.cmake"
 cmake --build "$build/wine" -j "$jobs"
 product_s=$SECONDS
-# The Windows program: its libraries (built above, now found in the cache), the program, its
-# package and the unit tests of the pure rooms.
-SECONDS=0
-libs_rc=0
-wait $libs_pid || libs_rc=$?
-cat "$libs_log"
-if [ "$libs_rc" != 0 ]; then
-  echo "test: building the Windows program's libraries failed (exit $libs_rc; log above and in $build/windows-libs/log)" >&2
-  exit 1
-fi
-libs_s=$SECONDS
-"$here/scripts/windows.sh" --target all
-windows_s=$SECONDS
 prefix_rc=0
 wait $prefix_pid || prefix_rc=$?
-trap - EXIT
 cat "$prefix_log"
 if [ "$prefix_rc" != 0 ]; then
   echo "test: making the Wine prefix failed (exit $prefix_rc; log above)" >&2
   exit 1
 fi
 
-# One ctest run over both configurations, so one summary covers everything. Window tests run
-# on X slots of their own and may take a second try (scripts/wine-test.sh); no other test is
+# The tests of the three configurations run in two ctest runs, the native and winelib ones
+# while the Windows program still builds, then the Windows program's. Window tests run on X
+# slots of their own and may take a second try (scripts/wine-test.sh); no other test is
 # repeated. Every GoogleTest program writes its results (skips included) as XML.
-cat > "$build/CTestTestfile.cmake" <<EOT
-subdirs("native")
-subdirs("wine")
-subdirs("windows")
-EOT
 cd "$build"
 # ctest starts the tests that took longest first; on a first run it knows their times from
 # the committed table of an earlier run (tests/ctest-costs.txt), so that a long test does not
@@ -93,20 +77,43 @@ retried="$build/retried.txt"
 rm -rf "$retried" "$retried.d" "$build"/native/test-results "$build"/wine/test-results "$build"/windows/test-results
 mkdir -p "$retried.d"
 log="$build/ctest.log"
+rm -f "$log"
 rc=0
-SECONDS=0
 # The tests wait on windows, the test server and timers more than they compute (the cores
 # stay about half idle when as many run as there are cores): twice as many run at once,
 # each window test on an X slot of its own.
 tjobs=${TEST_JOBS:-$((jobs * 2))}
-if ! XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" \
-  "$here/scripts/with-display.sh" ctest -j "$tjobs" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$log"; then
-  rc=1
-fi
+# run_tests FOLDER...: one ctest run over the tests of the given configurations (the build
+# folder's CTestTestfile.cmake names them; its Testing folder keeps the times of all).
+run_tests() {
+  printf 'subdirs("%s")\n' "$@" >"$build/CTestTestfile.cmake"
+  XSLOTS=$tjobs ZELK_RETRIED_OUT="$retried" \
+    "$here/scripts/with-display.sh" ctest -j "$tjobs" --output-on-failure --timeout 300 "${ctest_args[@]}" 2>&1 | tee -a "$log"
+}
+ctest_args=("$@")
+SECONDS=0
+run_tests native wine || rc=1
 tests_s=$SECONDS
+SECONDS=0
+windows_rc=0
+wait $windows_pid || windows_rc=$?
+trap - EXIT
+waited_s=$SECONDS
+cat "$windows_log"
+SECONDS=0
+if [ "$windows_rc" != 0 ]; then
+  echo "test: building the Windows program failed (exit $windows_rc; log above, the libraries' in $build/windows-libs/log)" >&2
+  rc=1
+else
+  run_tests windows || rc=1
+fi
+windows_tests_s=$SECONDS
 
-echo "test: native build ${native_s} s, product build ${product_s} s, Windows program ${windows_s} s" \
-  "(${libs_s} s of it waiting for its libraries), tests ${tests_s} s"
+echo "test: native build ${native_s} s, product build ${product_s} s, native and winelib tests ${tests_s} s," \
+  "Windows program ready ${waited_s} s after them, its tests ${windows_tests_s} s"
+# Both runs' summaries in one line.
+sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$log" |
+  awk '{ failed += $1; all += $2 } END { printf "test: %d of %d tests passed\n", all - failed, all }'
 echo "The 10 slowest tests:"
 # awk reads to the end (head would not): under pipefail, sort's write after an early exit of
 # its reader would end it with SIGPIPE, and the run with 141 after every test passed.

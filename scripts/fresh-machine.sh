@@ -109,7 +109,7 @@ start=$(date +%s)
 inside 'cd /src && make test' >>"$log" 2>&1
 test_rc=$?
 test_s=$(( $(date +%s) - start ))
-summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n1)
+summary=$(grep -E '^test: [0-9]+ of [0-9]+ tests passed' "$log" | tail -n1)
 lock_ok=1
 if [ -n "$holder" ]; then
   wait $holder 2>/dev/null
@@ -154,7 +154,7 @@ if [ "${WARM:-0}" = 1 ]; then
   inside 'cd /src-warm && make test' >"$work/warm.log" 2>&1
   warm_rc=$?
   warm_s=$(( $(date +%s) - start ))
-  warm_summary=$(grep -E '^[0-9]+% tests passed' "$work/warm.log" | tail -n1)
+  warm_summary=$(grep -E '^test: [0-9]+ of [0-9]+ tests passed' "$work/warm.log" | tail -n1)
 fi
 
 echo "fresh-machine: make test: exit $test_rc in ${test_s} s; ${summary:-no ctest summary}"

@@ -111,9 +111,11 @@ windows_tests_s=$SECONDS
 
 echo "test: native build ${native_s} s, product build ${product_s} s, native and winelib tests ${tests_s} s," \
   "Windows program ready ${waited_s} s after them, its tests ${windows_tests_s} s"
-# Both runs' summaries in one line.
+# Both runs' summaries in one line (and which run did not count, if one did not run).
+not_run=""
+[ "$windows_rc" = 0 ] || not_run="; the Windows program's tests did not run (its build failed)"
 sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$log" |
-  awk '{ failed += $1; all += $2 } END { printf "test: %d of %d tests passed\n", all - failed, all }'
+  awk -v tail="$not_run" '{ failed += $1; all += $2 } END { printf "test: %d of %d tests passed%s\n", all - failed, all, tail }'
 echo "The 10 slowest tests:"
 # awk reads to the end (head would not): under pipefail, sort's write after an early exit of
 # its reader would end it with SIGPIPE, and the run with 141 after every test passed.

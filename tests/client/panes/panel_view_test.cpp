@@ -446,11 +446,16 @@ TEST_F(PanelViewTest, StoredViewBuildsFromTheServerAndDrawsItsSplitter) {
   EXPECT_GT(placed.top, 0);  // the caption is above it
   EXPECT_EQ(placed.bottom, client.bottom);
 
-  // The splitter on the screen: a light line, the face, a dark line.
+  // The splitter on the screen: a light line, the face, a dark line. The screen has the panes'
+  // paint once the X server has drawn it, which a loaded machine does late: the shot is taken
+  // again until both panes show beside the bar.
   Screenshot shot;
-  ASSERT_TRUE(shot.take(unixPath("panel_view_split.ppm"), unixPath("panel_view_split.png")));
   COLORREF face = GetSysColor(COLOR_BTNFACE);
   Point bar = screen(Point(parts.bar.left, 250));
+  EXPECT_TRUE(pump([&] {
+    return shot.take(unixPath("panel_view_split.ppm"), unixPath("panel_view_split.png")) &&
+           shot.at(bar.x - 1, bar.y) == MAP_COLOUR && shot.at(bar.x + 3, bar.y) == LIST_COLOUR;
+  }, 5000));
   EXPECT_EQ(shot.at(bar.x, bar.y), scaleColor(face, 110));
   EXPECT_EQ(shot.at(bar.x + 1, bar.y), face);
   EXPECT_EQ(shot.at(bar.x + 2, bar.y), scaleColor(face, 90));

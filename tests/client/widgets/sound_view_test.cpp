@@ -107,15 +107,16 @@ TEST_F(SoundViewTest, PlayPausesResumesAndStopsTheFetchedFile) {
   EXPECT_TRUE(enabled(view, SoundView::STOP_ITEM));
   EXPECT_TRUE(showsIcon(view, 2069)) << "Play shows pause";
   ASSERT_TRUE(recorder.levelReaches(0.2, 5000)) << "the sink hears it";
+  // A click reaches the program when the X server delivers it: a loaded machine does so late.
   clickItem(view, SoundView::PLAY_ITEM);
-  EXPECT_TRUE(view->isPaused());
+  ASSERT_TRUE(pump([&] { return view->isPaused(); }, 3000));
   EXPECT_TRUE(showsIcon(view, 2068));
   clickItem(view, SoundView::PLAY_ITEM);
-  EXPECT_FALSE(view->isPaused());
+  ASSERT_TRUE(pump([&] { return !view->isPaused(); }, 3000));
   EXPECT_TRUE(view->isPlaying());
   EXPECT_TRUE(showsIcon(view, 2069));
   clickItem(view, SoundView::STOP_ITEM);
-  EXPECT_FALSE(view->isPlaying());
+  ASSERT_TRUE(pump([&] { return !view->isPlaying(); }, 3000));
   EXPECT_TRUE(enabled(view, SoundView::PLAY_ITEM));
   EXPECT_FALSE(enabled(view, SoundView::STOP_ITEM));
   EXPECT_TRUE(showsIcon(view, 2068));
@@ -201,6 +202,7 @@ TEST_F(SoundViewTest, AFileTheServerCannotDeliverLeavesPlayDisabled) {
   EXPECT_FALSE(view->isPlaying());
   // "Sounds" opens the window of the sound files.
   clickItem(view, SoundView::SOUNDS_ITEM);
+  EXPECT_TRUE(pump([&] { return !Opened::get().calls.empty(); }, 3000));
   EXPECT_EQ(Opened::get().calls, std::vector<std::string>{"files 2"});
 }
 
